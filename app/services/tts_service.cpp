@@ -105,14 +105,14 @@ QCoro::Task<> TTSService::initializeAudio()
         AudioSessionPlugin& session
             = PluginRegistry::instance().require<AudioSessionPlugin>(QStringLiteral("configure"));
         QVariantMap configuration;
-        configuration.insert(QStringLiteral("category"), QStringLiteral("playback"));
-        configuration.insert(QStringLiteral("options"),
+        configuration.insert(AudioSessionPlugin::kCategory, QStringLiteral("playback"));
+        configuration.insert(AudioSessionPlugin::kCategoryOptions,
             QStringList { QStringLiteral("mixWithOthers"), QStringLiteral("duckOthers"),
                 QStringLiteral("allowBluetooth"), QStringLiteral("defaultToSpeaker") });
-        configuration.insert(QStringLiteral("mode"), QStringLiteral("spokenAudio"));
-        configuration.insert(QStringLiteral("contentType"), QStringLiteral("music"));
-        configuration.insert(QStringLiteral("usage"), QStringLiteral("media"));
-        configuration.insert(QStringLiteral("focusGainType"), QStringLiteral("gain"));
+        configuration.insert(AudioSessionPlugin::kMode, QStringLiteral("spokenAudio"));
+        configuration.insert(AudioSessionPlugin::kContentType, QStringLiteral("music"));
+        configuration.insert(AudioSessionPlugin::kUsage, QStringLiteral("media"));
+        configuration.insert(AudioSessionPlugin::kFocusGain, QStringLiteral("gain"));
         co_await session.configure(configuration);
         if (!self)
             co_return;

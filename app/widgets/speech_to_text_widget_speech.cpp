@@ -209,10 +209,10 @@ SpeechToTextWidgetSpeech::~SpeechToTextWidgetSpeech()
     }
     // Back to playback for whatever plays next.
     QVariantMap playback;
-    playback.insert(QStringLiteral("category"), QStringLiteral("playback"));
-    playback.insert(QStringLiteral("categoryOptions"), QStringList { QStringLiteral("duckOthers") });
-    playback.insert(QStringLiteral("mode"), QStringLiteral("defaultMode"));
-    playback.insert(QStringLiteral("focusGain"), QStringLiteral("gain"));
+    playback.insert(AudioSessionPlugin::kCategory, QStringLiteral("playback"));
+    playback.insert(AudioSessionPlugin::kCategoryOptions, QStringList { QStringLiteral("duckOthers") });
+    playback.insert(AudioSessionPlugin::kMode, QStringLiteral("defaultMode"));
+    playback.insert(AudioSessionPlugin::kFocusGain, QStringLiteral("gain"));
     configureAudioSession(playback, 50);
 }
 
@@ -259,10 +259,10 @@ QCoro::Task<> SpeechToTextWidgetSpeech::initSpeech()
 QCoro::Task<> SpeechToTextWidgetSpeech::initAudioSession()
 {
     QVariantMap recording;
-    recording.insert(QStringLiteral("category"), QStringLiteral("playAndRecord"));
-    recording.insert(QStringLiteral("contentType"), QStringLiteral("speech"));
-    recording.insert(QStringLiteral("usage"), QStringLiteral("voiceCommunication"));
-    recording.insert(QStringLiteral("focusGain"), QStringLiteral("gainTransientExclusive"));
+    recording.insert(AudioSessionPlugin::kCategory, QStringLiteral("playAndRecord"));
+    recording.insert(AudioSessionPlugin::kContentType, QStringLiteral("speech"));
+    recording.insert(AudioSessionPlugin::kUsage, QStringLiteral("voiceCommunication"));
+    recording.insert(AudioSessionPlugin::kFocusGain, QStringLiteral("gainTransientExclusive"));
     co_await configureAudioSession(recording, 200);
 }
 

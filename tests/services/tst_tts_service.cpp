@@ -1,3 +1,4 @@
+#include "app/platform/plugin_registry.h"
 #include "app/services/empty_audio_source.h"
 #include "app/services/my_audio_source.h"
 #include "app/services/storage_service.h"
@@ -5,6 +6,7 @@
 #include "app/utils/iso_date_time.h"
 #include "app/utils/wire_json.h"
 #include "tests/support/fake_audio_player.h"
+#include "tests/support/fake_audio_session.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
@@ -770,6 +772,28 @@ private slots:
         m_players->stopError.clear();
         TaskTest::waitForTask(tts->forceStop());
         QVERIFY(drive([&] { return *done; }, { tts.get() }));
+    }
+
+    // A new speaker sets the shared session up for spoken playback, then primes its player with
+    // a frame of silence, paused, at full volume.
+    void constructionSetsUpTheSessionAndPrimesThePlayer()
+    {
+        auto fakeSession = std::make_unique<FakeAudioSession>();
+        FakeAudioSession* session = fakeSession.get();
+        PluginRegistry::instance().registerPlugin(std::move(fakeSession));
+        Seen seen;
+        auto tts = makeService(seen);
+        QVERIFY(QTest::qWaitFor([&] { return session->calls.size() == 2 && m_players->lastPlayer(); }));
+        QCOMPARE(session->calls, (QStringList { "configure", "setActive(true)" }));
+        const QVariantMap playback { { "category", "playback" },
+            { "categoryOptions", QStringList { "mixWithOthers", "duckOthers", "allowBluetooth", "defaultToSpeaker" } },
+            { "mode", "spokenAudio" }, { "contentType", "music" }, { "usage", "media" }, { "focusGain", "gain" } };
+        QCOMPARE(session->configurations, QList<QVariantMap> { playback });
+        FakePlatformAudioPlayer* player = m_players->lastPlayer();
+        QVERIFY(QTest::qWaitFor([&] { return !player->loaded().isEmpty(); }));
+        QCOMPARE(player->loaded().first(), EmptyAudioSource::silence());
+        QVERIFY(!tts->player().playing());
+        QCOMPARE(tts->player().volume(), 1.0);
     }
 
     void disposeReleasesThePlayerAndTheRegistration()

@@ -6,6 +6,7 @@
 #include "app/widgets/voice_input_widget.h"
 #include "tests/speech/speech_test_fixture.h"
 #include "tests/support/fake_audio_recorder.h"
+#include "tests/support/fake_audio_session.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fake_speech_recognizer.h"
 #include "tests/support/in_memory_secure_store.h"
@@ -310,6 +311,35 @@ private slots:
         QVERIFY(!dictation.widget->isListening());
         QCOMPARE(dictation.statuses, (QStringList { "start", "end" }));
         QVERIFY(waitFor([&] { return dictation.controller.text() == "A very long story."; }));
+    }
+
+    // While the view stands the shared audio session records (set up after a 200 ms settle); when
+    // the view goes it is handed back to playback (after 50 ms).
+    void theAudioSessionRecordsWhileTheViewStands()
+    {
+        auto fakeSession = std::make_unique<FakeAudioSession>();
+        FakeAudioSession* session = fakeSession.get();
+        PluginRegistry::instance().registerPlugin(std::move(fakeSession));
+        registerRecognizer(true);
+        auto dictation = std::make_unique<Dictation>("");
+        QCOMPARE(session->calls, QStringList { "setActive(true)" });
+        m_clock->advance(199);
+        QCOMPARE(session->calls.size(), 1);
+        m_clock->advance(1);
+        QVERIFY(waitFor([&] { return session->calls.size() == 3; }));
+        QCOMPARE(session->calls, (QStringList { "setActive(true)", "configure", "setActive(true)" }));
+        const QVariantMap recording { { "category", "playAndRecord" }, { "contentType", "speech" },
+            { "usage", "voiceCommunication" }, { "focusGain", "gainTransientExclusive" } };
+        QCOMPARE(session->configurations.first(), recording);
+
+        dictation.reset();
+        QCOMPARE(session->calls.size(), 4);
+        m_clock->advance(50);
+        QVERIFY(waitFor([&] { return session->calls.size() == 6; }));
+        QCOMPARE(session->calls.mid(3), (QStringList { "setActive(true)", "configure", "setActive(true)" }));
+        const QVariantMap playback { { "category", "playback" }, { "categoryOptions", QStringList { "duckOthers" } },
+            { "mode", "defaultMode" }, { "focusGain", "gain" } };
+        QCOMPARE(session->configurations.last(), playback);
     }
 
     void aDisabledMicrophoneDoesNothing()
