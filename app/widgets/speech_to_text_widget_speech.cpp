@@ -298,11 +298,18 @@ QCoro::Task<> SpeechToTextWidgetSpeech::startListening()
 
     try {
         if (m_recognizerAvailable) {
-            const QString locale = QStringLiteral("en");
             QPointer<SpeechRecognizerPlugin> recognizer = m_recognizer;
             if (!recognizer)
                 throw std::runtime_error("The speech recogniser has gone");
-            co_await recognizer->listen(locale);
+            SpeechListenOptions options;
+            options.localeId = QStringLiteral("en");
+            options.partialResults = true;
+            options.listenMode = SpeechListenOptions::ListenMode::confirmation;
+            options.listenForSeconds = kListenForSeconds;
+            options.onDevice = false;
+            options.enableHapticFeedback = false;
+            options.autoPunctuation = false;
+            co_await recognizer->listen(options);
         } else {
             attachToClipService();
             VoiceRecordingService& service = VoiceRecordingService::instance();

@@ -105,7 +105,7 @@ QCoro::Task<bool> UnavailableSpeechRecognizer::initialize()
     co_return false;
 }
 
-QCoro::Task<> UnavailableSpeechRecognizer::listen(QString)
+QCoro::Task<> UnavailableSpeechRecognizer::listen(SpeechListenOptions)
 {
     unavailable("The device speech recogniser");
     co_return;

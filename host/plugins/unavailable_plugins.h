@@ -59,6 +59,6 @@ public:
     explicit UnavailableSpeechRecognizer(QObject* parent = nullptr);
     QCoro::Task<bool> initialize() override;
     bool isAvailable() const override { return false; }
-    QCoro::Task<> listen(QString localeId) override;
+    QCoro::Task<> listen(SpeechListenOptions options) override;
     QCoro::Task<> stop() override;
 };

@@ -235,6 +235,15 @@ private slots:
         click(dictation.microphone());
         QCOMPARE(dictation.statuses, QStringList { "start" });
         QVERIFY(m_recognizer->calls.contains("listen(en)"));
+        SpeechListenOptions asked;
+        asked.localeId = "en";
+        asked.partialResults = true;
+        asked.listenMode = SpeechListenOptions::ListenMode::confirmation;
+        asked.listenForSeconds = 120;
+        asked.onDevice = false;
+        asked.enableHapticFeedback = false;
+        asked.autoPunctuation = false;
+        QVERIFY(m_recognizer->listenOptions == asked);
         QVERIFY(dictation.timer()->isVisible());
         m_recognizer->hear("HELLO");
         QCOMPARE(dictation.controller.text(), QString("Some notes Hello"));

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // A device speech recogniser for tests: available or not, and driven by the test through hear()
 // and finish().
 class FakeSpeechRecognizer final : public SpeechRecognizerPlugin {
@@ -17,6 +19,8 @@ public:
     }
 
     QStringList calls;
+    // The options of the last listen().
+    std::optional<SpeechListenOptions> listenOptions;
 
     QCoro::Task<bool> initialize() override
     {
@@ -24,9 +28,10 @@ public:
         co_return m_available;
     }
     bool isAvailable() const override { return m_available; }
-    QCoro::Task<> listen(QString localeId) override
+    QCoro::Task<> listen(SpeechListenOptions options) override
     {
-        calls << QStringLiteral("listen(%1)").arg(localeId);
+        calls << QStringLiteral("listen(%1)").arg(options.localeId);
+        listenOptions = options;
         if (!m_available)
             throw PlatformException(QStringLiteral("unavailable"), QStringLiteral("No recogniser"));
         emit statusChanged(QStringLiteral("listening"));
