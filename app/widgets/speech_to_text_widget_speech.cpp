@@ -371,9 +371,12 @@ void SpeechToTextWidgetSpeech::attachToClipService()
     service.onTranscriptionComplete = [self](const QString& text) {
         if (!self || text.isEmpty())
             return;
-        // Whatever was typed meanwhile stays: the clip's text goes after it.
-        self->m_textBeforeDictation = self->m_controller ? self->m_controller->text() : self->m_field->toPlainText();
-        self->onSpeechResult(text);
+        // Whatever was typed meanwhile stays: the clip's text goes after it. The service writes
+        // whole sentences with their names and capitals, so the text goes in as it came; only the
+        // recogniser's raw words are recased.
+        const QString typed = self->m_controller ? self->m_controller->text() : self->m_field->toPlainText();
+        self->m_lastWords = text;
+        self->setFieldText(VoiceInputWidget::appendTranscription(typed, text));
     };
     service.onError = [self](const QString& message) {
         if (self)

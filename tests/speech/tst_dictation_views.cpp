@@ -287,7 +287,7 @@ private slots:
     void withoutARecogniserDictationUsesClips()
     {
         registerRecognizer(false);
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "music a lot." } }));
+        m_server->on("POST", kPath, FakeResponse::json({ { "text", "music, and I sing with Anna." } }));
         Dictation dictation("I like");
         QVERIFY(waitFor([&] { return dictation.widget->isReady(); }));
         QVERIFY(!dictation.widget->usesRecognizer());
@@ -300,7 +300,8 @@ private slots:
         click(dictation.microphone());
         QCOMPARE(dictation.statuses, (QStringList { "start", "end" }));
         QVERIFY(!dictation.timer()->isVisible());
-        QVERIFY(waitFor([&] { return dictation.controller.text() == "I like Music a lot."; }));
+        // The transcript goes in as written: its names and capitals are already right.
+        QVERIFY(waitFor([&] { return dictation.controller.text() == "I like music, and I sing with Anna."; }));
         QVERIFY(dictation.changes.isEmpty());
     }
 
@@ -319,7 +320,7 @@ private slots:
         m_clock->advance(1000);
         QVERIFY(!dictation.widget->isListening());
         QCOMPARE(dictation.statuses, (QStringList { "start", "end" }));
-        QVERIFY(waitFor([&] { return dictation.controller.text() == "A very long story."; }));
+        QVERIFY(waitFor([&] { return dictation.controller.text() == "a very long story."; }));
     }
 
     // While the view stands the shared audio session records (set up after a 200 ms settle); when
