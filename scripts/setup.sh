@@ -18,9 +18,11 @@ packages=(
   xvfb xauth dbus fontconfig fonts-dejavu-core
 )
 
+# One query for the whole list keeps a run on a ready machine short.
+installed=" $(dpkg-query -W -f='${Package}:${db:Status-Abbrev} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for pkg in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ "$installed" != *" $pkg:ii "* ]]; then
     missing+=("$pkg")
   fi
 done
