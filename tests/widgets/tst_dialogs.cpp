@@ -1,9 +1,11 @@
+#include "app/core/design/circular_progress_indicator.h"
+#include "app/core/design/components/c_snack_bar.h"
+#include "app/core/design/components/c_snack_bar_view.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/utils/common_functions.h"
-#include "app/core/design/circular_progress_indicator.h"
 #include "app/widgets/drop_down_support.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "tests/support/log_capture.h"
@@ -158,6 +160,45 @@ private slots:
         QCOMPARE(m_root->currentSnackBar()->findChild<QLabel*>()->text(), QString("Second"));
         clock.advance(2000);
         QVERIFY(!m_root->currentSnackBar());
+    }
+
+    // The themed snack bars go through the same messenger as the toast: one snack bar at a time.
+    void themedSnackBarsShareTheMessengerWithTheToast()
+    {
+        VirtualClock clock;
+        const auto shownText = [&]() -> QString {
+            QWidget* bar = m_root->currentSnackBar();
+            if (!bar)
+                return QStringLiteral("none");
+            if (auto* themed = qobject_cast<CSnackBarView*>(bar))
+                return "themed:" + themed->message();
+            return bar->findChild<QLabel*>()->text();
+        };
+        QWidget* page = m_navigator->currentScreen();
+
+        // A themed snack bar hides the toast on screen at once.
+        CommonFunction::showToast("No Internet Connection");
+        CSnackBar::error(page, "Could not send");
+        QCOMPARE(shownText(), QString("themed:Could not send"));
+        QCOMPARE(m_root->findChildren<CSnackBarView*>().size(), 1);
+        auto* themed = qobject_cast<CSnackBarView*>(m_root->currentSnackBar());
+        QCOMPARE(themed->panelRect().translated(themed->pos()).bottom(), m_root->height() - 16 - 1);
+
+        // A toast asked for meanwhile waits for the themed one's 3 s.
+        CommonFunction::showToast("Saved");
+        clock.advance(2999);
+        QCOMPARE(shownText(), QString("themed:Could not send"));
+        clock.advance(1);
+        QCOMPARE(shownText(), QString("Saved"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_root->findChildren<CSnackBarView*>().isEmpty());
+
+        // Two themed ones in a row: only the second stays.
+        CSnackBar::success(page, "First");
+        CSnackBar::warning(page, "Second");
+        QCOMPARE(shownText(), QString("themed:Second"));
+        clock.advance(3000);
+        QCOMPARE(shownText(), QString("none"));
     }
 
     void toastWithoutANavigatorIsOnlyLogged()

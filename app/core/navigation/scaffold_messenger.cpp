@@ -59,21 +59,28 @@ void ScaffoldMessenger::setChild(QWidget* child)
 void ScaffoldMessenger::showSnackBar(const SnackBar& snackBar)
 {
     m_queue.push_back(snackBar);
-    if (!m_bar->isVisible())
+    if (!currentSnackBar())
         showNext();
 }
 
 void ScaffoldMessenger::hideCurrentSnackBar()
 {
-    if (!m_bar->isVisible())
+    if (!currentSnackBar())
         return;
     m_timer->stop();
     m_bar->hide();
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
     showNext();
 }
 
 QWidget* ScaffoldMessenger::currentSnackBar() const
 {
+    if (m_view)
+        return m_view;
     return m_bar->isVisible() ? m_bar : nullptr;
 }
 
@@ -83,6 +90,15 @@ void ScaffoldMessenger::showNext()
         return;
     const SnackBar next = m_queue.front();
     m_queue.pop_front();
+    if (next.view) {
+        m_view = next.view();
+        m_view->setParent(this);
+        m_view->place(size());
+        m_view->show();
+        m_view->raise();
+        m_timer->start(next.durationMs);
+        return;
+    }
     m_label->setText(next.message);
     m_bar->setStyleSheet(
         QStringLiteral("#snackBar { background: %1; border-radius: 4px; } #snackBarMessage { color: %2; }")
@@ -107,4 +123,6 @@ void ScaffoldMessenger::resizeEvent(QResizeEvent* event)
     if (m_child)
         m_child->setGeometry(rect());
     placeSnackBar();
+    if (m_view)
+        m_view->place(size());
 }

@@ -6,9 +6,18 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 class ClockTimer;
 class QLabel;
+
+// A snack bar that draws itself (the themed ones); it places itself against the messenger.
+class SnackBarView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void place(const QSize& area) = 0;
+};
 
 // Shows snack bars over its child (the app's navigator): one at a time, floating at the bottom,
 // each for its duration on the app's clock; the next one waits its turn.
@@ -20,6 +29,9 @@ public:
         QColor backgroundColor = QColor::fromRgba(0xFF2F3033);
         QColor textColor = QColor::fromRgba(0xFFF1F0F4);
         qint64 durationMs = 4000;
+        // Builds the snack bar's own view when its turn comes; without it the messenger shows
+        // the message on its plain panel.
+        std::function<SnackBarView*()> view;
     };
 
     explicit ScaffoldMessenger(QWidget* parent = nullptr);
@@ -47,5 +59,6 @@ private:
     std::deque<SnackBar> m_queue;
     QWidget* m_bar = nullptr;
     QLabel* m_label = nullptr;
+    QPointer<SnackBarView> m_view;
     ClockTimer* m_timer = nullptr;
 };

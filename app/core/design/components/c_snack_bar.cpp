@@ -4,6 +4,7 @@
 #include "app/core/design/brand_colors.h"
 #include "app/core/design/components/c_snack_bar_view.h"
 #include "app/core/design/overlay_layer.h"
+#include "app/core/navigation/scaffold_messenger.h"
 
 namespace {
 
@@ -11,6 +12,18 @@ void show(QWidget* context, const QString& message, QRgb background, MaterialIco
 {
     if (!context)
         return;
+    // The screen messenger shows one snack bar at a time, the app's plain ones included: the one
+    // on screen goes, and this one takes its turn.
+    if (ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(context)) {
+        messenger->hideCurrentSnackBar();
+        ScaffoldMessenger::SnackBar snackBar;
+        snackBar.message = message;
+        snackBar.durationMs = CSnackBar::kDurationMs;
+        snackBar.view = [message, background, icon] { return new CSnackBarView(message, argb(background), icon); };
+        messenger->showSnackBar(snackBar);
+        return;
+    }
+    // A page shown without the app around it floats its snack bar on its window.
     OverlayLayer* overlay = OverlayLayer::of(context);
     for (CSnackBarView* shown : overlay->entries<CSnackBarView>())
         OverlayLayer::remove(shown);

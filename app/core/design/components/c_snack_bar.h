@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// Themed snack bars: each hides the one being shown, then floats the message at the bottom of
-// the window that holds context for 3 s.
+// Themed snack bars: each hides the snack bar being shown by the screen messenger above context
+// (the app's plain ones too), then shows the message at the bottom for 3 s, after any snack bar
+// still waiting its turn.
 class CSnackBar {
 public:
     CSnackBar() = delete;

@@ -29,7 +29,7 @@ const QList<BoxShadow>& floatingShadow()
 } // namespace
 
 CSnackBarView::CSnackBarView(const QString& message, const QColor& background, MaterialIcon icon, QWidget* parent)
-    : QWidget(parent)
+    : SnackBarView(parent)
     , m_background(background)
     , m_icon(icon)
 {
@@ -55,11 +55,11 @@ QRect CSnackBarView::panelRect() const
     return rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
 }
 
-void CSnackBarView::place(const QSize& overlay)
+void CSnackBarView::place(const QSize& area)
 {
-    const int width = std::max(0, overlay.width() - 2 * kSideMargin) + 2 * kShadowRoom;
+    const int width = std::max(0, area.width() - 2 * kSideMargin) + 2 * kShadowRoom;
     const int height = layout()->heightForWidth(width);
-    setGeometry(kSideMargin - kShadowRoom, overlay.height() - kBottomMargin - height + kShadowRoom, width, height);
+    setGeometry(kSideMargin - kShadowRoom, area.height() - kBottomMargin - height + kShadowRoom, width, height);
 }
 
 void CSnackBarView::paintEvent(QPaintEvent*)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/core/design/material_icons.h"
-
-#include <QWidget>
+#include "app/core/navigation/scaffold_messenger.h"
 
 class StyledText;
 
 // One floating snack bar: a coloured panel with corners of 8 holding a white icon and the
-// message, 20 from the sides and 16 above the bottom of the overlay it floats on.
-class CSnackBarView : public QWidget {
+// message, 20 from the sides and 16 above the bottom of the area it floats on.
+class CSnackBarView : public SnackBarView {
     Q_OBJECT
 public:
     CSnackBarView(const QString& message, const QColor& background, MaterialIcon icon, QWidget* parent = nullptr);
@@ -19,8 +18,8 @@ public:
     // The panel, inside the room kept for its shadow.
     QRect panelRect() const;
 
-    // Places the snack bar against an overlay of size.
-    void place(const QSize& overlay);
+    // Places the snack bar against an area of that size.
+    void place(const QSize& area) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
