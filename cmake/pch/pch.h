@@ -1,5 +1,7 @@
 #pragma once
-// Heavy, stable headers used across the project; parsed once per build.
+// Light, stable Qt headers used across the project; parsed once per build. Template-heavy
+// libraries (QCoro, nlohmann::json) stay out: in a precompiled header they make every compile
+// slower, also the many that do not use them.
 #include <QByteArray>
 #include <QDateTime>
 #include <QDebug>
@@ -17,14 +19,3 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
-#include <QCoro/QCoroTask>
-#include <QCoro/QCoroNetworkReply>
-#include <nlohmann/json.hpp>
-
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <variant>
-#include <vector>
