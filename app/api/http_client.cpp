@@ -1,6 +1,7 @@
 #include "app/api/http_client.h"
 
 #include "app/api/http_errors.h"
+#include "app/api/network_request.h"
 #include "app/core/clock/clock.h"
 
 #include <QNetworkAccessManager>
@@ -12,11 +13,6 @@
 #include <memory>
 
 namespace {
-
-bool isNamed(const QByteArray& name, const char* expected)
-{
-    return name.compare(expected, Qt::CaseInsensitive) == 0;
-}
 
 // Error codes Qt sets for a response that arrived with an error status: the response stands.
 bool isStatusError(QNetworkReply::NetworkError error)
@@ -49,19 +45,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     if (request.timeoutMs <= 0)
         request.timeoutMs = kDefaultTimeoutMs;
-    QNetworkRequest networkRequest(request.url);
-    bool languageGiven = false;
-    for (const auto& [name, value] : request.headers) {
-        QByteArray sent = value;
-        if (request.body && isNamed(name, "Content-Type") && sent.startsWith("application/json")
-            && !sent.contains("charset"))
-            sent += "; charset=utf-8";
-        networkRequest.setRawHeader(name, sent);
-        languageGiven = languageGiven || isNamed(name, "Accept-Language");
-    }
-    // "*" states no preference, which is what a request without the header means.
-    if (!languageGiven)
-        networkRequest.setRawHeader("Accept-Language", "*");
+    QNetworkRequest networkRequest = networkRequestFor(request);
     networkRequest.setTransferTimeout(static_cast<int>(request.timeoutMs));
 
     QNetworkAccessManager& manager = networkAccessManager();

@@ -27,6 +27,23 @@ void DailySessionArea::install(FakeBackend& backend)
     backend.server().on(
         "POST", "/createDailySession", [this](const RecordedRequest& r) { return createDailySession(r); });
     backend.server().on("GET", "/getActiveSession", [this](const RecordedRequest& r) { return getActiveSession(r); });
+    backend.server().on("GET", "/getPastSessions", [this](const RecordedRequest& r) { return getPastSessions(r); });
+}
+
+void DailySessionArea::recordMessage(const QString& userId, const QString& sessionId, const QString& message)
+{
+    QList<PastSession>& sessions = m_pastSessions[userId];
+    const QString now = IsoDateTime::now().toUtc().toString();
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        if (sessions.at(i).sessionId == sessionId) {
+            PastSession session = sessions.takeAt(i);
+            session.lastMessageAt = now;
+            sessions.append(session);
+            return;
+        }
+    }
+    const QString title = message.simplified().left(40);
+    sessions.append({ sessionId, title.isEmpty() ? QStringLiteral("New conversation") : title, now });
 }
 
 json DailySessionArea::activeSession(const QString& userId) const
@@ -68,4 +85,18 @@ FakeResponse DailySessionArea::getActiveSession(const RecordedRequest& request) 
     if (!hasBearerToken(request))
         return unauthorized();
     return FakeResponse::json({ { "session", activeSession(request.queryValue(QStringLiteral("user_id"))) } });
+}
+
+FakeResponse DailySessionArea::getPastSessions(const RecordedRequest& request) const
+{
+    if (!hasBearerToken(request))
+        return unauthorized();
+    json sessions = json::array();
+    const QList<PastSession> past = m_pastSessions.value(request.queryValue(QStringLiteral("user_id")));
+    for (auto it = past.crbegin(); it != past.crend(); ++it) {
+        sessions.push_back({ { "session_id", it->sessionId.toStdString() },
+            { "timestamp", it->lastMessageAt.toStdString() }, { "title", it->title.toStdString() } });
+    }
+    const auto count = sessions.size();
+    return FakeResponse::json({ { "sessions", std::move(sessions) }, { "count", count } });
 }

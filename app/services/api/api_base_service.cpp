@@ -1,5 +1,6 @@
 #include "app/services/api/api_base_service.h"
 
+#include "app/api/api_url.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
@@ -96,8 +97,7 @@ QCoro::Task<bool> ApiBaseService::ensureConnectivity()
 
 QUrl ApiBaseService::buildUrl(const QString& endpoint)
 {
-    const QString separator = endpoint.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-    return QUrl(EnvConfig::apiBaseUrl() + separator + endpoint);
+    return apiUrl(endpoint);
 }
 
 QCoro::Task<HttpResponse> ApiBaseService::send(QByteArray method, QString endpoint, std::optional<QString> authToken,

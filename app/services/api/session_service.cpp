@@ -1,0 +1,39 @@
+#include "app/services/api/session_service.h"
+
+#include "app/services/api/authentication_service.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
+
+namespace {
+
+void log(const QString& line)
+{
+    qDebug().noquote() << "[SessionService] " + line;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<SessionsResponse>> SessionService::getPastSessions(
+    QPointer<QWidget> context, QString userId, std::optional<QString> token)
+{
+    try {
+        const QString valid = co_await AuthenticationService::validateAndRefreshToken(context, token);
+        if (valid.isEmpty()) {
+            log(QStringLiteral("No valid token for the past sessions"));
+            co_return std::nullopt;
+        }
+        const QueryParams query = { { QStringLiteral("user_id"), userId } };
+        const std::function<QCoro::Task<HttpResponse>()> request
+            = [valid, query] { return makeGetRequest(QStringLiteral("getPastSessions"), valid, query); };
+        const HttpResponse response = co_await retryRequest<HttpResponse>(request);
+        if (response.statusCode != 200) {
+            log(QStringLiteral("Past sessions answered %1: ").arg(response.statusCode)
+                + LogRedaction::body(response.bodyText()));
+            co_return std::nullopt;
+        }
+        co_return SessionsResponse::fromJson(parseJsonResponse(response.bodyText()));
+    } catch (...) {
+        log(QStringLiteral("Past sessions failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/models/sessions_response.h"
+#include "app/services/api/api_base_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// The user's past chat sessions.
+class SessionService : public ApiBaseService {
+public:
+    // None on any failure: no valid token, an error status, an unreachable server, a body that
+    // is not a session list.
+    static QCoro::Task<std::optional<SessionsResponse>> getPastSessions(
+        QPointer<QWidget> context, QString userId, std::optional<QString> token);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
+
+// Cuts an event stream's body into lines as its bytes arrive: a line ends at LF, CR LF or CR,
+// also when the network splits the CR from its LF or a character between its bytes. Each line
+// is checked as strict UTF-8 before it is handed over; malformed bytes stop the decoder with an
+// error.
+class SseLineDecoder {
+public:
+    // The line's bytes, valid UTF-8, without its line break; valid only during the call.
+    using LineHandler = std::function<void(QByteArrayView line)>;
+
+    // Hands every complete line in data to onLine, in order. False, and nothing more decoded
+    // ever, when a line is not valid UTF-8. onLine may stop the decoder (stop()) to drop the rest.
+    bool feed(const QByteArray& data, const LineHandler& onLine);
+    // The end of the body: an unterminated last line is handed over. False when it, or a
+    // character cut off at the end, is not valid UTF-8.
+    bool finish(const LineHandler& onLine);
+    // Drops everything not yet handed over; later input is ignored.
+    void stop() { m_stopped = true; }
+
+    bool failed() const { return m_failed; }
+
+private:
+    bool emitLine(qsizetype from, qsizetype to, const LineHandler& onLine);
+
+    QByteArray m_pending; // bytes of the unterminated line
+    bool m_afterCr = false; // the last byte seen was a CR: an LF right after it belongs to it
+    bool m_stopped = false;
+    bool m_failed = false;
+};

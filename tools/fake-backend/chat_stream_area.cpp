@@ -1,0 +1,261 @@
+#include "tools/fake-backend/chat_stream_area.h"
+
+#include "tools/fake-backend/daily_session_area.h"
+#include "tools/fake-backend/fake_routes.h"
+
+#include "app/utils/iso_date_time.h"
+
+#include <QCryptographicHash>
+
+#include <cmath>
+
+FAKE_BACKEND_AREA(ChatStreamArea);
+
+using namespace FakeRoutes;
+
+namespace {
+
+constexpr int kPageSize = 10;
+
+// What the user said, shortened for quoting.
+QString snippet(const QString& message)
+{
+    const QString simple = message.simplified();
+    const QStringList words = simple.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() <= 8)
+        return simple;
+    return words.mid(0, 8).join(QLatin1Char(' ')) + QStringLiteral("...");
+}
+
+bool isGreeting(const QString& message)
+{
+    const QString simple = message.simplified().toLower();
+    return simple.size() <= 12
+        && (simple.startsWith(QLatin1String("hi")) || simple.startsWith(QLatin1String("hello"))
+            || simple.startsWith(QLatin1String("hey")));
+}
+
+// The text cut into the pieces a model streams: each word with the space before it.
+QStringList tokensOf(const QString& text)
+{
+    QStringList tokens;
+    QString current;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') && !current.trimmed().isEmpty()) {
+            tokens.append(current);
+            current.clear();
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        tokens.append(current);
+    return tokens;
+}
+
+QByteArray dataLine(const Json& data)
+{
+    return "data: " + QByteArray::fromStdString(data.dump()) + "\n\n";
+}
+
+QByteArray phaseEvent(const char* status, std::optional<qint64> durationMs)
+{
+    Json phase = { { "type", "agent_phase" }, { "phase", "thinking" }, { "status", status }, { "title", "Thinking" },
+        { "description", "Reading your message" } };
+    phase["duration_ms"] = durationMs ? Json(*durationMs) : Json(nullptr);
+    return "event: phase\n" + dataLine(phase);
+}
+
+double nowSeconds()
+{
+    return static_cast<double>(IsoDateTime::now().millisecondsSinceEpoch()) / 1000.0;
+}
+
+} // namespace
+
+void ChatStreamArea::install(FakeBackend& backend)
+{
+    m_backend = &backend;
+    FakeHttpServer& server = backend.server();
+    for (const char* path : { "/talkToTalvio/stream", "/talkToTalvio/stream/v2", "/talkToTalvio/stream/v3" }) {
+        server.on("POST", QString::fromLatin1(path),
+            signedIn(backend,
+                [this](const RecordedRequest& r, const CognitoArea::Identity& id) { return stream(r, id.userId); }));
+    }
+    server.on("POST", "/talkToTalvioPublic/stream", [this](const RecordedRequest& r) {
+        const QString message = text(r.json(), "message");
+        if (message.trimmed().isEmpty())
+            return error(400, QStringLiteral("message is required"));
+        return eventStream(message);
+    });
+    server.on("GET", "/getConversationThread",
+        signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
+            return conversationThread(r, id.userId);
+        }));
+    server.on("POST", "/setMessageSaved",
+        signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
+            return setMessageSaved(r, id.userId);
+        }));
+    server.on("DELETE", "/deleteMessage",
+        signedIn(backend,
+            [this](const RecordedRequest& r, const CognitoArea::Identity& id) { return deleteMessage(r, id.userId); }));
+}
+
+QString ChatStreamArea::thinkingFor(const QString& message)
+{
+    return QStringLiteral("They wrote \"%1\". They may mostly want to be heard first. I should reflect it back "
+                          "warmly, keep it short, and ask one gentle question.")
+        .arg(snippet(message));
+}
+
+QString ChatStreamArea::replyTo(const QString& message)
+{
+    if (isGreeting(message)) {
+        return QStringLiteral("Hi! It's really good to hear from you. How has your day been so far, and is there "
+                              "anything on your mind you'd like to talk about?");
+    }
+    const QStringList replies = {
+        QStringLiteral("Thank you for sharing that with me. It sounds like \"%1\" has been weighing on you, and "
+                       "that makes a lot of sense. Sometimes just putting it into words is already a small step "
+                       "forward. What feels most important to you about it right now?"),
+        QStringLiteral("I hear you. When something like \"%1\" is on your mind, it can color the whole day, even "
+                       "the quiet moments. You don't have to sort it all out at once. Would it help to talk through "
+                       "what happened first, or how you're feeling about it?"),
+        QStringLiteral("That's a lot to hold. **You're not alone in this**, and it's okay to take it one piece at "
+                       "a time. When you think about \"%1\", what comes up for you first?"),
+    };
+    // The same message always gets the same reply.
+    const QByteArray hash = QCryptographicHash::hash(message.toUtf8(), QCryptographicHash::Sha256);
+    return replies.at(static_cast<unsigned char>(hash.at(0)) % replies.size()).arg(snippet(message));
+}
+
+FakeResponse ChatStreamArea::eventStream(const QString& message) const
+{
+    std::vector<FakeResponse::Chunk> chunks;
+    const auto add = [&chunks](qint64 delayMs, QByteArray data) { chunks.push_back({ delayMs, std::move(data) }); };
+    const int gap = m_tokenGapMs;
+    add(0, phaseEvent("running", std::nullopt));
+    add(gap, dataLine({ { "token", "<think>" } }));
+    const QStringList thinking = tokensOf(thinkingFor(message));
+    for (qsizetype i = 0; i < thinking.size(); ++i)
+        add(gap / 2, dataLine({ { "token", thinking.at(i).toStdString() } }));
+    add(gap, dataLine({ { "token", "</think>" } }));
+    add(0, phaseEvent("completed", qint64(gap) * (thinking.size() + 2)));
+    const QStringList reply = tokensOf(replyTo(message));
+    for (qsizetype i = 0; i < reply.size(); ++i) {
+        // A little unevenness, as a model's pace has.
+        const qint64 delay = gap == 0 ? 0 : gap - 15 + (i * 17) % 30;
+        add(delay, dataLine({ { "token", reply.at(i).toStdString() } }));
+    }
+    add(gap, "data: [DONE]\n\n");
+    FakeResponse response = FakeResponse::eventStream(std::move(chunks));
+    return response;
+}
+
+FakeResponse ChatStreamArea::stream(const RecordedRequest& request, const QString& userId)
+{
+    const Json body = request.json();
+    const QString message = text(body, "message");
+    const QString sessionId = text(body, "session_id");
+    if (message.trimmed().isEmpty())
+        return error(400, QStringLiteral("message is required"));
+    if (sessionId.isEmpty())
+        return error(400, QStringLiteral("session_id is required"));
+
+    QList<Message>& conversation = m_conversations[userId];
+    const double now = nowSeconds();
+    conversation.append({ newId("msg"), QStringLiteral("user"), message, now, sessionId, false });
+    conversation.append({ newId("msg"), QStringLiteral("assistant"), replyTo(message), now + 1, sessionId, false });
+    m_backend->area<DailySessionArea>().recordMessage(userId, sessionId, message);
+    return eventStream(message);
+}
+
+FakeResponse ChatStreamArea::conversationThread(const RecordedRequest& request, const QString& userId) const
+{
+    if (request.queryValue(QStringLiteral("user_id")) != userId)
+        return error(403, QStringLiteral("Not your conversation"));
+    const QList<Message> conversation = m_conversations.value(userId);
+    bool sizeOk = false;
+    int pageSize = request.queryValue(QStringLiteral("page_size")).toInt(&sizeOk);
+    if (!sizeOk || pageSize <= 0)
+        pageSize = kPageSize;
+    qsizetype end = conversation.size();
+    const QString cursor = request.queryValue(QStringLiteral("cursor"));
+    if (!cursor.isEmpty()) {
+        bool ok = false;
+        end = cursor.toLongLong(&ok);
+        if (!ok || end < 0 || end > conversation.size())
+            return error(400, QStringLiteral("Invalid cursor"));
+    }
+    const qsizetype start = std::max<qsizetype>(0, end - pageSize);
+
+    Json messages = Json::array();
+    Json segments = Json::array();
+    for (qsizetype i = start; i < end; ++i) {
+        const Message& m = conversation.at(i);
+        Json item = { { "message_text", m.text.toStdString() }, { "sender", m.sender.toStdString() },
+            { "timestamp", m.timestamp }, { "session_id", m.sessionId.toStdString() },
+            { "message_id", m.messageId.toStdString() } };
+        if (m.sender == QLatin1String("assistant"))
+            item["assistant_message_id"] = m.messageId.toStdString();
+        item["is_saved"] = m.saved;
+        messages.push_back(std::move(item));
+        if (segments.empty() || segments.back()["session_id"] != m.sessionId.toStdString()) {
+            segments.push_back({ { "session_id", m.sessionId.toStdString() }, { "creation_timestamp", m.timestamp },
+                { "end_timestamp", m.timestamp }, { "title", nullptr }, { "summary", nullptr } });
+        }
+        segments.back()["end_timestamp"] = m.timestamp;
+    }
+    Json page = { { "status", "success" }, { "messages", std::move(messages) } };
+    if (start > 0) {
+        const Message& older = conversation.at(start - 1);
+        page["next_token"] = { { "session_id", older.sessionId.toStdString() },
+            { "timestamp", static_cast<qint64>(std::floor(older.timestamp)) },
+            { "cursor", QString::number(start).toStdString() } };
+    }
+    page["session_segments"] = std::move(segments);
+    return FakeResponse::json(page);
+}
+
+FakeResponse ChatStreamArea::setMessageSaved(const RecordedRequest& request, const QString& userId)
+{
+    const Json body = request.json();
+    if (text(body, "user_id") != userId)
+        return error(403, QStringLiteral("Not your conversation"));
+    const QString messageId = text(body, "message_id");
+    const auto timestamp = body.is_object() ? body.find("timestamp") : body.end();
+    const bool hasTime = timestamp != body.end() && timestamp->is_number();
+    const auto saved = body.is_object() ? body.find("saved") : body.end();
+    if (saved == body.end() || !saved->is_boolean())
+        return error(400, QStringLiteral("saved is required"));
+    for (Message& m : m_conversations[userId]) {
+        const bool match = !messageId.isEmpty() ? m.messageId == messageId
+                                                : hasTime && std::abs(m.timestamp - timestamp->get<double>()) < 0.001
+                && m.sessionId == text(body, "session_id");
+        if (match) {
+            m.saved = saved->get<bool>();
+            return FakeResponse::json({ { "success", true }, { "is_saved", m.saved } });
+        }
+    }
+    return error(404, QStringLiteral("Message not found"));
+}
+
+FakeResponse ChatStreamArea::deleteMessage(const RecordedRequest& request, const QString& userId)
+{
+    const Json body = request.json();
+    const QString messageId = text(body, "message_id");
+    const QString sender = text(body, "sender");
+    bool timeOk = false;
+    const double timestamp = text(body, "timestamp").toDouble(&timeOk);
+    QList<Message>& conversation = m_conversations[userId];
+    for (qsizetype i = 0; i < conversation.size(); ++i) {
+        const Message& m = conversation.at(i);
+        const bool match = !messageId.isEmpty() ? m.messageId == messageId
+                                                : timeOk && std::abs(m.timestamp - timestamp) < 0.001
+                && m.sessionId == text(body, "session_id") && (sender.isEmpty() || m.sender == sender);
+        if (match) {
+            conversation.removeAt(i);
+            return FakeResponse::json({ { "success", true } });
+        }
+    }
+    return error(404, QStringLiteral("Message not found"));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The companion chat: POST /talkToTalvio/stream (and its /v2 and /v3 versions) answers a signed-in
+// user's message with an event stream: an agent phase, thinking text between think tags, then a
+// reply, token by token at a human pace. POST /talkToTalvioPublic/stream does the same for a
+// guest, remembering nothing. Each signed-in exchange is kept: GET /getConversationThread pages
+// through it, POST /setMessageSaved bookmarks a message and DELETE /deleteMessage removes one.
+class ChatStreamArea : public FakeBackendArea {
+public:
+    // The pause between two reply tokens; thinking goes faster. Tests set 0.
+    static constexpr int kDefaultTokenGapMs = 45;
+
+    void install(FakeBackend& backend) override;
+
+    void setTokenGapMs(int ms) { m_tokenGapMs = ms; }
+
+    // The thinking and the reply the companion gives to message.
+    static QString thinkingFor(const QString& message);
+    static QString replyTo(const QString& message);
+
+private:
+    struct Message {
+        QString messageId;
+        QString sender; // "user" or "assistant"
+        QString text;
+        double timestamp = 0; // seconds since the epoch
+        QString sessionId;
+        bool saved = false;
+    };
+
+    FakeResponse stream(const RecordedRequest& request, const QString& userId);
+    FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;
+    FakeResponse setMessageSaved(const RecordedRequest& request, const QString& userId);
+    FakeResponse deleteMessage(const RecordedRequest& request, const QString& userId);
+    FakeResponse eventStream(const QString& message) const;
+
+    FakeBackend* m_backend = nullptr;
+    int m_tokenGapMs = kDefaultTokenGapMs;
+    QHash<QString, QList<Message>> m_conversations; // by user id, oldest first
+};
