@@ -70,22 +70,95 @@ struct WordSpan {
     qsizetype end;
 };
 
+// The word pattern's matches, found without the regular-expression engine: the sentence split
+// counts words many times per reply, and a match object per word costs more than the rest of
+// the split. Same result as wordTokenPattern (a test compares the two): a word starts at an
+// ASCII word boundary with a letter, digit or apostrophe and runs over letters, digits,
+// apostrophes, hyphens and dashes, ending at the last ASCII word boundary inside that run.
+class WordScanner {
+public:
+    explicit WordScanner(const QString& text)
+        : m_text(text)
+    {
+    }
+
+    // The next word at or after from; false when there is none.
+    bool next(qsizetype& from, WordSpan& word) const
+    {
+        const qsizetype size = m_text.size();
+        for (qsizetype start = from; start < size; start += width(start)) {
+            if (!isWordChar(codePoint(start)) || isAsciiWord(start - 1) == isAsciiWord(start))
+                continue;
+            qsizetype runEnd = start + width(start);
+            while (runEnd < size && (isWordChar(codePoint(runEnd)) || isJoiner(codePoint(runEnd))))
+                runEnd += width(runEnd);
+            // The longest stretch that ends at a boundary wins.
+            for (qsizetype end = runEnd; end > start; end = previous(end)) {
+                if (isAsciiWord(previous(end)) != isAsciiWord(end)) {
+                    word = { start, end };
+                    from = end;
+                    return true;
+                }
+            }
+        }
+        from = size;
+        return false;
+    }
+
+private:
+    static bool isWordChar(char32_t c) { return c == U'\'' || c == 0x2019 || QChar::isLetter(c) || QChar::isNumber(c); }
+    static bool isJoiner(char32_t c)
+    {
+        return c == U'\'' || c == 0x2019 || c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
+    }
+    char32_t codePoint(qsizetype i) const
+    {
+        const QChar c = m_text.at(i);
+        if (c.isHighSurrogate() && i + 1 < m_text.size() && m_text.at(i + 1).isLowSurrogate())
+            return QChar::surrogateToUcs4(c, m_text.at(i + 1));
+        return c.unicode();
+    }
+    qsizetype width(qsizetype i) const
+    {
+        return m_text.at(i).isHighSurrogate() && i + 1 < m_text.size() && m_text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    }
+    qsizetype previous(qsizetype i) const
+    {
+        if (i >= 2 && m_text.at(i - 1).isLowSurrogate() && m_text.at(i - 2).isHighSurrogate())
+            return i - 2;
+        return i - 1;
+    }
+    // JavaScript's "\w": ASCII letters, digits and the underscore; nothing outside the text.
+    bool isAsciiWord(qsizetype i) const
+    {
+        if (i < 0 || i >= m_text.size())
+            return false;
+        const char16_t u = m_text.at(i).unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    }
+
+    const QString& m_text;
+};
+
 QList<WordSpan> wordSpans(const QString& text)
 {
     QList<WordSpan> spans;
-    for (auto it = patterns().word.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedLength() > 0)
-            spans.append({ match.capturedStart(), match.capturedEnd() });
-    }
+    const WordScanner scanner(text);
+    qsizetype from = 0;
+    WordSpan word {};
+    while (scanner.next(from, word))
+        spans.append(word);
     return spans;
 }
 
 int wordCount(const QString& text)
 {
     int count = 0;
-    for (auto it = patterns().word.globalMatch(text); it.hasNext();)
-        count += it.next().capturedLength() > 0 ? 1 : 0;
+    const WordScanner scanner(text);
+    qsizetype from = 0;
+    WordSpan word {};
+    while (scanner.next(from, word))
+        ++count;
     return count;
 }
 
@@ -118,10 +191,15 @@ bool isListLine(const QString& line)
 
 QString normalizeText(const QString& text)
 {
+    // The replacements below only run where they can change something: a reply is split once per
+    // token while it streams.
     QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    s.replace(patterns().manyLineFeeds, QStringLiteral("\n\n"));
+    if (s.contains(QLatin1Char('\r'))) {
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    if (s.contains(QLatin1String("\n\n\n")))
+        s.replace(patterns().manyLineFeeds, QStringLiteral("\n\n"));
 
     // A lone line feed is a soft wrap unless a list item follows it.
     QString joined;
@@ -149,16 +227,29 @@ QString normalizeText(const QString& text)
         i = next - 1;
     }
 
-    joined.replace(QChar(0x2011), QChar(0x2014));
-    joined.replace(QChar(0x2013), QChar(0x2014));
-    joined.replace(patterns().spaceAfterDash, QString(QChar(0x2014)));
-    joined.replace(QChar(0x201C), QLatin1Char('"'));
-    joined.replace(QChar(0x201D), QLatin1Char('"'));
-    joined.replace(QChar(0x201E), QLatin1Char('"'));
-    joined.replace(QChar(0x2019), QLatin1Char('\''));
-    joined.replace(QChar(0x2018), QLatin1Char('\''));
-    joined.replace(QChar(0x2026), QLatin1String("..."));
-    joined.replace(patterns().spaceRun, QStringLiteral(" "));
+    bool typographic = false;
+    bool spaceRun = false;
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        const char16_t c = joined.at(i).unicode();
+        typographic = typographic || (c >= 0x2011 && c <= 0x2026);
+        spaceRun = spaceRun || (i > 0 && joined.at(i).isSpace() && joined.at(i - 1).isSpace());
+    }
+    if (typographic) {
+        joined.replace(QChar(0x2011), QChar(0x2014));
+        joined.replace(QChar(0x2013), QChar(0x2014));
+        if (joined.contains(QChar(0x2014)))
+            joined.replace(patterns().spaceAfterDash, QString(QChar(0x2014)));
+        joined.replace(QChar(0x201C), QLatin1Char('"'));
+        joined.replace(QChar(0x201D), QLatin1Char('"'));
+        joined.replace(QChar(0x201E), QLatin1Char('"'));
+        joined.replace(QChar(0x2019), QLatin1Char('\''));
+        joined.replace(QChar(0x2018), QLatin1Char('\''));
+        joined.replace(QChar(0x2026), QLatin1String("..."));
+    }
+    // Every run of two white-space characters is two adjacent ones that QChar counts as space
+    // (the same set as the pattern's, which also holds the byte order mark: checked on its own).
+    if (spaceRun || joined.contains(QChar(0xFEFF)))
+        joined.replace(patterns().spaceRun, QStringLiteral(" "));
     return joined.trimmed();
 }
 

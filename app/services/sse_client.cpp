@@ -10,6 +10,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -38,6 +39,22 @@ HttpHeaders streamHeaders(HttpHeaders headers)
 // The keys that may carry a token's text, in the order they are looked for.
 constexpr std::array<const char*, 7> kTokenKeys
     = { "token", "content", "delta", "text", "message", "assistant_response", "response" };
+
+// The text of data when it is exactly {"token":"..."} and the text holds no escape, quote or
+// control character, so that it reads the same as JSON; none for anything else.
+std::optional<QByteArrayView> plainToken(QByteArrayView data)
+{
+    static constexpr QByteArrayView kStart = "{\"token\":\"";
+    static constexpr QByteArrayView kEnd = "\"}";
+    if (!data.startsWith(kStart) || !data.endsWith(kEnd) || data.size() < kStart.size() + kEnd.size())
+        return std::nullopt;
+    const QByteArrayView text = data.sliced(kStart.size(), data.size() - kStart.size() - kEnd.size());
+    for (const char c : text) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return std::nullopt;
+    }
+    return text;
+}
 
 QString keysOf(const Json& object)
 {
@@ -290,6 +307,13 @@ void SSEClient::handleData(QByteArrayView data)
     if (data == "[DONE]") {
         complete();
         return;
+    }
+    // The usual token, {"token":"text"} with nothing to unescape, needs no JSON parser.
+    if (const std::optional<QByteArrayView> plain = plainToken(data)) {
+        if (!plain->isEmpty()) {
+            deliver(QString::fromUtf8(*plain));
+            return;
+        }
     }
     Json parsed = Json::parse(data.begin(), data.end(), nullptr, false);
     if (parsed.is_object()) {

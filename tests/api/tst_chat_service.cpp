@@ -17,22 +17,12 @@
 
 namespace {
 
-const QString kWrapped = QStringLiteral("An unexpected error occurred: Exception: ");
+// What AppException's text reads for the request core's wrapping of one of the service's own errors.
+const QString kWrapped = QStringLiteral("Exception: An unexpected error occurred: Exception: ");
 
 QString validToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
-}
-
-// The message of the AppException the task raised; "<none>" when it succeeded.
-template <class T> QString messageOf(QCoro::Task<T> task)
-{
-    try {
-        TaskTest::waitForTask(std::move(task));
-    } catch (const AppException& e) {
-        return e.message();
-    }
-    return QStringLiteral("<none>");
 }
 
 // What a reply stream reported.
@@ -166,7 +156,7 @@ private slots:
         const QString expired = FakeAuthClient::idTokenExpiringIn(-10);
         Reply r;
         // No fresh token: nothing is sent.
-        QCOMPARE(messageOf(ChatService::talkToTalvioStreaming(
+        QCOMPARE(TaskTest::failureText(ChatService::talkToTalvioStreaming(
                      "text", std::nullopt, callbacksFor(r), "s-1", expired, "u-1", "Hi")),
             kWrapped + "Failed to refresh authentication token");
         QCOMPARE(f.server.requestCount(), 0);
@@ -233,7 +223,7 @@ private slots:
                 = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, validToken(), cursor));
             result = WireJson::dump(page.toJson());
         } catch (const AppException& e) {
-            result = "raised:" + e.message();
+            result = "raised:" + QString::fromUtf8(e.what());
         }
         QCOMPARE(result, outcome);
         QCOMPARE(f.server.requestCount(), 1);
@@ -272,19 +262,22 @@ private slots:
                                         << first << "raised:" + kWrapped + "bad cursor";
         QTest::newRow("undecodable error body")
             << std::optional<QString>() << 502 << QByteArray("<html>bad gateway</html>") << first
-            << "raised:Response format error: Server returned HTML instead of JSON. This usually indicates a server "
+            << "raised:Exception: Response format error: Server returned HTML instead of JSON. This usually indicates "
+               "a server "
                "error or wrong endpoint.";
         QTest::newRow("wrong kind in a page")
             << std::optional<QString>() << 200 << QByteArray(R"({"messages":[{"message_text":3}]})") << first
-            << "raised:Response format error: ChatItems.message_text: expected a string, found integer";
+            << "raised:Exception: Response format error: ChatItems.message_text: expected a string, found integer";
     }
 
     void conversationNeedsATokenAndAUser()
     {
         ApiTestFixture f;
-        QCOMPARE(messageOf(ChatService::getConversationThread(nullptr, FakeAuthClient::idTokenExpiringIn(-10))),
+        QCOMPARE(
+            TaskTest::failureText(ChatService::getConversationThread(nullptr, FakeAuthClient::idTokenExpiringIn(-10))),
             kWrapped + "Authentication failed");
-        QCOMPARE(messageOf(ChatService::getConversationThread(nullptr, validToken())), kWrapped + "Missing user id");
+        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(nullptr, validToken())),
+            kWrapped + "Missing user id");
         QCOMPARE(f.server.requestCount(), 0);
         // A network failure is tried four times, then named as such.
         setUserId("u-1");
@@ -378,7 +371,7 @@ private slots:
                 ? QStringLiteral("true")
                 : QStringLiteral("false");
         } catch (const AppException& e) {
-            result = e.message();
+            result = QString::fromUtf8(e.what());
         }
         QCOMPARE(result, outcome);
         QCOMPARE(f.server.requests().last().body, body);

@@ -52,6 +52,21 @@ QStringList streamed(ApiTestFixture& f, Chunks chunks, bool listensToPhases = tr
     return recorder.events;
 }
 
+// A connected client on a stream that the test writes itself.
+struct OpenStream {
+    Recorder recorder;
+    QPointer<ResponseWriter> writer;
+    std::unique_ptr<SSEClientWithBody> client;
+
+    explicit OpenStream(ApiTestFixture& f)
+    {
+        f.server.on("POST", kPath, FakeResponse::manual([this](ResponseWriter* w) { writer = w; }));
+        client = makeClient(f.server.url(kPath), recorder);
+        TaskTest::waitForTask(client->connect());
+        (void)QTest::qWaitFor([this] { return !writer.isNull(); }); // the tests check writer
+    }
+};
+
 Chunks spaced(const QList<QByteArray>& parts)
 {
     Chunks chunks;
@@ -303,12 +318,11 @@ private slots:
         QFETCH(QByteArray, first);
         QFETCH(QString, end);
         ApiTestFixture f;
-        QPointer<ResponseWriter> writer;
-        f.server.on("POST", kPath, FakeResponse::manual([&](ResponseWriter* w) { writer = w; }));
-        Recorder recorder;
-        const auto client = makeClient(f.server.url(kPath), recorder);
-        TaskTest::waitForTask(client->connect());
-        QVERIFY(QTest::qWaitFor([&] { return !writer.isNull(); }));
+        OpenStream stream(f);
+        QVERIFY(stream.writer);
+        Recorder& recorder = stream.recorder;
+        ResponseWriter* writer = stream.writer;
+        SSEClientWithBody* client = stream.client.get();
 
         // No line yet: no limit runs.
         f.clock.advance(10 * 60'000);
@@ -339,12 +353,10 @@ private slots:
     void eachLineRestartsTheLimit()
     {
         ApiTestFixture f;
-        QPointer<ResponseWriter> writer;
-        f.server.on("POST", kPath, FakeResponse::manual([&](ResponseWriter* w) { writer = w; }));
-        Recorder recorder;
-        const auto client = makeClient(f.server.url(kPath), recorder);
-        TaskTest::waitForTask(client->connect());
-        QVERIFY(QTest::qWaitFor([&] { return !writer.isNull(); }));
+        OpenStream stream(f);
+        QVERIFY(stream.writer);
+        Recorder& recorder = stream.recorder;
+        ResponseWriter* writer = stream.writer;
         for (const char* token : { "one", "two", "three" }) {
             writer->write(QByteArray("data: {\"token\":\"") + token + "\"}\n\n");
             const QString expected = QStringLiteral("message:") + QLatin1String(token);
@@ -359,12 +371,11 @@ private slots:
     void nothingFollowsClose()
     {
         ApiTestFixture f;
-        QPointer<ResponseWriter> writer;
-        f.server.on("POST", kPath, FakeResponse::manual([&](ResponseWriter* w) { writer = w; }));
-        Recorder recorder;
-        const auto client = makeClient(f.server.url(kPath), recorder);
-        TaskTest::waitForTask(client->connect());
-        QVERIFY(QTest::qWaitFor([&] { return !writer.isNull(); }));
+        OpenStream stream(f);
+        QVERIFY(stream.writer);
+        Recorder& recorder = stream.recorder;
+        ResponseWriter* writer = stream.writer;
+        SSEClientWithBody* client = stream.client.get();
         writer->write("data: {\"token\":\"one\"}\n\n");
         QVERIFY(QTest::qWaitFor([&] { return !recorder.events.isEmpty(); }));
         client->close();

@@ -1,5 +1,6 @@
 #include "app/services/chat_text_rendering_service.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -65,6 +66,27 @@ private slots:
         QTest::newRow("ASCII boundary") << QString::fromUtf16(u"caf\u00E9 \u00E9t\u00E9 ok")
                                         << QStringList { "caf", "t", "ok" };
         QTest::newRow("nothing") << " -- ... " << QStringList();
+    }
+
+    // The words are found without the regular-expression engine; they must be the pattern's
+    // matches for any text, also around surrogate pairs, underscores and joiners.
+    void wordsAreThePatternsMatches()
+    {
+        const QList<QString> alphabet = { "a", "Z", "0", "_", " ", "'", QString::fromUtf16(u"\u2019"), "-",
+            QString::fromUtf16(u"\u2010"), QString::fromUtf16(u"\u2014"), QString::fromUtf16(u"\u2212"),
+            QString::fromUtf16(u"\u00E9"), QString::fromUtf16(u"\u00DF"), QString::fromUtf16(u"\u4E2D"), ".", ",",
+            QString::fromUtf16(u"\U0001D400"), QString::fromUtf16(u"\u0663"), "\n", QString::fromUtf16(u"\u00B2") };
+        QRandomGenerator random(6);
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            const int length = random.bounded(1, 24);
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            QStringList expected;
+            for (auto it = ChatTextRenderingService::wordTokenPattern().globalMatch(text); it.hasNext();)
+                expected.append(it.next().captured());
+            QCOMPARE(ChatTextRenderingService::splitIntoWords(text), expected);
+        }
     }
 
     void blankTextIsNotCached()
