@@ -198,7 +198,7 @@ private slots:
         QTest::newRow("text beside metadata stays")
             << QStringList { "Hi ", R"(there {"risk_flag": false} friend)" } << "Hi there  friend";
         QTest::newRow("nested object and brace in a value")
-            << QStringList { "Hi", R"({"routing_mode":"a } b","nested":{"max_tokens":5}} ok)" } << "Hi ok";
+            << QStringList { "Hi", "{\"routing_mode\":\"a } b\",\"nested\":{\"max_tokens\":5}} ok" } << "Hi ok";
         QTest::newRow("metadata outside an object goes whole")
             << QStringList { "Hi", R"("sentiment": 0.4, more)" } << "Hi";
         QTest::newRow("the word without quotes is text")
