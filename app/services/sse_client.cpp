@@ -3,13 +3,13 @@
 #include "app/api/http_errors.h"
 #include "app/api/network_request.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoro/QCoroSignal>
-
 #include <array>
+#include <coroutine>
 #include <optional>
 
 namespace {
@@ -66,6 +66,29 @@ QString keysOf(const Json& object)
 
 } // namespace
 
+struct SSEClient::ConnectWait {
+    bool ended = false;
+    std::coroutine_handle<> waiter;
+
+    // Suspends until end() unless it has run already.
+    struct Awaiter {
+        std::shared_ptr<ConnectWait> wait;
+        bool await_ready() const noexcept { return wait->ended; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
+        void await_resume() const noexcept { }
+    };
+
+    void end()
+    {
+        ended = true;
+        if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
+            // Resumed from the event loop, never inside the reply's signal that ended the attempt.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        }
+    }
+};
+
 SSEClient::SSEClient(QString url, HttpHeaders headers, MessageCallback onMessage, ErrorCallback onError,
     DoneCallback onDone, PhaseCallback onPhase, QObject* parent)
     : QObject(parent)
@@ -97,7 +120,8 @@ QCoro::Task<> SSEClient::open(QByteArray body)
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     log(QStringLiteral("Connecting to ") + QUrl(m_url).toString(QUrl::RemoveQuery));
 
-    m_connecting = true;
+    const auto wait = std::make_shared<ConnectWait>();
+    m_connectWait = wait;
     QNetworkReply* reply = HttpClient::networkAccessManager().sendCustomRequest(networkRequest, "POST", body);
     m_reply = reply;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, this, &SSEClient::onHead);
@@ -109,18 +133,16 @@ QCoro::Task<> SSEClient::open(QByteArray body)
         if (m_reply)
             m_reply->abort();
     });
-    while (m_connecting)
-        co_await qCoro(this, &SSEClient::connectAttemptEnded);
+    // Nothing of this client is touched after the wait: it may be gone by then.
+    co_await ConnectWait::Awaiter { wait };
 }
 
 void SSEClient::endConnectAttempt()
 {
     Clock::instance().cancel(m_connectDeadline);
     m_connectDeadline = 0;
-    if (!m_connecting)
-        return;
-    m_connecting = false;
-    emit connectAttemptEnded();
+    if (const std::shared_ptr<ConnectWait> wait = std::exchange(m_connectWait, nullptr))
+        wait->end();
 }
 
 void SSEClient::onHead()

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkReply;
@@ -44,10 +45,6 @@ public:
 
     // Stops the connection; no callback follows. Safe to call any number of times.
     void close();
-
-signals:
-    // The connection attempt has ended: the stream is open, or the failure has been reported.
-    void connectAttemptEnded();
 
 protected:
     // onPhase may be empty: phase events are then dropped.
@@ -92,7 +89,10 @@ private:
     bool m_isClosed = false;
 
     QPointer<QNetworkReply> m_reply;
-    bool m_connecting = false;
+    // The wait of open() for the end of the connection attempt; shared, so that the waiting
+    // coroutine resumes (from the event loop) even when the client is deleted before.
+    struct ConnectWait;
+    std::shared_ptr<ConnectWait> m_connectWait;
     bool m_headHandled = false;
     bool m_headTimedOut = false;
     bool m_reading = false;

@@ -258,12 +258,14 @@ private slots:
             << QStringList { kTwelve + " ", thirteen(1) + " ", "Really. ", thirteen(2) }
             << QStringList { kTwelve + " " + thirteen(1), "Really. " + thirteen(2) } << 1;
         // A middle chunk too short to speak alone goes with the next one; a short last one is spoken.
+        // (A sentence starting with "[" is no sentence start: the link follows the first chunk.)
         const QString link = QStringLiteral("[Okay](https://example.com/a/very/long/path).");
         QTest::newRow("a short middle chunk joins the next")
             << tokensOf(QStringList { kLong, link } + thirteens(1, 4))
             << QStringList { kLong, "Okay. " + thirteens(1, 4).join(" ") } << 1;
         QTest::newRow("a short last chunk is spoken")
-            << tokensOf({ kLong, thirteen(1), link }) << QStringList { kLong, thirteen(1), "Okay." } << 1;
+            << tokensOf({ kLong, thirteen(1), QStringLiteral("Okay [see](https://example.com/a/b/c).") })
+            << QStringList { kLong, thirteen(1), "Okay see." } << 1;
     }
 
     // The rest of the reply goes in chunks of 1, 4, 12 and then 36 sentences, 10 ms apart.

@@ -229,8 +229,8 @@ private slots:
             << QByteArray("event: token\ndata: {\"token\":\"a\"}\ndata: {\"token\":\"b\"}\n\n")
             << QStringList { "message:a", "message:b", "done" };
         QTest::newRow("a phase line consumes the type")
-            << QByteArray("event: phase\ndata: {\"phase\":\"p\"}\ndata: {\"phase\":\"q\"}\n\n")
-            << QStringList { "phase:{\"phase\":\"p\"}", "message:{\"phase\":\"q\"}", "done" };
+            << QByteArray("event: phase\ndata: {\"phase\":\"p\"}\ndata: {\"token\":\"q\"}\n\n")
+            << QStringList { "phase:{\"phase\":\"p\"}", "message:q", "done" };
     }
 
     void phasesWithoutAListenerAreDropped()
