@@ -70,9 +70,11 @@ struct SSEClient::ConnectWait {
     bool ended = false;
     std::coroutine_handle<> waiter;
 
-    // Suspends until end() unless it has run already.
+    // Suspends until end() unless it has run already. Holds a plain pointer: the waiting
+    // coroutine keeps the wait alive, and a temporary with a destructor inside co_await is
+    // destroyed twice by this compiler.
     struct Awaiter {
-        std::shared_ptr<ConnectWait> wait;
+        ConnectWait* wait;
         bool await_ready() const noexcept { return wait->ended; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
         void await_resume() const noexcept { }
@@ -134,7 +136,7 @@ QCoro::Task<> SSEClient::open(QByteArray body)
             m_reply->abort();
     });
     // Nothing of this client is touched after the wait: it may be gone by then.
-    co_await ConnectWait::Awaiter { wait };
+    co_await ConnectWait::Awaiter { wait.get() };
 }
 
 void SSEClient::endConnectAttempt()
@@ -270,8 +272,15 @@ void SSEClient::close()
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         QObject::disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
+        // Not inside the reply's own signal (close often runs from one): Qt would report the
+        // reply's end twice.
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                reply->abort();
+                reply->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     // An attempt still waiting for its head ends here, with nothing reported.
     endConnectAttempt();

@@ -283,7 +283,13 @@ private slots:
         setUserId("u-1");
         f.pointAtClosedPort();
         TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(nullptr, validToken()));
-        QVERIFY(f.clock.advanceUntil([&] { return page.done(); }, 10'000));
+        // Each refusal comes from the network; the pauses between the attempts pass on the clock.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                f.clock.advance(100);
+                return page.done();
+            },
+            10'000));
         try {
             page.result();
             QFAIL("no error");
@@ -437,7 +443,13 @@ private slots:
         f.pointAtClosedPort();
         TaskTest::Running<std::optional<SessionsResponse>> sessions(
             SessionService::getPastSessions(nullptr, "u-1", validToken()));
-        QVERIFY(f.clock.advanceUntil([&] { return sessions.done(); }, 10'000));
+        // Each refusal comes from the network; the pauses between the attempts pass on the clock.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                f.clock.advance(100);
+                return sessions.done();
+            },
+            10'000));
         QVERIFY(!sessions.result());
     }
 

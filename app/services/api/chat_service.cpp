@@ -54,10 +54,9 @@ QCoro::Task<QString> storedUserId()
     co_return *userId;
 }
 
-QCoro::Task<HttpResponse> retried(std::function<QCoro::Task<HttpResponse>()> request)
-{
-    return ApiBaseService::retryRequest<HttpResponse>(std::move(request));
-}
+// One attempt of a request; retryRequest makes each anew. Kept in a named variable: a temporary
+// with a destructor inside co_await is destroyed twice by this compiler.
+using Request = std::function<QCoro::Task<HttpResponse>()>;
 
 // The body's "error" as text; none when the body has none. Raises JsonFormatError for a body that
 // is not a JSON object.
@@ -85,7 +84,8 @@ QCoro::Task<std::shared_ptr<ChatSSEManager>> ChatService::talkToTalvioStreaming(
         const QString sent = co_await usableToken(token);
         try {
             const bool premium = Preferences::instance().getPremiumStatus();
-            co_await ApiEndpointManager::instance().setVersion(premium ? QStringLiteral("v3") : QStringLiteral("v2"));
+            const QString version = premium ? QStringLiteral("v3") : QStringLiteral("v2");
+            co_await ApiEndpointManager::instance().setVersion(version);
         } catch (...) {
             log("Could not set the stream version: " + exceptionText(std::current_exception()));
         }
@@ -102,7 +102,9 @@ QCoro::Task<std::shared_ptr<ChatSSEManager>> ChatService::talkToTalvioStreaming(
             body["image"] = *image;
         const QString url = apiUrl(Endpoints::sendMessageStreaming()).toString();
         log(QStringLiteral("Streaming to ") + Endpoints::sendMessageStreaming());
-        co_await manager->startStreaming(WireJson::dump(body), createHeaders(sent), url);
+        const QString text = WireJson::dump(body);
+        const HttpHeaders headers = createHeaders(sent);
+        co_await manager->startStreaming(text, headers, url);
         co_return manager;
     } catch (...) {
         failure = std::current_exception();
@@ -122,8 +124,8 @@ QCoro::Task<GetChatHistoryResponseModel> ChatService::getConversationThread(
         if (cursor && !cursor->isEmpty())
             query.append({ QStringLiteral("cursor"), *cursor });
         const QString endpoint = Endpoints::getConversationThread();
-        const HttpResponse response
-            = co_await retried([endpoint, valid, query] { return makeGetRequest(endpoint, valid, query); });
+        const Request request = [endpoint, valid, query] { return makeGetRequest(endpoint, valid, query); };
+        const HttpResponse response = co_await retryRequest<HttpResponse>(request);
         logResponse(endpoint, response);
         if (response.statusCode == 200)
             co_return GetChatHistoryResponseModel::fromJson(parseJsonResponse(response.bodyText()));
@@ -162,8 +164,8 @@ QCoro::Task<> ChatService::updateMessageSaveState(QPointer<QWidget> context, boo
     if (timestamp)
         body["timestamp"] = *timestamp;
     const QString endpoint = Endpoints::setMessageSaved();
-    const HttpResponse response
-        = co_await retried([endpoint, valid, body] { return makePostRequest(endpoint, valid, body); });
+    const Request request = [endpoint, valid, body] { return makePostRequest(endpoint, valid, body); };
+    const HttpResponse response = co_await retryRequest<HttpResponse>(request);
     if (response.statusCode == 200)
         co_return;
     throw AppException(errorText(response).value_or(QStringLiteral("Failed to update save state")));
@@ -183,8 +185,8 @@ QCoro::Task<bool> ChatService::deleteMessage(
         if (!sender.isEmpty())
             body["sender"] = sender;
         logRequest(QStringLiteral("DELETE"), kDeleteMessage, body);
-        const HttpResponse response
-            = co_await retried([sent, body] { return makeDeleteRequest(kDeleteMessage, sent, body); });
+        const Request request = [sent, body] { return makeDeleteRequest(kDeleteMessage, sent, body); };
+        const HttpResponse response = co_await retryRequest<HttpResponse>(request);
         logResponse(kDeleteMessage, response);
         if (response.statusCode == 200 || response.statusCode == 204)
             co_return true;

@@ -16,7 +16,9 @@ QCoro::Task<std::shared_ptr<ChatSSEManager>> PublicChatService::talkToTalvioPubl
         body["language"] = LanguageStore::languageCode().value_or(QStringLiteral("en"));
         body["stream"] = true;
         const QString url = apiUrl(QStringLiteral("/talkToTalvioPublic/stream")).toString();
-        co_await manager->startStreaming(WireJson::dump(body), createHeaders(), url);
+        const QString text = WireJson::dump(body);
+        const HttpHeaders headers = createHeaders();
+        co_await manager->startStreaming(text, headers, url);
         co_return manager;
     } catch (...) {
         failure = std::current_exception();
