@@ -277,7 +277,8 @@ void SSEClient::close()
         QMetaObject::invokeMethod(
             reply,
             [reply] {
-                reply->abort();
+                if (!reply->isFinished())
+                    reply->abort();
                 reply->deleteLater();
             },
             Qt::QueuedConnection);
