@@ -472,9 +472,17 @@ private slots:
 
         const QString message = QStringLiteral("Work has been a lot lately and I barely sleep.");
         Reply r;
-        TaskTest::waitForTask(ChatService::talkToTalvioStreaming(
+        // The screen keeps the manager while the reply streams.
+        const std::shared_ptr<ChatSSEManager> manager = TaskTest::waitForTask(ChatService::talkToTalvioStreaming(
             "text", std::nullopt, callbacksFor(r), "session-7", token, userId, message));
-        QVERIFY(QTest::qWaitFor([&] { return r.ended; }));
+        // The speech chunks after the first come 10 ms apart on the clock.
+        const auto ended = [&f](const Reply& reply) {
+            return QTest::qWaitFor([&] {
+                f.clock.advance(ChatSSEManager::kChunkGapMs);
+                return reply.ended;
+            });
+        };
+        QVERIFY(ended(r));
         QCOMPARE(r.error, QString());
         QCOMPARE(r.reply, ChatStreamArea::replyTo(message));
         QCOMPARE(r.thinking, ChatStreamArea::thinkingFor(message));
@@ -505,8 +513,9 @@ private slots:
 
         // A guest is answered too, and nothing is kept for anyone.
         Reply guest;
-        TaskTest::waitForTask(PublicChatService::talkToTalvioPublicStreaming(callbacksFor(guest), "g-1", "hi"));
-        QVERIFY(QTest::qWaitFor([&] { return guest.ended; }));
+        const std::shared_ptr<ChatSSEManager> guestManager
+            = TaskTest::waitForTask(PublicChatService::talkToTalvioPublicStreaming(callbacksFor(guest), "g-1", "hi"));
+        QVERIFY(ended(guest));
         QCOMPARE(guest.reply, ChatStreamArea::replyTo("hi"));
         EnvConfig::setApiBaseUrlOverride(QString());
     }
