@@ -5,7 +5,9 @@ function(talvio_setup_target target)
   # autogen step does not notice that on its own. Moc itself stays incremental.
   file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_precompile_headers(${target} REUSE_FROM talvio_pch)
+  if(TALVIO_PCH)
+    target_precompile_headers(${target} REUSE_FROM talvio_pch)
+  endif()
 endfunction()
 
 # One QtTest executable registered with CTest, run offscreen.

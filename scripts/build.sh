@@ -12,8 +12,11 @@ case "$config" in
   *) echo "usage: $0 [debug|release|asan]" >&2; exit 2 ;;
 esac
 
+# TALVIO_PCH=OFF builds without the precompiled header, so several checkouts share ccache.
+args+=(-DTALVIO_PCH="${TALVIO_PCH:-ON}")
+
 build="$root/build/$config"
-if [[ ! -f "$build/build.ninja" ]]; then
+if [[ ! -f "$build/build.ninja" ]] || ! grep -q "^TALVIO_PCH:BOOL=${TALVIO_PCH:-ON}$" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja "${args[@]}" >/dev/null
 fi
 # TALVIO_JOBS limits parallel jobs on a shared machine.
