@@ -7,6 +7,9 @@ function(talvio_setup_target target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   if(TALVIO_PCH)
     target_precompile_headers(${target} REUSE_FROM talvio_pch)
+  else()
+    # The same headers, parsed per file, so both builds compile the same code.
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/pch/pch.h)
   endif()
 endfunction()
 
