@@ -7,7 +7,7 @@ namespace {
 [[noreturn]] void unavailable(const char* what)
 {
     throw PlatformException(QString::fromLatin1(kPlatformUnavailable),
-                            QStringLiteral("%1 is not available on this desktop").arg(QLatin1String(what)));
+        QStringLiteral("%1 is not available on this desktop").arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -89,7 +89,12 @@ QCoro::Task<bool> UnavailableBiometricAuth::canCheckBiometrics()
     co_return false;
 }
 
-QCoro::Task<bool> UnavailableBiometricAuth::authenticate(QString)
+QCoro::Task<QList<BiometricType>> UnavailableBiometricAuth::getAvailableBiometrics()
+{
+    co_return QList<BiometricType> {};
+}
+
+QCoro::Task<bool> UnavailableBiometricAuth::authenticate(QString, BiometricAuthOptions)
 {
     unavailable("Biometric authentication");
     co_return false;

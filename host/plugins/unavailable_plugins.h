@@ -50,7 +50,8 @@ public:
     explicit UnavailableBiometricAuth(QObject* parent = nullptr);
     QCoro::Task<bool> isDeviceSupported() override;
     QCoro::Task<bool> canCheckBiometrics() override;
-    QCoro::Task<bool> authenticate(QString reason) override;
+    QCoro::Task<QList<BiometricType>> getAvailableBiometrics() override;
+    QCoro::Task<bool> authenticate(QString reason, BiometricAuthOptions options) override;
 };
 
 class UnavailableSpeechRecognizer final : public SpeechRecognizerPlugin {
