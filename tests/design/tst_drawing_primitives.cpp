@@ -109,7 +109,7 @@ private slots:
     // Every icon draws something inside its square in its colour, and nothing outside.
     void iconsDrawInTheirSquare()
     {
-        for (int i = 0; i <= static_cast<int>(MaterialIcon::timer); ++i) {
+        for (int i = 0; i <= static_cast<int>(kLastMaterialIcon); ++i) {
             const auto icon = static_cast<MaterialIcon>(i);
             QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);

@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTransform>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -81,6 +83,76 @@ QPainterPath eye()
     return stroked(eyeOutline(), 2.0).united(ring({ 12, 12 }, 3.6, 2.0)).united(circle({ 12, 12 }, 1.7));
 }
 
+// A five-pointed star standing on two points, its outer points on radius.
+QPainterPath star(QPointF centre, double radius)
+{
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? radius : radius * 0.45;
+        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// A rounded mound from the left to the right edge of a bust, standing on baseline.
+QPainterPath shoulders(double left, double right, double top, double baseline)
+{
+    const double middle = (left + right) / 2;
+    QPainterPath path;
+    path.moveTo(left, baseline);
+    path.cubicTo(left, top + 1.6, middle - 3.5, top, middle, top);
+    path.cubicTo(middle + 3.5, top, right, top + 1.6, right, baseline);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath gear()
+{
+    QPainterPath body = circle({ 12, 12 }, 7.0);
+    for (int i = 0; i < 8; ++i) {
+        QPainterPath tooth;
+        tooth.addRoundedRect(QRectF(-1.8, -9.8, 3.6, 5.0), 0.6, 0.6);
+        QTransform turn;
+        turn.translate(12, 12);
+        turn.rotate(i * 45.0);
+        body = body.united(turn.map(tooth));
+    }
+    return body.subtracted(circle({ 12, 12 }, 3.0));
+}
+
+QPainterPath headset()
+{
+    QPainterPath band;
+    band.arcMoveTo(QRectF(4.6, 3.4, 14.8, 14.8), 200);
+    band.arcTo(QRectF(4.6, 3.4, 14.8, 14.8), 200, -220);
+    QPainterPath pads;
+    pads.addRoundedRect(QRectF(3.4, 9.6, 2.6, 5.0), 1.0, 1.0);
+    pads.addRoundedRect(QRectF(18.0, 9.6, 2.6, 5.0), 1.0, 1.0);
+    QPainterPath mic;
+    mic.moveTo(19.3, 14.2);
+    mic.quadTo(19.0, 16.4, 15.0, 16.4);
+    return stroked(band, 1.7).united(pads).united(stroked(mic, 1.5));
+}
+
+QPainterPath shield()
+{
+    QPainterPath path;
+    path.moveTo(12, 2.6);
+    path.lineTo(19.8, 5.8);
+    path.lineTo(19.8, 11.0);
+    path.cubicTo(19.8, 15.9, 16.5, 20.0, 12, 21.4);
+    path.cubicTo(7.5, 20.0, 4.2, 15.9, 4.2, 11.0);
+    path.lineTo(4.2, 5.8);
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath pathFor(MaterialIcon icon)
 {
     switch (icon) {
@@ -140,6 +212,21 @@ QPainterPath pathFor(MaterialIcon icon)
             .united(stroked(polyline({ { 12, 13.5 }, { 12, 9.5 } }), 1.9))
             .united(stroked(polyline({ { 9.5, 2.5 }, { 14.5, 2.5 } }), 1.9))
             .united(stroked(polyline({ { 18.2, 6.4 }, { 19.6, 5.0 } }), 1.9));
+    case MaterialIcon::workspace_premium: {
+        // A rosette: the ring with a star inside and the two tails of its ribbon below.
+        QPainterPath ribbon = polyline({ { 8.6, 14.4 }, { 8.0, 21.4 }, { 12, 19.4 }, { 16.0, 21.4 }, { 15.4, 14.4 } });
+        return ring({ 12, 9.2 }, 6.0, 1.8).united(star({ 12, 9.4 }, 3.2)).united(stroked(ribbon, 1.8));
+    }
+    case MaterialIcon::person_outline:
+        return ring({ 12, 7.8 }, 3.6, 1.9).united(stroked(shoulders(5.0, 19.0, 14.2, 19.6), 1.9));
+    case MaterialIcon::settings:
+        return gear();
+    case MaterialIcon::support_agent:
+        return circle({ 12, 10.8 }, 3.6).united(headset()).united(shoulders(5.6, 18.4, 16.6, 22.0));
+    case MaterialIcon::privacy_tip_outlined:
+        return stroked(shield(), 1.9)
+            .united(circle({ 12, 8.2 }, 1.2))
+            .united(stroked(polyline({ { 12, 11.0 }, { 12, 16.0 } }), 2.0, Qt::FlatCap));
     }
     return {};
 }
@@ -179,6 +266,16 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("stop");
     case MaterialIcon::timer:
         return QStringLiteral("timer");
+    case MaterialIcon::workspace_premium:
+        return QStringLiteral("workspace_premium");
+    case MaterialIcon::person_outline:
+        return QStringLiteral("person_outline");
+    case MaterialIcon::settings:
+        return QStringLiteral("settings");
+    case MaterialIcon::support_agent:
+        return QStringLiteral("support_agent");
+    case MaterialIcon::privacy_tip_outlined:
+        return QStringLiteral("privacy_tip_outlined");
     }
     return {};
 }

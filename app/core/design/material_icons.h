@@ -24,7 +24,15 @@ enum class MaterialIcon {
     mic,
     stop,
     timer,
+    workspace_premium,
+    person_outline,
+    settings,
+    support_agent,
+    privacy_tip_outlined,
 };
+
+// The last icon of MaterialIcon, for code that goes through all of them.
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::privacy_tip_outlined;
 
 class MaterialIcons {
 public:
