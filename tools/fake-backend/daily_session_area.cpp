@@ -1,13 +1,44 @@
 #include "tools/fake-backend/daily_session_area.h"
 
+#include "tools/fake-backend/fake_routes.h"
+
 #include "app/utils/iso_date_time.h"
 #include "app/utils/uuid_generator.h"
+
+#include <QDate>
+
+#include <algorithm>
 
 FAKE_BACKEND_AREA(DailySessionArea);
 
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// What the demo account talked about on the days before today, the oldest first.
+const QStringList& demoTitles()
+{
+    static const QStringList titles
+        = { QStringLiteral("Feeling stuck at work"), QStringLiteral("Planning a weekend away"),
+              QStringLiteral("A hard conversation with my sister"), QStringLiteral("Gratitude check-in") };
+    return titles;
+}
+
+// The UTC day of an ISO-8601 time text.
+QDate dayOf(const QString& time)
+{
+    const std::optional<IsoDateTime> parsed = IsoDateTime::parse(time);
+    return parsed ? parsed->toUtc().toDateTime().date() : QDate();
+}
+
+// Refuses a query about another user than the signed-in one.
+std::optional<FakeResponse> refuseOthers(const RecordedRequest& request, const CognitoArea::Identity& identity)
+{
+    const QString asked = request.queryValue(QStringLiteral("user_id"));
+    if (!asked.isEmpty() && asked != identity.userId)
+        return FakeRoutes::error(403, QStringLiteral("You can only read your own sessions"));
+    return std::nullopt;
+}
 
 bool hasBearerToken(const RecordedRequest& request)
 {
@@ -27,7 +58,14 @@ void DailySessionArea::install(FakeBackend& backend)
     backend.server().on(
         "POST", "/createDailySession", [this](const RecordedRequest& r) { return createDailySession(r); });
     backend.server().on("GET", "/getActiveSession", [this](const RecordedRequest& r) { return getActiveSession(r); });
-    backend.server().on("GET", "/getPastSessions", [this](const RecordedRequest& r) { return getPastSessions(r); });
+    backend.server().on("GET", "/getPastSessions",
+        FakeRoutes::signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& identity) {
+            return getPastSessions(r, identity);
+        }));
+    backend.server().on("GET", "/getCurrentStreak",
+        FakeRoutes::signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& identity) {
+            return getCurrentStreak(r, identity);
+        }));
 }
 
 void DailySessionArea::recordMessage(const QString& userId, const QString& sessionId, const QString& message)
@@ -87,16 +125,67 @@ FakeResponse DailySessionArea::getActiveSession(const RecordedRequest& request) 
     return FakeResponse::json({ { "session", activeSession(request.queryValue(QStringLiteral("user_id"))) } });
 }
 
-FakeResponse DailySessionArea::getPastSessions(const RecordedRequest& request) const
+void DailySessionArea::addPastSession(const QString& userId, const QString& lastMessageAt, const QString& title)
 {
-    if (!hasBearerToken(request))
-        return unauthorized();
+    QList<PastSession>& sessions = m_pastSessions[userId];
+    const auto at = IsoDateTime::parse(lastMessageAt);
+    const auto later = std::find_if(sessions.begin(), sessions.end(), [&](const PastSession& session) {
+        const auto other = IsoDateTime::parse(session.lastMessageAt);
+        return at && other && other->microsecondsSinceEpoch() > at->microsecondsSinceEpoch();
+    });
+    sessions.insert(later, { UuidGenerator::generateV4(), title, lastMessageAt });
+}
+
+void DailySessionArea::seedDemoHistory(const CognitoArea::Identity& identity)
+{
+    if (identity.email != QLatin1String(CognitoArea::kDemoEmail) || m_seeded.contains(identity.userId))
+        return;
+    m_seeded.insert(identity.userId);
+    // One session on each of the days before today, in the early evening.
+    const QDate today = IsoDateTime::now().toUtc().toDateTime().date();
+    const QStringList& titles = demoTitles();
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const QDateTime at(today.addDays(i - titles.size()), QTime(18, 30 + static_cast<int>(i)), Qt::UTC);
+        addPastSession(identity.userId, IsoDateTime::fromDateTime(at).toString(), titles[i]);
+    }
+}
+
+FakeResponse DailySessionArea::getPastSessions(const RecordedRequest& request, const CognitoArea::Identity& identity)
+{
+    if (std::optional<FakeResponse> refused = refuseOthers(request, identity))
+        return *refused;
+    seedDemoHistory(identity);
     json sessions = json::array();
-    const QList<PastSession> past = m_pastSessions.value(request.queryValue(QStringLiteral("user_id")));
+    const QList<PastSession> past = m_pastSessions.value(identity.userId);
     for (auto it = past.crbegin(); it != past.crend(); ++it) {
         sessions.push_back({ { "session_id", it->sessionId.toStdString() },
             { "timestamp", it->lastMessageAt.toStdString() }, { "title", it->title.toStdString() } });
     }
     const auto count = sessions.size();
     return FakeResponse::json({ { "sessions", std::move(sessions) }, { "count", count } });
+}
+
+FakeResponse DailySessionArea::getCurrentStreak(const RecordedRequest& request, const CognitoArea::Identity& identity)
+{
+    if (std::optional<FakeResponse> refused = refuseOthers(request, identity))
+        return *refused;
+    seedDemoHistory(identity);
+    QList<QDate> days;
+    for (const PastSession& session : m_pastSessions.value(identity.userId)) {
+        const QDate day = dayOf(session.lastMessageAt);
+        if (day.isValid() && !days.contains(day))
+            days.append(day);
+    }
+    std::sort(days.begin(), days.end());
+    // Runs of consecutive days; the current one still counts when its last day was yesterday.
+    int longest = 0;
+    int run = 0;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        run = i > 0 && days[i - 1].addDays(1) == days[i] ? run + 1 : 1;
+        longest = std::max(longest, run);
+    }
+    const QDate today = IsoDateTime::now().toUtc().toDateTime().date();
+    const bool live = !days.isEmpty() && days.last().daysTo(today) <= 1;
+    return FakeResponse::json({ { "message", "Streak retrieved" }, { "user_id", identity.userId.toStdString() },
+        { "current_streak", live ? run : 0 }, { "all_time_high_streak", longest } });
 }
