@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/core/design/material_icons.h"
+
+#include <QString>
+
+#include <functional>
+
+// One entry of the side menu: its title, its icon and what a tap does.
+struct NavigationMenuItem {
+    QString title;
+    MaterialIcon icon;
+    std::function<void()> onTap;
+};
