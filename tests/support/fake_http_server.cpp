@@ -353,9 +353,9 @@ void FakeHttpServer::onSequence(const QByteArray& method, const QString& pathPat
     });
 }
 
-void FakeHttpServer::onWebSocket(const QString& pathPattern, WebSocketHandler handler)
+void FakeHttpServer::onWebSocket(const QString& pathPattern, WebSocketHandler handler, WebSocketGate gate)
 {
-    m_webSocketRoutes.push_back(WebSocketRoute {pathPattern, std::move(handler)});
+    m_webSocketRoutes.push_back(WebSocketRoute {pathPattern, std::move(handler), std::move(gate)});
 }
 
 void FakeHttpServer::removeRoutes(const QString& pathPattern)
@@ -437,6 +437,8 @@ bool FakeHttpServer::tryUpgrade(QTcpSocket* socket)
         if (!matchPattern(it->pattern, request.rawPath, &params))
             continue;
         request.params = params;
+        if (it->gate && !it->gate(request))
+            return false;
         m_requests.append(request);
         emit requestReceived(request);
         m_pendingUpgrades.append({request, it->handler});

@@ -40,6 +40,8 @@ class FakeHttpServer : public QObject {
     Q_OBJECT
 public:
     using WebSocketHandler = std::function<void(QWebSocket*, const RecordedRequest&)>;
+    // Decides from the handshake whether an upgrade is taken.
+    using WebSocketGate = std::function<bool(const RecordedRequest&)>;
 
     explicit FakeHttpServer(QObject* parent = nullptr);
     ~FakeHttpServer() override;
@@ -58,7 +60,9 @@ public:
     void on(const QByteArray& method, const QString& pathPattern, FakeResponse response);
     // Answers each call with the next response; the last one repeats.
     void onSequence(const QByteArray& method, const QString& pathPattern, QList<FakeResponse> responses);
-    void onWebSocket(const QString& pathPattern, WebSocketHandler handler);
+    // A handshake that gate refuses is not upgraded: the HTTP routes answer it as a plain GET of
+    // the same path (a refusal such as 403).
+    void onWebSocket(const QString& pathPattern, WebSocketHandler handler, WebSocketGate gate = {});
     void removeRoutes(const QString& pathPattern);
 
     QList<RecordedRequest> requests() const { return m_requests; }
@@ -80,6 +84,7 @@ private:
     struct WebSocketRoute {
         QString pattern;
         WebSocketHandler handler;
+        WebSocketGate gate;
     };
     class Connection;
     friend class Connection;

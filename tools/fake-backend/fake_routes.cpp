@@ -1,5 +1,10 @@
 #include "tools/fake-backend/fake_routes.h"
 
+#include "tools/fake-backend/account_area.h"
+#include "tools/fake-backend/matchmaking_area.h"
+
+#include "app/utils/wire_json.h"
+
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -41,6 +46,37 @@ QString text(const Json& object, const char* key)
 QString displayName(const CognitoArea::Identity& identity)
 {
     return identity.email.section(QLatin1Char('@'), 0, 0);
+}
+
+QString Person::name() const
+{
+    const QString full = (firstName + QLatin1Char(' ') + lastName).trimmed();
+    return full.isEmpty() ? QStringLiteral("User") : full;
+}
+
+std::optional<Person> person(FakeBackend& backend, const QString& userId)
+{
+    if (const MatchmakingArea::Partner* partner = MatchmakingArea::partner(userId))
+        return Person { userId, QString::fromUtf8(partner->name), QString(), std::nullopt, true };
+    const Json* profile = backend.area<AccountArea>().findProfile(userId);
+    if (!profile)
+        return std::nullopt;
+    const auto avatar = profile->find("avatar_url");
+    Person found { userId, text(*profile, "first_name"), text(*profile, "last_name"),
+        avatar != profile->end() && avatar->is_string() ? std::optional(avatar->get<QString>()) : std::nullopt };
+    // Someone who gave no name yet goes by their e-mail address's name part.
+    if (found.firstName.isEmpty() && found.lastName.isEmpty())
+        found.firstName = text(*profile, "email").section(QLatin1Char('@'), 0, 0);
+    return found;
+}
+
+Person someone(FakeBackend& backend, const QString& userId)
+{
+    if (std::optional<Person> found = person(backend, userId))
+        return *found;
+    Person unknown;
+    unknown.userId = userId;
+    return unknown;
 }
 
 QString newId(const char* prefix)

@@ -26,6 +26,21 @@ FakeResponse error(int status, const QString& message);
 QString text(const Json& object, const char* key);
 // What the user is called: the part of the e-mail before "@".
 QString displayName(const CognitoArea::Identity& identity);
+// Someone other users can meet, message and befriend: a made-up person, or an account that has
+// a profile (named after its e-mail address until it gives a name).
+struct Person {
+    QString userId;
+    QString firstName;
+    QString lastName;
+    std::optional<QString> avatarUrl;
+    bool madeUp = false;
+
+    // "First Last", the first name alone, or "User" without either.
+    QString name() const;
+};
+std::optional<Person> person(FakeBackend& backend, const QString& userId);
+// The same, or a nameless someone for an id nobody has.
+Person someone(FakeBackend& backend, const QString& userId);
 // A new random id with a prefix ("room-1b9f...").
 QString newId(const char* prefix);
 // length random capitals and digits, without the ones that are easily mistaken (0/O, 1/I).

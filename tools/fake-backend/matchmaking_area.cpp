@@ -29,6 +29,15 @@ Json stringList(const QStringList& texts)
 
 } // namespace
 
+const MatchmakingArea::Partner* MatchmakingArea::partner(const QString& userId)
+{
+    for (const Partner& made : kPartners) {
+        if (userId == QLatin1String(made.userId))
+            return &made;
+    }
+    return nullptr;
+}
+
 void MatchmakingArea::install(FakeBackend& backend)
 {
     m_backend = &backend;

@@ -33,6 +33,9 @@ public:
 
     void install(FakeBackend& backend) override;
 
+    // The made-up person with userId; nullptr for anyone else.
+    static const Partner* partner(const QString& userId);
+
     // GET /video/room/matchPreviewStatus, routed by the room area (it shares that path).
     FakeResponse previewStatus(const RecordedRequest& request, const Identity& who);
 

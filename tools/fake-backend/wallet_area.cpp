@@ -91,6 +91,12 @@ void WalletArea::setSubscription(const QString& userId, const QString& planType)
               .toString();
 }
 
+QString WalletArea::planType(const QString& userId) const
+{
+    const auto wallet = m_wallets.find(userId);
+    return wallet == m_wallets.end() ? QString() : wallet->second.planType;
+}
+
 WalletArea::Wallet* WalletArea::walletOf(const RecordedRequest& request, QString* userId)
 {
     const auto identity = caller(*m_backend, request);

@@ -36,6 +36,8 @@ public:
     void credit(const QString& userId, double coins);
     // An active subscription of planType ("talvio_basic_monthly", ...); empty ends it.
     void setSubscription(const QString& userId, const QString& planType);
+    // The user's plan; empty without a subscription.
+    QString planType(const QString& userId) const;
 
 private:
     struct Wallet {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/utils/iso_date_time.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <variant>
+
+// What follows a call: its transcript with insights, and highlight clips. A room's transcript is
+// "pending" while the call runs and for kPollsToComplete polls after it ended, then completed; its
+// members only may read it. A completed one-to-one call gets a clip that waits for consent. The
+// public feed starts with a few clips of made-up people; clips carry captions but no video.
+//
+// GET /video/transcript/{roomId}, GET /video/clips/room/{roomId}, GET /video/clips/feed/v2,
+// POST /video/clips/{clipId}/{impression|view|consent|like|hide-creator|not-interested},
+// DELETE /video/clips/{clipId}/like, GET /video/clips/{clipId}/export-url.
+class VideoSessionArea : public FakeBackendArea {
+public:
+    using Json = nlohmann::ordered_json;
+
+    static constexpr int kPollsToComplete = 3;
+    static constexpr int kFeedPageSize = 20;
+
+    void install(FakeBackend& backend) override;
+
+private:
+    using Identity = CognitoArea::Identity;
+
+    struct Clip {
+        QString id;
+        QString roomId;
+        QString creatorUserId;
+        QString partnerUserId;
+        QString creatorName;
+        QString partnerName;
+        QString caption;
+        QString reason;
+        QString category;
+        double durationS = 0;
+        qint64 views = 0;
+        QSet<QString> likedBy;
+        QString consentStatus; // "pending", "approved", "declined"
+        QString feedStatus; // "private", "published"
+        IsoDateTime createdAt;
+    };
+
+    FakeResponse transcript(const RecordedRequest& request, const Identity& who);
+    FakeResponse roomClips(const RecordedRequest& request, const Identity& who);
+    FakeResponse feed(const RecordedRequest& request, const Identity& who);
+    FakeResponse clipAction(const RecordedRequest& request, const Identity& who, const QString& action);
+
+    // The room as the room area answers it when who was in it; otherwise the refusal.
+    std::variant<Json, FakeResponse> memberRoom(const QString& roomId, const Identity& who) const;
+    Json completedTranscript(const Json& room, const Identity& who);
+    void seedFeed();
+    Json clipJson(const Clip& clip, const QString& viewerId, bool withImpression) const;
+
+    FakeBackend* m_backend = nullptr;
+    QHash<QString, int> m_pollsAfterEnd; // by room id
+    std::map<QString, Clip> m_clips; // by id
+    QList<QString> m_feedOrder; // clip ids, newest first
+    QHash<QString, QSet<QString>> m_hiddenCreators; // by viewer
+    QHash<QString, QSet<QString>> m_notInterested; // by viewer
+};
