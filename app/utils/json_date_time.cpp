@@ -21,6 +21,11 @@ std::optional<IsoDateTime> JsonDateTime::fromText(const QString& text)
     return parsed->zone() == IsoDateTime::Zone::Local ? *parsed : parsed->toUtc();
 }
 
+std::optional<IsoDateTime> JsonDateTime::readLenient(const JsonReader& reader, const char* key)
+{
+    return reader.hasValue(key) ? fromText(WireJson::text(reader.json().at(key))) : std::nullopt;
+}
+
 Json JsonDateTime::toJson(const IsoDateTime& time)
 {
     return time.toString();

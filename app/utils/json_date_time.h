@@ -17,6 +17,9 @@ public:
     static std::optional<IsoDateTime> readOptional(const JsonReader& reader, const char* key);
     // The time of text, or none when it is not a date.
     static std::optional<IsoDateTime> fromText(const QString& text);
+    // The time of the value's text form, whatever its kind (a number reads as its digits); none
+    // for an absent key, null or a text that is not a date. Never raises.
+    static std::optional<IsoDateTime> readLenient(const JsonReader& reader, const char* key);
 
     static Json toJson(const IsoDateTime& time);
     // Null when absent.

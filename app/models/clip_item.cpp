@@ -1,0 +1,94 @@
+#include "app/models/clip_item.h"
+
+#include "app/utils/json_date_time.h"
+#include "app/utils/json_or_null.h"
+
+#include <cmath>
+
+namespace {
+
+// Any JSON number, a fraction dropped; 0 when absent or null.
+qint64 count(const JsonReader& r, const char* key)
+{
+    if (!r.hasValue(key))
+        return 0;
+    const Json& value = r.json().at(key);
+    if (value.is_number_integer())
+        return r.integer(key);
+    // Beyond the range of a count the value is no count at all.
+    const double number = std::trunc(r.number(key));
+    if (!(std::abs(number) < 9.2e18))
+        r.fail(key, QStringLiteral("count out of range"));
+    return static_cast<qint64>(number);
+}
+
+QString text(const JsonReader& r, const char* key)
+{
+    return r.optString(key).value_or(QString());
+}
+
+} // namespace
+
+ClipItem ClipItem::fromJson(const Json& json)
+{
+    const JsonReader r(json, QStringLiteral("ClipItem"));
+    ClipItem clip;
+    clip.clipId = text(r, "clip_id");
+    clip.roomId = text(r, "room_id");
+    clip.creatorUserId = text(r, "creator_user_id");
+    clip.partnerUserId = text(r, "partner_user_id");
+    clip.creatorName = r.optString("creator_name");
+    clip.partnerName = r.optString("partner_name");
+    clip.videoUrl = r.optString("video_url");
+    clip.thumbnailUrl = r.optString("thumbnail_url");
+    clip.captionText = text(r, "caption_text");
+    clip.highlightReason = text(r, "highlight_reason");
+    clip.category = text(r, "category");
+    clip.durationS = r.optNumber("duration_s").value_or(0);
+    clip.viewCount = count(r, "view_count");
+    clip.likeCount = count(r, "like_count");
+    clip.consentStatus = text(r, "consent_status");
+    clip.feedStatus = text(r, "feed_status");
+    clip.renderStatus = text(r, "render_status");
+    clip.createdAt = JsonDateTime::readLenient(r, "created_at").value_or(IsoDateTime::now());
+    clip.userLiked = r.optBoolean("user_liked").value_or(false);
+    clip.impressionId = r.optString("impression_id");
+    return clip;
+}
+
+Json ClipItem::toJson() const
+{
+    Json json = Json::object();
+    json["clip_id"] = clipId;
+    json["room_id"] = roomId;
+    json["creator_user_id"] = creatorUserId;
+    json["partner_user_id"] = partnerUserId;
+    json["creator_name"] = orNull(creatorName);
+    json["partner_name"] = orNull(partnerName);
+    json["video_url"] = orNull(videoUrl);
+    json["thumbnail_url"] = orNull(thumbnailUrl);
+    json["caption_text"] = captionText;
+    json["highlight_reason"] = highlightReason;
+    json["category"] = category;
+    json["duration_s"] = durationS;
+    json["view_count"] = viewCount;
+    json["like_count"] = likeCount;
+    json["consent_status"] = consentStatus;
+    json["feed_status"] = feedStatus;
+    json["render_status"] = renderStatus;
+    json["created_at"] = JsonDateTime::toJson(createdAt);
+    json["user_liked"] = userLiked;
+    if (impressionId)
+        json["impression_id"] = *impressionId;
+    return json;
+}
+
+ClipItem ClipItem::copyWith(
+    std::optional<QString> consentStatus, std::optional<qint64> likeCount, std::optional<bool> userLiked) const
+{
+    ClipItem copy = *this;
+    copy.consentStatus = consentStatus.value_or(this->consentStatus);
+    copy.likeCount = likeCount.value_or(this->likeCount);
+    copy.userLiked = userLiked.value_or(this->userLiked);
+    return copy;
+}
