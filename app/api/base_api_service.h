@@ -55,6 +55,8 @@ public:
 
     // Content-Type and Accept "application/json", Authorization "Bearer " + token.
     static HttpHeaders getAuthHeaders(const QString& token);
+    // The reader of calls that hand the answer's object to their caller unchanged.
+    static Json asIs(const Json& json) { return json; }
     static bool isTokenExpired(const QString& token);
 
 protected:

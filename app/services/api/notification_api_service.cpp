@@ -4,8 +4,6 @@
 
 namespace {
 
-const FromJson<Json> asIs = [](const Json& json) { return json; };
-
 void log(const QString& line)
 {
     qDebug().noquote() << "[NotificationApiService] " + line;
@@ -20,13 +18,13 @@ QCoro::Task<ApiResponse<Json>> NotificationApiService::registerPushToken(
     Json body = { { "deviceToken", deviceToken }, { "platform", BuildDecisions::kPlatformName } };
     if (installId)
         body["device_id"] = *installId;
-    return post<Json>(QStringLiteral("notifications/register"), body, asIs, std::move(token));
+    return post<Json>(QStringLiteral("notifications/register"), body, &asIs, std::move(token));
 }
 
 QCoro::Task<ApiResponse<Json>> NotificationApiService::getNotificationPreferences(QString token, QString userId)
 {
     log("Reading the notification preferences of user " + userId);
-    return get<Json>(QStringLiteral("notifications/preferences"), asIs, std::move(token));
+    return get<Json>(QStringLiteral("notifications/preferences"), &asIs, std::move(token));
 }
 
 QCoro::Task<ApiResponse<Json>> NotificationApiService::updateNotificationPreferences(
@@ -39,5 +37,5 @@ QCoro::Task<ApiResponse<Json>> NotificationApiService::updateNotificationPrefere
     Json body = Json::object();
     for (const auto& [key, fallback] : defaults)
         body[key] = WireJson::valueOr(preferences, key, fallback);
-    return put<Json>(QStringLiteral("notifications/preferences"), body, asIs, std::move(token));
+    return put<Json>(QStringLiteral("notifications/preferences"), body, &asIs, std::move(token));
 }

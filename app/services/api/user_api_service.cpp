@@ -2,8 +2,6 @@
 
 namespace {
 
-const FromJson<Json> asIs = [](const Json& json) { return json; };
-
 void log(const QString& line)
 {
     qDebug().noquote() << "[UserApiService] " + line;
@@ -13,7 +11,7 @@ void log(const QString& line)
 
 QCoro::Task<ApiResponse<Json>> UserApiService::searchByHandle(QString searchText, QString token)
 {
-    return get<Json>(QStringLiteral("handle/search"), asIs, std::move(token), { { QStringLiteral("q"), searchText } });
+    return get<Json>(QStringLiteral("handle/search"), &asIs, std::move(token), { { QStringLiteral("q"), searchText } });
 }
 
 QCoro::Task<ApiResponse<QList<Json>>> UserApiService::lookupContactsByPhone(QStringList phoneNumbers, QString token)
@@ -51,12 +49,12 @@ QCoro::Task<ApiResponse<QSet<QString>>> UserApiService::getBlockedUserIDs(QStrin
 QCoro::Task<ApiResponse<Json>> UserApiService::blockUser(QString targetUserId, QString token, QString userId)
 {
     const Json body = { { "user_id", userId }, { "target_user_id", targetUserId }, { "block", true } };
-    return post<Json>(QStringLiteral("blockUser"), body, asIs, std::move(token));
+    return post<Json>(QStringLiteral("blockUser"), body, &asIs, std::move(token));
 }
 
 QCoro::Task<ApiResponse<Json>> UserApiService::getUserProfile(QString token, QString userId)
 {
-    return get<Json>(QStringLiteral("getUserInfo"), asIs, std::move(token), { { QStringLiteral("user_id"), userId } });
+    return get<Json>(QStringLiteral("getUserInfo"), &asIs, std::move(token), { { QStringLiteral("user_id"), userId } });
 }
 
 QCoro::Task<ApiResponse<Json>> UserApiService::updateUserProfile(QString token, Json changes, QString userId)
@@ -71,5 +69,5 @@ QCoro::Task<ApiResponse<Json>> UserApiService::updateUserProfile(QString token, 
             body[key] = value;
         }
     }
-    return patch<Json>(QStringLiteral("updateUserInfo"), body, asIs, std::move(token));
+    return patch<Json>(QStringLiteral("updateUserInfo"), body, &asIs, std::move(token));
 }

@@ -1,0 +1,75 @@
+#include "app/services/api/video_session_service.h"
+
+#include "app/api/direct_request.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/preferences.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+void log(const QString& line)
+{
+    qDebug().noquote() << "[VideoSessionService] " + line;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscript(QString roomId)
+{
+    try {
+        const std::optional<QString> token = co_await Preferences::instance().getToken();
+        if (!token || token->isEmpty()) {
+            log("No session token; the transcript of room " + roomId + " was not asked for");
+            co_return std::nullopt;
+        }
+        const QString endpoint = QStringLiteral("video/transcript/") + DirectRequest::segment(roomId);
+        const HttpResponse response = co_await makeGetRequest(endpoint, token);
+        if (response.statusCode == 200)
+            co_return VideoTranscriptData::fromJson(parseJsonResponse(response.bodyText()));
+        if (response.statusCode == 403)
+            log("The transcript of room " + roomId + " is not the user's to see");
+        else
+            log(QStringLiteral("Transcript of room %1: status %2").arg(roomId).arg(response.statusCode));
+    } catch (...) {
+        log("Fetching the transcript of room " + roomId + " failed: " + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTranscript(
+    QString roomId, QObject* caller, OnUpdate onUpdate)
+{
+    const bool guarded = caller != nullptr;
+    const QPointer<QObject> guard(caller);
+    const auto callerGone = [&] {
+        if (guarded && !guard) {
+            log("The caller of the transcript poll for room " + roomId + " went away; polling stopped");
+            return true;
+        }
+        return false;
+    };
+
+    const qint64 startedMs = Clock::instance().monotonicMs();
+    qint64 waitSeconds = kFirstWaitSeconds;
+    while ((Clock::instance().monotonicMs() - startedMs) / 1000 < kPollLimitSeconds) {
+        const std::optional<VideoTranscriptData> answer = co_await getTranscript(roomId);
+        if (callerGone())
+            co_return std::nullopt;
+        if (answer) {
+            if (onUpdate)
+                onUpdate(*answer);
+            if (answer->isFinal())
+                co_return answer;
+        }
+        co_await Clock::delay(waitSeconds * 1000);
+        if (callerGone())
+            co_return std::nullopt;
+        if (answer)
+            waitSeconds = std::clamp(waitSeconds * 3 / 2, kFirstWaitSeconds, kLongestWaitSeconds);
+    }
+    log("No final transcript for room " + roomId + " after 180 s");
+    co_return std::nullopt;
+}

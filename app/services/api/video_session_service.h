@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/models/video_transcript_data.h"
+#include "app/services/api/api_base_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// The transcript and insights of a finished call, and the poll that waits for them. It keeps no
+// state: every member is static.
+class VideoSessionService : public ApiBaseService {
+public:
+    // The poll gives up once this much time has passed since it started.
+    static constexpr qint64 kPollLimitSeconds = 180;
+    static constexpr qint64 kFirstWaitSeconds = 5;
+    static constexpr qint64 kLongestWaitSeconds = 30;
+
+    using OnUpdate = std::function<void(const VideoTranscriptData&)>;
+
+    // The transcript of the call in room roomId, with the stored session token. None without a
+    // token (nothing is sent), for any status but 200 (403: not the user's call), offline (after
+    // the "No Internet Connection" toast) and for an answer that cannot be read. Never raises.
+    static QCoro::Task<std::optional<VideoTranscriptData>> getTranscript(QString roomId);
+
+    // Asks for the transcript until it is completed or failed, for at most 180 s, handing every
+    // answer to onUpdate (the final one too) and returning the final one; none when time ran out.
+    // Waits start at 5 s and grow by half after each unfinished answer (5, 7, 10, 15, 22, 30, 30
+    // ... s); a failed fetch waits again as long. When caller is given and destroyed, the poll
+    // ends at its next step without calling onUpdate again and returns none.
+    static QCoro::Task<std::optional<VideoTranscriptData>> pollForTranscript(
+        QString roomId, QObject* caller, OnUpdate onUpdate);
+};
