@@ -443,7 +443,8 @@ private slots:
                   if (++updates == 2)
                       delete screen;
               }));
-        QCOMPARE(drivePoll(f, poll), QList<qint64>({ 5, 5 }));
+        // The wait already begun runs out; then the poll ends without asking again.
+        QCOMPARE(drivePoll(f, poll), QList<qint64>({ 5, 7 }));
         QVERIFY(poll.done());
         QVERIFY(!poll.result());
         QCOMPARE(updates, 2);
