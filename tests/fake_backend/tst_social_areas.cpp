@@ -360,9 +360,12 @@ private slots:
         QCOMPARE(top.clipId, mine.first().clipId);
         QVERIFY(top.impressionId);
         QVERIFY(wait(clips.trackImpression(top.clipId, top.creatorUserId, top.impressionId, b.other)).success());
-        QCOMPARE(dataOf(wait(clips.likeClip(top.clipId, top.impressionId, b.other))).at("like_count"), 1);
-        QCOMPARE(dataOf(wait(clips.trackView(top.clipId, top.impressionId, b.other, 9000, 0.62))).at("view_count"), 1);
-        QCOMPARE(dataOf(wait(clips.unlikeClip(top.clipId, b.other))).at("like_count"), 0);
+        QCOMPARE(dataOf(wait(clips.likeClip(top.clipId, top.impressionId, b.other))).at("like_count").get<int>(), 1);
+        QCOMPARE(dataOf(wait(clips.trackView(top.clipId, top.impressionId, b.other, 9000, 0.62)))
+                     .at("view_count")
+                     .get<int>(),
+            1);
+        QCOMPARE(dataOf(wait(clips.unlikeClip(top.clipId, b.other))).at("like_count").get<int>(), 0);
         QVERIFY(wait(clips.hideCreator(top.clipId, b.other)).success());
         QCOMPARE(dataOf(wait(clips.getFeed(std::nullopt, b.other))).clips.size(), feedBefore);
         QVERIFY(wait(clips.markNotInterested(feed.clips.last().clipId, b.other)).success());
