@@ -31,6 +31,15 @@ template <class T> T wait(QCoro::Task<T> task)
 }
 
 // The data of a successful answer; fails the test's expectations with the error otherwise.
+DMChannel channelIn(const QList<DMChannel>& channels, const QString& id)
+{
+    for (const DMChannel& channel : channels) {
+        if (channel.channelId == id)
+            return channel;
+    }
+    return {};
+}
+
 template <class T> T dataOf(const ApiResponse<T>& answer)
 {
     if (!answer.success() || !answer.data())
@@ -157,13 +166,14 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([&] { return hasEvent(frames, "CREATE_CHANNEL_MESSAGE", QStringLiteral("Hi Sam ✨")); }));
 
-        const DMChannel seenBySam = dataOf(wait(dm.getChannels(b.other))).channels.first();
+        // Sam also has the made-up people's conversations; find this one.
+        const DMChannel seenBySam = channelIn(dataOf(wait(dm.getChannels(b.other))).channels, direct.channelId);
         QCOMPARE(seenBySam.channelId, direct.channelId);
         QCOMPARE(seenBySam.unreadCount, 1);
         QCOMPARE(seenBySam.lastMessage->content, QStringLiteral("Hi Sam ✨"));
         QCOMPARE(seenBySam.displayName(), QStringLiteral("Demo User"));
         QCOMPARE(dataOf(wait(dm.getMessages(direct.channelId, b.other))).messages.first(), sent);
-        QCOMPARE(dataOf(wait(dm.getChannels(b.other))).channels.first().unreadCount, 0);
+        QCOMPARE(channelIn(dataOf(wait(dm.getChannels(b.other))).channels, direct.channelId).unreadCount, 0);
 
         // Edits are made over the version the editor saw.
         const DMMessage edited
@@ -283,7 +293,10 @@ private slots:
         QCOMPARE(wait(friends.getRequestStatus(b.myId, b.other)).data(), FriendRequestStatus::pending);
         QCOMPARE(wait(friends.declineRequest(sent.requestId, b.me)).error(),
             QStringLiteral("This friend request is not yours to decline"));
-        QCOMPARE(dataOf(wait(friends.getPendingRequests(b.other))).received.first().requestId, sent.requestId);
+        // Sam also holds a made-up person's request.
+        const QList<FriendRequest> received = dataOf(wait(friends.getPendingRequests(b.other))).received;
+        QVERIFY(std::any_of(received.begin(), received.end(),
+            [&](const FriendRequest& request) { return request.requestId == sent.requestId; }));
         QCOMPARE(dataOf(wait(friends.declineRequest(sent.requestId, b.other))).status, FriendRequestStatus::declined);
         QCOMPARE(wait(friends.getRequestStatus(b.otherId, b.me)).data(), FriendRequestStatus::declined);
 
