@@ -8,29 +8,11 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLabel>
 #include <QTest>
-
-namespace {
-
-// The app's root navigator holding one "home" screen.
-struct RootNavigator {
-    Navigator navigator;
-    QLabel* home = new QLabel(QStringLiteral("home"));
-
-    RootNavigator()
-    {
-        navigator.setNavigatorKey(AppNavigator::navigatorKey());
-        navigator.resize(400, 700);
-        home->setObjectName(QStringLiteral("home"));
-        navigator.push(home);
-    }
-    QString top() const { return navigator.currentScreen()->objectName(); }
-};
-
-} // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 

@@ -1,0 +1,266 @@
+#include "app/api/api_requests.h"
+
+#include "app/api/direct_request.h"
+#include "app/api/http_errors.h"
+#include "app/config/env_config.h"
+#include "app/core/navigation/app_navigator.h"
+#include "app/features/auth/unified_auth_screen.h"
+#include "app/platform/auth_client_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/utils/check_connectivity.h"
+#include "app/utils/common_functions.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/jwt_decoder.h"
+#include "app/utils/preferences.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("ApiRequests");
+const QString kNoInternet = QStringLiteral("No Internet Connection");
+const QString kSessionExpired = QStringLiteral("Your session has expired. Please login again to continue.");
+// Shown when a refused request's reply names no error.
+const QString kGenericFailure = QStringLiteral("Something went wrong please try again later.");
+
+void log(const QString& line)
+{
+    qDebug().noquote() << "[ApiRequests] " + line;
+}
+
+bool onlineOrToast()
+{
+    if (CheckConnectivity::isNetworkConnected())
+        return true;
+    CommonFunction::showToast(kNoInternet);
+    return false;
+}
+
+QUrl endpoint(const QString& path, const QueryParams& query = {})
+{
+    return DirectRequest::url(EnvConfig::apiBaseUrl(), path, query);
+}
+
+HttpRequest request(QByteArray method, QUrl url, const QString& token, const std::optional<Json>& body = std::nullopt)
+{
+    return DirectRequest::jsonRequest(std::move(method), std::move(url), token, body);
+}
+
+QueryParams sessionQuery(const QString& sessionId)
+{
+    return { { QStringLiteral("session_id"), sessionId } };
+}
+
+// The reply's "error" as text, for a refused request; raises when the reply is no JSON object.
+QString refusal(const HttpResponse& response)
+{
+    return DirectRequest::textOf(DirectRequest::object(response), "error").value_or(kGenericFailure);
+}
+
+// The message of a request that failed or whose reply could not be read, from inside a catch.
+QString failureMessage()
+{
+    const std::exception_ptr error = std::current_exception();
+    try {
+        std::rethrow_exception(error);
+    } catch (const SocketException&) {
+        return kGenericFailure;
+    } catch (const HttpException& e) {
+        return e.message();
+    } catch (const JsonFormatError& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return QStringLiteral("An unknown error occurred: ") + exceptionText(error);
+}
+
+GetChatHistoryResponseModel historyPage(const QString& message, const QString& status)
+{
+    GetChatHistoryResponseModel page;
+    page.message = message;
+    page.status = status;
+    return page;
+}
+
+// Done when the backend took the job (200) or queued it (202).
+QCoro::Task<bool> accepted(HttpRequest request)
+{
+    const QString what = DirectRequest::describe(request);
+    try {
+        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(request));
+        co_return response.statusCode == 200 || response.statusCode == 202;
+    } catch (...) {
+        DirectRequest::logFailure(kTag, what);
+    }
+    co_return false;
+}
+
+} // namespace
+
+bool ApiRequests::isTokenExpired(const QString& token)
+{
+    return JwtDecoder::isExpired(token);
+}
+
+QCoro::Task<QString> ApiRequests::createNewToken()
+{
+    try {
+        AuthClientPlugin& client
+            = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("fetchAuthSession"));
+        const AuthSession current = co_await client.fetchAuthSession(false);
+        if (!current.isSignedIn)
+            co_return QString();
+        const AuthSession again = co_await client.fetchAuthSession(false);
+        const QString idToken = again.requireUserPoolTokens().idToken;
+        const std::optional<QString> toStore = idToken;
+        co_await Preferences::instance().saveUserToken(toStore);
+        co_return idToken;
+    } catch (...) {
+        log(QStringLiteral("Token renewal failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> ApiRequests::usableToken(QPointer<QWidget> context, QString token)
+{
+    if (!isTokenExpired(token))
+        co_return token;
+    const QString fresh = co_await createNewToken();
+    if (fresh.isEmpty() && context) {
+        log(QStringLiteral("Session lost; back to sign-in"));
+        appNavigator().pushAndRemoveUntil(context, new UnifiedAuthScreen);
+    }
+    co_return fresh;
+}
+
+QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(
+    QPointer<QWidget> context, QString sessionId, QString token)
+{
+    // Offline is a failure to the caller, not an empty page.
+    if (!onlineOrToast())
+        co_return historyPage(kNoInternet, QStringLiteral("false"));
+    const QString valid = co_await usableToken(context, token);
+    if (valid.isEmpty()) {
+        CommonFunction::showToast(kSessionExpired);
+        co_return historyPage(QString(), QStringLiteral("false"));
+    }
+    try {
+        HttpRequest history
+            = request("GET", endpoint(QStringLiteral("/getChatHistory"), sessionQuery(sessionId)), valid);
+        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(history));
+        if (response.statusCode != 200)
+            co_return historyPage(refusal(response), QStringLiteral("false"));
+        GetChatHistoryResponseModel page = GetChatHistoryResponseModel::fromJson(DirectRequest::object(response));
+        page.status = QStringLiteral("true");
+        co_return page;
+    } catch (...) {
+        const QString message = failureMessage();
+        log(QStringLiteral("Chat history failed: ") + message);
+        co_return historyPage(message, QStringLiteral("false"));
+    }
+}
+
+QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverview(
+    QPointer<QWidget> context, QString sessionId, QString token)
+{
+    // Offline is a failure to the caller: an empty message would read as success.
+    if (!onlineOrToast())
+        co_return SessionOverViewModel::failure(kNoInternet);
+    const QString valid = co_await usableToken(context, token);
+    if (valid.isEmpty())
+        co_return SessionOverViewModel::failure(QStringLiteral("Token Expired"));
+    HttpRequest read = request("GET", endpoint(QStringLiteral("/getSessionOverview"), sessionQuery(sessionId)), valid);
+    const HttpResponse response = co_await DirectRequest::send(kTag, std::move(read));
+    if (response.statusCode != 200)
+        co_return SessionOverViewModel::failure(refusal(response));
+    co_return SessionOverViewModel::fromJson(DirectRequest::object(response));
+}
+
+QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QPointer<QWidget> context, QString token)
+{
+    if (!onlineOrToast())
+        co_return std::nullopt;
+    const QString valid = co_await usableToken(context, token);
+    if (valid.isEmpty())
+        co_return std::nullopt;
+    try {
+        HttpRequest score = request("GET", endpoint(QStringLiteral("/my-score")), valid);
+        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(score));
+        if (response.statusCode == 200)
+            co_return TalvioScoreData::fromJson(DirectRequest::object(response));
+        log(QStringLiteral("Score answered %1").arg(response.statusCode));
+    } catch (...) {
+        log(QStringLiteral("Score failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverviewWithScore(
+    QPointer<QWidget> context, QString sessionId, QString token)
+{
+    if (!onlineOrToast())
+        co_return SessionOverViewModel::failure(kNoInternet);
+    SessionOverViewModel overview = co_await getSessionOverview(context, sessionId, token);
+    if (!overview.message.value_or(QString()).isEmpty())
+        co_return overview;
+    const std::optional<QString> userId = co_await Preferences::instance().getUserId();
+    if (!userId || userId->isEmpty())
+        co_return overview;
+    overview.talvioScore = co_await getTalvioScore(context, token);
+    co_return overview;
+}
+
+QCoro::Task<bool> ApiRequests::refreshSessionOverview(QPointer<QWidget> context, QString sessionId, QString token)
+{
+    if (!onlineOrToast())
+        co_return false;
+    const std::optional<QString> userId = co_await Preferences::instance().getUserId();
+    if (!userId || userId->isEmpty())
+        co_return false;
+    const QString valid = co_await usableToken(context, token);
+    if (valid.isEmpty()) {
+        CommonFunction::showToast(kSessionExpired);
+        co_return false;
+    }
+    const QString id = DirectRequest::segment(sessionId);
+    const std::optional<Json> regenerate = Json { { "force_regenerate", true } };
+    HttpRequest summary
+        = request("POST", endpoint(QStringLiteral("/background/generate-summary/") + id), valid, regenerate);
+    const bool summarised = co_await accepted(std::move(summary));
+    HttpRequest analytics = request("POST", endpoint(QStringLiteral("/background/update-analytics/") + id), valid);
+    const bool analysed = co_await accepted(std::move(analytics));
+    if (summarised || analysed)
+        co_return true;
+    HttpRequest check = request("GET", endpoint(QStringLiteral("/getSessionOverview"), sessionQuery(sessionId)), valid);
+    const bool readable = co_await DirectRequest::succeedsOnline(kTag, std::move(check));
+    co_return readable;
+}
+
+QCoro::Task<SupportAndFeedbackResponse> ApiRequests::supportAndFeedback(QString category, QPointer<QWidget> context,
+    QString feedback, QString token, QString userId, std::optional<QString> messageId)
+{
+    SupportAndFeedbackResponse failed;
+    if (!onlineOrToast())
+        co_return failed;
+    failed.status = QStringLiteral("false");
+    const QString valid = co_await usableToken(context, token);
+    if (valid.isEmpty()) {
+        CommonFunction::showToast(kSessionExpired);
+        co_return failed;
+    }
+    try {
+        const Json body = { { "user_id", userId }, { "category", category }, { "feedback", feedback },
+            { "messageId", messageId ? Json(*messageId) : Json(nullptr) } };
+        HttpRequest feedbackRequest = request("POST", endpoint(QStringLiteral("/sendUserFeedback")), valid, body);
+        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(feedbackRequest));
+        if (response.statusCode != 200) {
+            failed.message = refusal(response);
+            co_return failed;
+        }
+        SupportAndFeedbackResponse sent = SupportAndFeedbackResponse::fromJson(DirectRequest::object(response));
+        sent.status = QStringLiteral("true");
+        co_return sent;
+    } catch (...) {
+        failed.message = failureMessage();
+        log(QStringLiteral("Feedback failed: ") + failed.message);
+    }
+    co_return failed;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/core/navigation/app_navigator.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/navigator_key.h"
+
+#include <QLabel>
+
+// The app's root navigator holding one "home" screen, for code that navigates from a screen.
+struct RootNavigator {
+    Navigator navigator;
+    QLabel* home = new QLabel(QStringLiteral("home"));
+
+    RootNavigator()
+    {
+        navigator.setNavigatorKey(AppNavigator::navigatorKey());
+        navigator.resize(400, 700);
+        home->setObjectName(QStringLiteral("home"));
+        navigator.push(home);
+    }
+    QString top() const { return navigator.currentScreen()->objectName(); }
+};
