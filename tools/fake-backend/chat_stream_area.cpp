@@ -161,12 +161,38 @@ FakeResponse ChatStreamArea::stream(const RecordedRequest& request, const QStrin
     if (sessionId.isEmpty())
         return error(400, QStringLiteral("session_id is required"));
 
+    addExchange(userId, sessionId, message);
+    return eventStream(message);
+}
+
+void ChatStreamArea::addExchange(const QString& userId, const QString& sessionId, const QString& message)
+{
     QList<Message>& conversation = m_conversations[userId];
     const double now = nowSeconds();
     conversation.append({ newId("msg"), QStringLiteral("user"), message, now, sessionId, false });
     conversation.append({ newId("msg"), QStringLiteral("assistant"), replyTo(message), now + 1, sessionId, false });
     m_backend->area<DailySessionArea>().recordMessage(userId, sessionId, message);
-    return eventStream(message);
+}
+
+Json ChatStreamArea::messageJson(const Message& m)
+{
+    Json item = { { "message_text", m.text.toStdString() }, { "sender", m.sender.toStdString() },
+        { "timestamp", m.timestamp }, { "session_id", m.sessionId.toStdString() },
+        { "message_id", m.messageId.toStdString() } };
+    if (m.sender == QLatin1String("assistant"))
+        item["assistant_message_id"] = m.messageId.toStdString();
+    item["is_saved"] = m.saved;
+    return item;
+}
+
+Json ChatStreamArea::messagesOf(const QString& userId, const QString& sessionId) const
+{
+    Json messages = Json::array();
+    for (const Message& m : m_conversations.value(userId)) {
+        if (sessionId.isEmpty() || m.sessionId == sessionId)
+            messages.push_back(messageJson(m));
+    }
+    return messages;
 }
 
 FakeResponse ChatStreamArea::conversationThread(const RecordedRequest& request, const QString& userId) const
@@ -192,13 +218,7 @@ FakeResponse ChatStreamArea::conversationThread(const RecordedRequest& request, 
     Json segments = Json::array();
     for (qsizetype i = start; i < end; ++i) {
         const Message& m = conversation.at(i);
-        Json item = { { "message_text", m.text.toStdString() }, { "sender", m.sender.toStdString() },
-            { "timestamp", m.timestamp }, { "session_id", m.sessionId.toStdString() },
-            { "message_id", m.messageId.toStdString() } };
-        if (m.sender == QLatin1String("assistant"))
-            item["assistant_message_id"] = m.messageId.toStdString();
-        item["is_saved"] = m.saved;
-        messages.push_back(std::move(item));
+        messages.push_back(messageJson(m));
         if (segments.empty() || segments.back()["session_id"] != m.sessionId.toStdString()) {
             segments.push_back({ { "session_id", m.sessionId.toStdString() }, { "creation_timestamp", m.timestamp },
                 { "end_timestamp", m.timestamp }, { "title", nullptr }, { "summary", nullptr } });

@@ -20,6 +20,12 @@ public:
 
     void setTokenGapMs(int ms) { m_tokenGapMs = ms; }
 
+    // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
+    void addExchange(const QString& userId, const QString& sessionId, const QString& message);
+    // userId's stored messages, oldest first, as the history endpoints answer them; only those of
+    // sessionId when it is given.
+    nlohmann::ordered_json messagesOf(const QString& userId, const QString& sessionId = {}) const;
+
     // The thinking and the reply the companion gives to message.
     static QString thinkingFor(const QString& message);
     static QString replyTo(const QString& message);
@@ -33,6 +39,8 @@ private:
         QString sessionId;
         bool saved = false;
     };
+
+    static nlohmann::ordered_json messageJson(const Message& message);
 
     FakeResponse stream(const RecordedRequest& request, const QString& userId);
     FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;

@@ -1,0 +1,177 @@
+#include "app/api/api_requests.h"
+#include "app/api/memory/canonical_memories_api.h"
+#include "app/api/memory/memory_graph_api.h"
+#include "app/config/env_config.h"
+#include "app/services/api/coach/coach_service.h"
+#include "app/services/api/coach/coach_tip_limit_exception.h"
+#include "app/services/api/icebreaker/icebreaker_service.h"
+#include "app/services/api/verse/verse_service.h"
+#include "app/utils/preferences.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/task_helpers.h"
+#include "tools/fake-backend/chat_stream_area.h"
+#include "tools/fake-backend/coach_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/insight_area.h"
+#include "tools/fake-backend/memory_area.h"
+#include "tools/fake-backend/verse_area.h"
+
+#include <QTest>
+
+namespace {
+
+template <class T> T wait(QCoro::Task<T> task)
+{
+    return TaskTest::waitForTask(std::move(task));
+}
+
+// The backend with the demo user signed in, in the session store and in the Cognito session.
+class Backend {
+public:
+    Backend()
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        CognitoArea& pool = backend.area<CognitoArea>();
+        token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        userId = pool.validateIdToken(token)->userId;
+        f.auth->signIn(token);
+        wait(Preferences::instance().saveUserToken(token));
+        wait(Preferences::instance().saveUserId(userId));
+    }
+
+    ApiTestFixture f;
+    FakeBackend backend;
+    QString token;
+    QString userId;
+};
+
+} // namespace
+
+class TestCompanionExtrasAreas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void insightsOfAChatSession()
+    {
+        Backend b;
+        ChatStreamArea& chat = b.backend.area<ChatStreamArea>();
+        chat.addExchange(b.userId, "s-1", "I had a long week at work and I feel drained.");
+        chat.addExchange(b.userId, "s-1", "Maybe I need a real day off?");
+        chat.addExchange(b.userId, "s-2", "Another day, another talk.");
+
+        const GetChatHistoryResponseModel page = wait(ApiRequests::getChatHistory(nullptr, "s-1", b.token));
+        QCOMPARE(page.status, std::optional<QString>("true"));
+        QCOMPARE(page.messages->size(), 4);
+        QCOMPARE(page.messages->first().messageText,
+            std::optional<QString>("I had a long week at work and I feel drained."));
+
+        const SessionOverViewModel overview = wait(ApiRequests::getSessionOverviewWithScore(nullptr, "s-1", b.token));
+        QCOMPARE(overview.message, std::nullopt);
+        QCOMPARE(overview.totalMessages, std::optional<qint64>(4));
+        QCOMPARE(overview.sessionSummary.size(), 2);
+        QCOMPARE(overview.sentimentScores.size(), 2);
+        QVERIFY(overview.startTime && overview.endTime);
+        QVERIFY(overview.talvioScore && overview.talvioScore->currentScore);
+        QCOMPARE(wait(ApiRequests::getSessionOverview(nullptr, "unknown", b.token)).message,
+            std::optional<QString>("Session not found"));
+
+        QVERIFY(wait(ApiRequests::refreshSessionOverview(nullptr, "s-1", b.token)));
+        QVERIFY(b.backend.area<InsightArea>().regenerated().contains("s-1"));
+        QVERIFY(!wait(ApiRequests::refreshSessionOverview(nullptr, "unknown", b.token)));
+
+        const SupportAndFeedbackResponse sent
+            = wait(ApiRequests::supportAndFeedback("bug", nullptr, "The reply was off", b.token, b.userId, "m-1"));
+        QCOMPARE(sent.status, std::optional<QString>("true"));
+        QVERIFY(!sent.message.isEmpty());
+        const SupportAndFeedbackResponse refused
+            = wait(ApiRequests::supportAndFeedback("bug", nullptr, "  ", b.token, b.userId));
+        QCOMPARE(refused.status, std::optional<QString>("false"));
+        QCOMPARE(refused.message, QString("Please write your feedback first"));
+        QCOMPARE(b.backend.area<InsightArea>().feedback().size(), 1);
+    }
+
+    void memoriesFromTheChat()
+    {
+        Backend b;
+        b.backend.area<ChatStreamArea>().addExchange(b.userId, "s-1", "My sister is moving to Lisbon next month.");
+        b.backend.area<ChatStreamArea>().addExchange(b.userId, "s-1", "I want to run a half marathon this year.");
+        QVERIFY(wait(CanonicalMemoriesApi::getMemories()).isEmpty());
+
+        wait(CanonicalMemoriesApi::triggerExtraction());
+        CanonicalMemoriesResponse memories = wait(CanonicalMemoriesApi::getMemories());
+        QCOMPARE(memories.memories.size(), 2);
+        QCOMPARE(memories.possible, 2);
+        QCOMPARE(memories.active, 0);
+        QCOMPARE(memories.memories.first().relativeTime(), QString("today"));
+        // Extracting again finds nothing new.
+        wait(CanonicalMemoriesApi::triggerExtraction());
+        QCOMPARE(wait(CanonicalMemoriesApi::getMemories()).memories.size(), 2);
+
+        const QString kept = memories.memories[0].canonicalKey;
+        QVERIFY(wait(CanonicalMemoriesApi::sendFeedback(kept, "keep")).success);
+        QVERIFY(wait(CanonicalMemoriesApi::sendFeedback(memories.memories[1].canonicalKey, "hide")).success);
+        memories = wait(CanonicalMemoriesApi::getMemories());
+        QCOMPARE(memories.memories.size(), 1);
+        QCOMPARE(memories.memories.first().status, QString("active"));
+        QCOMPARE(memories.total, 1);
+
+        const Json graph = wait(MemoryGraphApi::getMemoryGraph());
+        QCOMPARE(graph.size(), size_t(1));
+        QCOMPARE(graph[0]["canonical_key"].get<QString>(), kept);
+        QCOMPARE(TaskTest::failureText(CanonicalMemoriesApi::sendFeedback("nope", "keep")),
+            QString("Exception: Failed to send feedback: 404"));
+    }
+
+    void coachTipsRunOutForTheDay()
+    {
+        Backend b;
+        QCOMPARE(wait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 0);
+        for (int i = 0; i < CoachArea::kDailyTips; ++i) {
+            const Json tip = wait(CoachApiService::getTip(QStringLiteral("room-1"), b.token, "Hi! How are you?"));
+            QVERIFY(tip["tip"]["text"].is_string());
+            QCOMPARE(tip["tips_remaining"].get<int>(), CoachArea::kDailyTips - i - 1);
+        }
+        QCOMPARE(TaskTest::failureText(CoachApiService::getTip(QStringLiteral("room-1"), b.token, "More?")),
+            QString("CoachTipLimitException: Daily tip limit reached (tips used: 4)"));
+        QCOMPARE(wait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 4);
+
+        CoachApiService::reportListeningStarted(QStringLiteral("room-1"), b.token);
+        CoachApiService::reportListeningStopped(QStringLiteral("room-1"), b.token, 30);
+        QTRY_COMPARE(b.backend.area<CoachArea>().events().size(), 2);
+
+        // A new day brings new tips.
+        b.f.clock.setNow(b.f.clock.now().addDays(1));
+        QCOMPARE(wait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 0);
+    }
+
+    void verseOfTheDay()
+    {
+        Backend b;
+        VerseService service;
+        const BibleVerse verse = wait(service.getTodaysVerse());
+        QVERIFY(verse.isPersonalized);
+        QVERIFY(verse.verseId && verse.reason);
+        QVERIFY(wait(service.explainVerse(*verse.verseId)).has_value());
+        QCOMPARE(wait(service.explainVerse("unknown")), std::nullopt);
+        wait(service.submitFeedback(*verse.verseId, "helpful"));
+        QCOMPARE(b.backend.area<VerseArea>().feedback().size(), 1);
+        QCOMPARE(b.backend.area<VerseArea>().feedback().first()["feedback_type"].get<QString>(), QString("helpful"));
+    }
+
+    void icebreakerQuestions()
+    {
+        Backend b;
+        IcebreakerService service;
+        const QList<IcebreakerQuestion> fetched = wait(service.getQuestions());
+        QVERIFY(fetched.size() >= 10);
+        QVERIFY(fetched != IcebreakerService::builtInQuestions());
+        QCOMPARE(wait(service.getQuestions()).size(), fetched.size());
+        QCOMPARE(b.backend.server().requestsTo("/auth/icebreaker/questions").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCompanionExtrasAreas)
+#include "tst_companion_extras_areas.moc"

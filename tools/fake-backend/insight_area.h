@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// Insights of the companion chat, made from each user's stored conversation: GET /getChatHistory
+// and GET /getSessionOverview (?session_id=) read one session, GET /my-score the user's score,
+// POST /background/generate-summary/{id} and /background/update-analytics/{id} queue work on a
+// session (202), and POST /sendUserFeedback keeps the support form's feedback and reports.
+class InsightArea : public FakeBackendArea {
+public:
+    using Json = nlohmann::ordered_json;
+
+    void install(FakeBackend& backend) override;
+
+    // The feedback received, in order, as sent.
+    const QList<Json>& feedback() const { return m_feedback; }
+    // Sessions whose summary was regenerated.
+    const QSet<QString>& regenerated() const { return m_regenerated; }
+
+private:
+    using Identity = CognitoArea::Identity;
+
+    Json sessionMessages(const Identity& who, const QString& sessionId) const;
+    FakeResponse chatHistory(const RecordedRequest& request, const Identity& who) const;
+    FakeResponse sessionOverview(const RecordedRequest& request, const Identity& who) const;
+    FakeResponse score(const Identity& who) const;
+    FakeResponse queueWork(const RecordedRequest& request, const Identity& who, bool summary);
+    FakeResponse sendFeedback(const RecordedRequest& request, const Identity& who);
+
+    FakeBackend* m_backend = nullptr;
+    QList<Json> m_feedback;
+    QSet<QString> m_regenerated;
+};
