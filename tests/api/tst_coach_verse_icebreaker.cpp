@@ -547,7 +547,7 @@ private slots:
         IcebreakerService service;
         QStringList ids = idsOf(TaskTest::waitForTask(service.getQuestions()));
         ids.sort();
-        QCOMPARE(ids, fromCache ? QStringList { "c1", "c2", "c3" } : QStringList { "b1", "b2" });
+        QCOMPARE(ids, (fromCache ? QStringList { "c1", "c2", "c3" } : QStringList { "b1", "b2" }));
         QCOMPARE(f.server.requestCount(), fromCache ? 0 : 1);
     }
 

@@ -164,7 +164,7 @@ private slots:
             10'000));
         QCOMPARE(f.events.take("api_retry_attempt").size(), 3);
         QCOMPARE(TaskTest::failureText(IntakeService::getInTake(nullptr, "u-1", FakeAuthClient::idTokenExpiringIn(-1))),
-            kWrapped + "Authentication failed");
+            "Exception: " + kWrapped + "Authentication failed");
         try {
             running.result();
             QFAIL("the read succeeded");

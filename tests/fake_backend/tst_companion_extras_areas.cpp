@@ -144,7 +144,9 @@ private slots:
 
         // A new day brings new tips.
         b.f.clock.setNow(b.f.clock.now().addDays(1));
-        QCOMPARE(wait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 0);
+        const QString nextDay
+            = b.backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        QCOMPARE(wait(CoachApiService::getUsage(nextDay))["tips_used_today"].get<int>(), 0);
     }
 
     void verseOfTheDay()

@@ -15,7 +15,8 @@ CoachTipLimitException tipLimit(const HttpResponse& response)
 {
     const QString fallback = QStringLiteral("Daily tip limit reached");
     try {
-        const JsonReader r(ApiBaseService::parseJsonResponse(response.bodyText()));
+        const Json reply = ApiBaseService::parseJsonResponse(response.bodyText());
+        const JsonReader r(reply);
         return CoachTipLimitException(r.optString("error").value_or(fallback),
             r.optInteger("tips_used_today").value_or(CoachApiService::kDefaultTipsUsedAtLimit));
     } catch (const JsonFormatError&) {
