@@ -31,6 +31,11 @@ QCoro::Task<> AuthBridge::refresh()
     co_await initialize();
 }
 
+void AuthBridge::forget()
+{
+    values() = BridgeValues();
+}
+
 QString AuthBridge::getAuthToken()
 {
     return values().authToken.value_or(QString());

@@ -14,6 +14,9 @@ public:
     static QCoro::Task<> initialize();
     // The session store calls this after the token or the user id changed.
     static QCoro::Task<> refresh();
+    // Drops the copies; the session store calls this on sign-out, so that the signed-out user's
+    // token and id are handed out no more.
+    static void forget();
 
     // The token, or the empty text when none is held.
     static QString getAuthToken();

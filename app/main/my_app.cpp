@@ -6,6 +6,7 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_delegate.h"
+#include "app/main/chat_provider_overrides.h"
 #include "app/main/my_app_state.h"
 #include "app/providers/language_provider.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
@@ -33,6 +34,8 @@ MyApp::MyApp(QString languageCode, QWidget* parent)
     , m_languageProvider(new LanguageProvider(this))
 {
     setObjectName(QStringLiteral("myApp"));
+    // The chat module's objects, found by its screen among this view's children.
+    m_chatProviders = new ChatProviderContainer(getChatProviderOverrides(), this);
     AppTheme::apply();
     LanguageProvider::setScope(this, m_languageProvider);
     m_state = new MyAppState(this);

@@ -8,6 +8,7 @@
 #include <optional>
 
 class LanguageProvider;
+class ChatProviderContainer;
 class MyAppState;
 class ScaffoldMessenger;
 
@@ -27,6 +28,8 @@ public:
     LanguageProvider& languageProvider() const { return *m_languageProvider; }
     Navigator& navigator() const { return *m_navigator; }
     MyAppState& state() const { return *m_state; }
+    // The chat module's provider container, with the app's overrides installed.
+    ChatProviderContainer& chatProviders() const { return *m_chatProviders; }
     // The language code the view is built with.
     const QString& resolvedLanguageCode() const { return m_resolvedLanguageCode; }
 
@@ -46,6 +49,7 @@ private:
     QString m_languageCode;
     QString m_resolvedLanguageCode;
     LanguageProvider* m_languageProvider;
+    ChatProviderContainer* m_chatProviders;
     MyAppState* m_state;
     ScaffoldMessenger* m_messenger;
     Navigator* m_navigator;

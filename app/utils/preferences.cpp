@@ -432,6 +432,7 @@ QCoro::Task<> Preferences::clearAll()
         else
             prefs().remove(key);
     }
+    AuthBridge::forget();
 }
 
 std::optional<QString> getCommunicationMode()

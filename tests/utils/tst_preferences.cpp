@@ -1,6 +1,7 @@
 #include "app/main/auth_bridge.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/shared_preferences.h"
+#include "app/services/chat_service_result.h"
 #include "app/utils/matching_preferences.h"
 #include "app/utils/preferences.h"
 #include "tests/support/fake_auth_client.h"
@@ -422,6 +423,33 @@ private slots:
         // The paid flag and the intake status of the previous user are gone.
         QVERIFY(!prefs().getIsPaidUser());
         QVERIFY(!prefs().getInTakeStatus());
+    }
+
+    // Signing out stops the chat bridge from handing out the previous user's token and id.
+    void signingOutEmptiesTheChatBridge()
+    {
+        TaskTest::waitForTask(prefs().saveUserToken(QString("tok-out")));
+        TaskTest::waitForTask(prefs().saveUserId("u-out"));
+        QCOMPARE(AuthBridge::getAuthToken(), QString("tok-out"));
+        QCOMPARE(AuthBridge::userId(), std::optional<QString>("u-out"));
+
+        TaskTest::waitForTask(prefs().clearAll());
+        QCOMPARE(AuthBridge::getAuthToken(), QString());
+        QCOMPARE(AuthBridge::authToken(), std::nullopt);
+        QCOMPARE(AuthBridge::userId(), std::nullopt);
+        QVERIFY(!AuthBridge::isPremium());
+    }
+
+    void chatServiceResultsHoldAValueOrAMessage()
+    {
+        const auto error = ChatServiceResult<QString>::error("Session expired. Please login again.");
+        QVERIFY(!error.isSuccess());
+        QCOMPARE(error.errorMessage(), std::optional<QString>("Session expired. Please login again."));
+        QCOMPARE(error.data(), std::nullopt);
+        const auto success = ChatServiceResult<QString>::success("fresh-token");
+        QVERIFY(success.isSuccess());
+        QCOMPARE(success.data(), std::optional<QString>("fresh-token"));
+        QCOMPARE(success.errorMessage(), std::nullopt);
     }
 
     void localPinNeedsBothCoordinates()

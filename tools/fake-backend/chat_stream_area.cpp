@@ -91,6 +91,9 @@ void ChatStreamArea::install(FakeBackend& backend)
         signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
             return conversationThread(r, id.userId);
         }));
+    server.on("GET", "/getChatHistory",
+        signedIn(backend,
+            [this](const RecordedRequest& r, const CognitoArea::Identity& id) { return chatHistory(r, id.userId); }));
     server.on("POST", "/setMessageSaved",
         signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
             return setMessageSaved(r, id.userId);
@@ -134,11 +137,11 @@ FakeResponse ChatStreamArea::eventStream(const QString& message) const
     const auto add = [&chunks](qint64 delayMs, QByteArray data) { chunks.push_back({ delayMs, std::move(data) }); };
     const int gap = m_tokenGapMs;
     add(0, phaseEvent("running", std::nullopt));
-    add(gap, dataLine({ { "token", "<think>" } }));
+    add(gap, dataLine({ { "token", "<thinking>" } }));
     const QStringList thinking = tokensOf(thinkingFor(message));
     for (qsizetype i = 0; i < thinking.size(); ++i)
         add(gap / 2, dataLine({ { "token", thinking.at(i).toStdString() } }));
-    add(gap, dataLine({ { "token", "</think>" } }));
+    add(gap, dataLine({ { "token", "</thinking>" } }));
     add(0, phaseEvent("completed", qint64(gap) * (thinking.size() + 2)));
     const QStringList reply = tokensOf(replyTo(message));
     for (qsizetype i = 0; i < reply.size(); ++i) {
@@ -169,8 +172,9 @@ void ChatStreamArea::addExchange(const QString& userId, const QString& sessionId
 {
     QList<Message>& conversation = m_conversations[userId];
     const double now = nowSeconds();
-    conversation.append({ newId("msg"), QStringLiteral("user"), message, now, sessionId, false });
-    conversation.append({ newId("msg"), QStringLiteral("assistant"), replyTo(message), now + 1, sessionId, false });
+    conversation.append({ newId("msg"), QStringLiteral("user"), message, now, sessionId, false, {} });
+    conversation.append({ newId("msg"), QStringLiteral("assistant"), replyTo(message), now + 1, sessionId, false,
+        thinkingFor(message) });
     m_backend->area<DailySessionArea>().recordMessage(userId, sessionId, message);
 }
 
@@ -234,6 +238,31 @@ FakeResponse ChatStreamArea::conversationThread(const RecordedRequest& request, 
     }
     page["session_segments"] = std::move(segments);
     return FakeResponse::json(page);
+}
+
+FakeResponse ChatStreamArea::chatHistory(const RecordedRequest& request, const QString& userId) const
+{
+    const QString sessionId = request.queryValue(QStringLiteral("session_id"));
+    if (sessionId.isEmpty())
+        return error(400, QStringLiteral("session_id is required"));
+    Json items = Json::array();
+    for (const Message& m : m_conversations.value(userId)) {
+        if (m.sessionId != sessionId)
+            continue;
+        const bool fromUser = m.sender == QLatin1String("user");
+        Json item = Json::object();
+        item[fromUser ? "message_id" : "assistant_message_id"] = m.messageId.toStdString();
+        item["session_id"] = m.sessionId.toStdString();
+        item[fromUser ? "message_text" : "response_text"] = m.text.toStdString();
+        if (!fromUser)
+            item["thinking_text"] = m.thinking.toStdString();
+        item["sender"] = m.sender.toStdString();
+        item["timestamp"] = m.timestamp;
+        item["is_saved"] = m.saved;
+        item["status"] = "success";
+        items.push_back(std::move(item));
+    }
+    return FakeResponse::json({ { "session_id", sessionId.toStdString() }, { "items", std::move(items) } });
 }
 
 FakeResponse ChatStreamArea::setMessageSaved(const RecordedRequest& request, const QString& userId)

@@ -10,7 +10,8 @@
 // user's message with an event stream: an agent phase, thinking text between think tags, then a
 // reply, token by token at a human pace. POST /talkToTalvioPublic/stream does the same for a
 // guest, remembering nothing. Each signed-in exchange is kept: GET /getConversationThread pages
-// through it, POST /setMessageSaved bookmarks a message and DELETE /deleteMessage removes one.
+// through it, GET /getChatHistory?session_id= lists one session's messages, POST /setMessageSaved bookmarks a message
+// and DELETE /deleteMessage removes one.
 class ChatStreamArea : public FakeBackendArea {
 public:
     // The pause between two reply tokens; thinking goes faster. Tests set 0.
@@ -38,12 +39,14 @@ private:
         double timestamp = 0; // seconds since the epoch
         QString sessionId;
         bool saved = false;
+        QString thinking; // the companion's, before its reply
     };
 
     static nlohmann::ordered_json messageJson(const Message& message);
 
     FakeResponse stream(const RecordedRequest& request, const QString& userId);
     FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;
+    FakeResponse chatHistory(const RecordedRequest& request, const QString& userId) const;
     FakeResponse setMessageSaved(const RecordedRequest& request, const QString& userId);
     FakeResponse deleteMessage(const RecordedRequest& request, const QString& userId);
     FakeResponse eventStream(const QString& message) const;

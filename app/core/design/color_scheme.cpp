@@ -134,6 +134,8 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed)
     scheme.tertiary = tertiary(40);
     scheme.error = error(40);
     scheme.onError = error(100);
+    scheme.errorContainer = error(90);
+    scheme.onErrorContainer = error(10);
     scheme.surface = neutral(98);
     scheme.onSurface = neutral(10);
     scheme.onSurfaceVariant = neutralVariant(30);

@@ -15,6 +15,8 @@ struct ColorScheme {
     QColor tertiary;
     QColor error;
     QColor onError;
+    QColor errorContainer;
+    QColor onErrorContainer;
     QColor surface;
     QColor onSurface;
     QColor onSurfaceVariant;

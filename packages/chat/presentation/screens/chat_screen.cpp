@@ -1,0 +1,243 @@
+#include "packages/chat/presentation/screens/chat_screen.h"
+
+#include "app/core/design/animation_controller.h"
+#include "app/core/design/circular_progress_indicator.h"
+#include "app/core/design/curves.h"
+#include "app/core/design/material_icons.h"
+#include "app/core/design/text_editing_controller.h"
+#include "packages/chat/presentation/providers/chat_notifier.h"
+#include "packages/chat/presentation/providers/chat_providers.h"
+#include "packages/chat/presentation/widgets/chat_colors.h"
+#include "packages/chat/presentation/widgets/message_bubble.h"
+#include "packages/chat/presentation/widgets/streaming_message_bubble.h"
+#include "packages/design_system/atoms/buttons/app_button.h"
+#include "packages/design_system/atoms/inputs/app_text_field.h"
+
+#include <QCoreApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kScrollMs = 300;
+
+enum BodyPage { LoadingPage = 0, EmptyPage = 1, ListPage = 2 };
+
+QWidget* centred(QWidget* content)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_controller(new TextEditingController(QString(), this))
+    , m_scroll(new AnimationController(kScrollMs, this))
+{
+    setObjectName(QStringLiteral("ChatScreen"));
+    const ColorScheme& scheme = ChatColors::scheme();
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, scheme.surface);
+    setPalette(background);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* appBar = new QLabel(QStringLiteral("Chat with Talvio"));
+    appBar->setObjectName(QStringLiteral("appBarTitle"));
+    appBar->setFixedHeight(56);
+    appBar->setContentsMargins(16, 0, 16, 0);
+    appBar->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 20px;")
+                              .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    root->addWidget(appBar);
+
+    m_errorBanner = new QWidget;
+    m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
+    m_errorBanner->setAttribute(Qt::WA_StyledBackground);
+    m_errorBanner->setStyleSheet(QStringLiteral("#errorBanner { background: %1; }").arg(scheme.errorContainer.name()));
+    auto* banner = new QHBoxLayout(m_errorBanner);
+    banner->setContentsMargins(16, 8, 8, 8);
+    banner->addWidget(new MaterialIconView(MaterialIcon::error_outline, 20, scheme.error));
+    m_errorText = new QLabel;
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onErrorContainer.name()));
+    banner->addWidget(m_errorText, 1);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeError"));
+    close->setText(QStringLiteral("✕"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_notifier)
+            m_notifier->clearError();
+    });
+    banner->addWidget(close);
+    m_errorBanner->hide();
+    root->addWidget(m_errorBanner);
+
+    m_body = new QStackedWidget;
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->setAlignment(Qt::AlignCenter);
+    loadingLayout->addWidget(new CircularProgressIndicator(scheme.primary), 0, Qt::AlignHCenter);
+    auto* loadingText = new QLabel(QStringLiteral("Initializing chat session..."));
+    loadingText->setObjectName(QStringLiteral("loadingText"));
+    loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
+    m_body->addWidget(loading);
+    auto* emptyText = new QLabel(QStringLiteral("Start chatting with Talvio AI!"));
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    m_body->addWidget(centred(emptyText));
+
+    m_scrollArea = new QScrollArea;
+    m_scrollArea->setObjectName(QStringLiteral("messageList"));
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* listContent = new QWidget;
+    m_list = new QVBoxLayout(listContent);
+    m_list->setContentsMargins(16, 16, 16, 16);
+    m_list->setSpacing(0);
+    m_streamingBubble = new StreamingMessageBubble;
+    m_streamingBubble->hide();
+    m_list->addWidget(m_streamingBubble);
+    m_list->addStretch(1);
+    m_scrollArea->setWidget(listContent);
+    m_body->addWidget(m_scrollArea);
+    m_body->setCurrentIndex(EmptyPage);
+    root->addWidget(m_body, 1);
+
+    auto* inputRow = new QWidget;
+    inputRow->setObjectName(QStringLiteral("inputRow"));
+    inputRow->setAttribute(Qt::WA_StyledBackground);
+    inputRow->setStyleSheet(QStringLiteral("#inputRow { background: %1; }").arg(scheme.surface.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(inputRow);
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, -2);
+    shadow->setColor(QColor(0, 0, 0, 25));
+    inputRow->setGraphicsEffect(shadow);
+    auto* input = new QHBoxLayout(inputRow);
+    input->setContentsMargins(16, 12, 16, 12);
+    input->setSpacing(8);
+    AppTextField::Options options;
+    options.hint = QStringLiteral("Type your message...");
+    options.textInputAction = TextInputAction::send;
+    options.onSubmitted = [this](const QString&) { sendMessage(); };
+    m_field = new AppTextField(m_controller, options);
+    m_field->setObjectName(QStringLiteral("messageField"));
+    input->addWidget(m_field, 1);
+    m_sendButton = new AppButton(
+        QStringLiteral("Send"), [this] { sendMessage(); }, false, false, ButtonSize::medium);
+    m_sendButton->setObjectName(QStringLiteral("sendButton"));
+    input->addWidget(m_sendButton, 0, Qt::AlignVCenter);
+    root->addWidget(inputRow);
+
+    connect(m_scroll, &AnimationController::valueChanged, this, [this](double t) {
+        QScrollBar* bar = m_scrollArea->verticalScrollBar();
+        const double eased = Curves::easeOut.transform(t);
+        bar->setValue(m_scrollFrom + static_cast<int>((bar->maximum() - m_scrollFrom) * eased));
+    });
+}
+
+ChatScreen::~ChatScreen() = default;
+
+ChatNotifier* ChatScreen::notifier() const
+{
+    return m_notifier;
+}
+
+void ChatScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_initScheduled)
+        return;
+    m_initScheduled = true;
+    // After the first frame has been drawn.
+    QMetaObject::invokeMethod(this, &ChatScreen::initializeAfterFirstFrame, Qt::QueuedConnection);
+}
+
+void ChatScreen::initializeAfterFirstFrame()
+{
+    if (m_initialized)
+        return;
+    ChatProviderContainer& container = m_container ? *m_container : ChatProviderContainer::of(this);
+    m_notifier = &container.chatState();
+    connect(m_notifier, &ChatNotifier::stateChanged, this, &ChatScreen::render);
+    m_notifier->initialize();
+    m_initialized = true;
+    render();
+}
+
+void ChatScreen::render()
+{
+    if (!m_notifier)
+        return;
+    const ChatState& state = m_notifier->state();
+    m_errorBanner->setVisible(state.error.has_value());
+    m_errorText->setText(state.error.value_or(QString()));
+
+    renderMessages();
+    m_streamingBubble->setVisible(state.isStreaming);
+    m_streamingBubble->setText(state.currentStreamingText);
+    if (state.isLoading)
+        m_body->setCurrentIndex(LoadingPage);
+    else if (state.messages.isEmpty())
+        m_body->setCurrentIndex(EmptyPage);
+    else
+        m_body->setCurrentIndex(ListPage);
+
+    const bool busy = state.isLoading || state.isStreaming;
+    m_field->setFieldEnabled(!busy);
+    m_sendButton->setIsDisabled(busy);
+    m_sendButton->setLoading(state.isStreaming);
+}
+
+void ChatScreen::renderMessages()
+{
+    const QList<Message>& messages = m_notifier->state().messages;
+    // Bubbles that still show the same messages stay; the rest are made anew.
+    qsizetype same = 0;
+    while (same < m_bubbles.size() && same < messages.size() && m_bubbles.at(same)->message() == messages.at(same))
+        ++same;
+    while (m_bubbles.size() > same)
+        delete m_bubbles.takeLast();
+    for (qsizetype i = same; i < messages.size(); ++i) {
+        auto* bubble = new MessageBubble(messages.at(i));
+        m_list->insertWidget(static_cast<int>(i), bubble);
+        m_bubbles.append(bubble);
+    }
+}
+
+void ChatScreen::sendMessage()
+{
+    const QString text = m_controller->text().trimmed();
+    if (text.isEmpty() || !m_notifier)
+        return;
+    m_notifier->sendMessage(text);
+    m_controller->clear();
+    // After the next frame, once the new message is laid out.
+    QMetaObject::invokeMethod(this, &ChatScreen::scrollToEnd, Qt::QueuedConnection);
+}
+
+void ChatScreen::scrollToEnd()
+{
+    if (m_body->currentIndex() != ListPage)
+        return;
+    m_scrollFrom = m_scrollArea->verticalScrollBar()->value();
+    m_scroll->forward(0.0);
+}

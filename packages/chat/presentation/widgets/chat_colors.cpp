@@ -1,0 +1,15 @@
+#include "packages/chat/presentation/widgets/chat_colors.h"
+
+#include "app/core/design/brand_colors.h"
+
+const ColorScheme& ChatColors::scheme()
+{
+    static const ColorScheme s = ColorScheme::fromSeed(argb(BrandColors::skyBlue));
+    return s;
+}
+
+QColor ChatColors::assistantBubble()
+{
+    const ColorScheme& s = scheme();
+    return s.surfaceContainerHighest.isValid() ? s.surfaceContainerHighest : s.surface;
+}

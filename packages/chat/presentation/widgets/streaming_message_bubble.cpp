@@ -1,0 +1,50 @@
+#include "packages/chat/presentation/widgets/streaming_message_bubble.h"
+
+#include "app/core/design/circular_progress_indicator.h"
+#include "packages/chat/presentation/widgets/chat_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
+    : BubbleRow(new BubbleBox(ChatColors::assistantBubble(), false), false, parent)
+{
+    setObjectName(QStringLiteral("streamingBubble"));
+    const ColorScheme& scheme = ChatColors::scheme();
+    const QString colour = scheme.onSurface.name();
+
+    m_text = new QLabel;
+    m_text->setObjectName(QStringLiteral("streamingText"));
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(colour));
+    bubble()->layout()->addWidget(m_text);
+
+    m_thinking = new QWidget;
+    auto* row = new QHBoxLayout(m_thinking);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new CircularProgressIndicator(scheme.primary, 2.0, 16.0));
+    auto* label = new QLabel(QStringLiteral("Talvio is thinking..."));
+    label->setObjectName(QStringLiteral("thinkingLabel"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-style: italic;").arg(colour));
+    row->addWidget(label);
+    bubble()->layout()->addWidget(m_thinking);
+    setText(QString());
+}
+
+void StreamingMessageBubble::setText(const QString& text)
+{
+    m_text->setText(text);
+    m_text->setVisible(!text.isEmpty());
+    m_thinking->setVisible(text.isEmpty());
+}
+
+QString StreamingMessageBubble::text() const
+{
+    return m_text->text();
+}
+
+bool StreamingMessageBubble::isThinking() const
+{
+    return !m_thinking->isHidden();
+}

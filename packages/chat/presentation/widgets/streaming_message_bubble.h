@@ -1,0 +1,22 @@
+#pragma once
+
+#include "packages/chat/presentation/widgets/bubble_box.h"
+
+class QLabel;
+class QWidget;
+
+// The companion's reply while it streams: the text so far, or a small ring and "Talvio is
+// thinking..." while no text has come.
+class StreamingMessageBubble : public BubbleRow {
+    Q_OBJECT
+public:
+    explicit StreamingMessageBubble(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+    bool isThinking() const;
+
+private:
+    QLabel* m_text;
+    QWidget* m_thinking;
+};
