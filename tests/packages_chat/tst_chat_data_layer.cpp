@@ -98,7 +98,7 @@ private slots:
         const Result<QList<Message>> result
             = TaskTest::finish(TaskTest::start(GetChatHistory(layer.chat).call({ "s 1/&x" })));
 
-        const RecordedRequest request = f.server.requests().value(0);
+        const RecordedRequest request = f.server.requests().first();
         QCOMPARE(request.queryValue("session_id"), QString("s 1/&x"));
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-1"));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
@@ -130,7 +130,7 @@ private slots:
         (void)TaskTest::finish(TaskTest::start(layer.chat->getChatHistory("s1")));
         layer.token = "tok-2";
         (void)TaskTest::finish(TaskTest::start(layer.chat->getChatHistory("s1")));
-        QCOMPARE(f.server.requests().value(1).header("Authorization"), QByteArray("Bearer tok-2"));
+        QCOMPARE(f.server.requests().at(1).header("Authorization"), QByteArray("Bearer tok-2"));
 
         f.pointAtClosedPort();
         Layer offline;
@@ -152,8 +152,11 @@ private slots:
                                         R"({"session_id":"s-9","user_id":"u-1","created_at":"2026-01-15T08:00:00Z",)"
                                         R"("is_active":true})")
                                  << "s-9" << QString();
+        QTest::newRow("nested under session, as the backend answers")
+            << 200 << QByteArray(R"({"session":{"session_id":"s-8","user_id":"u-1","is_active":true}})") << "s-8"
+            << QString();
         QTest::newRow("nested under another key: empty session")
-            << 200 << QByteArray(R"({"session":{"session_id":"s-9"}})") << "" << QString();
+            << 200 << QByteArray(R"({"data":{"session_id":"s-9"}})") << "" << QString();
         QTest::newRow("refused") << 503 << QByteArray(R"({"error":"down"})") << ""
                                  << "Failed to create daily session: Exception: Failed to create daily session: 503";
     }
@@ -169,10 +172,10 @@ private slots:
         layer.token.clear();
         const Result<Session> result = TaskTest::finish(TaskTest::start(CreateSession(layer.session).call({ "" })));
 
-        const RecordedRequest request = f.server.requests().value(0);
-        // Signed out: an empty user id and a bare "Bearer " still go out.
+        const RecordedRequest request = f.server.requests().first();
+        // Signed out: an empty user id and a bare "Bearer " still go out (HTTP drops the space).
         QCOMPARE(request.body, QByteArray(R"({"user_id":""})"));
-        QCOMPARE(request.header("Authorization"), QByteArray("Bearer "));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer"));
         if (!failure.isEmpty()) {
             QCOMPARE(result.error(), Failure::network(failure));
             return;
@@ -198,20 +201,20 @@ private slots:
             (QList<Result<StreamEvent>> { Result<StreamEvent>::success(StreamEvent::token("Hi")),
                 Result<StreamEvent>::success(StreamEvent::done("Hi", "Hi")) }));
 
-        const Json body = f.server.requests().value(0).json();
+        const Json body = f.server.requests().first().json();
         QStringList keys;
         for (const auto& [key, value] : body.items())
             keys << QString::fromStdString(key);
         QCOMPARE(keys,
             (QStringList {
                 "session_id", "message", "user_id", "language", "communication_mode", "timestamp", "stream" }));
-        QCOMPARE(body["session_id"], Json("s-1"));
-        QCOMPARE(body["message"], Json("How are you?"));
-        QCOMPARE(body["user_id"], Json("u-1"));
-        QCOMPARE(body["language"], Json("en"));
-        QCOMPARE(body["communication_mode"], Json("text"));
-        QCOMPARE(body["timestamp"], Json(IsoDateTime::fromDateTime(f.clock.now()).toString().toStdString()));
-        QCOMPARE(body["stream"], Json(true));
+        QVERIFY(body["session_id"] == Json("s-1"));
+        QVERIFY(body["message"] == Json("How are you?"));
+        QVERIFY(body["user_id"] == Json("u-1"));
+        QVERIFY(body["language"] == Json("en"));
+        QVERIFY(body["communication_mode"] == Json("text"));
+        QVERIFY(body["timestamp"] == Json(IsoDateTime::fromDateTime(f.clock.now()).toString().toStdString()));
+        QVERIFY(body["stream"] == Json(true));
     }
 
     void aBlankMessageFailsValidationWithoutARequest()
@@ -223,7 +226,7 @@ private slots:
         QCOMPARE(results,
             QList<Result<StreamEvent>> {
                 Result<StreamEvent>::failure(Failure::validation("Message cannot be empty")) });
-        QVERIFY(results.value(0).error().as<ValidationFailure>()->errors().isEmpty());
+        QVERIFY(results.first().error().as<ValidationFailure>()->errors().isEmpty());
         QCOMPARE(f.server.requestCount(), 0);
     }
 

@@ -64,7 +64,7 @@ private slots:
         QTEST(message.timestamp.toMSecsSinceEpoch(), "epochMs");
         QCOMPARE(message.timestamp.timeSpec(), Qt::LocalTime);
         QFETCH(int, status);
-        QCOMPARE(message.status, status < 0 ? std::nullopt : std::optional(MessageStatus(status)));
+        QVERIFY(message.status == (status < 0 ? std::nullopt : std::optional(MessageStatus(status))));
         QCOMPARE(message.isSaved, std::optional(false));
     }
 
@@ -74,7 +74,7 @@ private slots:
         const Message bare = MessageDTO::fromJson(Json::object()).toDomain();
         QCOMPARE(bare.timestamp, kNow);
         QCOMPARE(bare.id, QString());
-        QCOMPARE(bare.sender, MessageSender::assistant);
+        QVERIFY(bare.sender == MessageSender::assistant);
 
         QVERIFY_THROWS_EXCEPTION(
             JsonFormatError, MessageDTO::fromJson(WireJson::parse(QByteArray(R"({"timestamp":"12.5"})"))));

@@ -35,12 +35,23 @@ struct Screen {
         screen.show();
     }
 
+    // Initialised, with changes states published: loading, the session (or its failure), then
+    // the history.
+    bool ready(int changes = 3)
+    {
+        if (!WidgetTest::waitFor([this] { return screen.isInitialized(); }))
+            return false;
+        int seen = 0;
+        const QMetaObject::Connection counting
+            = QObject::connect(&notifier(), &ChatNotifier::stateChanged, &screen, [&seen] { ++seen; });
+        // Loading was published inside the initialisation already.
+        const bool done = WidgetTest::waitFor([&] { return seen >= changes - 1; });
+        QObject::disconnect(counting);
+        return done;
+    }
+
     ChatNotifier& notifier() { return *screen.notifier(); }
     const ChatState& state() { return notifier().state(); }
-    bool ready()
-    {
-        return WidgetTest::waitFor([this] { return screen.isInitialized() && !state().isLoading; });
-    }
     AppTextField* field() { return WidgetTest::find<AppTextField>(&screen, "messageField"); }
     AppButton* sendButton() { return WidgetTest::find<AppButton>(&screen, "sendButton"); }
     StreamingMessageBubble* streaming() { return WidgetTest::find<StreamingMessageBubble>(&screen, "streamingBubble"); }
@@ -103,15 +114,18 @@ private slots:
             QCOMPARE(messages.at(1).thinkingContent, std::optional(ChatStreamArea::thinkingFor(message)));
             MessageBubble* reply = s.bubbles().value(1);
             QVERIFY(reply->thinkingToggle());
-            QVERIFY(!reply->thinkingLabel()->isVisible());
+            QVERIFY(reply->thinkingLabel()->isHidden());
             reply->thinkingToggle()->click();
-            QVERIFY(reply->thinkingLabel()->isVisible());
+            QVERIFY(WidgetTest::waitFor([&] { return reply->thinkingLabel()->isVisible(); }));
+            QCOMPARE(reply->thinkingLabel()->text(), ChatStreamArea::thinkingFor(message));
         }
         // A new visit initialises again and loads the stored exchange.
         Screen again(container);
+        QVERIFY(again.ready());
+        QCOMPARE(backend.server().requestsTo("/getChatHistory").size(), 2);
         QVERIFY(WidgetTest::waitFor([&] { return again.bubbles().size() == 2; }));
         QCOMPARE(again.state().messages.at(0).content, message);
-        QCOMPARE(again.state().messages.at(1).sender, MessageSender::assistant);
+        QVERIFY(again.state().messages.at(1).sender == MessageSender::assistant);
         QCOMPARE(backend.server().requestsTo("/createDailySession").size(), 2);
     }
 
@@ -121,7 +135,7 @@ private slots:
         f.server.on("POST", "/createDailySession", FakeResponse::json({ { "error", "down" } }, 500));
         ChatProviderContainer container;
         Screen s(container);
-        QVERIFY(s.ready());
+        QVERIFY(s.ready(2));
         QVERIFY(s.bannerShown());
         QCOMPARE(
             s.bannerText(), QString("Failed to create daily session: Exception: Failed to create daily session: 500"));
@@ -190,7 +204,7 @@ private slots:
         QVERIFY(s.sendButton()->isEnabled());
         const QList<Message> messages = s.state().messages;
         QCOMPARE(messages.value(0).content, QString("Hi"));
-        QCOMPARE(messages.value(0).sender, MessageSender::user);
+        QVERIFY(messages.value(0).sender == MessageSender::user);
         QCOMPARE(messages.size(), reply.isEmpty() ? 1 : 2);
         QCOMPARE(s.bannerShown(), !banner.isEmpty());
         QCOMPARE(s.state().error.value_or(QString()), banner);
@@ -199,7 +213,7 @@ private slots:
         const Message& assistant = messages.at(1);
         QCOMPARE(assistant.content, reply);
         QCOMPARE(assistant.thinkingContent.value_or(QString()), thinking);
-        QCOMPARE(assistant.status, std::optional(MessageStatus::completed));
+        QVERIFY(assistant.status == MessageStatus::completed);
         // Without an id from the backend the message gets a time-based one.
         const std::optional<QString> id = lines.last().contains("a-1") ? std::optional<QString>("a-1") : std::nullopt;
         QCOMPARE(assistant.id, id.value_or(QString::number(f.clock.nowMs())));

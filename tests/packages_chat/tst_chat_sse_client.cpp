@@ -129,7 +129,8 @@ private slots:
         refused.listen(ChatSSEClient(f.server.baseUrl().toString(), "").stream(Json::object(), kPath));
         QVERIFY(refused.wait());
         QCOMPARE(refused.events, QStringList { "error|HTTP 401|Failed to connect to chat stream" });
-        QCOMPARE(f.server.requests().value(0).header("Authorization"), QByteArray("Bearer "));
+        // An empty token still sends the scheme; HTTP drops the trailing space.
+        QCOMPARE(f.server.requests().value(0).header("Authorization"), QByteArray("Bearer"));
 
         Recorder unreachable;
         unreachable.listen(

@@ -127,7 +127,7 @@ private:
             try {
                 handleObject(parsed);
                 return;
-            } catch (const Json::exception&) {
+            } catch (const std::exception&) {
                 // A value of the wrong kind: the payload counts as not understood.
             }
         }

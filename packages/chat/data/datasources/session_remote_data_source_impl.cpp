@@ -19,5 +19,13 @@ QCoro::Task<SessionDTO> SessionRemoteDataSourceImpl::createDailySession(QString 
     const HttpResponse response = co_await sending;
     if (response.statusCode != 200)
         throw RemoteDataException(QStringLiteral("Failed to create daily session: %1").arg(response.statusCode));
-    co_return SessionDTO::fromJson(WireJson::parse(response.body));
+    const Json body = WireJson::parse(response.body);
+    // The backend answers {"session": {...}}; read as a whole, that would be a session without an
+    // id, and every message sent in it would be refused.
+    const JsonReader reader(body, QStringLiteral("daily session"));
+    if (!reader.has("session_id")) {
+        if (const Json* session = reader.optObject("session"))
+            co_return SessionDTO::fromJson(*session);
+    }
+    co_return SessionDTO::fromJson(body);
 }

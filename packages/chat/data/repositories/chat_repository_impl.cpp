@@ -32,7 +32,7 @@ EventStream<Result<StreamEvent>> ChatRepositoryImpl::sendMessageStreaming(
     using Sink = EventStream<Result<StreamEvent>>::Sink;
     EventStream<StreamEvent> events = m_remoteDataSource->sendMessageStreaming(message, sessionId, userId);
     return EventStream<Result<StreamEvent>>([events = std::move(events)](const std::shared_ptr<Sink>& sink) mutable {
-        const StreamSubscription subscription
+        StreamSubscription subscription
             = events.listen([sink](const StreamEvent& event) { sink->add(Result<StreamEvent>::success(event)); },
                 [sink](const QString& error) {
                     sink->add(Result<StreamEvent>::failure(Failure::network(QStringLiteral("Stream error: ") + error)));
