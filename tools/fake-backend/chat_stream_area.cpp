@@ -91,9 +91,6 @@ void ChatStreamArea::install(FakeBackend& backend)
         signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
             return conversationThread(r, id.userId);
         }));
-    server.on("GET", "/getChatHistory",
-        signedIn(backend,
-            [this](const RecordedRequest& r, const CognitoArea::Identity& id) { return chatHistory(r, id.userId); }));
     server.on("POST", "/setMessageSaved",
         signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
             return setMessageSaved(r, id.userId);
@@ -240,11 +237,8 @@ FakeResponse ChatStreamArea::conversationThread(const RecordedRequest& request, 
     return FakeResponse::json(page);
 }
 
-FakeResponse ChatStreamArea::chatHistory(const RecordedRequest& request, const QString& userId) const
+Json ChatStreamArea::historyItems(const QString& userId, const QString& sessionId) const
 {
-    const QString sessionId = request.queryValue(QStringLiteral("session_id"));
-    if (sessionId.isEmpty())
-        return error(400, QStringLiteral("session_id is required"));
     Json items = Json::array();
     for (const Message& m : m_conversations.value(userId)) {
         if (m.sessionId != sessionId)
@@ -262,7 +256,7 @@ FakeResponse ChatStreamArea::chatHistory(const RecordedRequest& request, const Q
         item["status"] = "success";
         items.push_back(std::move(item));
     }
-    return FakeResponse::json({ { "session_id", sessionId.toStdString() }, { "items", std::move(items) } });
+    return items;
 }
 
 FakeResponse ChatStreamArea::setMessageSaved(const RecordedRequest& request, const QString& userId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/fake_routes.h"
 
 #include <QHash>
 #include <QList>
@@ -14,6 +15,9 @@
 // and DELETE /deleteMessage removes one.
 class ChatStreamArea : public FakeBackendArea {
 public:
+    // One session's messages as the chat module reads them (GET /getChatHistory is served by the
+    // insights area, which answers both readers).
+    FakeRoutes::Json historyItems(const QString& userId, const QString& sessionId) const;
     // The pause between two reply tokens; thinking goes faster. Tests set 0.
     static constexpr int kDefaultTokenGapMs = 45;
 
@@ -46,7 +50,6 @@ private:
 
     FakeResponse stream(const RecordedRequest& request, const QString& userId);
     FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;
-    FakeResponse chatHistory(const RecordedRequest& request, const QString& userId) const;
     FakeResponse setMessageSaved(const RecordedRequest& request, const QString& userId);
     FakeResponse deleteMessage(const RecordedRequest& request, const QString& userId);
     FakeResponse eventStream(const QString& message) const;

@@ -68,7 +68,10 @@ FakeResponse InsightArea::chatHistory(const RecordedRequest& request, const Iden
     const QString sessionId = request.queryValue(QStringLiteral("session_id"));
     if (sessionId.isEmpty())
         return FakeRoutes::error(400, QStringLiteral("session_id is required"));
-    return FakeResponse::json({ { "status", "success" }, { "messages", sessionMessages(who, sessionId) } });
+    // The insights client reads "messages", the chat module "items".
+    return FakeResponse::json({ { "status", "success" }, { "messages", sessionMessages(who, sessionId) },
+        { "session_id", sessionId.toStdString() },
+        { "items", m_backend->area<ChatStreamArea>().historyItems(who.userId, sessionId) } });
 }
 
 FakeResponse InsightArea::sessionOverview(const RecordedRequest& request, const Identity& who) const
