@@ -319,7 +319,7 @@ private slots:
         QTest::newRow("200 without exists") << 200 << QByteArray("{}") << "" << false << "exists 0, verify 0, id -";
         QTest::newRow("200 denied, pool sends a code") << 200 << denied << "" << true << "exists 1, verify 1, id -";
         QTest::newRow("200 denied, pool: already confirmed")
-            << 200 << denied << confirmed << true << "exists 1, verify 1, id -";
+            << 200 << denied << confirmed << true << "exists 1, verify 0, id -";
         QTest::newRow("200 denied, pool: no user") << 200 << denied << notFound << true << "exists 0, verify 0, id u-9";
         QTest::newRow("200 denied, pool unreachable")
             << 200 << denied << network << true << "exists 0, verify 0, id u-9";

@@ -53,7 +53,8 @@ QCoro::Task<UserExistsResult> UserLookupService::checkUserExists(QString email)
     if (answer->deniedExplicitly) {
         const UserExistsResult probed = co_await checkUserExistsFallback(email);
         if (probed.exists) {
-            const UserExistsResult found { true, true, std::nullopt };
+            // An account the pool reports as confirmed needs its password, not a code.
+            const UserExistsResult found { true, probed.needsVerification, std::nullopt };
             co_return found;
         }
     }
