@@ -153,6 +153,16 @@ QPainterPath shield()
     return path;
 }
 
+// An open arc of the circle in square, from startDegrees (counter-clockwise from three o'clock)
+// over sweepDegrees, stroked.
+QPainterPath arc(const QRectF& square, double startDegrees, double sweepDegrees, double width)
+{
+    QPainterPath path;
+    path.arcMoveTo(square, startDegrees);
+    path.arcTo(square, startDegrees, sweepDegrees);
+    return stroked(path, width);
+}
+
 QPainterPath pathFor(MaterialIcon icon)
 {
     switch (icon) {
@@ -227,6 +237,35 @@ QPainterPath pathFor(MaterialIcon icon)
         return stroked(shield(), 1.9)
             .united(circle({ 12, 8.2 }, 1.2))
             .united(stroked(polyline({ { 12, 11.0 }, { 12, 16.0 } }), 2.0, Qt::FlatCap));
+    case MaterialIcon::close:
+        return stroked(polyline({ { 6, 6 }, { 18, 18 } }), 2.0, Qt::SquareCap)
+            .united(stroked(polyline({ { 18, 6 }, { 6, 18 } }), 2.0, Qt::SquareCap));
+    case MaterialIcon::check:
+        return stroked(polyline({ { 5.0, 12.5 }, { 9.5, 17.0 }, { 19.0, 7.5 } }), 2.2, Qt::SquareCap, Qt::MiterJoin);
+    case MaterialIcon::mail_outline: {
+        // The envelope and its flap.
+        QPainterPath envelope;
+        envelope.addRoundedRect(QRectF(3.0, 5.0, 18.0, 14.0), 1.5, 1.5);
+        return stroked(envelope, 2.0, Qt::SquareCap, Qt::MiterJoin)
+            .united(stroked(polyline({ { 3.5, 6.5 }, { 12.0, 12.5 }, { 20.5, 6.5 } }), 2.0));
+    }
+    case MaterialIcon::lock_reset: {
+        // A padlock inside a circling arrow.
+        const QRectF loop(5.0, 4.0, 16.0, 16.0);
+        QPainterPath body;
+        body.addRoundedRect(QRectF(10.4, 11.4, 5.2, 4.4), 0.8, 0.8);
+        return arc(loop, 210, -300, 2.0)
+            .united(stroked(polyline({ { 3.4, 13.2 }, { 6.1, 16.0 }, { 8.9, 13.4 } }), 2.0))
+            .united(body)
+            .united(arc(QRectF(11.3, 8.6, 3.4, 5.0), 0, 180, 1.4));
+    }
+    case MaterialIcon::fingerprint: {
+        // Ridges: open arcs around one centre, and a short line through the middle.
+        QPainterPath ridges;
+        for (const double radius : { 9.0, 6.6, 4.2 })
+            ridges = ridges.united(arc(QRectF(12 - radius, 13 - radius, 2 * radius, 2 * radius), 200, -220, 1.6));
+        return ridges.united(stroked(polyline({ { 12.0, 11.0 }, { 12.0, 19.5 } }), 1.6));
+    }
     }
     return {};
 }
@@ -276,6 +315,16 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("support_agent");
     case MaterialIcon::privacy_tip_outlined:
         return QStringLiteral("privacy_tip_outlined");
+    case MaterialIcon::close:
+        return QStringLiteral("close");
+    case MaterialIcon::check:
+        return QStringLiteral("check");
+    case MaterialIcon::mail_outline:
+        return QStringLiteral("mail_outline");
+    case MaterialIcon::lock_reset:
+        return QStringLiteral("lock_reset");
+    case MaterialIcon::fingerprint:
+        return QStringLiteral("fingerprint");
     }
     return {};
 }

@@ -29,10 +29,15 @@ enum class MaterialIcon {
     settings,
     support_agent,
     privacy_tip_outlined,
+    close,
+    check,
+    mail_outline,
+    lock_reset,
+    fingerprint,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::privacy_tip_outlined;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::fingerprint;
 
 class MaterialIcons {
 public:

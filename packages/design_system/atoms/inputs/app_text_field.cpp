@@ -283,6 +283,15 @@ bool AppTextField::validate()
     return !m_error.has_value();
 }
 
+void AppTextField::clearError()
+{
+    if (!m_error)
+        return;
+    m_error.reset();
+    updateGeometry();
+    update();
+}
+
 bool AppTextField::hasInputFocus() const
 {
     return m_editor && m_editor->hasFocus();

@@ -64,6 +64,8 @@ public:
     // Runs the validator and shows its error (or clears it); true when the text is valid.
     bool validate();
     std::optional<QString> errorText() const { return m_error; }
+    // Takes the validator's error away until the next validate().
+    void clearError();
     bool hasLabel() const { return !m_options.label.isEmpty(); }
     bool isLabelFloating() const;
     bool hasInputFocus() const;
