@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/core/design/text_style.h"
+
+// The text styles of the e-mail sign-in views and their dialogs, all light on the brand magenta
+// or on the dark dialog card.
+struct AuthTextStyles {
+    // Titles: the title face, medium weight, white.
+    static TextStyle title(double fontSize);
+    // Lines under a title: Poppins, regular, white at 80 %.
+    static TextStyle subtitle(double fontSize);
+    // Small text: Poppins at the given weight, white at the given opacity.
+    static TextStyle caption(double fontSize, int fontWeight = 400, double opacity = 1.0);
+};

@@ -1,0 +1,69 @@
+#include "app/features/auth/password_rule_item.h"
+
+#include "app/core/design/material_icons.h"
+#include "app/core/design/typography.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr double kCircle = 16.0;
+constexpr double kGap = 8.0;
+constexpr double kFontSize = 13.0;
+
+} // namespace
+
+PasswordRuleItem::PasswordRuleItem(const QString& text, const QColor& unmetColor, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_unmetColor(unmetColor)
+{
+    setObjectName(QStringLiteral("passwordRuleItem"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void PasswordRuleItem::setMet(bool met)
+{
+    if (m_met == met)
+        return;
+    m_met = met;
+    update();
+}
+
+QFont PasswordRuleItem::textFont() const
+{
+    TextStyle style;
+    style.fontFamily = FontFamilies::poppins;
+    style.fontSize = kFontSize;
+    style.fontWeight = m_met ? 500 : 400;
+    return style.font();
+}
+
+QSize PasswordRuleItem::sizeHint() const
+{
+    const QFontMetrics metrics(textFont());
+    return QSize(static_cast<int>(kCircle + kGap) + metrics.horizontalAdvance(m_text) + 2,
+        std::max(static_cast<int>(kCircle), metrics.height()) + 4);
+}
+
+void PasswordRuleItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor met = QColor::fromRgba(kMetColor);
+    const QRectF circle(0.75, (height() - kCircle) / 2.0 + 0.75, kCircle - 1.5, kCircle - 1.5);
+    if (m_met) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(met);
+        painter.drawEllipse(circle);
+        MaterialIcons::paint(painter, circle.adjusted(2.5, 2.5, -2.5, -2.5), MaterialIcon::check, Qt::white);
+    } else {
+        painter.setPen(QPen(m_unmetColor, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle);
+    }
+    painter.setFont(textFont());
+    painter.setPen(m_met ? met : m_unmetColor);
+    painter.drawText(
+        QRectF(kCircle + kGap, 0, width() - kCircle - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
