@@ -39,6 +39,14 @@ public:
     std::optional<AuthException> resendSignUpCodeError;
     QStringList resentSignUpCodes;
 
+    // signIn answers signInResult when it is set (else it is unimplemented); the user names it was
+    // called with.
+    std::optional<SignInResult> signInResult;
+    QStringList signInUsernames;
+    // resetPassword raises this when set, else "sends" a code; the user names it was asked for.
+    std::optional<AuthException> resetPasswordError;
+    QStringList resetPasswordUsernames;
+
     void signIn(const QString& idToken)
     {
         session = AuthSession { true,
@@ -95,6 +103,25 @@ public:
         if (afterAttributes)
             afterAttributes();
         co_return current;
+    }
+
+    QCoro::Task<SignInResult> signIn(QString username, QString password) override
+    {
+        if (!signInResult)
+            co_return co_await AuthClientPlugin::signIn(std::move(username), std::move(password));
+        signInUsernames << username;
+        const SignInResult result = *signInResult;
+        co_return result;
+    }
+
+    QCoro::Task<ResetPasswordResult> resetPassword(QString username) override
+    {
+        resetPasswordUsernames << username;
+        if (resetPasswordError)
+            throw *resetPasswordError;
+        const ResetPasswordResult sent { false,
+            AuthCodeDeliveryDetails { QStringLiteral("a***@e***"), QStringLiteral("EMAIL"), QStringLiteral("email") } };
+        co_return sent;
     }
 
     QCoro::Task<AuthCodeDeliveryDetails> resendSignUpCode(QString username) override
