@@ -122,14 +122,16 @@ QSize CodeBoxRow::sizeHint() const
 
 QSize CodeBoxRow::minimumSizeHint() const
 {
-    const int width = static_cast<int>(kMinBoxWidth);
-    return QSize(width, heightForWidth(width));
+    // As narrow as one box; the height a narrow row really needs comes from heightForWidth.
+    return QSize(static_cast<int>(kMinBoxWidth), sizeHint().height());
 }
 
 void CodeBoxRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyBoxSize(boxWidthFor(width()));
+    // The layout placed the boxes before they took their new size.
+    layout()->setGeometry(rect());
 }
 
 void CodeBoxRow::applyBoxSize(double width)

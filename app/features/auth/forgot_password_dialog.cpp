@@ -100,6 +100,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(QString email, QWidget* parent)
     m_gaps << new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addSpacerItem(m_gaps.last());
     layout->addWidget(m_resend, 0, Qt::AlignHCenter);
+    // Room the card has beyond its content stays below it.
+    layout->addStretch(1);
 
     connect(m_newPassword, &TextEditingController::textChanged, this, &ForgotPasswordDialog::updatePasswordValidation);
     connect(m_boxes, &CodeBoxRow::codeChanged, this, &ForgotPasswordDialog::refresh);

@@ -68,6 +68,8 @@ GlassVerificationDialog::GlassVerificationDialog(QString email, std::function<vo
     m_gaps << new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addSpacerItem(m_gaps.last());
     layout->addWidget(m_resend, 0, Qt::AlignHCenter);
+    // Room the card has beyond its content stays below it.
+    layout->addStretch(1);
 
     connect(m_boxes, &CodeBoxRow::codeChanged, this, &GlassVerificationDialog::refresh);
     connect(m_boxes, &CodeBoxRow::codeEntered, this, &GlassVerificationDialog::handleVerify);
