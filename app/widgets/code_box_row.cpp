@@ -198,13 +198,13 @@ void CodeBoxRow::apply(int index, const QString& text)
     }
 
     if (accepted.size() > 1) {
-        // Only the spill rule gets here: a paste, or a digit typed into a filled box.
+        // Only the spill and whole-code rules get here: a paste, or a digit typed into a filled box.
         setBox(index, QString());
         if (accepted.size() >= kBoxCount) {
             for (int i = 0; i < kBoxCount; ++i)
                 setBox(i, accepted.mid(i, 1));
             focusBox(kBoxCount - 1);
-        } else {
+        } else if (m_rule == InputRule::spill) {
             const int count = std::min(static_cast<int>(accepted.size()), kBoxCount - index);
             for (int i = 0; i < count; ++i)
                 setBox(index + i, accepted.mid(i, 1));
@@ -224,6 +224,6 @@ void CodeBoxRow::apply(int index, const QString& text)
         focusBox(index - 1);
     }
     emit codeChanged();
-    if (m_rule == InputRule::spill && accepted.size() == 1 && isComplete())
+    if (m_rule != InputRule::singleDigit && accepted.size() == 1 && isComplete())
         emit codeEntered();
 }

@@ -24,6 +24,11 @@ public:
         // first box, fewer fill this box and the ones after it. A row made complete this way or
         // by a typed digit reports codeEntered. The Enter key moves to the next box.
         spill,
+        // Input longer than one digit (a paste, a second digit typed into a filled box) empties the
+        // box; six digits or more then fill the whole row from the first box, fewer are dropped.
+        // A row made complete this way or by a typed digit reports codeEntered. The Enter key does
+        // nothing.
+        wholeCode,
     };
 
     explicit CodeBoxRow(InputRule rule, QWidget* parent = nullptr);

@@ -163,6 +163,52 @@ QPainterPath arc(const QRectF& square, double startDegrees, double sweepDegrees,
     return stroked(path, width);
 }
 
+// A head ring over rounded shoulders, centred on x, scaled by size.
+QPainterPath personOutline(double x, double scale)
+{
+    QPainterPath shoulders;
+    shoulders.moveTo(x - 7.0 * scale, 20.0);
+    shoulders.lineTo(x - 7.0 * scale, 18.5);
+    shoulders.cubicTo(x - 7.0 * scale, 15.6, x - 3.2 * scale, 14.0, x, 14.0);
+    shoulders.cubicTo(x + 3.2 * scale, 14.0, x + 7.0 * scale, 15.6, x + 7.0 * scale, 18.5);
+    shoulders.lineTo(x + 7.0 * scale, 20.0);
+    shoulders.closeSubpath();
+    return ring({ x, 7.8 }, 3.4 * scale, 1.9).united(stroked(shoulders, 1.9));
+}
+
+// The right-hand shoulders of the second person in people_outline.
+QPainterPath partialShoulders()
+{
+    QPainterPath path;
+    path.moveTo(17.6, 14.2);
+    path.cubicTo(20.0, 14.8, 22.0, 16.2, 22.0, 18.5);
+    path.lineTo(22.0, 20.0);
+    path.lineTo(18.0, 20.0);
+    return path;
+}
+
+// A telephone handset, its ear piece top left.
+QPainterPath handset()
+{
+    QPainterPath path;
+    path.moveTo(6.6, 10.8);
+    path.cubicTo(8.0, 13.6, 10.4, 16.0, 13.2, 17.4);
+    path.lineTo(15.4, 15.2);
+    path.cubicTo(15.7, 14.9, 16.1, 14.8, 16.4, 14.9);
+    path.cubicTo(17.5, 15.3, 18.7, 15.5, 20.0, 15.5);
+    path.cubicTo(20.6, 15.5, 21.0, 15.9, 21.0, 16.5);
+    path.lineTo(21.0, 20.0);
+    path.cubicTo(21.0, 20.6, 20.6, 21.0, 20.0, 21.0);
+    path.cubicTo(10.6, 21.0, 3.0, 13.4, 3.0, 4.0);
+    path.cubicTo(3.0, 3.4, 3.4, 3.0, 4.0, 3.0);
+    path.lineTo(7.5, 3.0);
+    path.cubicTo(8.1, 3.0, 8.5, 3.4, 8.5, 4.0);
+    path.cubicTo(8.5, 5.3, 8.7, 6.5, 9.1, 7.6);
+    path.cubicTo(9.2, 7.9, 9.1, 8.3, 8.8, 8.6);
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath pathFor(MaterialIcon icon)
 {
     switch (icon) {
@@ -266,6 +312,47 @@ QPainterPath pathFor(MaterialIcon icon)
             ridges = ridges.united(arc(QRectF(12 - radius, 13 - radius, 2 * radius, 2 * radius), 200, -220, 1.6));
         return ridges.united(stroked(polyline({ { 12.0, 11.0 }, { 12.0, 19.5 } }), 1.6));
     }
+    case MaterialIcon::people_outline:
+        // Two people side by side, the one behind drawn in part.
+        return personOutline(8.5, 0.9).united(ring({ 16.0, 8.2 }, 2.6, 1.8)).united(stroked(partialShoulders(), 1.8));
+    case MaterialIcon::phone_disabled: {
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return handset().subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
+    case MaterialIcon::shield_outlined:
+        return stroked(shield(), 2.0);
+    case MaterialIcon::videocam_off_outlined: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(3.0, 7.0, 12.5, 10.0), 1.5, 1.5);
+        QPainterPath lens = polyline({ { 15.5, 10.5 }, { 21.0, 7.0 }, { 21.0, 17.0 }, { 15.5, 13.5 } });
+        const QPainterPath camera = stroked(body, 1.9, Qt::SquareCap, Qt::MiterJoin).united(stroked(lens, 1.9));
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return camera.subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
+    case MaterialIcon::storage: {
+        // Three stacked drives, each with a light.
+        QPainterPath drives;
+        for (const double top : { 4.0, 10.0, 16.0 }) {
+            QPainterPath bar;
+            bar.addRect(QRectF(3.0, top, 18.0, 4.0));
+            drives = drives.united(bar.subtracted(circle({ 6.5, top + 2.0 }, 1.0)));
+        }
+        return drives;
+    }
+    case MaterialIcon::description_outlined: {
+        QPainterPath sheet = polyline({ { 14.0, 2.5 }, { 5.0, 2.5 }, { 5.0, 21.5 }, { 19.0, 21.5 }, { 19.0, 7.5 } });
+        sheet.lineTo(14.0, 2.5);
+        sheet.lineTo(14.0, 7.5);
+        sheet.lineTo(19.0, 7.5);
+        return stroked(sheet, 1.9, Qt::SquareCap, Qt::MiterJoin)
+            .united(stroked(polyline({ { 8.5, 12.5 }, { 15.5, 12.5 } }), 1.9, Qt::FlatCap))
+            .united(stroked(polyline({ { 8.5, 16.5 }, { 15.5, 16.5 } }), 1.9, Qt::FlatCap));
+    }
+    case MaterialIcon::phone_iphone: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(6.5, 1.5, 11.0, 21.0), 2.2, 2.2);
+        return stroked(body, 1.9).united(stroked(polyline({ { 10.5, 19.0 }, { 13.5, 19.0 } }), 1.6));
+    }
     }
     return {};
 }
@@ -325,6 +412,20 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("lock_reset");
     case MaterialIcon::fingerprint:
         return QStringLiteral("fingerprint");
+    case MaterialIcon::people_outline:
+        return QStringLiteral("people_outline");
+    case MaterialIcon::phone_disabled:
+        return QStringLiteral("phone_disabled");
+    case MaterialIcon::shield_outlined:
+        return QStringLiteral("shield_outlined");
+    case MaterialIcon::videocam_off_outlined:
+        return QStringLiteral("videocam_off_outlined");
+    case MaterialIcon::storage:
+        return QStringLiteral("storage");
+    case MaterialIcon::description_outlined:
+        return QStringLiteral("description_outlined");
+    case MaterialIcon::phone_iphone:
+        return QStringLiteral("phone_iphone");
     }
     return {};
 }

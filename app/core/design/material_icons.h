@@ -34,10 +34,17 @@ enum class MaterialIcon {
     mail_outline,
     lock_reset,
     fingerprint,
+    people_outline,
+    phone_disabled,
+    shield_outlined,
+    videocam_off_outlined,
+    storage,
+    description_outlined,
+    phone_iphone,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::fingerprint;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::phone_iphone;
 
 class MaterialIcons {
 public:
