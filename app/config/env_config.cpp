@@ -82,6 +82,16 @@ QString EnvConfig::elevenLabsBaseUrl()
     return isDevelopment() ? QStringLiteral(TALVIO_DEV_API_BASE_URL) : QStringLiteral(TALVIO_PROD_ELEVENLABS_BASE_URL);
 }
 
+QString EnvConfig::websiteUrl()
+{
+    return QStringLiteral("https://talvio.app");
+}
+
+QString EnvConfig::supportEmail()
+{
+    return QStringLiteral("support@talvio.app");
+}
+
 QString EnvConfig::mixpanelToken()
 {
     return {};

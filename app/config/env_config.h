@@ -22,6 +22,10 @@ public:
     // travels with every request), else the local fake backend in development builds and the
     // service's own address in production builds.
     static QString elevenLabsBaseUrl();
+    // The service's public web site (legal pages), without a trailing slash, and the address of
+    // its support team.
+    static QString websiteUrl();
+    static QString supportEmail();
     // Account configuration left empty in this build; printed only as set or not set.
     static QString mixpanelToken();
 

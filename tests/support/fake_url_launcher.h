@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/platform/plugin_registry.h"
+#include "app/platform/url_launcher.h"
+
+#include <QList>
+#include <QUrl>
+
+#include "app/platform/platform_exception.h"
+
+#include <memory>
+
+// The URL launcher for tests: records what it was asked to open, and opens it unless told to
+// refuse (or to raise, as a failing platform call does).
+class FakeUrlLauncher final : public UrlLauncher {
+    Q_OBJECT
+public:
+    explicit FakeUrlLauncher(QObject* parent = nullptr)
+        : UrlLauncher(QString::fromLatin1(kChannel), parent)
+    {
+    }
+
+    // Registers a new launcher in place of any earlier one; the registry owns it.
+    static FakeUrlLauncher* install()
+    {
+        auto launcher = std::make_unique<FakeUrlLauncher>();
+        FakeUrlLauncher* raw = launcher.get();
+        PluginRegistry::instance().registerPlugin(std::move(launcher));
+        return raw;
+    }
+
+    bool opens = true;
+    bool raises = false;
+    QList<QUrl> launched;
+
+    bool canLaunch(const QUrl&) const override { return opens; }
+    bool launch(const QUrl& url) override
+    {
+        if (raises)
+            throw PlatformException(QStringLiteral("LAUNCH_FAILED"), QStringLiteral("launcher failed"));
+        launched << url;
+        return opens;
+    }
+};
