@@ -1,8 +1,8 @@
 #include "tools/fake-backend/account_area.h"
 
-#include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/daily_session_area.h"
+#include "tools/fake-backend/fake_routes.h"
 
 #include "app/utils/iso_date_time.h"
 
@@ -79,6 +79,7 @@ void AccountArea::install(FakeBackend& backend)
     server.on("PATCH", "/updateUserInfo", [this](const RecordedRequest& r) { return updateUserInfo(r); });
     server.on("GET", "/handle/check", [this](const RecordedRequest& r) { return checkHandle(r); });
     server.on("PATCH", "/handle/set", [this](const RecordedRequest& r) { return setHandle(r); });
+    server.on("POST", "/handle/auto-generate", [this](const RecordedRequest& r) { return autoGenerateHandle(r); });
     server.on("GET", "/handle/search", [this](const RecordedRequest& r) { return searchHandles(r); });
     server.on("POST", "/user/generateBio", [this](const RecordedRequest& r) { return generateBio(r); });
     server.on("POST", "/contacts/lookup", [this](const RecordedRequest& r) { return lookupContacts(r); });
@@ -250,6 +251,35 @@ FakeResponse AccountArea::setHandle(const RecordedRequest& request)
     }
     (*own)["handle"] = handle;
     (*own)["handle_updated_at"] = nowText();
+    return FakeResponse::json({ { "success", true }, { "handle", handle } });
+}
+
+// A first handle made from the names: letters and digits of both, then a number while it is taken.
+FakeResponse AccountArea::autoGenerateHandle(const RecordedRequest& request)
+{
+    Json* own = callerProfile(request);
+    if (!own)
+        return unauthorized();
+    if (!text(*own, "handle").isEmpty())
+        return error(409, QStringLiteral("User already has a handle"));
+    const Json body = request.json();
+    QString base;
+    for (const QString& name : { text(body, "first_name"), text(body, "last_name") }) {
+        for (const QChar c : name.toLower()) {
+            if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+                base += c;
+        }
+    }
+    base = base.left(16);
+    if (base.isEmpty())
+        return error(400, QStringLiteral("first_name or last_name is required"));
+    while (base.size() < 3)
+        base += QLatin1Char('0');
+    QString handle = base;
+    for (int n = 1; !ownerOfHandle(handle).isEmpty(); ++n)
+        handle = base + QString::number(n);
+    // Not a change: the user may still pick their own handle at once.
+    (*own)["handle"] = handle;
     return FakeResponse::json({ { "success", true }, { "handle", handle } });
 }
 

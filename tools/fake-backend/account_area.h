@@ -15,7 +15,8 @@
 // account lookup before sign-in, which answers from the user pool's accounts.
 //
 // GET /getUserInfo, GET /getUserId, PATCH /createUser, PATCH /createUserWithTimezone,
-// PUT|PATCH /updateUserInfo, GET /handle/check, PATCH /handle/set, GET /handle/search,
+// PUT|PATCH /updateUserInfo, GET /handle/check, PATCH /handle/set, POST /handle/auto-generate,
+// GET /handle/search,
 // POST /user/generateBio, POST /contacts/lookup, GET /getBlockedUserIDs, POST /blockUser,
 // POST /checkUserExists (no token).
 class AccountArea : public FakeBackendArea {
@@ -40,6 +41,7 @@ private:
     FakeResponse updateUserInfo(const RecordedRequest& request);
     FakeResponse checkHandle(const RecordedRequest& request);
     FakeResponse setHandle(const RecordedRequest& request);
+    FakeResponse autoGenerateHandle(const RecordedRequest& request);
     FakeResponse searchHandles(const RecordedRequest& request);
     FakeResponse generateBio(const RecordedRequest& request);
     FakeResponse lookupContacts(const RecordedRequest& request);
