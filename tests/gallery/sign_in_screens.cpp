@@ -1,0 +1,24 @@
+#include "tests/gallery/gallery_registry.h"
+
+#include "app/core/design/filled_button.h"
+#include "app/features/auth/phone_verification_screen.h"
+#include "app/features/auth/terms_and_privacy.h"
+#include "app/widgets/phone_number_input.h"
+
+#include <QLineEdit>
+
+GALLERY_SCREEN("terms-and-privacy", QSize(420, 860), [] { return new TermsAndPrivacy({}, false); });
+GALLERY_SCREEN("terms-and-privacy-first-time", QSize(420, 860), [] { return new TermsAndPrivacy({}, true); });
+
+GALLERY_SCREEN("phone-verification", QSize(420, 860), [] {
+    auto* screen = new PhoneVerificationScreen(QStringLiteral("u-1"), QStringLiteral("token"), [] {});
+    screen->phoneInput()->field()->setText(QStringLiteral("(415) 555-0123"));
+    return screen;
+});
+
+// Sending with an empty field: the error box under the input.
+GALLERY_SCREEN("phone-verification-error", QSize(380, 700), [] {
+    auto* screen = new PhoneVerificationScreen(QStringLiteral("u-1"), QStringLiteral("token"), [] {});
+    screen->findChild<FilledButton*>(QStringLiteral("phoneMainButton"))->click();
+    return screen;
+});
