@@ -3,9 +3,14 @@
 #include "app/core/design/filled_button.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/features/auth/unified_auth_screen.h"
 #include "app/widgets/phone_number_input.h"
 
 #include <QLineEdit>
+
+GALLERY_SCREEN("sign-in", QSize(420, 860), [] { return new UnifiedAuthScreen; });
+// At 380 points and less the texts are smaller.
+GALLERY_SCREEN("sign-in-narrow", QSize(360, 640), [] { return new UnifiedAuthScreen; });
 
 GALLERY_SCREEN("terms-and-privacy", QSize(420, 860), [] { return new TermsAndPrivacy({}, false); });
 GALLERY_SCREEN("terms-and-privacy-first-time", QSize(420, 860), [] { return new TermsAndPrivacy({}, true); });

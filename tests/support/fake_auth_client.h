@@ -38,6 +38,11 @@ public:
     // resendSignUpCode raises this when set, else "sends" a code; the user names it was asked for.
     std::optional<AuthException> resendSignUpCodeError;
     QStringList resentSignUpCodes;
+    // signInWithWebUI raises webUiError when set, else signs in with webUiIdToken; the providers
+    // it was asked for, in order.
+    std::optional<AuthException> webUiError;
+    QString webUiIdToken;
+    QList<AuthProvider> webUiProviders;
 
     // signIn answers signInResult when it is set (else it is unimplemented); the user names it was
     // called with.
@@ -122,6 +127,16 @@ public:
         const ResetPasswordResult sent { false,
             AuthCodeDeliveryDetails { QStringLiteral("a***@e***"), QStringLiteral("EMAIL"), QStringLiteral("email") } };
         co_return sent;
+    }
+
+    QCoro::Task<SignInResult> signInWithWebUI(AuthProvider provider) override
+    {
+        webUiProviders << provider;
+        if (webUiError)
+            throw *webUiError;
+        signIn(webUiIdToken);
+        const SignInResult done { true, AuthSignInStep::done, {} };
+        co_return done;
     }
 
     QCoro::Task<AuthCodeDeliveryDetails> resendSignUpCode(QString username) override

@@ -25,6 +25,7 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
 #include "app/utils/preferences.h"
+#include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/buttons/app_icon_button.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
@@ -211,6 +212,11 @@ UnifiedAuthFlow::UnifiedAuthFlow(AuthMode authMode, std::optional<QString> email
 
 UnifiedAuthFlow::~UnifiedAuthFlow() = default;
 
+GlassVerificationDialog* UnifiedAuthFlow::verificationDialog() const
+{
+    return m_verificationDialog;
+}
+
 // ---- the view ----
 
 void UnifiedAuthFlow::buildView()
@@ -245,18 +251,12 @@ void UnifiedAuthFlow::buildView()
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("authFlowScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("authFlowContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 0, 24, 24);
     column->setSpacing(0);
-    m_scroll->setWidget(content);
-    // The card or screen shows through: the scroll area fills nothing.
-    content->setAutoFillBackground(false);
+    setClearScrollContent(m_scroll, content);
     outer->addWidget(m_scroll, 1);
 
     m_topGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);

@@ -57,7 +57,7 @@ public:
     bool showsDomainSuggestions() const { return m_showDomainSuggestions; }
     const PasswordRules& passwordRules() const { return m_passwordRules; }
     // The confirmation dialog while it is open.
-    GlassVerificationDialog* verificationDialog() const { return m_verificationDialog; }
+    GlassVerificationDialog* verificationDialog() const;
 
     TextEditingController* emailController() const { return m_emailController; }
     TextEditingController* passwordController() const { return m_passwordController; }
