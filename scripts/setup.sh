@@ -14,8 +14,8 @@ packages=(
   librlottie-dev libphonenumber-dev libbenchmark-dev
   # codecs for QtMultimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  # headless runs, desktop services, font fallback
-  xvfb xauth dbus fontconfig fonts-dejavu-core
+  # headless runs, desktop services, font fallback (and flags and emoji)
+  xvfb xauth dbus fontconfig fonts-dejavu-core fonts-noto-color-emoji
 )
 
 # One query for the whole list keeps a run on a ready machine short.

@@ -4,6 +4,7 @@
 #include "app/core/design/material_icons.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/atoms/buttons/app_icon_button.h"
 
 #include <QApplication>
@@ -42,13 +43,7 @@ GlassDialogCard::GlassDialogCard(QWidget* parent)
     m_body->setContentsMargins(24, 32, 24, 24);
     m_body->setSpacing(0);
     m_scroll->setObjectName(QStringLiteral("glassDialogScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(m_content);
-    // The card or screen shows through: the scroll area fills nothing.
-    m_content->setAutoFillBackground(false);
+    setClearScrollContent(m_scroll, m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);

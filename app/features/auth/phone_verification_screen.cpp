@@ -14,6 +14,7 @@
 #include "app/utils/common_functions.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
+#include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/code_box_row.h"
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/phone_number_input.h"
@@ -118,13 +119,7 @@ void PhoneVerificationScreen::build()
     m_background = new CyberpunkBackground(argb(BrandColors::magenta), argb(BrandColors::pink), 0.12, this);
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 72, 24, 32);
     column->setSpacing(0);
@@ -205,7 +200,7 @@ void PhoneVerificationScreen::build()
     actions->addWidget(m_resendButton, 0, Qt::AlignHCenter);
     column->addWidget(m_codeActions);
     column->addStretch(2);
-    m_scroll->setWidget(content);
+    setClearScrollContent(m_scroll, content);
 
     auto* back = new RoundIconButton(
         MaterialIcon::arrow_back_ios_new, 18, 44, Qt::white, [this] { goBack(); }, this);

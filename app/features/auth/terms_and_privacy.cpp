@@ -16,6 +16,7 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
+#include "app/widgets/clear_scroll_area.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -275,19 +276,14 @@ void TermsAndPrivacy::build()
 
     auto* list = new FadingScrollArea(colours.background, this);
     list->setObjectName(QStringLiteral("termsCards"));
-    list->setWidgetResizable(true);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(0, 8, 0, 8);
     cards->setSpacing(12);
     for (const CardData& card : std::as_const(m_cards))
         cards->addWidget(buildCard(card));
     cards->addStretch(1);
-    list->setWidget(content);
+    setClearScrollContent(list, content);
     column->addWidget(list, 1);
     column->addSpacing(12);
     column->addWidget(buildLinks(), 0, Qt::AlignHCenter);
