@@ -13,6 +13,7 @@
 #include "app/services/biometric_auth_service.h"
 #include "app/utils/jwt_decoder.h"
 #include "app/widgets/code_box_row.h"
+#include "app/widgets/phone_number_input.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
@@ -738,7 +739,7 @@ private slots:
         QVERIFY(!TaskTest::waitForTask(x->client->fetchAuthSession(false)).isSignedIn);
     }
 
-    // The phone step's success runs the gate from the phone screen.
+    // The phone step's success runs the gate again, which now finds the phone verified.
     void phoneStepHandsOverToTheGate()
     {
         const QString address = QStringLiteral("new.user@example.com");
@@ -748,8 +749,11 @@ private slots:
         QVERIFY(settled());
         pasteCode(x->pool().confirmationCode(address));
         QTRY_VERIFY_WITH_TIMEOUT(x->navigator->currentScreen()->objectName() == "phoneVerificationScreen", kNetworkMs);
-        static_cast<PhoneVerificationScreen*>(x->navigator->currentScreen())->onVerified();
-        QTRY_VERIFY(dynamic_cast<ChatHomeWrapper*>(x->navigator->currentScreen()));
+        auto* phone = static_cast<PhoneVerificationScreen*>(x->navigator->currentScreen());
+        // The fake backend verifies its test numbers without a code.
+        QTest::keyClicks(phone->phoneInput()->field(), "5555550123");
+        WidgetTest::click(WidgetTest::find(phone, "phoneMainButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<ChatHomeWrapper*>(x->navigator->currentScreen()), kNetworkMs);
         QCOMPARE(x->navigator->depth(), 1);
     }
 

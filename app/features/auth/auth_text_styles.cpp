@@ -36,10 +36,16 @@ TextStyle AuthTextStyles::subtitle(double fontSize)
 
 TextStyle AuthTextStyles::caption(double fontSize, int fontWeight, double opacity)
 {
+    return poppins(fontSize, fontWeight, white(opacity));
+}
+
+TextStyle AuthTextStyles::poppins(double fontSize, int fontWeight, const QColor& color, double height)
+{
     TextStyle style;
     style.fontFamily = FontFamilies::poppins;
     style.fontSize = fontSize;
     style.fontWeight = fontWeight;
-    style.color = white(opacity);
+    style.height = height;
+    style.color = color;
     return style;
 }

@@ -2,8 +2,8 @@
 
 #include "app/core/design/text_style.h"
 
-// The text styles of the e-mail sign-in views and their dialogs, all light on the brand magenta
-// or on the dark dialog card.
+// The text styles of the sign-in views and their dialogs, mostly light on the brand magenta or on
+// the dark dialog card.
 struct AuthTextStyles {
     // Titles: the title face, medium weight, white.
     static TextStyle title(double fontSize);
@@ -11,4 +11,6 @@ struct AuthTextStyles {
     static TextStyle subtitle(double fontSize);
     // Small text: Poppins at the given weight, white at the given opacity.
     static TextStyle caption(double fontSize, int fontWeight = 400, double opacity = 1.0);
+    // Poppins in any colour, with a line height (0 for the font's own).
+    static TextStyle poppins(double fontSize, int fontWeight, const QColor& color, double height = 0.0);
 };

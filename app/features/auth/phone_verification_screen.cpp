@@ -8,6 +8,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/resend_countdown.h"
 #include "app/services/api/phone_verification_service.h"
 #include "app/services/mixpanel_analytics_service.h"
@@ -43,17 +44,6 @@ void track(const QString& event, const QVariantMap& properties)
     MixpanelAnalyticsService::instance().track(event, properties);
 }
 
-TextStyle textStyle(double size, int weight, const QColor& colour, double height = 0.0)
-{
-    TextStyle style;
-    style.fontFamily = FontFamilies::poppins;
-    style.fontSize = size;
-    style.fontWeight = weight;
-    style.height = height;
-    style.color = colour;
-    return style;
-}
-
 // The circular phone badge at the top of the column.
 class PhoneBadge : public QWidget {
 public:
@@ -83,7 +73,7 @@ FilledButton::Style textButtonStyle()
     style.foreground = Qt::white;
     style.disabledForeground = argb(0x80FFFFFF);
     style.height = 40;
-    style.label = textStyle(15, 500, Qt::white);
+    style.label = AuthTextStyles::poppins(15, 500, Qt::white);
     return style;
 }
 
@@ -127,14 +117,14 @@ void PhoneVerificationScreen::build()
     column->addWidget(new PhoneBadge(content), 0, Qt::AlignHCenter);
     column->addSpacing(28);
 
-    TextStyle titleStyle = textStyle(28, 700, Qt::white);
+    TextStyle titleStyle = AuthTextStyles::poppins(28, 700, Qt::white);
     titleStyle.fontFamily = FontFamilies::chillax;
     m_title = new StyledText(QString(), titleStyle, content);
     m_title->setObjectName(QStringLiteral("phoneTitle"));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(m_title);
     column->addSpacing(10);
-    m_subtitle = new StyledText(QString(), textStyle(15, 400, argb(0xD9FFFFFF), 1.5), content);
+    m_subtitle = new StyledText(QString(), AuthTextStyles::poppins(15, 400, argb(0xD9FFFFFF), 1.5), content);
     m_subtitle->setObjectName(QStringLiteral("phoneSubtitle"));
     m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(m_subtitle);
@@ -179,7 +169,7 @@ void PhoneVerificationScreen::build()
     mainStyle.height = 56;
     mainStyle.radius = 16;
     mainStyle.loaderColor = argb(BrandColors::magenta);
-    mainStyle.label = textStyle(17, 600, argb(BrandColors::magenta));
+    mainStyle.label = AuthTextStyles::poppins(17, 600, argb(BrandColors::magenta));
     mainStyle.fullWidth = true;
     m_mainButton = new FilledButton(QString(), {}, mainStyle, content);
     m_mainButton->setObjectName(QStringLiteral("phoneMainButton"));

@@ -10,6 +10,7 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/auth/auth_text_styles.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 #include "app/services/mixpanel_analytics_service.h"
@@ -51,17 +52,6 @@ Palette termsPalette()
         argb(0x26FFFFFF), Qt::white, argb(BrandColors::magenta) };
 }
 
-TextStyle termsText(double size, int weight, const QColor& colour, double height = 0.0)
-{
-    TextStyle s;
-    s.fontFamily = FontFamilies::poppins;
-    s.fontSize = size;
-    s.fontWeight = weight;
-    s.height = height;
-    s.color = colour;
-    return s;
-}
-
 QUrl page(const char* path)
 {
     return QUrl(EnvConfig::websiteUrl() + QLatin1String(path));
@@ -86,9 +76,9 @@ public:
         row->addWidget(badge, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        auto* title = new StyledText(card.title, termsText(15, 600, colours.text), this);
+        auto* title = new StyledText(card.title, AuthTextStyles::poppins(15, 600, colours.text), this);
         title->setObjectName(QStringLiteral("cardTitle"));
-        auto* body = new StyledText(card.text, termsText(13, 400, colours.secondaryText, 1.45), this);
+        auto* body = new StyledText(card.text, AuthTextStyles::poppins(13, 400, colours.secondaryText, 1.45), this);
         body->setObjectName(QStringLiteral("cardText"));
         texts->addWidget(title);
         texts->addWidget(body);
@@ -262,7 +252,7 @@ void TermsAndPrivacy::build()
         back->setObjectName(QStringLiteral("termsBack"));
         header->addWidget(back);
     }
-    TextStyle titleStyle = termsText(26, 700, colours.text);
+    TextStyle titleStyle = AuthTextStyles::poppins(26, 700, colours.text);
     titleStyle.fontFamily = FontFamilies::chillax;
     auto* title = new StyledText(QStringLiteral("Before You Start"), titleStyle, this);
     title->setObjectName(QStringLiteral("termsTitle"));
@@ -270,7 +260,7 @@ void TermsAndPrivacy::build()
     column->addLayout(header);
     column->addSpacing(4);
     auto* subtitle
-        = new StyledText(QStringLiteral("A few important things to know"), termsText(15, 400, colours.secondaryText), this);
+        = new StyledText(QStringLiteral("A few important things to know"), AuthTextStyles::poppins(15, 400, colours.secondaryText), this);
     column->addWidget(subtitle);
     column->addSpacing(16);
 
@@ -296,7 +286,7 @@ void TermsAndPrivacy::build()
     buttonStyle.disabledForeground = colours.buttonText;
     buttonStyle.height = 56;
     buttonStyle.radius = 16;
-    buttonStyle.label = termsText(16, 600, colours.buttonText);
+    buttonStyle.label = AuthTextStyles::poppins(16, 600, colours.buttonText);
     buttonStyle.fullWidth = true;
     auto* agree = new FilledButton(
         QStringLiteral("I Agree to Terms & Continue"), [this] { accept(); }, buttonStyle, this);
@@ -316,12 +306,12 @@ QWidget* TermsAndPrivacy::buildLinks()
     auto* row = new QHBoxLayout(links);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    TextStyle linkStyle = termsText(13, 500, colours.text);
+    TextStyle linkStyle = AuthTextStyles::poppins(13, 500, colours.text);
     const QList<QPair<QString, QUrl>> pages = { { QStringLiteral("Terms of Service"), termsOfServiceUrl() },
         { QStringLiteral("EULA"), eulaUrl() }, { QStringLiteral("Privacy Policy"), privacyPolicyUrl() } };
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
-            row->addWidget(new StyledText(QStringLiteral("•"), termsText(13, 400, colours.secondaryText), links));
+            row->addWidget(new StyledText(QStringLiteral("•"), AuthTextStyles::poppins(13, 400, colours.secondaryText), links));
         const QUrl url = pages[i].second;
         auto* link = new LinkLabel(
             pages[i].first, linkStyle, [url] { launchUrl(url); }, links);

@@ -11,6 +11,7 @@
 #include "app/core/design/typography.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/entrance_effect.h"
 #include "app/features/auth/invite_referral.h"
 #include "app/features/auth/post_auth_gate.h"
@@ -120,16 +121,6 @@ QString now()
     return IsoDateTime::now().toString();
 }
 
-TextStyle textStyle(double size, int weight, const QColor& colour)
-{
-    TextStyle style;
-    style.fontFamily = FontFamilies::poppins;
-    style.fontSize = size;
-    style.fontWeight = weight;
-    style.color = colour;
-    return style;
-}
-
 // The blocking layer of a social sign-in: a dimmed screen with a spinner,
 // taking every tap.
 class LoadingOverlay : public QWidget {
@@ -175,7 +166,7 @@ QWidget* orDivider(QWidget* parent)
         return rule;
     };
     row->addWidget(line(), 1);
-    auto* word = new StyledText(QStringLiteral("OR"), textStyle(13, 500, argb(0xB3FFFFFF)), divider);
+    auto* word = new StyledText(QStringLiteral("OR"), AuthTextStyles::poppins(13, 500, argb(0xB3FFFFFF)), divider);
     word->setWordWrap(false);
     row->addWidget(word);
     row->addWidget(line(), 1);
@@ -298,7 +289,7 @@ QWidget* UnifiedAuthScreen::buildLogoGroup()
     if (onTap)
         m_logo->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
-    TextStyle wordmarkStyle = textStyle(34, 600, Qt::white);
+    TextStyle wordmarkStyle = AuthTextStyles::poppins(34, 600, Qt::white);
     wordmarkStyle.fontFamily = FontFamilies::chillax;
     wordmarkStyle.letterSpacing = 1.0;
     m_wordmark = new StyledText(QStringLiteral("talvio"), wordmarkStyle, group);
@@ -329,7 +320,7 @@ QWidget* UnifiedAuthScreen::buildInitialView()
         m_entrances.insert(name, entrance);
     };
 
-    m_heading = new StyledText(QStringLiteral("Sign In or Create Account"), textStyle(22, 600, Qt::white), view);
+    m_heading = new StyledText(QStringLiteral("Sign In or Create Account"), AuthTextStyles::poppins(22, 600, Qt::white), view);
     m_heading->setObjectName(QStringLiteral("authHeading"));
     m_heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     animate(m_heading, QStringLiteral("heading"), { 800, 0.4, 1.0, 1.0, 8 });
