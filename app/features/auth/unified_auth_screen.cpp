@@ -329,48 +329,39 @@ QWidget* UnifiedAuthScreen::buildInitialView()
 
     QPointer<UnifiedAuthScreen> self = this;
     m_methodButtons.clear();
-    auto* google = new SocialSignInButton(
-        SocialSignInButton::Mark::google, QStringLiteral("Continue with Google"),
-        [self] {
-            if (self)
-                self->handleSocialSignIn(AuthProvider::google);
-        },
-        view);
-    google->setObjectName(QStringLiteral("googleButton"));
-    animate(google, QStringLiteral("googleButton"),
-        { 950, 0.5, 1.0, 1.0, 15, Curves::easeOutCubic, 0.93, Curves::easeOutCubic });
-    auto* apple = new SocialSignInButton(
-        SocialSignInButton::Mark::apple, QStringLiteral("Continue with Apple"),
-        [self] {
-            if (self)
-                self->handleSocialSignIn(AuthProvider::apple);
-        },
-        view);
-    apple->setObjectName(QStringLiteral("appleButton"));
-    animate(apple, QStringLiteral("appleButton"),
-        { 950, 0.58, 1.0, 1.0, 15, Curves::easeOutCubic, 0.93, Curves::easeOutCubic });
-    column->addWidget(google);
+    // One sign-in method: its button, entrance and place in the column.
+    const auto method = [&](SocialSignInButton::Mark mark, const QString& label, const QString& name,
+                            const EntranceMotion::Motion& motion, std::function<void(UnifiedAuthScreen&)> action) {
+        auto* button = new SocialSignInButton(
+            mark, label,
+            [self, action] {
+                if (self)
+                    action(*self);
+            },
+            view);
+        button->setObjectName(name);
+        animate(button, name, motion);
+        column->addWidget(button);
+        m_methodButtons.append(button);
+    };
+    const EntranceMotion::Motion social { 950, 0.5, 1.0, 1.0, 15, Curves::easeOutCubic, 0.93, Curves::easeOutCubic };
+    method(SocialSignInButton::Mark::google, QStringLiteral("Continue with Google"), QStringLiteral("googleButton"),
+        social, [](UnifiedAuthScreen& screen) { screen.handleSocialSignIn(AuthProvider::google); });
     column->addSpacing(14);
-    column->addWidget(apple);
+    EntranceMotion::Motion appleMotion = social;
+    appleMotion.begin = 0.58;
+    method(SocialSignInButton::Mark::apple, QStringLiteral("Continue with Apple"), QStringLiteral("appleButton"),
+        appleMotion, [](UnifiedAuthScreen& screen) { screen.handleSocialSignIn(AuthProvider::apple); });
     column->addSpacing(22);
     QWidget* divider = orDivider(view);
     divider->setObjectName(QStringLiteral("orDivider"));
     animate(divider, QStringLiteral("orDivider"), { 900, 0.65, 1.0, 1.0, 0 });
     column->addWidget(divider);
     column->addSpacing(22);
-    auto* email = new SocialSignInButton(
-        SocialSignInButton::Mark::person, QStringLiteral("Continue with Email"),
-        [self] {
-            if (self)
-                self->updateAuthMode(AuthMode::email);
-        },
-        view);
-    email->setObjectName(QStringLiteral("emailButton"));
-    animate(email, QStringLiteral("emailButton"),
-        { 1000, 0.7, 1.0, 1.0, 12, Curves::easeOutCubic, 0.95, Curves::easeOutCubic });
-    column->addWidget(email);
+    method(SocialSignInButton::Mark::person, QStringLiteral("Continue with Email"), QStringLiteral("emailButton"),
+        { 1000, 0.7, 1.0, 1.0, 12, Curves::easeOutCubic, 0.95, Curves::easeOutCubic },
+        [](UnifiedAuthScreen& screen) { screen.updateAuthMode(AuthMode::email); });
     column->addSpacing(12);
-    m_methodButtons = { google, apple, email };
 
     auto* cancel = new QLabel(QStringLiteral("<a href=\"cancel\" style=\"color: white; text-decoration: none;\">"
                                              "Cancel</a>"),
