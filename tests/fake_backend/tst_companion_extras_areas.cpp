@@ -5,6 +5,7 @@
 #include "app/services/api/coach/coach_service.h"
 #include "app/services/api/coach/coach_tip_limit_exception.h"
 #include "app/services/api/icebreaker/icebreaker_service.h"
+#include "app/services/api/intake/intake_service.h"
 #include "app/services/api/verse/verse_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
@@ -147,6 +148,36 @@ private slots:
         const QString nextDay
             = b.backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         QCOMPARE(wait(CoachApiService::getUsage(nextDay))["tips_used_today"].get<int>(), 0);
+    }
+
+    // Saved answers come back with the progress; a later save keeps what it does not send.
+    void intakeAnswersAreKept()
+    {
+        Backend b;
+        InTakeModelRequest first;
+        first.userId = b.userId;
+        first.gender = QStringLiteral("Female");
+        first.dob = QStringLiteral("1994-03-02");
+        const InTakeResponseModel saved = wait(IntakeService::updateIntakeAPI(nullptr, first, b.token));
+        QCOMPARE(saved.userId, b.userId);
+        QCOMPARE(saved.status, std::optional<QString>("true"));
+        InTakeModelRequest second;
+        second.userId = b.userId;
+        second.ethnicity = QStringLiteral("Other");
+        wait(IntakeService::updateIntakeAPI(nullptr, second, b.token));
+
+        const IntakeResponseDataModel intake = wait(IntakeService::getInTake(nullptr, b.userId, b.token));
+        QVERIFY(intake.getInTakeResponseModel && intake.getInTakeResponseModel->intakeData);
+        const IntakeData& data = *intake.getInTakeResponseModel->intakeData;
+        QCOMPARE(data.gender, std::optional<QString>("Female"));
+        QCOMPARE(data.ethnicity, std::optional<QString>("Other"));
+        QCOMPARE(intake.getInTakeResponseModel->progress->completed, std::optional<qint64>(3));
+        QVERIFY(wait(IntakeService::hasCompletedPhase1(nullptr, b.token, b.userId)));
+
+        // Someone else's intake is refused.
+        InTakeModelRequest other;
+        other.userId = QStringLiteral("someone-else");
+        QVERIFY(!TaskTest::failureText(IntakeService::updateIntakeAPI(nullptr, other, b.token)).isEmpty());
     }
 
     void verseOfTheDay()

@@ -23,6 +23,10 @@ void IntakeArea::install(FakeBackend& backend)
         FakeRoutes::signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& identity) {
             return getIntake(r, identity.userId);
         }));
+    backend.server().on("PUT", "/updateIntake",
+        FakeRoutes::signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& identity) {
+            return updateIntake(r, identity.userId);
+        }));
 }
 
 void IntakeArea::setAnswer(const QString& userId, const QString& key, const QString& answer)
@@ -31,6 +35,25 @@ void IntakeArea::setAnswer(const QString& userId, const QString& key, const QStr
     if (!answers.is_object())
         answers = Json::object();
     answers[key.toStdString()] = answer;
+}
+
+FakeResponse IntakeArea::updateIntake(const RecordedRequest& request, const QString& userId)
+{
+    const Json body = Json::parse(request.body.constData(), nullptr, false);
+    if (!body.is_object())
+        return FakeRoutes::error(400, QStringLiteral("Invalid JSON body"));
+    const QString named = FakeRoutes::text(body, "user_id");
+    if (!named.isEmpty() && named != userId)
+        return FakeRoutes::error(403, QStringLiteral("You can only update your own intake"));
+    // A null or empty answer leaves the stored one as it is: the questionnaire sends only what it
+    // asked this time.
+    for (const QString& key : intakeKeys()) {
+        const QString answer = FakeRoutes::text(body, key.toUtf8().constData());
+        if (!answer.isEmpty())
+            setAnswer(userId, key, answer);
+    }
+    return FakeResponse::json(
+        { { "message", "Intake updated successfully" }, { "user_id", userId }, { "status", "true" } });
 }
 
 FakeResponse IntakeArea::getIntake(const RecordedRequest& request, const QString& userId) const

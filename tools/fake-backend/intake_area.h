@@ -8,7 +8,8 @@
 #include <QString>
 
 // The intake answers of each user: GET /getIntake?user_id= answers the signed-in user's stored
-// answers (every key, null when unanswered) and how many of the questions are answered.
+// answers (every key, null when unanswered) and how many of the questions are answered; PUT
+// /updateIntake stores the answers it is given.
 class IntakeArea : public FakeBackendArea {
 public:
     static constexpr int kQuestionCount = 18;
@@ -20,6 +21,7 @@ public:
 
 private:
     FakeResponse getIntake(const RecordedRequest& request, const QString& userId) const;
+    FakeResponse updateIntake(const RecordedRequest& request, const QString& userId);
 
     QHash<QString, Json> m_answers; // by user id
 };
