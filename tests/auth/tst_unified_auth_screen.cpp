@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -87,6 +88,18 @@ class TestUnifiedAuthScreen : public QObject {
             = { { "sub", sub }, { "email", kSocialEmail }, { "identities", R"([{"providerName":"Google"}])" },
                   { "given_name", given }, { "family_name", family }, { "name", given + " " + family } };
         return sub;
+    }
+    // The real authentication client in place of the test one, over the fake backend's user pool.
+    void useTheUserPoolClient()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 redirectPort = probe.serverPort();
+        probe.close();
+        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
+        auto* client = new CognitoAuthClient;
+        client->configure(pool().clientConfiguration(redirectPort));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
     }
     Json& profile(const QString& sub) { return m_backend->area<AccountArea>().profileOf(sub, kSocialEmail); }
     void intakeDone(bool done)
@@ -383,14 +396,29 @@ private slots:
         QCOMPARE(m_backend->server().requestCount(), 0);
     }
 
+    // Google through the real client and the fake backend's hosted page: a user the backend does
+    // not know, without intake answers, reaches phone verification under the provider's name.
+    void googleThroughTheHostedPage()
+    {
+        useTheUserPoolClient();
+        PluginRegistry::instance().find<FakeUrlLauncher>()->browses = true;
+        open();
+        settle();
+        WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
+        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QTRY_VERIFY(qobject_cast<PhoneVerificationScreen*>(current()));
+        QCOMPARE(stored("user_email"), std::optional<QString>("demo.google@talvio.app"));
+        QCOMPARE(stored("user_name"), std::optional<QString>("Gia Moreno"));
+        QCOMPARE(stored("name_source"), std::optional<QString>("google"));
+        QCOMPARE(storedFlag("terms_accepted"), std::optional<bool>(true));
+        QCOMPARE(m_f->events.take(QStringLiteral("social_auth_success")).size(), 1);
+    }
+
     // The main road: splash, sign-in, the e-mail flow with the demo account, the gate, phone
     // verification with a test number, the shell.
     void mainRoad()
     {
-        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
-        auto* client = new CognitoAuthClient;
-        client->configure(pool().clientConfiguration(53683));
-        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
+        useTheUserPoolClient();
 
         m_navigator = std::make_unique<Navigator>();
         m_navigator->resize(420, 860);

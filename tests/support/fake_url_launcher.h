@@ -1,17 +1,19 @@
 #pragma once
 
+#include "app/platform/platform_exception.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
-
-#include "app/platform/platform_exception.h"
 
 #include <memory>
 
 // The URL launcher for tests: records what it was asked to open, and opens it unless told to
-// refuse (or to raise, as a failing platform call does).
+// refuse (or to raise, as a failing platform call does). Told to browse, it also fetches each
+// address as a browser would, following redirects, and ignores the page.
 class FakeUrlLauncher final : public UrlLauncher {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
 
     bool opens = true;
     bool raises = false;
+    bool browses = false;
     QList<QUrl> launched;
 
     bool canLaunch(const QUrl&) const override { return opens; }
@@ -39,6 +42,13 @@ public:
         if (raises)
             throw PlatformException(QStringLiteral("LAUNCH_FAILED"), QStringLiteral("launcher failed"));
         launched << url;
+        if (opens && browses) {
+            QNetworkReply* reply = m_browser.get(QNetworkRequest(url));
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        }
         return opens;
     }
+
+private:
+    QNetworkAccessManager m_browser;
 };
