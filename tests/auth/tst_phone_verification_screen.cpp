@@ -199,6 +199,19 @@ private slots:
         QCOMPARE(m_f->events.take(QStringLiteral("phone_verification_auto_verified")).size(), 1);
     }
 
+    // Enter pressed twice in the phone field sends one code.
+    void oneSendAtATime()
+    {
+        open(true, false);
+        m_f->server.on("POST", "/phone/send-verification-code", FakeResponse::json({ { "success", true } }));
+        typeNumber("4155550123");
+        QTest::keyClick(phoneField(), Qt::Key_Return);
+        QVERIFY(m_screen->isLoading());
+        QTest::keyClick(phoneField(), Qt::Key_Return);
+        QTRY_COMPARE(m_screen->step(), PhoneVerificationStep::enterCode);
+        QCOMPARE(requestsTo("/phone/send-verification-code"), 1);
+    }
+
     // What the user reads when sending fails, per answer; the screen stays on the phone step.
     void sendErrors()
     {
@@ -237,6 +250,8 @@ private slots:
             << 1;
         QTest::newRow("409 other") << "4155550123" << 409 << QByteArray(R"({"error":"Number blocked"})")
                                    << "Number blocked" << 1;
+        QTest::newRow("409 without text") << "4155550123" << 409 << QByteArray("{}") << "Phone number already in use"
+                                          << 1;
         QTest::newRow("429") << "4155550123" << 429 << QByteArray("{}")
                              << "Too many attempts. Please wait before trying again." << 1;
         QTest::newRow("no answer") << "4155550123" << 0 << QByteArray()

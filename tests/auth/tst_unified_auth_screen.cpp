@@ -1,5 +1,6 @@
 #include "app/activities/enhanced_splash_screen.h"
 #include "app/config/env_config.h"
+#include "app/core/design/overlay_layer.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/text_editing_controller.h"
 #include "app/core/navigation/app_navigator.h"
@@ -18,6 +19,7 @@
 #include "app/widgets/phone_number_input.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "host/plugins/cognito_auth_client.h"
+#include "packages/design_system/molecules/feedback/toast_widget.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_url_launcher.h"
@@ -319,20 +321,76 @@ private slots:
         QCOMPARE(current(), m_screen.data());
     }
 
+    // The hosted page signed in but the user's address is missing: an error toast, the client
+    // signed out, the screen usable again.
+    void failureAfterTheHostedPage()
+    {
+        socialUser(QStringLiteral("Gia"), QStringLiteral("Moreno"));
+        auth().attributes.removeIf([](const AuthUserAttribute& a) { return a.key == QLatin1String("email"); });
+        open();
+        settle();
+        const int signOutsBefore = auth().signOutCount;
+        WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
+        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen->isLoading(); }, 5000));
+        // One sign-out before the hosted page, one after the failure.
+        QTRY_COMPARE(auth().signOutCount, signOutsBefore + 2);
+        const QList<ToastWidget*> toasts = OverlayLayer::of(m_navigator.get())->entries<ToastWidget>();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0]->message(), QStringLiteral("Sign in failed. Please try again."));
+        QCOMPARE(toasts[0]->type(), ToastType::error);
+        QCOMPARE(current(), m_screen.data());
+        QVERIFY(!WidgetTest::find(m_screen, "authLoadingOverlay")->isVisible());
+        QCOMPARE(m_f->events.take(QStringLiteral("social_auth_error")).size(), 0);
+    }
+
+    // A social sign-in of another user than the stored one starts from an unanswered intake.
+    void anotherUserResetsTheIntakeStatus()
+    {
+        const QString sub = socialUser(QStringLiteral("Gia"), QStringLiteral("Moreno"));
+        intakeDone(false);
+        Preferences::instance().setString(QStringLiteral("user_id"), QStringLiteral("someone-before"));
+        Preferences::instance().saveInTakeStatus(true);
+        open();
+        settle();
+        WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
+        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QCOMPARE(stored("user_id"), std::optional<QString>(sub));
+        QCOMPARE(storedFlag("In_take_status"), std::optional<bool>(false));
+    }
+
+    // A second social sign-in while one runs (the keyboard gets past the overlay) is ignored.
+    void oneSocialSignInAtATime()
+    {
+        socialUser(QStringLiteral("Gia"), QStringLiteral("Moreno"));
+        open();
+        settle();
+        WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
+        QVERIFY(m_screen->isLoading());
+        m_screen->handleSocialSignIn(AuthProvider::apple);
+        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QCOMPARE(auth().webUiProviders, QList<AuthProvider> { AuthProvider::google });
+    }
+
     // Opening with a live session: stored credentials go on through the hand-over; missing ones
     // are restored from the session (an address missing fails the restore and signs out).
     void sessionOnOpening()
     {
+        QFETCH(bool, liveSession);
         QFETCH(bool, credentialsStored);
         QFETCH(bool, emailAttribute);
         QFETCH(bool, toGate);
         const QString sub = pool().addAccount(kSocialEmail, QStringLiteral("Secret123!"));
         const QString token = pool().signInIdToken(kSocialEmail);
-        auth().signIn(token);
+        if (liveSession) {
+            auth().signIn(token);
+        } else {
+            TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
+            TaskTest::waitForTask(Preferences::instance().saveUserId(sub));
+        }
         auth().attributes = { { "sub", sub } };
         if (emailAttribute)
             auth().attributes << AuthUserAttribute { "email", kSocialEmail };
-        if (!credentialsStored)
+        if (liveSession && !credentialsStored)
             auth().session.userPoolTokens->idToken = FakeAuthClient::idTokenWithPayload(R"({"exp":4102444800})");
         open();
         settle();
@@ -340,21 +398,25 @@ private slots:
             QTRY_VERIFY(qobject_cast<PhoneVerificationScreen*>(current()));
             QCOMPARE(storedFlag("terms_accepted"), std::optional<bool>(true));
         } else {
-            QTest::qWaitFor([&] { return auth().signOutCount > 0; }, 2000);
-            QCOMPARE(auth().signOutCount, 1);
+            // Only a failed restore signs out.
+            QTest::qWaitFor([&] { return auth().signOutCount > 0; }, liveSession ? 2000 : 300);
+            QCOMPARE(auth().signOutCount, liveSession ? 1 : 0);
             QCOMPARE(current(), m_screen.data());
+            QCOMPARE(m_screen->authMode(), AuthMode::initial);
         }
         const auto logins = m_f->events.take(QStringLiteral("auth_auto_login"));
         QCOMPARE(logins.size(), toGate ? 1 : 0);
     }
     void sessionOnOpening_data()
     {
+        QTest::addColumn<bool>("liveSession");
         QTest::addColumn<bool>("credentialsStored");
         QTest::addColumn<bool>("emailAttribute");
         QTest::addColumn<bool>("toGate");
-        QTest::newRow("session check") << true << true << true;
-        QTest::newRow("restore") << false << true << true;
-        QTest::newRow("restore without e-mail") << false << false << false;
+        QTest::newRow("session check") << true << true << true << true;
+        QTest::newRow("restore") << true << false << true << true;
+        QTest::newRow("restore without e-mail") << true << false << false << false;
+        QTest::newRow("stored, no session") << false << true << true << false;
     }
 
     // "Cancel" on the only route runs the gate, which without credentials leaves a new sign-in
@@ -372,7 +434,7 @@ private slots:
         auto* launcher = PluginRegistry::instance().find<FakeUrlLauncher>();
         QCOMPARE(launcher->launched, QList<QUrl> { TermsAndPrivacy::privacyPolicyUrl() });
 
-        emit WidgetTest::find<QLabel>(m_screen, "cancelButton")->linkActivated(QStringLiteral("cancel"));
+        WidgetTest::click(WidgetTest::find(m_screen, "cancelButton"));
         QTRY_VERIFY(!m_screen);
         QVERIFY(qobject_cast<UnifiedAuthScreen*>(current()));
         QCOMPARE(m_navigator->depth(), 1);

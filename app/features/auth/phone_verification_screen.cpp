@@ -289,6 +289,9 @@ QString PhoneVerificationScreen::getCode() const
 
 QCoro::Task<> PhoneVerificationScreen::sendVerificationCode()
 {
+    // Enter in the phone field reaches here past the disabled button: one code at a time.
+    if (m_isLoading)
+        co_return;
     QPointer<PhoneVerificationScreen> self = this;
     if (m_phoneInput->field()->text().trimmed().isEmpty()) {
         m_isLoading = false;

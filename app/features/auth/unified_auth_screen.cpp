@@ -35,6 +35,7 @@
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/talvio_logo_widget.h"
+#include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/molecules/feedback/app_toast.h"
 
 #include <QCoreApplication>
@@ -363,14 +364,14 @@ QWidget* UnifiedAuthScreen::buildInitialView()
         [](UnifiedAuthScreen& screen) { screen.updateAuthMode(AuthMode::email); });
     column->addSpacing(12);
 
-    auto* cancel = new QLabel(QStringLiteral("<a href=\"cancel\" style=\"color: white; text-decoration: none;\">"
-                                             "Cancel</a>"),
-        view);
+    auto* cancel = new AppTextButton(
+        QStringLiteral("Cancel"),
+        [self] {
+            if (self)
+                self->cancel();
+        },
+        false, ButtonSize::medium, QColor(Qt::white), view);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAlignment(Qt::AlignCenter);
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QLabel { font-size: 15px; padding: 10px; }"));
-    connect(cancel, &QLabel::linkActivated, this, [this] { this->cancel(); });
     animate(cancel, QStringLiteral("cancelButton"), { 900, 0.75, 1.0, 0.9, 0 });
     column->addWidget(cancel, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -591,8 +592,14 @@ QCoro::Task<> UnifiedAuthScreen::checkAuthStatus()
 
 QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
 {
+    // The overlay stops the mouse; this stops the keyboard.
+    if (m_loading)
+        co_return;
     QPointer<UnifiedAuthScreen> self = this;
     const QString name = providerName(provider);
+    // Whoever was stored before this sign-in: once the new session is live, storing its token
+    // syncs the stored id to the new user.
+    const std::optional<QString> storedUserId = Preferences::instance().getString(QStringLiteral("user_id"));
     setLoading(true);
     track(QStringLiteral("social_auth_attempt"), { { QStringLiteral("provider"), name } });
 
@@ -627,9 +634,6 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
         const QString sub = requiredAttribute(attributes, "sub");
         const QString email = requiredAttribute(attributes, "email");
 
-        // The stored id as written, not the live session's (which is the new user
-        // already).
-        const std::optional<QString> storedUserId = preferences.getString(QStringLiteral("user_id"));
         if (storedUserId && !storedUserId->isEmpty() && *storedUserId != sub)
             preferences.saveInTakeStatus(false);
         co_await preferences.saveUserId(sub);
