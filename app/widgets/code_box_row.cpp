@@ -21,20 +21,31 @@ QString digitsOf(const QString& text)
     return digits;
 }
 
-int boxesPerRun(int width, double boxWidth)
+int boxesPerRun(int width, double boxWidth, int spacing)
 {
-    const int fit = static_cast<int>((width + CodeBoxRow::kSpacing) / (std::floor(boxWidth) + CodeBoxRow::kSpacing));
+    const int fit = static_cast<int>((width + spacing) / (std::floor(boxWidth) + spacing));
     return std::clamp(fit, 1, CodeBoxRow::kBoxCount);
 }
 
 } // namespace
 
 CodeBoxRow::CodeBoxRow(InputRule rule, QWidget* parent)
+    : CodeBoxRow(rule, std::nullopt, parent)
+{
+}
+
+CodeBoxRow::CodeBoxRow(InputRule rule, FixedBoxes fixed, QWidget* parent)
+    : CodeBoxRow(rule, std::optional<FixedBoxes>(fixed), parent)
+{
+}
+
+CodeBoxRow::CodeBoxRow(InputRule rule, std::optional<FixedBoxes> fixed, QWidget* parent)
     : QWidget(parent)
     , m_rule(rule)
+    , m_fixed(fixed)
 {
     setObjectName(QStringLiteral("codeBoxRow"));
-    auto* layout = new WrapLayout(this, kSpacing, kSpacing, Qt::AlignHCenter);
+    auto* layout = new WrapLayout(this, spacing(), spacing(), Qt::AlignHCenter);
     for (int i = 0; i < kBoxCount; ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("codeBox%1").arg(i));
@@ -59,7 +70,7 @@ CodeBoxRow::CodeBoxRow(InputRule rule, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    applyBoxSize(kMaxBoxWidth);
+    applyBoxSize(m_fixed ? m_fixed->width : kMaxBoxWidth);
 }
 
 QString CodeBoxRow::code() const
@@ -105,31 +116,41 @@ double CodeBoxRow::boxWidthFor(int width)
     return std::clamp((width - 20) / 6.0, kMinBoxWidth, kMaxBoxWidth);
 }
 
+double CodeBoxRow::widthFor(int rowWidth) const
+{
+    return m_fixed ? m_fixed->width : boxWidthFor(rowWidth);
+}
+
+int CodeBoxRow::heightOf(double boxWidth) const
+{
+    return m_fixed ? m_fixed->height : static_cast<int>(std::floor(boxWidth * 1.2));
+}
+
 int CodeBoxRow::heightForWidth(int width) const
 {
-    const double boxWidth = boxWidthFor(width);
-    const int perRun = boxesPerRun(width, boxWidth);
+    const double boxWidth = widthFor(width);
+    const int perRun = boxesPerRun(width, boxWidth, spacing());
     const int runs = (kBoxCount + perRun - 1) / perRun;
-    const int boxHeight = static_cast<int>(std::floor(boxWidth * 1.2));
-    return runs * boxHeight + (runs - 1) * kSpacing;
+    return runs * heightOf(boxWidth) + (runs - 1) * spacing();
 }
 
 QSize CodeBoxRow::sizeHint() const
 {
-    const int width = static_cast<int>(kMaxBoxWidth) * kBoxCount + kSpacing * (kBoxCount - 1);
+    const int box = static_cast<int>(m_fixed ? m_fixed->width : kMaxBoxWidth);
+    const int width = box * kBoxCount + spacing() * (kBoxCount - 1);
     return QSize(width, heightForWidth(width));
 }
 
 QSize CodeBoxRow::minimumSizeHint() const
 {
     // As narrow as one box; the height a narrow row really needs comes from heightForWidth.
-    return QSize(static_cast<int>(kMinBoxWidth), sizeHint().height());
+    return QSize(static_cast<int>(m_fixed ? m_fixed->width : kMinBoxWidth), sizeHint().height());
 }
 
 void CodeBoxRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyBoxSize(boxWidthFor(width()));
+    applyBoxSize(widthFor(width()));
     // The layout placed the boxes before they took their new size.
     layout()->setGeometry(rect());
 }
@@ -138,7 +159,7 @@ void CodeBoxRow::applyBoxSize(double width)
 {
     m_boxWidth = width;
     const int w = static_cast<int>(std::floor(width));
-    const int h = static_cast<int>(std::floor(width * 1.2));
+    const int h = heightOf(width);
     const QString style
         = QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 20); border: 2px solid rgba(255, 255, 255, 51); "
                          "border-radius: 12px; color: white; font-size: %1px; font-weight: 700; padding: 0; } "

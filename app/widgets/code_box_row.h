@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QLineEdit;
 
@@ -11,8 +12,9 @@ class QLineEdit;
 // takes digits only: other characters are dropped as they are typed or pasted. A digit moves the
 // focus to the next box and a deletion back to the previous one.
 //
-// Each box is (width − 20) / 6 wide, held between 40 and 56, 1.2 times as high, with its digit
-// drawn at half the width; boxes and runs are 4 apart.
+// By default each box is (width − 20) / 6 wide, held between 40 and 56, 1.2 times as high, and
+// boxes and runs are 4 apart; a row can also have boxes of one fixed size and spacing. The digit
+// is drawn at half the box width.
 class CodeBoxRow : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +33,14 @@ public:
         wholeCode,
     };
 
+    struct FixedBoxes {
+        int width = 48;
+        int height = 60;
+        int spacing = 8;
+    };
+
     explicit CodeBoxRow(InputRule rule, QWidget* parent = nullptr);
+    CodeBoxRow(InputRule rule, FixedBoxes fixed, QWidget* parent = nullptr);
 
     static constexpr int kBoxCount = 6;
     static constexpr int kSpacing = 4;
@@ -49,8 +58,9 @@ public:
     // Empties every box.
     void clear();
     void setBoxesEnabled(bool enabled);
-    // The box width for a row this wide.
+    // The box width for a row this wide, when the boxes fit the row.
     static double boxWidthFor(int width);
+    int spacing() const { return m_fixed ? m_fixed->spacing : kSpacing; }
     double boxWidth() const { return m_boxWidth; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -69,12 +79,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CodeBoxRow(InputRule rule, std::optional<FixedBoxes> fixed, QWidget* parent);
     void edited(int index, const QString& text);
     void apply(int index, const QString& text);
     void setBox(int index, const QString& text);
     void applyBoxSize(double width);
+    double widthFor(int rowWidth) const;
+    int heightOf(double boxWidth) const;
 
     InputRule m_rule;
+    std::optional<FixedBoxes> m_fixed;
     std::array<QLineEdit*, kBoxCount> m_boxes {};
     // Each box's text as last accepted, to undo what the digit filter refuses. A user's edit
     // reports the text twice (edited, then changed); the second report is not taken as accepted.

@@ -292,6 +292,19 @@ private slots:
         QTest::newRow("500") << 500 << QByteArray("{}") << "Verification failed. Please try again.";
     }
 
+    // The code boxes are 48 by 60 and 8 apart, at any width that holds the row.
+    void codeBoxSize()
+    {
+        open(true, false);
+        m_f->server.on("POST", "/phone/send-verification-code", FakeResponse::json({ { "success", true } }));
+        typeNumber("4155550123");
+        send();
+        for (int i = 0; i < CodeBoxRow::kBoxCount; ++i)
+            QCOMPARE(boxes()->box(i)->size(), QSize(48, 60));
+        QCOMPARE(boxes()->box(1)->x() - boxes()->box(0)->geometry().right() - 1, 8);
+        QCOMPARE(boxes()->box(5)->y(), boxes()->box(0)->y());
+    }
+
     // This screen's own paste rule: more than one digit empties the box; six digits or more fill
     // the row and verify at once.
     void codeBoxRule()

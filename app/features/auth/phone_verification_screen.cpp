@@ -138,7 +138,8 @@ void PhoneVerificationScreen::build()
     auto* codePage = new QWidget(m_inputs);
     auto* codeLayout = new QVBoxLayout(codePage);
     codeLayout->setContentsMargins(0, 0, 0, 0);
-    m_codeBoxes = new CodeBoxRow(CodeBoxRow::InputRule::wholeCode, codePage);
+    // 48 by 60, 8 apart.
+    m_codeBoxes = new CodeBoxRow(CodeBoxRow::InputRule::wholeCode, CodeBoxRow::FixedBoxes {}, codePage);
     connect(m_codeBoxes, &CodeBoxRow::codeEntered, this, [this] { verifyCode(); });
     codeLayout->addWidget(m_codeBoxes, 0, Qt::AlignHCenter);
     auto* phonePage = new QWidget(m_inputs);
