@@ -35,6 +35,7 @@ enum class Pending {
     shareCode,
     unknownShareCode,
     unreachableShareCode,
+    shareCodeConnectionLost,
 };
 enum class Phone { verified, unverified, status404, status500, unreachable };
 
@@ -257,6 +258,10 @@ private slots:
             preferences.savePartyJoinShareCode(shareCode);
             server().on("GET", "/party/info/{shareCode}", FakeResponse::reply(503, "{}"));
             break;
+        case Pending::shareCodeConnectionLost:
+            preferences.savePartyJoinShareCode(shareCode);
+            server().on("GET", "/party/info/{shareCode}", FakeResponse::drop());
+            break;
         }
         QWidget* context = openStack();
         runGate(context);
@@ -295,6 +300,8 @@ private slots:
                                             << "shell" << false;
         QTest::newRow("share code unanswered: kept") << Pending::unreachableShareCode << "dating"
                                                      << "shell" << true;
+        QTest::newRow("share code, connection lost: kept") << Pending::shareCodeConnectionLost << "dating"
+                                                           << "shell" << true;
     }
 
     // The handle generation after a passed gate: straight to the backend with the token and
