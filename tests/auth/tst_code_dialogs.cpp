@@ -355,13 +355,15 @@ private slots:
         QCOMPARE(x->f.events.take("auth_password_reset_code_sent").size(), 1);
         const QString code = x->pool().passwordResetCode(kDemo);
 
-        // Sends a code and a password; true when the button was busy until the answer came.
+        // Sends a code and a password; true when the button was busy until the answer came (or the
+        // dialog closed on success).
         const auto attempt = [&](const QString& tried, const QString& password) {
             enterCode(dialog, tried);
             typePasswords(dialog, password, password);
             WidgetTest::click(dialog->changeButton());
             const bool busy = dialog->isLoading() && !dialog->changeButton()->isEnabled();
-            return busy && QTest::qWaitFor([&] { return !dialog->isLoading(); }, kNetworkMs);
+            const QPointer<ForgotPasswordDialog> open = dialog;
+            return busy && QTest::qWaitFor([&] { return !open || !open->isLoading(); }, kNetworkMs);
         };
         QVERIFY(attempt(code == "000000" ? "111111" : "000000", "NewSecret1!"));
         QCOMPARE(x->toasts().last(), QStringLiteral("error: Invalid verification code"));

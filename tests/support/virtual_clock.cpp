@@ -1,6 +1,7 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace {
 
@@ -77,6 +78,10 @@ bool VirtualClock::advanceUntil(const std::function<bool()>& predicate, qint64 m
             return false;
         advance(stepMs);
         moved += stepMs;
+        // A server on this machine answers in real time, however fast virtual time runs; a busy
+        // or instrumented build needs a moment for each reply.
+        if (!predicate())
+            QTest::qWait(2);
     }
     return true;
 }

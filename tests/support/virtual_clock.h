@@ -22,7 +22,8 @@ public:
 
     // Moves time forward by ms, firing due callbacks and letting queued events run between them.
     void advance(qint64 ms);
-    // Advances in steps until predicate holds or maxMs have passed; true when it held.
+    // Advances in steps until predicate holds or maxMs have passed; true when it held. Each step
+    // also lets a little real time pass, for replies from local servers.
     bool advanceUntil(const std::function<bool()>& predicate, qint64 maxMs, qint64 stepMs = 100);
     // Jumps the wall clock (not the monotonic count) without firing anything.
     void setNow(const QDateTime& now);

@@ -40,8 +40,9 @@ QCoro::Task<> ChatAnimationManager::initialize()
         co_return;
     }
     initializeAnimationControllers();
-    if (qGuiApp) {
-        m_lifecycleConnection = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    // qGuiApp casts blindly; a program without a GUI has only a QCoreApplication.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_lifecycleConnection = connect(app, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { didChangeAppLifecycleState(appLifecycleStateOf(state)); });
     } else {
         qDebug() << "ChatAnimationManager: no application to observe";
