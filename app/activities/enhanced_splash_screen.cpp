@@ -26,7 +26,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -54,16 +53,6 @@ TextStyle wordmarkStyle(double width)
 void log(const QString& line)
 {
     qDebug().noquote() << line;
-}
-
-// The value of the attribute key, which must be there and not be empty.
-QString requiredAttribute(const QList<AuthUserAttribute>& attributes, const QString& key)
-{
-    for (const AuthUserAttribute& attribute : attributes) {
-        if (attribute.key == key && !attribute.value.isEmpty())
-            return attribute.value;
-    }
-    throw std::runtime_error("The Cognito user has no " + key.toStdString() + " attribute");
 }
 
 } // namespace
@@ -267,8 +256,8 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
         Preferences& preferences = Preferences::instance();
         co_await preferences.saveUserToken(token);
         const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-        const QString userId = requiredAttribute(attributes, QStringLiteral("sub"));
-        const QString email = requiredAttribute(attributes, QStringLiteral("email"));
+        const QString userId = requireAttribute(attributes, QStringLiteral("sub"));
+        const QString email = requireAttribute(attributes, QStringLiteral("email"));
         co_await preferences.saveUserId(userId);
         preferences.saveEmail(email);
         log(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ") + email);

@@ -1,5 +1,7 @@
 #include "app/platform/auth_results.h"
 
+#include <stdexcept>
+
 QString SignInResult::nextStepName() const
 {
     switch (nextStep) {
@@ -30,4 +32,21 @@ QString SignInResult::nextStepName() const
 QString SignUpResult::nextStepName() const
 {
     return nextStep == AuthSignUpStep::done ? QStringLiteral("done") : QStringLiteral("confirmSignUp");
+}
+
+std::optional<QString> findAttribute(const QList<AuthUserAttribute>& attributes, QStringView key)
+{
+    for (const AuthUserAttribute& attribute : attributes) {
+        if (attribute.key == key)
+            return attribute.value;
+    }
+    return std::nullopt;
+}
+
+QString requireAttribute(const QList<AuthUserAttribute>& attributes, QStringView key)
+{
+    const std::optional<QString> value = findAttribute(attributes, key);
+    if (!value || value->isEmpty())
+        throw std::runtime_error("The Cognito user has no " + key.toString().toStdString() + " attribute");
+    return *value;
 }

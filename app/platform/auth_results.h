@@ -19,6 +19,11 @@ struct AuthUserAttribute {
     bool operator==(const AuthUserAttribute&) const = default;
 };
 
+// The value of key among attributes; none when it is not there.
+std::optional<QString> findAttribute(const QList<AuthUserAttribute>& attributes, QStringView key);
+// The value of key, which must be there and not be empty; raises std::runtime_error otherwise.
+QString requireAttribute(const QList<AuthUserAttribute>& attributes, QStringView key);
+
 // Where the user pool sent a code ("t***@e***", "EMAIL", "email").
 struct AuthCodeDeliveryDetails {
     QString destination;

@@ -67,15 +67,6 @@ AuthClientPlugin& authClient(const char* operation)
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(operation));
 }
 
-std::optional<QString> attribute(const QList<AuthUserAttribute>& attributes, const QString& key)
-{
-    for (const AuthUserAttribute& a : attributes) {
-        if (a.key == key)
-            return a.value;
-    }
-    return std::nullopt;
-}
-
 // The address an ID token was issued for; empty when the token does not say.
 QString emailOf(const QString& idToken)
 {
@@ -768,7 +759,7 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
             if (idFailed) {
                 try {
                     const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-                    const QString sub = attribute(attributes, QStringLiteral("sub")).value_or(QString());
+                    const QString sub = findAttribute(attributes, QStringLiteral("sub")).value_or(QString());
                     if (sub.isEmpty())
                         throw std::runtime_error("The user has no sub attribute");
                     co_await Preferences::instance().saveUserId(sub);
@@ -906,7 +897,7 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
                 co_await Preferences::instance().saveUserToken(token);
                 Preferences::instance().saveEmail(email);
                 const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-                const std::optional<QString> sub = attribute(attributes, QStringLiteral("sub"));
+                const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
                 if (!sub)
                     throw std::runtime_error("Unable to get user ID from Cognito attributes");
                 if (!sub->isEmpty()) {
@@ -1094,7 +1085,7 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
         co_await Preferences::instance().saveUserToken(token);
         Preferences::instance().saveEmail(email);
         const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-        const std::optional<QString> sub = attribute(attributes, QStringLiteral("sub"));
+        const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
         if (!sub)
             throw std::runtime_error("Unable to get user ID from Cognito attributes");
         if (sub->isEmpty()) {

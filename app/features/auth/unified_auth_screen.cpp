@@ -85,23 +85,6 @@ QCoro::Task<> signOutQuietly()
     }
 }
 
-std::optional<QString> attribute(const QList<AuthUserAttribute>& attributes, const char* key)
-{
-    for (const AuthUserAttribute& entry : attributes) {
-        if (entry.key == QLatin1String(key))
-            return entry.value;
-    }
-    return std::nullopt;
-}
-
-QString requiredAttribute(const QList<AuthUserAttribute>& attributes, const char* key)
-{
-    const std::optional<QString> value = attribute(attributes, key);
-    if (!value || value->isEmpty())
-        throw std::runtime_error(std::string("Missing user attribute ") + key);
-    return *value;
-}
-
 std::optional<QString> nonEmpty(const std::optional<QString>& text)
 {
     return text && !text->isEmpty() ? text : std::nullopt;
@@ -569,11 +552,11 @@ QCoro::Task<> UnifiedAuthScreen::checkAuthStatus()
             const std::optional<QString> idToken = session.requireUserPoolTokens().idToken;
             co_await preferences.saveUserToken(idToken);
             const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-            const QString sub = requiredAttribute(attributes, "sub");
-            const QString email = requiredAttribute(attributes, "email");
+            const QString sub = requireAttribute(attributes, u"sub");
+            const QString email = requireAttribute(attributes, u"email");
             co_await preferences.saveUserId(sub);
             preferences.saveEmail(email);
-            const bool isSocial = nonEmpty(attribute(attributes, "identities")).has_value();
+            const bool isSocial = nonEmpty(findAttribute(attributes, u"identities")).has_value();
             track(QStringLiteral("auth_auto_login"),
                 { { QStringLiteral("method"), QStringLiteral("session_restore") },
                     { QStringLiteral("is_social_signin"), isSocial } });
@@ -631,8 +614,8 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
         const std::optional<QString> idToken = session.requireUserPoolTokens().idToken;
         co_await preferences.saveUserToken(idToken);
         const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-        const QString sub = requiredAttribute(attributes, "sub");
-        const QString email = requiredAttribute(attributes, "email");
+        const QString sub = requireAttribute(attributes, u"sub");
+        const QString email = requireAttribute(attributes, u"email");
 
         if (storedUserId && !storedUserId->isEmpty() && *storedUserId != sub)
             preferences.saveInTakeStatus(false);
@@ -640,7 +623,8 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
         preferences.saveEmail(email);
 
         const QPair<QString, QString> resolved = NameUtils::resolveProviderName(
-            attribute(attributes, "given_name"), attribute(attributes, "family_name"), attribute(attributes, "name"));
+            findAttribute(attributes, u"given_name"), findAttribute(attributes, u"family_name"),
+            findAttribute(attributes, u"name"));
         std::optional<QString> firstName = nonEmpty(resolved.first);
         std::optional<QString> lastName = nonEmpty(resolved.second);
         const bool locked = nameLockedByUser();
