@@ -20,6 +20,7 @@ struct MatchmakingStatus {
     // failed, and a status would have the caller wait for a match.
     static constexpr auto kSoloUnavailable = "SOLO_UNAVAILABLE";
     static constexpr auto kAlreadyInQueue = "ALREADY_IN_QUEUE";
+    static constexpr auto kRestricted = "RESTRICTED";
 
     QString status;
     std::optional<QString> roomId;

@@ -126,8 +126,8 @@ private slots:
         QVERIFY(!sent.hasHeader("X-User-Timezone") && !sent.hasHeader("X-Device-ID"));
     }
 
-    // 200/201 read the status; the refusals the caller handles become client-made statuses; a
-    // restricted account and anything else is a failure.
+    // 200/201 read the status; the refusals the caller handles, a restricted account among them,
+    // become client-made statuses; anything else is a failure.
     void joinAnswers_data()
     {
         QTest::addColumn<int>("code");
@@ -139,8 +139,9 @@ private slots:
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html/>") << "<none>";
         QTest::newRow("403 solo") << 403 << QByteArray(R"({"error":"solo_matching_unavailable"})")
                                   << "SOLO_UNAVAILABLE";
-        QTest::newRow("403 restricted") << 403 << QByteArray(R"({"error":"account_restricted"})") << "<none>";
-        QTest::newRow("403 no error") << 403 << QByteArray("{}") << "<none>";
+        QTest::newRow("403 restricted") << 403 << QByteArray(R"({"error":"account_restricted"})") << "RESTRICTED";
+        QTest::newRow("403 no error") << 403 << QByteArray("{}") << "RESTRICTED";
+        QTest::newRow("403 error not text") << 403 << QByteArray(R"({"error":7})") << "RESTRICTED";
         QTest::newRow("403 not an object") << 403 << QByteArray("[]") << "<none>";
         QTest::newRow("409") << 409 << QByteArray(R"({"error":"already_in_queue"})") << "ALREADY_IN_QUEUE";
         QTest::newRow("409 empty") << 409 << QByteArray() << "ALREADY_IN_QUEUE";

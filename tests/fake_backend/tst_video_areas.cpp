@@ -133,7 +133,7 @@ private slots:
         group.matchMode = "group";
         QCOMPARE(wait(VideoChatApi::joinMatchmaking(b.friendToken, {}, group))->status, QString("SOLO_UNAVAILABLE"));
         b.backend.area<SafetyArea>().restrict(b.friendId);
-        QVERIFY(!wait(VideoChatApi::joinMatchmaking(b.friendToken, {})));
+        QCOMPARE(wait(VideoChatApi::joinMatchmaking(b.friendToken, {}))->status, QString("RESTRICTED"));
         // Without a valid token nothing is answered.
         QVERIFY(!wait(VideoChatApi::getMatchmakingStatus("not-a-token")));
     }

@@ -105,9 +105,8 @@ std::optional<MatchmakingStatus> VideoChatApi::refusedJoinStatus(const HttpRespo
     const QString error = DirectRequest::textOf(DirectRequest::object(response), "error").value_or(QString());
     if (error == QLatin1String("solo_matching_unavailable"))
         return MatchmakingStatus::fromStatus(QString::fromLatin1(MatchmakingStatus::kSoloUnavailable));
-    // A restricted account was not queued: a status here would have its caller wait for a match.
     qDebug().noquote() << QStringLiteral("[%1] Join refused as restricted: %2").arg(kTag, error);
-    return std::nullopt;
+    return MatchmakingStatus::fromStatus(QString::fromLatin1(MatchmakingStatus::kRestricted));
 }
 
 QCoro::Task<std::optional<MatchmakingStatus>> VideoChatApi::getMatchmakingStatus(QString token)

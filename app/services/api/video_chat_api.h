@@ -51,11 +51,11 @@ class VideoChatApi {
 public:
     // ---- matchmaking queue ----
 
-    // The queue status after joining. A join refused as "solo_matching_unavailable" (403) or
-    // because the user is already queued elsewhere (409) gives the status the client makes for
-    // it ("SOLO_UNAVAILABLE", "ALREADY_IN_QUEUE"). Any other refusal, a restricted account (403)
-    // among them, is a failure: none. Offline after a second check 500 ms later: the toast
-    // "No Internet Connection" and none.
+    // The queue status after joining. A join refused with 403 gives the status the client makes
+    // for it: "SOLO_UNAVAILABLE" for "solo_matching_unavailable", "RESTRICTED" for any other or no
+    // error (the caller must not wait for a match then); 409, queued elsewhere, gives
+    // "ALREADY_IN_QUEUE". A 403 whose body is no object and any other refusal are a failure: none.
+    // Offline after a second check 500 ms later: the toast "No Internet Connection" and none.
     static QCoro::Task<std::optional<MatchmakingStatus>> joinMatchmaking(
         QString token, QStringList interests, MatchmakingJoinOptions options = {});
     static QCoro::Task<std::optional<MatchmakingStatus>> getMatchmakingStatus(QString token);
