@@ -1,5 +1,7 @@
 #include "host/app_delegate.h"
 
+#include "host/plugins/private_files.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -38,9 +40,9 @@ bool AppDelegate::restoreWindowState(QWidget& window)
 void AppDelegate::saveWindowState(const QWidget& window) const
 {
     const QString path = stateFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::ensureFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return;
     file.write(window.saveGeometry());
     file.commit();

@@ -1,12 +1,13 @@
 #include "host/plugins/json_file_key_value_store.h"
 
+#include "app/utils/wire_json.h"
+#include "host/plugins/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -117,7 +118,7 @@ QStringList JsonFileKeyValueStore::keys() const
 
 bool JsonFileKeyValueStore::save() const
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath());
     ordered_json doc = ordered_json::object();
     QStringList sorted = m_values.keys();
     sorted.sort();
@@ -127,6 +128,11 @@ bool JsonFileKeyValueStore::save() const
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "[Preferences] cannot write" << m_filePath << file.errorString();
+        return false;
+    }
+    if (!PrivateFiles::restrict(file)) {
+        qWarning() << "[Preferences] cannot make the store private" << m_filePath << file.errorString();
+        file.cancelWriting();
         return false;
     }
     const std::string text = doc.dump(1);

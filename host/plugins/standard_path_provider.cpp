@@ -1,14 +1,16 @@
 #include "host/plugins/standard_path_provider.h"
 
-#include <QDir>
+#include "host/plugins/private_files.h"
+
 #include <QStandardPaths>
 
 namespace {
 
-QString ensured(QStandardPaths::StandardLocation location)
+// The app's own folder of a kind, open to the user alone.
+QString ensured(QStandardPaths::StandardLocation location, const QString& subfolder = {})
 {
-    const QString path = QStandardPaths::writableLocation(location);
-    QDir().mkpath(path);
+    const QString path = QStandardPaths::writableLocation(location) + subfolder;
+    PrivateFiles::ensureFolder(path);
     return path;
 }
 
@@ -21,12 +23,13 @@ StandardPathProvider::StandardPathProvider(QObject* parent)
 
 QString StandardPathProvider::temporaryDirectory() const
 {
-    return ensured(QStandardPaths::TempLocation);
+    // Not the shared /tmp: recordings of the user's voice wait here.
+    return ensured(QStandardPaths::CacheLocation, QStringLiteral("/tmp"));
 }
 
 QString StandardPathProvider::applicationDocumentsDirectory() const
 {
-    return ensured(QStandardPaths::AppDataLocation) + QStringLiteral("/documents");
+    return ensured(QStandardPaths::AppDataLocation, QStringLiteral("/documents"));
 }
 
 QString StandardPathProvider::applicationSupportDirectory() const

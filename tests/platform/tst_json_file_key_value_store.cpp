@@ -1,7 +1,9 @@
 #include "host/plugins/json_file_key_value_store.h"
+#include "host/plugins/standard_path_provider.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +75,56 @@ private slots:
         QVERIFY(store.keys().isEmpty());
         QVERIFY(store.setValue("k", PrefValue(QString("v"))));
         QVERIFY(JsonFileKeyValueStore(path()).value("k").has_value());
+    }
+
+    // The store holds the user's session data: only its owner may read it, also after it replaced
+    // a file that others could read, and its folder is closed to others.
+    void storeIsPrivateToItsOwner_data()
+    {
+        QTest::addColumn<bool>("existingFileWasOpen");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaces a readable file") << true;
+    }
+    void storeIsPrivateToItsOwner()
+    {
+        QFETCH(bool, existingFileWasOpen);
+        if (existingFileWasOpen) {
+            QDir().mkpath(m_dir.filePath("prefs"));
+            QFile::setPermissions(m_dir.filePath("prefs"), QFile::Permissions(0x7755));
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::Permissions(0x6644)));
+        }
+        JsonFileKeyValueStore store(path());
+        QVERIFY(store.setValue("user_id", PrefValue(QString("u1"))));
+        QCOMPARE(QFile::permissions(path()), ownerOnlyFile());
+        QCOMPARE(QFile::permissions(m_dir.filePath("prefs")), ownerOnlyFolder());
+        QVERIFY(JsonFileKeyValueStore(path()).value("user_id").has_value());
+    }
+
+    // The app's own folders, recordings waiting in the temporary one among them, are closed to others.
+    void appFoldersArePrivate()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const StandardPathProvider paths;
+        for (const QString& folder : { paths.temporaryDirectory(), paths.applicationCacheDirectory(),
+                 paths.applicationSupportDirectory(), paths.applicationDocumentsDirectory() }) {
+            QVERIFY2(!folder.startsWith(QDir::tempPath()), qPrintable(folder));
+            QCOMPARE(QFile::permissions(folder), ownerOnlyFolder());
+        }
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+private:
+    static QFile::Permissions ownerOnlyFile()
+    {
+        return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    }
+    static QFile::Permissions ownerOnlyFolder()
+    {
+        return ownerOnlyFile() | QFile::ExeOwner | QFile::ExeUser;
     }
 };
 
