@@ -164,17 +164,36 @@ private slots:
         QCOMPARE(recorder.visibility, (QList<Visibility> { { 5, 1, 0 } }));
     }
 
+    // Whatever a listener throws, a std::exception or any other value, the listeners after it run.
+    void aThrowingListenerDoesNotStopTheOthers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("std::exception") << 0 << "⚠️ VISIBILITY LISTENER error for msg=6: boom";
+        QTest::newRow("int") << 1 << "⚠️ VISIBILITY LISTENER error for msg=6: unknown error";
+        QTest::newRow("other class") << 2 << "⚠️ VISIBILITY LISTENER error for msg=6: unknown error";
+    }
     void aThrowingListenerDoesNotStopTheOthers()
     {
+        QFETCH(int, kind);
+        QFETCH(QString, logged);
+        struct NotAnException { };
+        const auto raise = [kind] {
+            if (kind == 0)
+                throw std::runtime_error("boom");
+            if (kind == 1)
+                throw 42;
+            throw NotAnException {};
+        };
         LogCapture log;
         auto& manager = ProgressiveTextRevealManager::instance();
-        manager.addVisibilityListener([](int, int, int) { throw std::runtime_error("boom"); });
-        manager.addListener([] { throw std::runtime_error("bang"); });
+        manager.addVisibilityListener([raise](int, int, int) { raise(); });
+        manager.addListener(raise);
         Recorder recorder;
         manager.initializeSentences(6, elevenWordSentences(2));
         QCOMPARE(recorder.visibility.size(), 1);
         QCOMPARE(recorder.changes, 1);
-        QCOMPARE(log.linesStartingWith(QStringLiteral("⚠️ VISIBILITY LISTENER error for msg=6: boom")).size(), 1);
+        QCOMPARE(log.linesStartingWith(logged).size(), 1);
     }
 
     void aListenerMayRemoveItselfOrAnother()

@@ -1,5 +1,7 @@
 #include "app/core/frame/frame_phase.h"
 
+#include "app/utils/guarded_call.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -16,13 +18,8 @@ void runPostFrameCallbacks()
     // A callback may build again and queue more; those run in this same pass.
     while (!s_postFrame.empty() && s_depth == 0) {
         auto callbacks = std::exchange(s_postFrame, {});
-        for (auto& callback : callbacks) {
-            try {
-                callback();
-            } catch (const std::exception& error) {
-                qDebug() << "[FramePhase] post-frame callback failed:" << error.what();
-            }
-        }
+        for (auto& callback : callbacks)
+            callGuarded(QStringLiteral("[FramePhase] post-frame callback failed:"), callback);
     }
 }
 

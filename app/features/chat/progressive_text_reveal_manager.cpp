@@ -3,6 +3,7 @@
 #include "app/core/design/haptic_feedback.h"
 #include "app/core/frame/frame_phase.h"
 #include "app/services/chat_text_rendering_service.h"
+#include "app/utils/guarded_call.h"
 
 #include <QDebug>
 
@@ -92,11 +93,7 @@ void ProgressiveTextRevealManager::scheduleAutoRevealTick(int messageIndex)
         scheduleAutoRevealTick(messageIndex);
         const int newCount = oldCount + 1;
         m_visibleCount.insert(messageIndex, newCount);
-        try {
-            HapticFeedback::lightImpact();
-        } catch (const std::exception& error) {
-            qDebug() << "[ProgressiveTextRevealManager] haptic failed:" << error.what();
-        }
+        callGuarded(QStringLiteral("[ProgressiveTextRevealManager] haptic failed:"), &HapticFeedback::lightImpact);
         notifyVisibilityListeners(messageIndex, newCount, oldCount);
         notifyListeners();
     });
@@ -174,11 +171,7 @@ void ProgressiveTextRevealManager::callListeners()
     for (const auto& [id, listener] : listeners) {
         if (!stillRegistered(m_listeners, id))
             continue;
-        try {
-            listener();
-        } catch (const std::exception& error) {
-            qDebug() << "⚠️ LISTENER error:" << error.what();
-        }
+        callGuarded(QStringLiteral("⚠️ LISTENER error:"), listener);
     }
 }
 
@@ -188,10 +181,6 @@ void ProgressiveTextRevealManager::notifyVisibilityListeners(int messageIndex, i
     for (const auto& [id, listener] : listeners) {
         if (!stillRegistered(m_visibilityListeners, id))
             continue;
-        try {
-            listener(messageIndex, newCount, oldCount);
-        } catch (const std::exception& error) {
-            qDebug().nospace() << "⚠️ VISIBILITY LISTENER error for msg=" << messageIndex << ": " << error.what();
-        }
+        callGuarded(QStringLiteral("⚠️ VISIBILITY LISTENER error for msg=%1:").arg(messageIndex), listener, messageIndex, newCount, oldCount);
     }
 }

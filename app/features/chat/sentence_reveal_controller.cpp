@@ -1,6 +1,7 @@
 #include "app/features/chat/sentence_reveal_controller.h"
 
 #include "app/services/chat_text_rendering_service.h"
+#include "app/utils/guarded_call.h"
 
 #include <QDebug>
 
@@ -203,9 +204,5 @@ void SentenceRevealController::notifyUpdate()
 {
     if (!m_onUpdate)
         return;
-    try {
-        m_onUpdate();
-    } catch (const std::exception& error) {
-        qDebug() << "[SentenceRevealController] update callback failed:" << error.what();
-    }
+    callGuarded(QStringLiteral("[SentenceRevealController] update callback failed:"), m_onUpdate);
 }
