@@ -175,6 +175,8 @@ void SSEClient::beginBody()
     m_startMs = Clock::instance().monotonicMs();
     m_decoder = SseLineDecoder();
     m_reading = true;
+    // An accepted stream that never sends its first line is as silent as one that stops.
+    touchIdleTimer();
 }
 
 void SSEClient::readBody(const QByteArray& bytes)
@@ -347,8 +349,9 @@ void SSEClient::handleData(QByteArrayView data)
             return;
         }
     }
-    Json parsed = Json::parse(data.begin(), data.end(), nullptr, false);
-    if (parsed.is_object()) {
+    const std::optional<Json> json = WireJson::tryParse(data);
+    if (json && json->is_object()) {
+        const Json& parsed = *json;
         const char* key = nullptr;
         for (const char* candidate : kTokenKeys) {
             if (parsed.contains(candidate)) {
@@ -357,7 +360,7 @@ void SSEClient::handleData(QByteArrayView data)
             }
         }
         // Only the first present key counts, whatever it holds.
-        const Json* value = key ? &parsed[key] : nullptr;
+        const Json* value = key ? &parsed.at(key) : nullptr;
         if (value && value->is_string()) {
             const std::string& text = value->get_ref<const std::string&>();
             if (std::string_view(key) == "message" && text == "Stream complete") {

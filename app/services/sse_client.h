@@ -21,8 +21,9 @@ class QNetworkReply;
 // any number of onPhase and onMessage calls, then at most one of onDone or onError. After close()
 // nothing more is delivered.
 //
-// A stream that stays silent for 45 s after its first line ends: as done when a token has
-// arrived, else with a time-out error. The wait for the response head is bounded as well.
+// A stream that stays silent for 45 s, from its acceptance or its last line on, ends: as done
+// when a token has arrived, else with a time-out error. The wait for the response head is
+// bounded as well.
 // Callbacks may close the client; it may be deleted only with deleteLater() from inside one.
 class SSEClient : public QObject {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     const QString& url() const { return m_url; }
     const HttpHeaders& headers() const { return m_headers; }
     bool isClosed() const { return m_isClosed; }
+    // Lines read from the accepted stream so far.
+    qint64 linesRead() const { return m_lineCount; }
 
     // Stops the connection; no callback follows. Safe to call any number of times.
     void close();

@@ -22,6 +22,16 @@ bool SseLineDecoder::feed(const QByteArray& data, const LineHandler& onLine)
         return true;
     qsizetype begin = m_pending.size();
     m_pending.append(data);
+    if (!m_startSeen) {
+        // One byte-order mark before the first line is no part of it; it may come in pieces.
+        static constexpr QByteArrayView kBom = "\xEF\xBB\xBF";
+        if (m_pending.size() < kBom.size() && kBom.startsWith(m_pending))
+            return true;
+        m_startSeen = true;
+        if (m_pending.startsWith(kBom))
+            m_pending.remove(0, kBom.size());
+        begin = 0;
+    }
     qsizetype lineStart = 0;
     // A CR LF split over two reads: the CR ended the line already, the LF ends nothing.
     if (m_afterCr && begin < m_pending.size() && m_pending.at(begin) == '\n') {

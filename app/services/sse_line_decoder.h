@@ -6,9 +6,9 @@
 #include <functional>
 
 // Cuts an event stream's body into lines as its bytes arrive: a line ends at LF, CR LF or CR,
-// also when the network splits the CR from its LF or a character between its bytes. Each line
-// is checked as strict UTF-8 before it is handed over; malformed bytes stop the decoder with an
-// error.
+// also when the network splits the CR from its LF or a character between its bytes. One
+// byte-order mark at the start of the body is dropped. Each line is checked as strict UTF-8
+// before it is handed over; malformed bytes stop the decoder with an error.
 class SseLineDecoder {
 public:
     // The line's bytes, valid UTF-8, without its line break; valid only during the call.
@@ -30,6 +30,7 @@ private:
 
     QByteArray m_pending; // bytes of the unterminated line
     bool m_afterCr = false; // the last byte seen was a CR: an LF right after it belongs to it
+    bool m_startSeen = false; // the body's first bytes were checked for a byte-order mark
     bool m_stopped = false;
     bool m_failed = false;
 };

@@ -19,13 +19,32 @@ void from_json(const Json& json, QString& text)
 
 namespace WireJson {
 
-Json parse(const QByteArray& utf8)
+Json parse(QByteArrayView utf8)
 {
+    // The parser takes a NUL byte for the end of the text and would accept what came before it;
+    // a raw NUL is never part of JSON text.
+    if (utf8.contains('\0'))
+        throw JsonFormatError(QStringLiteral("invalid JSON: a NUL byte in the text"));
     try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd());
+        return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception& e) {
         throw JsonFormatError(QStringLiteral("invalid JSON: %1").arg(QString::fromUtf8(e.what())));
     }
+}
+
+Json parse(const QByteArray& utf8)
+{
+    return parse(QByteArrayView(utf8));
+}
+
+std::optional<Json> tryParse(QByteArrayView utf8)
+{
+    if (utf8.contains('\0'))
+        return std::nullopt;
+    Json json = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
 }
 
 Json parse(const QString& text)

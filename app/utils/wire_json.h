@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -28,9 +29,13 @@ void from_json(const Json& json, QString& text);
 
 namespace WireJson {
 
-// Parses text; raises JsonFormatError when it is not JSON.
+// Parses text; raises JsonFormatError when it is not exactly one JSON value (anything after the
+// value but white space, a NUL byte included, makes it no JSON).
+Json parse(QByteArrayView utf8);
 Json parse(const QByteArray& utf8);
 Json parse(const QString& text);
+// The same without raising: none when the text is not JSON.
+std::optional<Json> tryParse(QByteArrayView utf8);
 // Compact text, keys in their order (the form the backend receives).
 QString dump(const Json& json);
 QByteArray dumpUtf8(const Json& json);

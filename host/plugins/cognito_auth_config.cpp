@@ -1,14 +1,11 @@
 #include "host/plugins/cognito_auth_config.h"
 
 #include "app/platform/auth_exception.h"
+#include "app/utils/wire_json.h"
 
 #include <QHostAddress>
 
-#include <nlohmann/json.hpp>
-
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 AuthException invalid(const QString& why)
 {
@@ -52,7 +49,7 @@ QUrl serviceUrl(const QString& value, const QString& what)
 
 CognitoAuthConfig CognitoAuthConfig::parse(const QString& configuration)
 {
-    const Json root = Json::parse(configuration.toStdString(), nullptr, false);
+    const Json root = WireJson::tryParse(configuration.toUtf8()).value_or(Json());
     if (!root.is_object())
         throw invalid(QStringLiteral("not a JSON object"));
     const Json& plugin = member(member(member(root, "auth", {}), "plugins", QStringLiteral("auth")),

@@ -2,12 +2,9 @@
 
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_store.h"
-
-#include <nlohmann/json.hpp>
+#include "app/utils/wire_json.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 SecureStore& store(const char* method)
 {
@@ -41,7 +38,7 @@ QCoro::Task<std::optional<CognitoUserPoolTokens>> CognitoTokenStore::load()
     const std::optional<QString> stored = co_await secure.read(m_key);
     if (!stored)
         co_return std::nullopt;
-    const Json json = Json::parse(stored->toStdString(), nullptr, false);
+    const Json json = WireJson::tryParse(stored->toUtf8()).value_or(Json());
     CognitoUserPoolTokens tokens;
     if (json.is_object()) {
         tokens.idToken = text(json, "idToken");

@@ -1,6 +1,7 @@
 #include "host/plugins/cognito_user_pool_api.h"
 
 #include "app/platform/auth_exception.h"
+#include "app/utils/wire_json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,8 +12,6 @@
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 QString jsonText(const Json& object, const char* key)
 {
@@ -105,7 +104,7 @@ QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray b
             throw networkError(QStringLiteral("The user pool did not answer in time."));
         throw networkError(reply->errorString());
     }
-    const Json json = data.trimmed().isEmpty() ? Json::object() : Json::parse(data.begin(), data.end(), nullptr, false);
+    const Json json = data.trimmed().isEmpty() ? Json::object() : WireJson::tryParse(data).value_or(Json());
     if (status >= 200 && status < 300) {
         if (!json.is_object())
             throw networkError(QStringLiteral("The user pool answered with a body that is not JSON."));

@@ -73,7 +73,7 @@ void JsonFileKeyValueStore::reload()
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const ordered_json doc = ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    const ordered_json doc = WireJson::tryParse(file.readAll()).value_or(ordered_json());
     if (!doc.is_object()) {
         qWarning() << "[Preferences] unreadable store, starting empty:" << m_filePath;
         return;

@@ -131,8 +131,11 @@ private slots:
         QTest::newRow("unterminated last line") << QByteArray("a\nlast") << QStringList { "a", "last" } << true;
         QTest::newRow("multi-byte characters") << QByteArray("data: caf\xC3\xA9 \xF0\x9F\x98\x8A \xE2\x80\x94\n")
                                                << QStringList { QString::fromUtf16(u"data: café 😊 \u2014") } << true;
-        QTest::newRow("byte order mark stays")
-            << QByteArray("\xEF\xBB\xBFx\n") << QStringList { QString::fromUtf16(u"\uFEFFx") } << true;
+        QTest::newRow("a leading byte-order mark is dropped, once")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\n\xEF\xBB\xBFy\n")
+            << QStringList { QString::fromUtf16(u"\uFEFFx"), QString::fromUtf16(u"\uFEFFy") } << true;
+        QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList() << true;
+        QTest::newRow("a byte-order mark cut off") << QByteArray("\xEF\xBB") << QStringList() << false;
         QTest::newRow("malformed byte stops") << QByteArray("ok\nbad \xFF\nnever\n") << QStringList { "ok" } << false;
         QTest::newRow("overlong form") << QByteArray("ok\n\xC0\xAF\n") << QStringList { "ok" } << false;
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80\nnever\n") << QStringList() << false;
@@ -228,6 +231,11 @@ private slots:
         QTest::newRow("other event types stay for following lines")
             << QByteArray("event: token\ndata: {\"token\":\"a\"}\ndata: {\"token\":\"b\"}\n\n")
             << QStringList { "message:a", "message:b", "done" };
+        QTest::newRow("a byte-order mark before the first event")
+            << QByteArray("\xEF\xBB\xBF" "data: {\"token\":\"first\"}\n\n") << QStringList { "message:first", "done" };
+        QTest::newRow("text after the JSON value is no JSON")
+            << QByteArray("data: {\"token\":\"x\"}\0garbage\n\n", 29)
+            << QStringList { QStringLiteral("message:") + QString::fromUtf8("{\"token\":\"x\"}\0garbage", 21), "done" };
         QTest::newRow("a phase line consumes the type")
             << QByteArray("event: phase\ndata: {\"phase\":\"p\"}\ndata: {\"token\":\"q\"}\n\n")
             << QStringList { "phase:{\"phase\":\"p\"}", "message:q", "done" };
@@ -324,13 +332,11 @@ private slots:
         ResponseWriter* writer = stream.writer;
         SSEClientWithBody* client = stream.client.get();
 
-        // No line yet: no limit runs.
-        f.clock.advance(10 * 60'000);
+        // The limit runs from the acceptance; the first line starts it again.
+        f.clock.advance(SSEClient::kIdleTimeoutMs - 1);
         QVERIFY(recorder.events.isEmpty());
-
-        // The first line arms the limit.
         writer->write(first);
-        QVERIFY(QTest::qWaitFor([&] { return f.clock.pendingCount() > 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return client->linesRead() > 0; }));
         f.clock.advance(SSEClient::kIdleTimeoutMs - 1);
         QVERIFY(!recorder.ended());
         f.clock.advance(1);
@@ -347,6 +353,19 @@ private slots:
             << QByteArray("data: {\"token\":\"\"}\n\n") << "error:Stream timeout: No data received for 45 seconds";
         QTest::newRow("only a comment") << QByteArray(": hello\n")
                                         << "error:Stream timeout: No data received for 45 seconds";
+    }
+
+    // A stream accepted with 200 that never sends a line is silent too.
+    void anAcceptedStreamWithoutLinesTimesOut()
+    {
+        ApiTestFixture f;
+        OpenStream stream(f);
+        QVERIFY(stream.writer);
+        f.clock.advance(SSEClient::kIdleTimeoutMs - 1);
+        QVERIFY(stream.recorder.events.isEmpty());
+        f.clock.advance(1);
+        QCOMPARE(stream.recorder.events, QStringList { "error:Stream timeout: No data received for 45 seconds" });
+        QVERIFY(stream.client->isClosed());
     }
 
     // Every line starts the 45 seconds again.

@@ -20,6 +20,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JsonReader(Json::array()));
     }
 
+    // Only exactly one JSON value is JSON: anything after it but white space, a NUL byte among
+    // it, makes the whole text fail, so a padded or cut body or JWT payload is never taken.
+    void textAfterTheValueIsNoJson_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("object") << QByteArray(R"({"a":1})") << true;
+        QTest::newRow("trailing white space") << QByteArray("{\"a\":1} \r\n\t") << true;
+        QTest::newRow("NUL then garbage") << QByteArray("{\"a\":1}\0garbage", 15) << false;
+        QTest::newRow("NUL at the end") << QByteArray("{\"a\":1}\0", 8) << false;
+        QTest::newRow("NUL inside a string") << QByteArray("{\"a\":\"x\0y\"}", 11) << false;
+        QTest::newRow("escaped NUL") << QByteArray(R"({"a":"x\u0000y"})") << true;
+        QTest::newRow("garbage") << QByteArray(R"({"a":1}garbage)") << false;
+        QTest::newRow("second value") << QByteArray(R"({"a":1}{"b":2})") << false;
+    }
+    void textAfterTheValueIsNoJson()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QCOMPARE(WireJson::tryParse(text).has_value(), valid);
+        if (valid)
+            QCOMPARE(WireJson::parse(text).at("a").is_null(), false);
+        else
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, WireJson::parse(text));
+        // A JWT whose payload carries the same bytes.
+        const QString token = "eyJhbGciOiJub25lIn0."
+            + QString::fromLatin1(text.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+            + ".sig";
+        if (valid)
+            QVERIFY(JwtDecoder::payload(token).contains("a"));
+        else
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, JwtDecoder::payload(token));
+    }
+
     // Each reader against each kind of value: which succeed and which raise JsonFormatError.
     void readersFailOnAbsentKeysAndWrongKinds()
     {

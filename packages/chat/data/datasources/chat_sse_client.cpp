@@ -122,10 +122,10 @@ private:
             finishReading();
             return;
         }
-        const Json parsed = Json::parse(payload.toStdString(), nullptr, false);
-        if (parsed.is_object()) {
+        const std::optional<Json> parsed = WireJson::tryParse(payload.toUtf8());
+        if (parsed && parsed->is_object()) {
             try {
-                handleObject(parsed);
+                handleObject(*parsed);
                 return;
             } catch (const std::exception&) {
                 // A value of the wrong kind: the payload counts as not understood.
