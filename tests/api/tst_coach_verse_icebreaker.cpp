@@ -477,7 +477,7 @@ private slots:
         QCOMPARE(questions.last().id, QString("40"));
         QCOMPARE(questions.last().category, QString("Quirks"));
         QCOMPARE(f.server.requestCount(), 0);
-        QVERIFY(!Preferences::instance().getString(IcebreakerService::kCacheKey));
+        QVERIFY(!Preferences::instance().getString(QStringLiteral("icebreaker_questions_cache")));
     }
 
     // 150 questions from the backend come whole the first time; later calls serve 100 of them
@@ -496,7 +496,7 @@ private slots:
         const RecordedRequest sent = f.server.requests().first();
         QCOMPARE(sent.rawQuery, QByteArray("limit=100&random=true"));
         QCOMPARE(sent.header("Authorization"), "Bearer " + token.toUtf8());
-        QCOMPARE(Preferences::instance().getString(IcebreakerService::kCacheTimestampKey),
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("icebreaker_cache_timestamp")),
             std::optional<QString>(IsoDateTime::now().toString()));
 
         const QStringList firstServed = idsOf(TaskTest::waitForTask(service.getQuestions()));
@@ -539,9 +539,9 @@ private slots:
         QFETCH(bool, fromCache);
         ApiTestFixture f;
         signIn();
-        Preferences::instance().setString(IcebreakerService::kCacheKey, QString::fromUtf8(cached));
+        Preferences::instance().setString(QStringLiteral("icebreaker_questions_cache"), QString::fromUtf8(cached));
         if (savedAt)
-            Preferences::instance().setString(IcebreakerService::kCacheTimestampKey, *savedAt);
+            Preferences::instance().setString(QStringLiteral("icebreaker_cache_timestamp"), *savedAt);
         f.server.on(
             "GET", "/auth/icebreaker/questions", FakeResponse::json({ { "questions", questionsJson(2, "b") } }));
         IcebreakerService service;
@@ -578,7 +578,7 @@ private slots:
         else
             QCOMPARE(questions.size(), served);
         // Neither the built-in nor an empty list is kept: the next call asks again.
-        QVERIFY(!Preferences::instance().getString(IcebreakerService::kCacheKey));
+        QVERIFY(!Preferences::instance().getString(QStringLiteral("icebreaker_questions_cache")));
         TaskTest::waitForTask(service.getQuestions());
         QCOMPARE(f.server.requestCount(), 2);
     }

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(TaskTest::waitForTask(DeviceFingerprintService::instance().getDeviceId()), id);
 
         restart();
-        QCOMPARE(JsonFileKeyValueStore(path()).value(DeviceFingerprintService::kStorageKey), PrefValue(*id));
+        QCOMPARE(JsonFileKeyValueStore(path()).value("talvio_device_fingerprint"), PrefValue(*id));
         TaskTest::waitForTask(ApiBaseService::initDeviceFingerprint());
         QCOMPARE(ApiBaseService::deviceId, id);
     }
@@ -62,7 +62,7 @@ private slots:
     {
         {
             JsonFileKeyValueStore store(path());
-            store.setValue(DeviceFingerprintService::kStorageKey, PrefValue(QString()));
+            store.setValue("talvio_device_fingerprint", PrefValue(QString()));
         }
         restart();
         const std::optional<QString> made = TaskTest::waitForTask(DeviceFingerprintService::instance().getDeviceId());
@@ -70,11 +70,11 @@ private slots:
 
         {
             JsonFileKeyValueStore store(path());
-            store.setValue(DeviceFingerprintService::kStorageKey, PrefValue(qint64(42)));
+            store.setValue("talvio_device_fingerprint", PrefValue(qint64(42)));
         }
         restart();
         QCOMPARE(TaskTest::waitForTask(DeviceFingerprintService::instance().getDeviceId()), std::optional<QString>());
-        QCOMPARE(JsonFileKeyValueStore(path()).value(DeviceFingerprintService::kStorageKey), PrefValue(qint64(42)));
+        QCOMPARE(JsonFileKeyValueStore(path()).value("talvio_device_fingerprint"), PrefValue(qint64(42)));
     }
 
     void theStreamVersionDefaultsToV3AndSurvivesARestart()
@@ -102,7 +102,7 @@ private slots:
     {
         TaskTest::waitForTask(ApiEndpointManager::instance().setVersion("v2"));
         QCOMPARE(Endpoints::sendMessageStreaming(), QStringLiteral("/talkToTalvio/stream/v2"));
-        QVERIFY(!JsonFileKeyValueStore(path()).value(ApiEndpointManager::kStorageKey));
+        QVERIFY(!JsonFileKeyValueStore(path()).value("api_endpoint_version"));
     }
 
     // A stored value of the wrong kind leaves the default stream.
@@ -110,7 +110,7 @@ private slots:
     {
         {
             JsonFileKeyValueStore store(path());
-            store.setValue(ApiEndpointManager::kStorageKey, PrefValue(true));
+            store.setValue("api_endpoint_version", PrefValue(true));
         }
         restart();
         TaskTest::waitForTask(ApiEndpointManager::instance().init());

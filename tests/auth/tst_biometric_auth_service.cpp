@@ -28,9 +28,9 @@ struct Fixture {
 
     void enable(bool on, const std::optional<QString>& email)
     {
-        SharedPreferences::instance().setBool(QString::fromLatin1(BiometricAuthService::kEnabledKey), on);
+        SharedPreferences::instance().setBool(QString::fromLatin1("biometric_auth_enabled"), on);
         if (email)
-            SharedPreferences::instance().setString(QString::fromLatin1(BiometricAuthService::kUserEmailKey), *email);
+            SharedPreferences::instance().setString(QString::fromLatin1("biometric_user_email"), *email);
     }
 };
 
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(TaskTest::waitForTask(service().getBiometricTypeName({})), QStringLiteral("Biometric"));
         QVERIFY(
             TaskTest::waitForTask(service().getAvailableBiometrics()) == QList<BiometricType> { BiometricType::face });
-        SharedPreferences::instance().setString(QString::fromLatin1(BiometricAuthService::kEnabledKey), "yes");
+        SharedPreferences::instance().setString(QString::fromLatin1("biometric_auth_enabled"), "yes");
         QVERIFY(!TaskTest::waitForTask(service().isBiometricEnabled()));
     }
 

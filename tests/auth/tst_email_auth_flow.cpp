@@ -368,10 +368,10 @@ private slots:
         device->supported = supported;
         device->passes = passes;
         PluginRegistry::instance().registerPlugin(std::move(device));
-        SharedPreferences::instance().setBool(QString::fromLatin1(BiometricAuthService::kEnabledKey), enabled);
+        SharedPreferences::instance().setBool(QString::fromLatin1("biometric_auth_enabled"), enabled);
         if (!savedEmail.isEmpty())
             SharedPreferences::instance().setString(
-                QString::fromLatin1(BiometricAuthService::kUserEmailKey), savedEmail);
+                QString::fromLatin1("biometric_user_email"), savedEmail);
 
         x->open(AuthMode::email);
         QVERIFY(settled());
@@ -697,7 +697,7 @@ private slots:
         const CreateUserModal inviter = TaskTest::waitForTask(
             UserService::createUserWithTimezone(nullptr, "Demo", "User", x->pool().signInIdToken(kDemo), demoId));
         x->f.env.preferences().setValue(
-            QString::fromLatin1(InviteReferral::kPendingInviteCodeKey), inviter.joinCode.value_or(QString()));
+            QString::fromLatin1("pending_invite_code"), inviter.joinCode.value_or(QString()));
         x->open(AuthMode::email);
         flow()->emailController()->setText(address);
         press("primaryButton");
@@ -725,7 +725,7 @@ private slots:
         const UserModel record = TaskTest::waitForTask(UserService::getUserData(nullptr, userId, phone->sessionToken));
         QCOMPARE(record.firstName, std::optional<QString>("Ada"));
         QCOMPARE(record.lastName, std::optional<QString>("Lovelace"));
-        QCOMPARE(x->stored(QString::fromLatin1(InviteReferral::kPendingInviteCodeKey)), std::optional<QString>(""));
+        QCOMPARE(x->stored(QString::fromLatin1("pending_invite_code")), std::optional<QString>(""));
         QCOMPARE(x->backend.area<WalletArea>().paidCoins(userId),
             WalletArea::kStartingCoins + VerificationArea::kInviteCoins);
         QCOMPARE(TrackedEvents::names(x->f.events.take("invite_referral_completed")),

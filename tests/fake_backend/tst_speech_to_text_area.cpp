@@ -30,7 +30,7 @@ private slots:
         m_backend = std::make_unique<FakeBackend>();
         QVERIFY(m_backend->listen());
         qputenv(SpeechToTextConfig::kBaseUrlVariable, m_backend->baseUrl().toString().toUtf8());
-        qputenv(SpeechToTextConfig::kApiKeyVariable, "fake-backend-key");
+        qputenv("TALVIO_GROQ_API_KEY", "fake-backend-key");
         PluginRegistry::instance().registerPlugin(std::make_unique<FakeAudioRecorder>());
         PluginRegistry::instance().registerPlugin(std::make_unique<TemporaryPathProvider>());
     }

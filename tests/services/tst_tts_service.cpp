@@ -668,7 +668,7 @@ private slots:
         QVERIFY(*done); // the pause ends the waiting play; the reply is not played again
         QVERIFY(!player->isPlaying());
         QVERIFY(!tts->isRequesting());
-        const auto saved = m_env->preferences().value(TTSService::kPlaybackStateKey);
+        const auto saved = m_env->preferences().value("tts_playback_state");
         QVERIFY(saved.has_value());
         const Json snapshot = WireJson::parse(std::get<QString>(*saved));
         QCOMPARE(snapshot["positionMs"].get<qint64>(), qint64(1500));
@@ -703,14 +703,14 @@ private slots:
         auto first = start(tts->speak(QStringLiteral("Secret one")));
         QVERIFY(drive([&] { return player->isPlaying(); }, { tts.get() }));
         m_clock.advance(TTSService::kSaveIntervalMs);
-        QVERIFY(!m_env->preferences().value(TTSService::kPlaybackStateKey));
+        QVERIFY(!m_env->preferences().value("tts_playback_state"));
 
         tts->resetRequestingState();
         auto second = start(tts->speak(QStringLiteral("Secret two")));
         QVERIFY(drive([&] { return *first && player->isPlaying() && m_server->requestCount() == 2; }, { tts.get() }));
         QCOMPARE(tts->currentText(), std::optional<QString>("Secret two"));
         m_clock.advance(TTSService::kSaveIntervalMs);
-        const auto saved = m_env->preferences().value(TTSService::kPlaybackStateKey);
+        const auto saved = m_env->preferences().value("tts_playback_state");
         QVERIFY(saved.has_value());
         const QString text = std::get<QString>(*saved);
         const Json snapshot = WireJson::parse(text);
@@ -720,7 +720,7 @@ private slots:
         QVERIFY(!text.contains("Secret"));
 
         TaskTest::waitForTask(tts->forceStop());
-        QVERIFY(!m_env->preferences().value(TTSService::kPlaybackStateKey));
+        QVERIFY(!m_env->preferences().value("tts_playback_state"));
         QVERIFY(drive([&] { return *second; }, { tts.get() }));
     }
 

@@ -25,7 +25,7 @@ struct SpeechTestFixture {
     {
         server.listen();
         qputenv(SpeechToTextConfig::kBaseUrlVariable, server.baseUrl().toString().toUtf8());
-        qunsetenv(SpeechToTextConfig::kApiKeyVariable);
+        qunsetenv("TALVIO_GROQ_API_KEY");
         env.secureStore().values.insert(QStringLiteral("groq_api_key"), QStringLiteral("test-key"));
         auto fakeRecorder = std::make_unique<FakeAudioRecorder>();
         auto temporary = std::make_unique<TemporaryPathProvider>();

@@ -363,7 +363,7 @@ private slots:
     {
         m_server->on("POST", kPath, FakeResponse::json({ { "text", "A sentence that is long enough." } }));
         m_env->secureStore().values.clear();
-        qputenv(SpeechToTextConfig::kApiKeyVariable, "env-secret-key");
+        qputenv("TALVIO_GROQ_API_KEY", "env-secret-key");
         LogCapture logs;
         {
             VoiceRecordingService service;
@@ -383,7 +383,7 @@ private slots:
             QVERIFY2(!line.contains("secret-key"), qPrintable(line));
 
         m_env->secureStore().values.clear();
-        qunsetenv(SpeechToTextConfig::kApiKeyVariable);
+        qunsetenv("TALVIO_GROQ_API_KEY");
         VoiceRecordingService service;
         Reports reports;
         reports.attach(service);

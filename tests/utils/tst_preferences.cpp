@@ -397,8 +397,14 @@ private slots:
         registry.registerPlugin(std::move(secure));
         TaskTest::waitForTask(prefs().saveUserToken(QString("tok")));
 
+        // The keys sign-out clears, in their order: a key renamed in the code must fail here.
+        const QStringList signOutKeys = { "user_token", "user_id", "user_email", "user_phone", "user_name",
+            "active_session", "is_premium_user", "is_verified_user", "seen_friend_request_ids",
+            "pending_party_join_id", "pending_party_join_intent", "pending_party_join_share_code",
+            "profile_image_url", "profile_image_local_path", "user_location", "user_bio", "user_interests",
+            "sms_reminder_enabled", "In_take_status", "is_paid_user" };
         SharedPreferences& store = SharedPreferences::instance();
-        for (const QString& key : Preferences::kClearedKeys) {
+        for (const QString& key : signOutKeys) {
             if (key != "user_token")
                 store.setString(key, "x");
         }
@@ -410,7 +416,7 @@ private slots:
 
         g_removals.clear();
         TaskTest::waitForTask(prefs().clearAll());
-        QStringList expected = Preferences::kClearedKeys;
+        QStringList expected = signOutKeys;
         expected[0] = "secure:user_token";
         QCOMPARE(g_removals, expected);
         QStringList remaining = store.getKeys();
