@@ -5,6 +5,7 @@
 #include "app/core/clock/clock_timer.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/voice_activity_frame_source.h"
+#include "app/services/continuous_microphone_service.h"
 #include "app/utils/callback_slot.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/wire_json.h"
@@ -90,6 +91,7 @@ WhisperTranscriptionService& WhisperTranscriptionService::instance()
 WhisperTranscriptionService::WhisperTranscriptionService()
     : m_statusTimer(new ClockTimer(this))
 {
+    ContinuousMicrophoneService::instance();
     m_statusTimer->setInterval(kStatusIntervalMs);
     connect(m_statusTimer, &ClockTimer::timeout, this, &WhisperTranscriptionService::logStatus);
 }

@@ -1,6 +1,7 @@
 #include "app/config/speech_to_text_config.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/voice_activity_frame_source.h"
+#include "app/services/continuous_microphone_service.h"
 #include "app/services/whisper_transcription_service.h"
 #include "tests/speech/speech_test_fixture.h"
 #include "tests/support/fake_http_server.h"
@@ -107,12 +108,20 @@ private slots:
         m_clock = &m_fixture->clock;
         m_server = &m_fixture->server;
         // Live transcription takes its key from the run's configuration only.
-        qputenv(SpeechToTextConfig::kApiKeyVariable, "live-key");
+        qputenv("TALVIO_GROQ_API_KEY", "live-key");
         auto source = std::make_unique<FakeFrameSource>();
         m_source = source.get();
         PluginRegistry::instance().registerPlugin(std::move(source));
     }
     void cleanup() { m_fixture.reset(); }
+
+    // Creating live transcription creates the app's continuous microphone service with it.
+    void creationCreatesTheMicrophoneService()
+    {
+        QVERIFY(!ContinuousMicrophoneService::exists());
+        WhisperTranscriptionService::instance();
+        QVERIFY(ContinuousMicrophoneService::exists());
+    }
 
     void wavHeaderIsLittleEndianPcm()
     {
