@@ -44,6 +44,16 @@ QUrl SigV4Signer::signWebSocketUrl(const QString& endpoint, const QString& userA
     const bool plain = parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("ws");
     const QString scheme = plain && isLoopback(host) ? QStringLiteral("ws") : QStringLiteral("wss");
 
+    // An endpoint that names a port other than the scheme's own is reached there. The signed
+    // host is then what the connection sends as its Host header: the host with that port.
+    QUrl address;
+    address.setScheme(scheme);
+    address.setHost(host);
+    const int defaultPort = scheme == QLatin1String("ws") ? 80 : 443;
+    if (parsed.port() != -1 && parsed.port() != defaultPort)
+        address.setPort(parsed.port());
+    const QString signedHost = address.authority(QUrl::FullyEncoded);
+
     const QDateTime now = Clock::instance().now().toUTC();
     const QString dateStamp = formatDateStamp(now);
     QueryParams params {
@@ -57,17 +67,12 @@ QUrl SigV4Signer::signWebSocketUrl(const QString& endpoint, const QString& userA
         { QStringLiteral("userArn"), userArn },
     };
     const QString request = canonicalRequest(QStringLiteral("GET"), QStringLiteral("/connect"),
-        buildCanonicalQueryString(params), host, sha256Hash(QString()));
+        buildCanonicalQueryString(params), signedHost, sha256Hash(QString()));
     params.append({ QStringLiteral("X-Amz-Signature"), signature(request, now) });
 
-    QUrl signedUrl;
-    signedUrl.setScheme(scheme);
-    signedUrl.setHost(host);
-    // Only the host is signed, but an endpoint that names a port is reached there.
-    signedUrl.setPort(parsed.port());
-    signedUrl.setPath(QStringLiteral("/connect"));
-    signedUrl.setQuery(buildCanonicalQueryString(params), QUrl::StrictMode);
-    return signedUrl;
+    address.setPath(QStringLiteral("/connect"));
+    address.setQuery(buildCanonicalQueryString(params), QUrl::StrictMode);
+    return address;
 }
 
 QString SigV4Signer::formatDateStamp(const QDateTime& time)

@@ -22,9 +22,11 @@ public:
     SigV4Signer(QString accessKeyId, QString secretAccessKey, QString sessionToken, QString region, QString service);
 
     // The signed address of endpoint's host and port (an endpoint without a scheme is taken as
-    // https); the endpoint's own path and query are dropped. Always wss, except for a plain
-    // (http or ws) endpoint on the loopback address, which stays ws: the query carries the
-    // session token. Raises std::invalid_argument when no host can be taken from endpoint.
+    // https); the endpoint's own path and query are dropped, and so is a port that is the
+    // scheme's own. The signature covers the host as the connection sends it: with the port when
+    // one is kept. Always wss, except for a plain (http or ws) endpoint on the loopback address,
+    // which stays ws: the query carries the session token. Raises std::invalid_argument when no
+    // host can be taken from endpoint.
     QUrl signWebSocketUrl(const QString& endpoint, const QString& userArn) const;
 
     // The steps of the signature, each as the standard defines it.

@@ -7,6 +7,8 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
@@ -217,11 +219,11 @@ private slots:
         QCOMPARE(rawValue(url, "userArn"),
             QStringLiteral("arn%3Aaws%3Achime%3Aus-east-1%3A123%3Aapp-instance%2Fabc%2Fuser%2Fu-1"));
 
-        // The signature covers the other eight parameters and the host alone.
+        // The signature covers the other eight parameters and the host with the port it keeps.
         const QString signedQuery
             = url.query(QUrl::FullyEncoded).remove(QRegularExpression(QStringLiteral("X-Amz-Signature=[0-9a-f]{64}&")));
         const QString canonical = SigV4Signer::canonicalRequest(QStringLiteral("GET"), QStringLiteral("/connect"),
-            signedQuery, QStringLiteral("node-1.messaging.example"), SigV4Signer::sha256Hash(QString()));
+            signedQuery, QStringLiteral("node-1.messaging.example:8443"), SigV4Signer::sha256Hash(QString()));
         QCOMPARE(rawValue(url, "X-Amz-Signature"), signer.signature(canonical, kSignedAt));
 
         // A millisecond later: a new session, the same request time.
@@ -230,6 +232,50 @@ private slots:
         QVERIFY(rawValue(again, "sessionId") != rawValue(url, "sessionId"));
         QCOMPARE(rawValue(again, "X-Amz-Date"), rawValue(url, "X-Amz-Date"));
         QVERIFY(rawValue(again, "X-Amz-Signature") != rawValue(url, "X-Amz-Signature"));
+    }
+
+    // The signature holds for a standard verifier, which signs the Host header the connection
+    // sends: computed here step by step without the signer, over the host with its port when the
+    // address keeps one. A port that is the scheme's own is dropped and not signed.
+    void signatureCoversTheHostAsSent_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("hostHeader");
+        QTest::addColumn<int>("port");
+        QTest::newRow("other port") << "https://example.amazonaws.com:8443" << "example.amazonaws.com:8443" << 8443;
+        QTest::newRow("no port") << "example.amazonaws.com" << "example.amazonaws.com" << -1;
+        QTest::newRow("the scheme's own port") << "wss://example.amazonaws.com:443/x" << "example.amazonaws.com" << -1;
+        QTest::newRow("443 on a plain loopback address") << "ws://127.0.0.1:443" << "127.0.0.1:443" << 443;
+        QTest::newRow("loopback") << "http://127.0.0.1:8787" << "127.0.0.1:8787" << 8787;
+        QTest::newRow("loopback ipv6") << "ws://[::1]:9000" << "[::1]:9000" << 9000;
+    }
+    void signatureCoversTheHostAsSent()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, hostHeader);
+        QFETCH(int, port);
+        VirtualClock clock(kSignedAt.toLocalTime());
+        const QUrl url = messagingSigner().signWebSocketUrl(endpoint, QStringLiteral("arn:u"));
+        QCOMPARE(url.port(), port);
+        QCOMPARE(url.authority(QUrl::FullyEncoded), hostHeader);
+
+        QString query = url.query(QUrl::FullyEncoded);
+        const QRegularExpressionMatch given = QRegularExpression(QStringLiteral("X-Amz-Signature=([0-9a-f]{64})&")).match(query);
+        QVERIFY(given.hasMatch());
+        query.remove(given.capturedStart(), given.capturedLength());
+        const auto sha256 = [](const QByteArray& data) {
+            return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+        };
+        const auto hmac = [](const QByteArray& key, const QByteArray& data) {
+            return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
+        };
+        const QByteArray canonical = "GET\n/connect\n" + query.toLatin1() + "\nhost:" + hostHeader.toLatin1()
+            + "\n\nhost\n" + sha256(QByteArray());
+        const QByteArray toSign = "AWS4-HMAC-SHA256\n20260115T120000Z\n20260115/us-east-1/chime/aws4_request\n"
+            + sha256(canonical);
+        QByteArray key = hmac("AWS4secret/Key+1", "20260115");
+        key = hmac(hmac(hmac(key, "us-east-1"), "chime"), "aws4_request");
+        QCOMPARE(given.captured(1).toLatin1(), hmac(key, toSign).toHex());
     }
 
     // The query carries the session token: a signed address goes in the clear only to this machine.

@@ -39,13 +39,10 @@ QByteArray sha256Hex(const QByteArray& data)
 }
 
 // The Host header without its port.
+// The signed host is the Host header as it came, port included, as the service checks it.
 QByteArray hostOf(const RecordedRequest& request)
 {
-    QByteArray host = request.header("Host");
-    const qsizetype colon = host.lastIndexOf(':');
-    if (colon > 0 && !host.endsWith(']'))
-        host.truncate(colon);
-    return host.toLower();
+    return request.header("Host").toLower();
 }
 
 } // namespace
