@@ -1,4 +1,5 @@
 #include "app/core/design/app_fonts.h"
+#include "app/core/design/app_theme.h"
 #include "app/core/design/box_shadow_effect.h"
 #include "app/core/design/circular_progress_indicator.h"
 #include "app/core/design/overlay_layer.h"
@@ -207,6 +208,37 @@ private slots:
         QCOMPARE(growing.sizeHint().height(), 16 + 5 * 24 + 16);
         controller.setText(QStringLiteral("one"));
         QCOMPARE(growing.sizeHint().height(), 16 + 24 + 16);
+    }
+
+    // A field is one surface under the app's theme, light and dark: its editor paints nothing over
+    // the fill, so a label resting in the field shows and no lighter box sits inside it.
+    void fieldIsOneSurface_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("obscured");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, obscured") << false << true;
+        QTest::newRow("dark, obscured") << true << true;
+    }
+    void fieldIsOneSurface()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, obscured);
+        VirtualClock clock(QDateTime(QDate(2026, 1, 15), dark ? QTime(21, 0) : QTime(12, 0)));
+        AppTheme::apply();
+        TextEditingController controller;
+        AppTextField::Options options;
+        options.obscureText = obscured;
+        options.fillColor = QColor::fromRgba(0xFF336699);
+        AppTextField field(&controller, options);
+        field.resize(300, field.sizeHint().height());
+        field.show();
+        const QImage image = field.grab().toImage();
+        const QRect editor = field.editor()->geometry();
+        for (const QPoint& at : { editor.center(), editor.topLeft() + QPoint(2, 2), editor.bottomRight() - QPoint(2, 2) })
+            QCOMPARE(image.pixelColor(at), options.fillColor);
+        qApp->setStyleSheet(QString());
     }
 
     void fieldBordersFollowItsState()

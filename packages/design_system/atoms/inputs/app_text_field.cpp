@@ -9,13 +9,11 @@
 #include "packages/design_system/tokens/app_text_styles.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -64,27 +62,12 @@ void moveFocus(QWidget* widget, bool forwards)
     }
 }
 
-// Hidden characters show as small bullets, as on the other platforms, not as the style's discs.
-class BulletStyle : public QProxyStyle {
-public:
-    int styleHint(
-        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
-    {
-        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
-            return 0x2022;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QStyle* bulletStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new BulletStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
+// The editor inside a field paints no panel of its own: the field paints the one surface and its
+// border. Under the app's style sheet Qt fills a line edit with the palette's base colour
+// whatever its own palette says, so this is said in a style sheet too. Hidden characters show as
+// small bullets, as on the other platforms, not as the style's discs.
+const QString kLineEditorStyle
+    = QStringLiteral("QLineEdit { background: transparent; border: none; lineedit-password-character: 8226; }");
 
 TextStyle errorStyle()
 {
@@ -147,7 +130,7 @@ void AppTextField::buildEditor()
         edit->setTextMargins(0, 0, 0, 0);
         edit->setText(current);
         edit->setEchoMode(m_options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
-        edit->setStyle(bulletStyle());
+        edit->setStyleSheet(kLineEditorStyle);
         connect(edit, &QLineEdit::textChanged, this, &AppTextField::editorTextChanged);
         connect(edit, &QLineEdit::returnPressed, this, &AppTextField::submit);
         m_editor = edit;
