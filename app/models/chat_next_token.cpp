@@ -12,15 +12,14 @@ std::optional<qint64> readTimestamp(const JsonReader& r)
     if (!r.hasValue("timestamp"))
         return std::nullopt;
     const Json& value = r.json().at("timestamp");
-    if (value.is_number_integer())
-        return value.get<qint64>();
+    // A number beyond the range of a count of seconds is no time: none, as for any other value.
     if (value.is_number())
-        return static_cast<qint64>(std::trunc(value.get<double>()));
+        return WireJson::wholeNumber(value);
     if (value.is_string()) {
         const std::optional<double> seconds
             = LenientJson::epochSecondsFromText(QString::fromStdString(value.get_ref<const std::string&>()));
         if (seconds)
-            return static_cast<qint64>(std::round(*seconds));
+            return WireJson::wholeNumber(Json(std::round(*seconds)));
     }
     return std::nullopt;
 }

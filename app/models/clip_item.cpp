@@ -3,8 +3,6 @@
 #include "app/utils/json_date_time.h"
 #include "app/utils/json_or_null.h"
 
-#include <cmath>
-
 namespace {
 
 // Any JSON number, a fraction dropped; 0 when absent or null.
@@ -12,14 +10,12 @@ qint64 count(const JsonReader& r, const char* key)
 {
     if (!r.hasValue(key))
         return 0;
-    const Json& value = r.json().at(key);
-    if (value.is_number_integer())
-        return r.integer(key);
+    r.number(key); // a number, else a format error
     // Beyond the range of a count the value is no count at all.
-    const double number = std::trunc(r.number(key));
-    if (!(std::abs(number) < 9.2e18))
+    const std::optional<qint64> number = WireJson::wholeNumber(r.json().at(key));
+    if (!number)
         r.fail(key, QStringLiteral("count out of range"));
-    return static_cast<qint64>(number);
+    return *number;
 }
 
 QString text(const JsonReader& r, const char* key)

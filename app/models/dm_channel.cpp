@@ -5,7 +5,6 @@
 
 #include <QStringList>
 
-#include <cstdlib>
 
 namespace {
 
@@ -15,11 +14,12 @@ std::optional<IsoDateTime> lastMessageTime(const JsonReader& r)
         return time;
     if (!r.hasValue("last_message_at") || !r.json().at("last_message_at").is_number_integer())
         return std::nullopt;
-    const qint64 seconds = r.integer("last_message_at");
+    const std::optional<qint64> seconds = WireJson::wholeNumber(r.json().at("last_message_at"));
     // Past the year 9999 the count is no time at all.
-    if (std::abs(seconds) > 253'402'300'799)
+    constexpr qint64 kMaxSeconds = 253'402'300'799;
+    if (!seconds || *seconds > kMaxSeconds || *seconds < -kMaxSeconds)
         return std::nullopt;
-    return IsoDateTime::fromMicrosecondsSinceEpoch(seconds * 1'000'000, IsoDateTime::Zone::Local);
+    return IsoDateTime::fromMicrosecondsSinceEpoch(*seconds * 1'000'000, IsoDateTime::Zone::Local);
 }
 
 } // namespace

@@ -15,6 +15,16 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
+// Microseconds since the epoch of a millisecond count and a few more microseconds; none beyond
+// what a qint64 of microseconds holds (about 292,277 years either side of 1970).
+std::optional<qint64> microseconds(qint64 ms, qint64 extraUs)
+{
+    qint64 us = 0;
+    if (__builtin_mul_overflow(ms, kUsPerMs, &us) || __builtin_add_overflow(us, extraUs, &us))
+        return std::nullopt;
+    return us;
+}
+
 const QRegularExpression& pattern()
 {
     // year, month, day, then optionally hour, minute, second, fraction and zone.
@@ -73,7 +83,10 @@ std::optional<IsoDateTime> IsoDateTime::parse(const QString& text)
     }
     if (endOfDay)
         base = base.addDays(1);
-    out.m_us = base.toMSecsSinceEpoch() * kUsPerMs + fractionUs;
+    const std::optional<qint64> us = microseconds(base.toMSecsSinceEpoch(), fractionUs);
+    if (!us)
+        return std::nullopt;
+    out.m_us = *us;
     return out;
 }
 
@@ -91,7 +104,10 @@ IsoDateTime IsoDateTime::fromDateTime(const QDateTime& dateTime, int extraMicros
 {
     if (!dateTime.isValid())
         return {};
-    const qint64 us = dateTime.toMSecsSinceEpoch() * kUsPerMs + extraMicroseconds;
+    const std::optional<qint64> micro = microseconds(dateTime.toMSecsSinceEpoch(), extraMicroseconds);
+    if (!micro)
+        return {};
+    const qint64 us = *micro;
     switch (dateTime.timeSpec()) {
     case Qt::UTC:
         return fromMicrosecondsSinceEpoch(us, Zone::Utc);

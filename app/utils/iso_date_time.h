@@ -17,11 +17,13 @@ public:
 
     // Accepts the extended and the basic forms ("2024-01-02T03:04:05.123456+05:30",
     // "20240102T030405Z"), a space instead of "T", a date alone, "," as the decimal mark, and any
-    // number of fraction digits (those past the microsecond are dropped). None for anything else.
+    // number of fraction digits (those past the microsecond are dropped). None for anything else,
+    // and for an instant beyond about 292,277 years either side of 1970.
     static std::optional<IsoDateTime> parse(const QString& text);
 
     static IsoDateTime fromMicrosecondsSinceEpoch(qint64 us, Zone zone = Zone::Utc, int offsetSeconds = 0);
-    // The instant of dateTime, in its own zone (UTC, local time or its fixed offset).
+    // The instant of dateTime, in its own zone (UTC, local time or its fixed offset); invalid
+    // beyond the range parse() accepts.
     static IsoDateTime fromDateTime(const QDateTime& dateTime, int extraMicroseconds = 0);
     // Now on the app's clock, in local time.
     static IsoDateTime now();

@@ -1,5 +1,8 @@
 #include "app/utils/wire_json.h"
 
+#include <cmath>
+#include <limits>
+
 JsonFormatError::JsonFormatError(const QString& message)
     : std::runtime_error(message.toStdString())
 {
@@ -94,6 +97,26 @@ Json valueOr(const Json& object, const char* key, Json fallback)
         return fallback;
     const auto it = object.find(key);
     return it == object.end() || it->is_null() ? std::move(fallback) : *it;
+}
+
+std::optional<qint64> wholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(number);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (!value.is_number_float())
+        return std::nullopt;
+    // 2^63 is exact as a double; every double below it in size converts without overflow.
+    const double whole = std::trunc(value.get<double>());
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(whole > -kLimit - 1 && whole < kLimit))
+        return std::nullopt;
+    return static_cast<qint64>(whole);
 }
 
 } // namespace WireJson

@@ -51,6 +51,11 @@ QString textOr(const Json& object, std::initializer_list<const char*> keys, cons
 // object's value of key when it is present and not null, else fallback.
 Json valueOr(const Json& object, const char* key, Json fallback);
 
+// A whole number that fits a qint64: an integer as it is, a floating-point number with its
+// fraction dropped. None for anything else, and for a number beyond the range (an unsigned
+// integer above the largest qint64, an infinity, 1e300), which would wrap if cast.
+std::optional<qint64> wholeNumber(const Json& value);
+
 } // namespace WireJson
 
 // Reads the fields of one JSON object. Required readers fail on an absent key, a null and a value

@@ -217,6 +217,12 @@ private slots:
         QTest::newRow("text not a date") << QByteArray(R"("later")") << "<none>";
         QTest::newRow("boolean") << QByteArray("true") << "<none>";
         QTest::newRow("null") << QByteArray("null") << "<none>";
+        // Beyond the range of a count of seconds: none, never a wrapped or undefined value.
+        QTest::newRow("1e300") << QByteArray("1e300") << "<none>";
+        QTest::newRow("-1e300") << QByteArray("-1e300") << "<none>";
+        QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << "<none>";
+        QTest::newRow("largest integer") << QByteArray("9223372036854775807") << "9223372036854775807";
+        QTest::newRow("smallest integer") << QByteArray("-9223372036854775808") << "-9223372036854775808";
     }
 
     void nextTokenAndSegmentWriteEveryKey()

@@ -256,6 +256,10 @@ private slots:
         QTest::newRow("boolean") << QByteArray("true") << qint64(-1);
         QTest::newRow("null") << QByteArray("null") << qint64(-1);
         QTest::newRow("far beyond any date") << QByteArray("99999999999999999") << qint64(-1);
+        // The edges of the number kinds: none, never a wrapped or undefined value.
+        QTest::newRow("smallest integer") << QByteArray("-9223372036854775808") << qint64(-1);
+        QTest::newRow("largest integer") << QByteArray("9223372036854775807") << qint64(-1);
+        QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << qint64(-1);
     }
     void channelLastMessageTime()
     {

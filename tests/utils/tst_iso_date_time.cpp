@@ -46,6 +46,10 @@ private slots:
                                             << "2024-01-02T03:04:05.000Z";
         QTest::newRow("end of day") << "2024-01-02T24:00:00Z"
                                     << "2024-01-03T00:00:00.000Z";
+        QTest::newRow("six-digit year") << "+200000-01-01T00:00:00Z"
+                                        << "+200000-01-01T00:00:00.000Z";
+        QTest::newRow("far in the past") << "-200000-01-01T00:00:00Z"
+                                         << "-200000-01-01T00:00:00.000Z";
     }
 
     void rejectsWhatIsNotATime()
@@ -62,6 +66,10 @@ private slots:
         QTest::newRow("month 13") << "2024-13-01";
         QTest::newRow("hour 25") << "2024-01-01T25:00:00";
         QTest::newRow("trailing text") << "2024-01-01T00:00:00Zjunk";
+        // Beyond what microseconds since 1970 can count: no time, not a date in another millennium.
+        QTest::newRow("year 300000") << "+300000-01-01T00:00:00Z";
+        QTest::newRow("year -300000") << "-300000-01-01T00:00:00Z";
+        QTest::newRow("year 999999") << "+999999-12-31T23:59:59.999999Z";
     }
 
     void instantsCompareAcrossZones()
