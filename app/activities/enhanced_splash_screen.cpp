@@ -9,6 +9,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/post_auth_gate.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/auth_client_plugin.h"
@@ -216,9 +217,8 @@ QCoro::Task<bool> EnhancedSplashScreen::validateAuthSession()
             log(QStringLiteral("🔍 [Splash] Cognito session: not signed in"));
             co_return false;
         }
-        Preferences& preferences = Preferences::instance();
-        const std::optional<QString> token = co_await preferences.getToken();
-        const std::optional<QString> userId = co_await preferences.getUserId();
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
         if (!token || token->isEmpty() || !userId || userId->isEmpty()) {
             log(QStringLiteral("⚠️ [Splash] Stored token or user id missing - restoring from the Cognito session"));
             const bool restored = co_await restoreSessionFromCognito();
@@ -237,7 +237,7 @@ QCoro::Task<bool> EnhancedSplashScreen::validateAuthSession()
     }
     log(QStringLiteral("❌ [Splash] Session validation failed: ") + failure);
     try {
-        co_await Preferences::instance().clearAll();
+        co_await UserSession::instance().signOut();
     } catch (...) {
         log(QStringLiteral("❌ [Splash] Local sign-out failed: ") + exceptionText(std::current_exception()));
     }
@@ -249,16 +249,16 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
     try {
         const QString fetchSession = QStringLiteral("fetchAuthSession");
         AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(fetchSession);
-        const AuthSession session = co_await client.fetchAuthSession(false);
+        const AuthSession session = co_await UserSession::instance().fetchSession(false);
         if (!session.isSignedIn)
             co_return false;
         const std::optional<QString> token = session.requireUserPoolTokens().idToken;
         Preferences& preferences = Preferences::instance();
-        co_await preferences.saveUserToken(token);
+        co_await UserSession::instance().saveToken(token);
         const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
         const QString userId = requireAttribute(attributes, QStringLiteral("sub"));
         const QString email = requireAttribute(attributes, QStringLiteral("email"));
-        co_await preferences.saveUserId(userId);
+        UserSession::instance().saveUserId(userId);
         preferences.saveEmail(email);
         log(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ") + email);
         co_return true;

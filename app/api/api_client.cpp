@@ -2,6 +2,7 @@
 
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/services/api/authentication_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
@@ -38,7 +39,7 @@ QCoro::Task<QString> refreshedToken()
     if (!fresh.isEmpty()) {
         // A named argument: GCC 12 mishandles a converted temporary inside co_await.
         const std::optional<QString> toStore = fresh;
-        co_await Preferences::instance().saveUserToken(toStore);
+        co_await UserSession::instance().saveToken(toStore);
     }
     co_return fresh;
 }
@@ -62,7 +63,7 @@ QCoro::Task<Json> ApiClient::sendRequest(QUrl url, HttpHeaders headers, bool isR
 {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> stored = co_await Preferences::instance().getToken();
+        const std::optional<QString> stored = co_await UserSession::instance().token();
         if (!stored || stored->isEmpty())
             throw UnauthorizedException(QStringLiteral("No authentication token found"));
         QString token = *stored;

@@ -3,15 +3,11 @@
 #include "app/api/direct_request.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
-#include "app/core/navigation/app_navigator.h"
-#include "app/features/auth/unified_auth_screen.h"
-#include "app/platform/auth_client_plugin.h"
-#include "app/platform/plugin_registry.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "app/utils/check_connectivity.h"
-#include "app/utils/common_functions.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
-#include "app/utils/preferences.h"
 
 namespace {
 
@@ -30,7 +26,7 @@ bool onlineOrToast()
 {
     if (CheckConnectivity::isNetworkConnected())
         return true;
-    CommonFunction::showToast(kNoInternet);
+    AppNotices::instance().post(kNoInternet);
     return false;
 }
 
@@ -103,15 +99,14 @@ bool ApiRequests::isTokenExpired(const QString& token)
 QCoro::Task<QString> ApiRequests::createNewToken()
 {
     try {
-        AuthClientPlugin& client
-            = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("fetchAuthSession"));
-        const AuthSession current = co_await client.fetchAuthSession(false);
+        UserSession& session = UserSession::instance();
+        const AuthSession current = co_await session.fetchSession(false);
         if (!current.isSignedIn)
             co_return QString();
-        const AuthSession again = co_await client.fetchAuthSession(false);
+        const AuthSession again = co_await session.fetchSession(false);
         const QString idToken = again.requireUserPoolTokens().idToken;
         const std::optional<QString> toStore = idToken;
-        co_await Preferences::instance().saveUserToken(toStore);
+        co_await session.saveToken(toStore);
         co_return idToken;
     } catch (...) {
         log(QStringLiteral("Token renewal failed: ") + exceptionText(std::current_exception()));
@@ -119,27 +114,26 @@ QCoro::Task<QString> ApiRequests::createNewToken()
     co_return QString();
 }
 
-QCoro::Task<QString> ApiRequests::usableToken(QPointer<QWidget> context, QString token)
+QCoro::Task<QString> ApiRequests::usableToken(QString token)
 {
     if (!isTokenExpired(token))
         co_return token;
     const QString fresh = co_await createNewToken();
-    if (fresh.isEmpty() && context) {
+    if (fresh.isEmpty()) {
         log(QStringLiteral("Session lost; back to sign-in"));
-        appNavigator().pushAndRemoveUntil(context, new UnifiedAuthScreen);
+        AppNotices::instance().reportSessionLost();
     }
     co_return fresh;
 }
 
-QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(
-    QPointer<QWidget> context, QString sessionId, QString token)
+QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(QString sessionId, QString token)
 {
     // Offline is a failure to the caller, not an empty page.
     if (!onlineOrToast())
         co_return historyPage(kNoInternet, QStringLiteral("false"));
-    const QString valid = co_await usableToken(context, token);
+    const QString valid = co_await usableToken(token);
     if (valid.isEmpty()) {
-        CommonFunction::showToast(kSessionExpired);
+        AppNotices::instance().post(kSessionExpired);
         co_return historyPage(QString(), QStringLiteral("false"));
     }
     try {
@@ -158,13 +152,12 @@ QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(
     }
 }
 
-QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverview(
-    QPointer<QWidget> context, QString sessionId, QString token)
+QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverview(QString sessionId, QString token)
 {
     // Offline is a failure to the caller: an empty message would read as success.
     if (!onlineOrToast())
         co_return SessionOverViewModel::failure(kNoInternet);
-    const QString valid = co_await usableToken(context, token);
+    const QString valid = co_await usableToken(token);
     if (valid.isEmpty())
         co_return SessionOverViewModel::failure(QStringLiteral("Token Expired"));
     HttpRequest read = request("GET", endpoint(QStringLiteral("/getSessionOverview"), sessionQuery(sessionId)), valid);
@@ -174,11 +167,11 @@ QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverview(
     co_return SessionOverViewModel::fromJson(DirectRequest::object(response));
 }
 
-QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QPointer<QWidget> context, QString token)
+QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QString token)
 {
     if (!onlineOrToast())
         co_return std::nullopt;
-    const QString valid = co_await usableToken(context, token);
+    const QString valid = co_await usableToken(token);
     if (valid.isEmpty())
         co_return std::nullopt;
     try {
@@ -193,31 +186,30 @@ QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QPointer
     co_return std::nullopt;
 }
 
-QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverviewWithScore(
-    QPointer<QWidget> context, QString sessionId, QString token)
+QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverviewWithScore(QString sessionId, QString token)
 {
     if (!onlineOrToast())
         co_return SessionOverViewModel::failure(kNoInternet);
-    SessionOverViewModel overview = co_await getSessionOverview(context, sessionId, token);
+    SessionOverViewModel overview = co_await getSessionOverview(sessionId, token);
     if (!overview.message.value_or(QString()).isEmpty())
         co_return overview;
-    const std::optional<QString> userId = co_await Preferences::instance().getUserId();
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
     if (!userId || userId->isEmpty())
         co_return overview;
-    overview.talvioScore = co_await getTalvioScore(context, token);
+    overview.talvioScore = co_await getTalvioScore(token);
     co_return overview;
 }
 
-QCoro::Task<bool> ApiRequests::refreshSessionOverview(QPointer<QWidget> context, QString sessionId, QString token)
+QCoro::Task<bool> ApiRequests::refreshSessionOverview(QString sessionId, QString token)
 {
     if (!onlineOrToast())
         co_return false;
-    const std::optional<QString> userId = co_await Preferences::instance().getUserId();
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
     if (!userId || userId->isEmpty())
         co_return false;
-    const QString valid = co_await usableToken(context, token);
+    const QString valid = co_await usableToken(token);
     if (valid.isEmpty()) {
-        CommonFunction::showToast(kSessionExpired);
+        AppNotices::instance().post(kSessionExpired);
         co_return false;
     }
     const QString id = DirectRequest::segment(sessionId);
@@ -234,16 +226,16 @@ QCoro::Task<bool> ApiRequests::refreshSessionOverview(QPointer<QWidget> context,
     co_return readable;
 }
 
-QCoro::Task<SupportAndFeedbackResponse> ApiRequests::supportAndFeedback(QString category, QPointer<QWidget> context,
-    QString feedback, QString token, QString userId, std::optional<QString> messageId)
+QCoro::Task<SupportAndFeedbackResponse> ApiRequests::supportAndFeedback(
+    QString category, QString feedback, QString token, QString userId, std::optional<QString> messageId)
 {
     SupportAndFeedbackResponse failed;
     if (!onlineOrToast())
         co_return failed;
     failed.status = QStringLiteral("false");
-    const QString valid = co_await usableToken(context, token);
+    const QString valid = co_await usableToken(token);
     if (valid.isEmpty()) {
-        CommonFunction::showToast(kSessionExpired);
+        AppNotices::instance().post(kSessionExpired);
         co_return failed;
     }
     try {

@@ -1,5 +1,6 @@
 #include "app/api/auth_api.h"
 
+#include "app/core/session/user_session.h"
 #include "app/platform/auth_client_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/exception_text.h"
@@ -18,8 +19,7 @@ QCoro::Task<QString> AuthApi::refreshToken()
 {
     QString token;
     try {
-        AuthClientPlugin& client = authClient("fetchAuthSession");
-        const AuthSession session = co_await client.fetchAuthSession(false);
+        const AuthSession session = co_await UserSession::instance().fetchSession(false);
         if (!session.isSignedIn)
             throw AuthException(QString::fromLatin1(kUnauthorizedKind), QStringLiteral("Session expired"));
         token = session.requireUserPoolTokens().idToken;
@@ -29,7 +29,7 @@ QCoro::Task<QString> AuthApi::refreshToken()
     }
     // A named argument: GCC 12 mishandles a converted temporary inside co_await.
     const std::optional<QString> toStore = token;
-    co_await Preferences::instance().saveUserToken(toStore);
+    co_await UserSession::instance().saveToken(toStore);
     co_return token;
 }
 
@@ -42,7 +42,7 @@ QCoro::Task<> AuthApi::logout()
         qDebug().noquote() << "[AuthApi] Sign-out failed: " + exceptionText(std::current_exception());
     }
     try {
-        co_await Preferences::instance().clearAll();
+        co_await UserSession::instance().signOut();
     } catch (...) {
         qDebug().noquote() << "[AuthApi] Clearing the session failed: " + exceptionText(std::current_exception());
     }
@@ -52,8 +52,7 @@ QCoro::Task<bool> AuthApi::isLoggedIn()
 {
     bool signedIn = false;
     try {
-        AuthClientPlugin& client = authClient("fetchAuthSession");
-        const AuthSession session = co_await client.fetchAuthSession(false);
+        const AuthSession session = co_await UserSession::instance().fetchSession(false);
         signedIn = session.isSignedIn;
     } catch (...) {
         qDebug().noquote() << "[AuthApi] Session check failed: " + exceptionText(std::current_exception());

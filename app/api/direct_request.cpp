@@ -1,7 +1,7 @@
 #include "app/api/direct_request.h"
 
+#include "app/core/notices/app_notices.h"
 #include "app/utils/check_connectivity.h"
-#include "app/utils/common_functions.h"
 #include "app/utils/exception_text.h"
 
 #include <QDebug>
@@ -127,12 +127,12 @@ bool DirectRequest::onlineOrToast()
 {
     if (CheckConnectivity::isNetworkConnected())
         return true;
-    CommonFunction::showToast(QStringLiteral("No Internet Connection"));
+    AppNotices::instance().post(QStringLiteral("No Internet Connection"));
     return false;
 }
 
 void DirectRequest::toast(const QString& text)
 {
     if (!text.isEmpty())
-        CommonFunction::showToast(text);
+        AppNotices::instance().post(text);
 }

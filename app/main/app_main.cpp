@@ -6,8 +6,9 @@
 #include "app/config/feature_flags.h"
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/brand_colors.h"
+#include "app/core/session/user_session.h"
+#include "app/main/app_notice_routing.h"
 #include "app/main/app_view.h"
-#include "app/main/auth_bridge.h"
 #include "app/main/loading_state_manager.h"
 #include "app/main/my_app.h"
 #include "app/platform/auth_client_plugin.h"
@@ -130,11 +131,10 @@ QCoro::Task<> runMain(QPointer<AppView> view)
             logFailure(QStringLiteral("Wakelock"));
         }
         try {
-            co_await Preferences::instance().loadSessionToken();
-            co_await AuthBridge::initialize();
-            log(QStringLiteral("🚀 [main] AuthBridge initialized"));
+            co_await UserSession::instance().load();
+            log(QStringLiteral("🚀 [main] Session loaded"));
         } catch (...) {
-            logFailure(QStringLiteral("AuthBridge"));
+            logFailure(QStringLiteral("Session"));
         }
         if (!view)
             co_return;
@@ -149,6 +149,7 @@ QCoro::Task<> runMain(QPointer<AppView> view)
 
 void appMain(AppView& view)
 {
+    routeAppNotices();
     AppFonts::load();
     view.setRootWidget(launchBackdrop());
     runMain(QPointer<AppView>(&view));

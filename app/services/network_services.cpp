@@ -3,6 +3,7 @@
 #include "app/api/auth_api.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/services/device_fingerprint_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
@@ -72,10 +73,10 @@ QCoro::Task<HttpHeaders> NetworkService::getAuthHeaders()
 {
     HttpHeaders headers { { "Content-Type", "application/json" }, { "Accept", "application/json" } };
     try {
-        const std::optional<QString> token = co_await Preferences::instance().getToken();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (token && !token->isEmpty())
             headers.append({ "Authorization", "Bearer " + token->toUtf8() });
-        const std::optional<QString> userId = co_await Preferences::instance().getUserId();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
         addIfPresent(headers, "X-User-ID", userId);
         const std::optional<QString> deviceId = co_await DeviceFingerprintService::instance().getDeviceId();
         addIfPresent(headers, "X-Device-ID", deviceId);

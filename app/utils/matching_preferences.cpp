@@ -1,7 +1,6 @@
 #include "app/utils/matching_preferences.h"
 
 #include "app/platform/shared_preferences.h"
-#include "app/utils/preferences.h"
 
 #include <QStringList>
 
@@ -18,16 +17,6 @@ MatchingPreferences& MatchingPreferences::instance()
 {
     static MatchingPreferences preferences;
     return preferences;
-}
-
-QCoro::Task<std::optional<QString>> MatchingPreferences::getToken()
-{
-    return Preferences::instance().getToken();
-}
-
-QCoro::Task<std::optional<QString>> MatchingPreferences::getUserId()
-{
-    return Preferences::instance().getUserId();
 }
 
 void MatchingPreferences::setBool(const QString& key, bool value)

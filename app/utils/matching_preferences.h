@@ -3,8 +3,6 @@
 #include <QSet>
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 // The Connect match filters and a few app flags, in the same preferences store as Preferences.
@@ -18,11 +16,6 @@ public:
     };
 
     static MatchingPreferences& instance();
-
-    // The same as Preferences' namesakes.
-    QCoro::Task<std::optional<QString>> getToken();
-    QCoro::Task<std::optional<QString>> getUserId();
-    QCoro::Task<std::optional<QString>> getUserID() { return getUserId(); }
 
     void setBool(const QString& key, bool value);
     bool getMockMatchingMode() const;

@@ -1,18 +1,11 @@
 #include "app/utils/preferences.h"
 
 #include "app/core/clock/clock.h"
-#include "app/main/auth_bridge.h"
-#include "app/platform/auth_client_plugin.h"
-#include "app/platform/plugin_registry.h"
-#include "app/platform/secure_store.h"
 #include "app/platform/shared_preferences.h"
-#include "app/utils/exception_text.h"
-#include "app/utils/jwt_decoder.h"
 
 namespace {
 
 const QString kUserToken = QStringLiteral("user_token");
-const QString kUserId = QStringLiteral("user_id");
 const QString kLastApiSessionId = QStringLiteral("last_api_session_id");
 const QString kLastApiMessage = QStringLiteral("last_api_message");
 const QString kLastApiMessageIndex = QStringLiteral("last_api_message_index");
@@ -21,17 +14,6 @@ const QString kLastApiTimestamp = QStringLiteral("last_api_timestamp");
 SharedPreferences& prefs()
 {
     return SharedPreferences::instance();
-}
-
-SecureStore* secureStore()
-{
-    return PluginRegistry::instance().find<SecureStore>();
-}
-
-QCoro::Task<AuthSession> fetchCurrentSession()
-{
-    AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("fetchAuthSession"));
-    co_return co_await client.fetchAuthSession(false);
 }
 
 } // namespace
@@ -65,116 +47,6 @@ Preferences& Preferences::instance()
 {
     static Preferences preferences;
     return preferences;
-}
-
-QCoro::Task<> Preferences::loadSessionToken()
-{
-    const quint64 version = m_tokenVersion;
-    std::optional<QString> stored;
-    if (SecureStore* store = secureStore()) {
-        try {
-            stored = co_await store->read(kUserToken);
-        } catch (...) {
-            qDebug().noquote() << "Preferences: session token could not be read:"
-                               << exceptionText(std::current_exception());
-        }
-    }
-    // A token written while the read was under way is newer than the stored one.
-    if (m_tokenVersion == version)
-        m_token = stored;
-    m_tokenLoaded = true;
-}
-
-QCoro::Task<std::optional<QString>> Preferences::storedToken()
-{
-    if (!m_tokenLoaded)
-        co_await loadSessionToken();
-    // A copy: QCoro moves from a non-const lvalue that is co_returned, and this one is a member.
-    const std::optional<QString> token = m_token;
-    co_return token;
-}
-
-QCoro::Task<> Preferences::storeToken(std::optional<QString> token)
-{
-    m_token = token;
-    m_tokenLoaded = true;
-    ++m_tokenVersion;
-    SecureStore* store = secureStore();
-    if (!store)
-        co_return;
-    try {
-        bool stored = false;
-        if (token)
-            stored = co_await store->write(kUserToken, *token);
-        else
-            stored = co_await store->remove(kUserToken);
-        if (!stored)
-            qDebug() << "Preferences: the secure store did not take the session token; kept in memory";
-    } catch (...) {
-        qDebug().noquote() << "Preferences: session token not stored:" << exceptionText(std::current_exception());
-    }
-}
-
-QCoro::Task<std::optional<QString>> Preferences::getToken()
-{
-    try {
-        const AuthSession session = co_await fetchCurrentSession();
-        if (session.isSignedIn) {
-            const QString idToken = session.requireUserPoolTokens().idToken;
-            // The secure store is written only when the token changed.
-            const std::optional<QString> current = co_await storedToken();
-            if (current != idToken)
-                co_await storeToken(idToken);
-            qDebug() << "Preferences: Got fresh token from Cognito";
-            co_return idToken;
-        }
-    } catch (...) {
-        qDebug().noquote() << "Preferences: Cognito token refresh failed: " + exceptionText(std::current_exception());
-    }
-    const std::optional<QString> stored = co_await storedToken();
-    co_return stored;
-}
-
-QCoro::Task<std::optional<QString>> Preferences::getUserId()
-{
-    try {
-        const AuthSession session = co_await fetchCurrentSession();
-        if (session.isSignedIn) {
-            const QStringList parts = JwtDecoder::parts(session.requireUserPoolTokens().idToken);
-            if (!parts.isEmpty()) {
-                const Json payload = JwtDecoder::decodeSegment(parts[1]);
-                const std::optional<QString> sub = JsonReader(payload, QStringLiteral("JWT")).optString("sub");
-                if (sub && !sub->isEmpty()) {
-                    const std::optional<QString> stored = getString(kUserId);
-                    if (stored != sub) {
-                        qDebug().noquote() << "Preferences: Syncing userId from Cognito: " + *sub
-                                + " (was: " + stored.value_or(QStringLiteral("null")) + ")";
-                        prefs().setString(kUserId, *sub);
-                        co_await AuthBridge::refresh();
-                    }
-                    co_return sub;
-                }
-            }
-        }
-    } catch (...) {
-        qDebug().noquote() << "Preferences: Failed to sync userId from Cognito: "
-                + exceptionText(std::current_exception());
-    }
-    co_return getString(kUserId);
-}
-
-QCoro::Task<> Preferences::saveUserToken(std::optional<QString> token)
-{
-    // Readable at once; complete only once the secure store holds it, so a sign-in survives an
-    // exit right after it.
-    co_await storeToken(std::move(token));
-    co_await AuthBridge::refresh();
-}
-
-QCoro::Task<> Preferences::saveUserId(QString userId)
-{
-    prefs().setString(kUserId, userId);
-    co_await AuthBridge::refresh();
 }
 
 void Preferences::saveEmail(const QString& email)
@@ -424,15 +296,12 @@ void Preferences::setUserPreferences(const Json& preferences)
     }
 }
 
-QCoro::Task<> Preferences::clearAll()
+void Preferences::clearAll()
 {
     for (const QString& key : kClearedKeys) {
-        if (key == kUserToken)
-            co_await storeToken(std::nullopt);
-        else
+        if (key != kUserToken)
             prefs().remove(key);
     }
-    AuthBridge::forget();
 }
 
 std::optional<QString> getCommunicationMode()

@@ -6,36 +6,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
-// The session store: the session token and user id kept in step with the Cognito session, the
-// user's e-mail and name, account flags, the app language, a party join waiting for sign-in, the
-// cached chat session and the last companion request, and typed reads and writes of any key.
+// The app's preferences: the user's e-mail and name, account flags, the app language, a party
+// join waiting for sign-in, the cached chat session and the last companion request, and typed
+// reads and writes of any key. The session token and the user id belong to UserSession.
 //
-// Every key lives in the app's one preferences store (SharedPreferences), except the session
-// token: it is a secret, kept in the secure key store and in memory, never in plain preferences.
-// Reads and writes of the preferences store complete at once; a value of the wrong kind raises
-// PreferenceTypeError. Only the operations that reach the authentication client, the secure store
-// or the chat module's AuthBridge are asynchronous.
+// Every key lives in the app's one preferences store (SharedPreferences). Reads and writes
+// complete at once; a value of the wrong kind raises PreferenceTypeError.
 class Preferences {
 public:
     static Preferences& instance();
-
-    // Loads the stored session token into memory; the start-up runs it once. Every token read
-    // waits for it, so an early reader never sees "no token" by mistake.
-    QCoro::Task<> loadSessionToken();
-
-    // The ID token of a signed-in Cognito session (also stored), else the stored token.
-    QCoro::Task<std::optional<QString>> getToken();
-    // The "sub" of a signed-in session's ID token (stored when it differs), else the stored id.
-    QCoro::Task<std::optional<QString>> getUserId();
-    QCoro::Task<std::optional<QString>> getUserID() { return getUserId(); }
-    // Stores the token in the secure store (none removes it), then refreshes AuthBridge.
-    QCoro::Task<> saveUserToken(std::optional<QString> token);
-    // Stores the user id, then refreshes AuthBridge.
-    QCoro::Task<> saveUserId(QString userId);
 
     void saveEmail(const QString& email);
     std::optional<QString> getEmail() const;
@@ -91,24 +72,16 @@ public:
     // Writes each boolean entry of preferences, in order, under its key; other entries are skipped.
     static void setUserPreferences(const Json& preferences);
 
-    // The sign-out wipe: removes the session and the previous user's own keys (kClearedKeys, in
-    // that order); everything else stays.
-    QCoro::Task<> clearAll();
+    // The sign-out wipe of the preferences: removes the previous user's own keys (kClearedKeys, in
+    // that order; the token among them is UserSession's and gone before); everything else stays.
+    void clearAll();
 
     static const QStringList kClearedKeys;
 
 private:
     Preferences() = default;
 
-    QCoro::Task<std::optional<QString>> storedToken();
-    // Sets the token in memory at once and hands it to the secure store; the returned task ends
-    // when the store has it.
-    QCoro::Task<> storeToken(std::optional<QString> token);
     std::optional<QString> getAndClear(const QString& key);
-
-    std::optional<QString> m_token;
-    bool m_tokenLoaded = false;
-    quint64 m_tokenVersion = 0;
 };
 
 // The communication mode of the single Preferences instance.

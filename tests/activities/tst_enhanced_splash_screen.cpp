@@ -1,6 +1,7 @@
 #include "app/activities/enhanced_splash_screen.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/services/deep_link_service.h"
 #include "app/utils/preferences.h"
@@ -125,7 +126,7 @@ private slots:
             m_fixture->env.secureStore().values.insert("user_token", storedTokenBefore);
             m_fixture->env.preferences().setValue("user_id", storedUserId);
         }
-        TaskTest::waitForTask(Preferences::instance().loadSessionToken());
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
 
         LogCapture log;
         openSplash();

@@ -2,12 +2,15 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/services/api/authentication_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 
@@ -56,7 +59,7 @@ private slots:
         ApiTestFixture f;
         RootNavigator root;
         const QString token = FakeAuthClient::idTokenExpiringIn(300);
-        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(root.home, token)), token);
+        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(token)), token);
         QCOMPARE(f.auth->forcedRefreshCount, 0);
     }
 
@@ -68,7 +71,7 @@ private slots:
         const QString fresh = FakeAuthClient::idTokenExpiringIn(3600);
         f.auth->refreshedIdToken = fresh;
         const QString result = TaskTest::waitForTask(
-            AuthenticationService::validateAndRefreshToken(root.home, FakeAuthClient::idTokenExpiringIn(-5)));
+            AuthenticationService::validateAndRefreshToken(FakeAuthClient::idTokenExpiringIn(-5)));
         QCOMPARE(result, fresh);
         QCOMPARE(f.auth->forcedRefreshCount, 1);
         QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
@@ -86,7 +89,7 @@ private slots:
             f.auth->fetchError = AuthException("NetworkException", "offline");
 
         const QString result = TaskTest::waitForTask(
-            AuthenticationService::validateAndRefreshToken(root.home, FakeAuthClient::idTokenExpiringIn(-5)));
+            AuthenticationService::validateAndRefreshToken(FakeAuthClient::idTokenExpiringIn(-5)));
         QCOMPARE(result, QString());
         QTRY_COMPARE(root.navigator.depth(), 1);
         QVERIFY(qobject_cast<UnifiedAuthScreen*>(root.navigator.currentScreen()));
@@ -96,7 +99,7 @@ private slots:
             (QVariantMap { { "error_type", "authentication_failed" }, { "recovery_action", "redirect_to_login" },
                 { "screen_navigated_to", "UnifiedAuthScreen" } }));
         // The sign-in screen ends the redirect once it is up.
-        QTRY_VERIFY(!ApiBaseService::isAuthRedirectInProgress);
+        QTRY_VERIFY(!AppNotices::instance().isAuthRedirectInProgress());
     }
     void aLostSessionRedirectsToSignIn_data()
     {
@@ -117,33 +120,38 @@ private slots:
                 signInScreens.insert(screen);
         });
         const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
-        TaskTest::Running<QString> first(AuthenticationService::validateAndRefreshToken(root.home, expired));
-        TaskTest::Running<QString> second(AuthenticationService::validateAndRefreshToken(root.home, expired));
+        TaskTest::Running<QString> first(AuthenticationService::validateAndRefreshToken(expired));
+        TaskTest::Running<QString> second(AuthenticationService::validateAndRefreshToken(expired));
         QTRY_VERIFY(first.done() && second.done());
-        QTRY_VERIFY(!ApiBaseService::isAuthRedirectInProgress);
+        QTRY_VERIFY(!AppNotices::instance().isAuthRedirectInProgress());
         QCOMPARE(signInScreens.size(), 1);
         QCOMPARE(f.events.take("authentication_error_handled").size(), 1);
 
-        QWidget* signIn = root.navigator.currentScreen();
-        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(signIn, expired)), QString());
+        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired)), QString());
         QTRY_COMPARE(signInScreens.size(), 2);
         QCOMPARE(root.navigator.depth(), 1);
     }
 
-    // A screen that is gone causes no navigation and leaves the flag clear.
-    void aClosedScreenCausesNoNavigation()
+    // The request core holds no screen: a lost session brings up sign-in whatever screen asked,
+    // and before the navigator exists it is only logged and leaves the flag clear.
+    void aLostSessionNeedsNoScreen()
     {
         ApiTestFixture f;
+        {
+            LogCapture logs;
+            QCOMPARE(TaskTest::waitForTask(
+                         AuthenticationService::validateAndRefreshToken(FakeAuthClient::idTokenExpiringIn(-5))),
+                QString());
+            QTRY_VERIFY(!logs.linesStartingWith(QStringLiteral("[AppNotices] Session lost before the navigator")).isEmpty());
+            QVERIFY(!AppNotices::instance().isAuthRedirectInProgress());
+        }
         RootNavigator root;
-        QPointer<QWidget> closed(new QWidget);
-        delete closed.data();
         QCOMPARE(TaskTest::waitForTask(
-                     AuthenticationService::validateAndRefreshToken(closed, FakeAuthClient::idTokenExpiringIn(-5))),
+                     AuthenticationService::validateAndRefreshToken(FakeAuthClient::idTokenExpiringIn(-5))),
             QString());
-        QCoreApplication::processEvents();
-        QCOMPARE(root.top(), QStringLiteral("home"));
-        QVERIFY(!ApiBaseService::isAuthRedirectInProgress);
-        QVERIFY(f.events.take("authentication_error_handled").isEmpty());
+        QTRY_VERIFY(qobject_cast<UnifiedAuthScreen*>(root.navigator.currentScreen()));
+        QCOMPARE(root.navigator.depth(), 1);
+        QCOMPARE(f.events.take("authentication_error_handled").size(), 2);
     }
 
     // The developer login's session never expires, is never refreshed and never redirects.
@@ -154,15 +162,15 @@ private slots:
             QSKIP("no development session in this build");
         ApiTestFixture f;
         RootNavigator root;
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(mock));
-        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(root.home, mock)), mock);
+        TaskTest::waitForTask(UserSession::instance().saveToken(mock));
+        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(mock)), mock);
         QCOMPARE(TaskTest::waitForTask(AuthenticationService::createNewToken()), mock);
         QCOMPARE(f.auth->forcedRefreshCount, 0);
 
-        TaskTest::waitForTask(ApiBaseService::handleAuthError(root.home));
+        TaskTest::waitForTask(ApiBaseService::handleAuthError());
         QCoreApplication::processEvents();
         QCOMPARE(root.top(), QStringLiteral("home"));
-        QVERIFY(!ApiBaseService::isAuthRedirectInProgress);
+        QVERIFY(!AppNotices::instance().isAuthRedirectInProgress());
     }
 
     // Outside development builds an empty token is not the development session.

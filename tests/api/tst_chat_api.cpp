@@ -1,6 +1,7 @@
 #include "app/api/api_client.h"
 #include "app/api/chat/chat_api.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -19,7 +20,7 @@ namespace {
 void storeToken(const QString& token)
 {
     const std::optional<QString> stored = token;
-    TaskTest::waitForTask(Preferences::instance().saveUserToken(stored));
+    TaskTest::waitForTask(UserSession::instance().saveToken(stored));
 }
 
 QString show(const Json& json)

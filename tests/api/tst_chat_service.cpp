@@ -1,5 +1,6 @@
 #include "app/api/api_endpoint_manager.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/services/api/chat_service.h"
 #include "app/services/api/public_chat_service.h"
 #include "app/services/api/session_service.h"
@@ -54,7 +55,7 @@ const QByteArray kDone = "data: {\"token\":\"Hi.\"}\n\ndata: [DONE]\n\n";
 
 void setUserId(const QString& userId)
 {
-    TaskTest::waitForTask(Preferences::instance().saveUserId(userId));
+    UserSession::instance().saveUserId(userId);
 }
 
 } // namespace
@@ -165,7 +166,7 @@ private slots:
         // A fresh one is used for this request only.
         const QString fresh = validToken();
         f.auth->refreshedIdToken = fresh;
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(QStringLiteral("stored")));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("stored")));
         TaskTest::waitForTask(
             ChatService::talkToTalvioStreaming("text", std::nullopt, callbacksFor(r), "s-1", expired, "u-1", "Hi"));
         QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
@@ -220,7 +221,7 @@ private slots:
         QString result;
         try {
             const GetChatHistoryResponseModel page
-                = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, validToken(), cursor));
+                = TaskTest::waitForTask(ChatService::getConversationThread(validToken(), cursor));
             result = WireJson::dump(page.toJson());
         } catch (const AppException& e) {
             result = "raised:" + QString::fromUtf8(e.what());
@@ -274,15 +275,15 @@ private slots:
     {
         ApiTestFixture f;
         QCOMPARE(
-            TaskTest::failureText(ChatService::getConversationThread(nullptr, FakeAuthClient::idTokenExpiringIn(-10))),
+            TaskTest::failureText(ChatService::getConversationThread(FakeAuthClient::idTokenExpiringIn(-10))),
             kWrapped + "Authentication failed");
-        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(nullptr, validToken())),
+        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(validToken())),
             kWrapped + "Missing user id");
         QCOMPARE(f.server.requestCount(), 0);
         // A network failure is tried four times, then named as such.
         setUserId("u-1");
         f.pointAtClosedPort();
-        TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(nullptr, validToken()));
+        TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(validToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -315,7 +316,7 @@ private slots:
         QString result = QStringLiteral("<none>");
         try {
             TaskTest::waitForTask(ChatService::updateMessageSaveState(
-                nullptr, assistant, messageId, true, "s-1", timestamp, validToken()));
+                assistant, messageId, true, "s-1", timestamp, validToken()));
         } catch (const AppException& e) {
             result = e.message();
         }
@@ -417,7 +418,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/getPastSessions", FakeResponse::reply(status, body));
         const std::optional<SessionsResponse> sessions
-            = TaskTest::waitForTask(SessionService::getPastSessions(nullptr, "u-1", validToken()));
+            = TaskTest::waitForTask(SessionService::getPastSessions("u-1", validToken()));
         QCOMPARE(sessions ? WireJson::dump(sessions->toJson()) : QStringLiteral("<none>"), outcome);
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("user_id=u-1"));
     }
@@ -438,11 +439,11 @@ private slots:
     {
         ApiTestFixture f;
         QVERIFY(!TaskTest::waitForTask(
-            SessionService::getPastSessions(nullptr, "u-1", FakeAuthClient::idTokenExpiringIn(-10))));
+            SessionService::getPastSessions("u-1", FakeAuthClient::idTokenExpiringIn(-10))));
         QCOMPARE(f.server.requestCount(), 0);
         f.pointAtClosedPort();
         TaskTest::Running<std::optional<SessionsResponse>> sessions(
-            SessionService::getPastSessions(nullptr, "u-1", validToken()));
+            SessionService::getPastSessions("u-1", validToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -488,7 +489,7 @@ private slots:
         QCOMPARE(r.thinking, ChatStreamArea::thinkingFor(message));
         QCOMPARE(r.phases, (QStringList { "running", "completed" }));
 
-        GetChatHistoryResponseModel page = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, token));
+        GetChatHistoryResponseModel page = TaskTest::waitForTask(ChatService::getConversationThread(token));
         QVERIFY(page.messages);
         QCOMPARE(page.messages->size(), 2);
         const ChatItems reply = page.messages->at(1);
@@ -497,18 +498,18 @@ private slots:
         QCOMPARE(reply.messageText, ChatStreamArea::replyTo(message));
 
         TaskTest::waitForTask(ChatService::updateMessageSaveState(
-            nullptr, true, reply.assistantMessageId, true, "session-7", std::nullopt, token));
-        page = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, token));
+            true, reply.assistantMessageId, true, "session-7", std::nullopt, token));
+        page = TaskTest::waitForTask(ChatService::getConversationThread(token));
         QVERIFY(page.messages->at(1).isSaved);
 
         const std::optional<SessionsResponse> sessions
-            = TaskTest::waitForTask(SessionService::getPastSessions(nullptr, userId, token));
+            = TaskTest::waitForTask(SessionService::getPastSessions(userId, token));
         QVERIFY(sessions && sessions->sessions);
         QCOMPARE(sessions->sessions->first().sessionId, QStringLiteral("session-7"));
 
         QVERIFY(TaskTest::waitForTask(
             ChatService::deleteMessage(reply.messageId, "assistant", "session-7", token, *reply.timestamp)));
-        page = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, token));
+        page = TaskTest::waitForTask(ChatService::getConversationThread(token));
         QCOMPARE(page.messages->size(), 1);
 
         // A guest is answered too, and nothing is kept for anyone.

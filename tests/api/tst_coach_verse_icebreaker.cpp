@@ -1,3 +1,4 @@
+#include "app/core/session/user_session.h"
 #include "app/services/api/coach/coach_service.h"
 #include "app/services/api/coach/coach_tip_limit_exception.h"
 #include "app/services/api/icebreaker/icebreaker_service.h"
@@ -30,8 +31,8 @@ QString validToken()
 // A signed-in user "u-1" in the session store.
 void signIn(const QString& token = validToken())
 {
-    TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
-    TaskTest::waitForTask(Preferences::instance().saveUserId(QStringLiteral("u-1")));
+    TaskTest::waitForTask(UserSession::instance().saveToken(token));
+    UserSession::instance().saveUserId(QStringLiteral("u-1"));
 }
 
 template <class Read> QString readOrError(const QByteArray& json, Read read)

@@ -1,6 +1,7 @@
 #include "app/api/api_requests.h"
 #include "app/api/memory/canonical_memories_api.h"
 #include "app/api/memory/memory_graph_api.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/models/canonical_memories_response.h"
 #include "app/models/feedback_result.h"
@@ -66,34 +67,34 @@ void checkHeadersA(const RecordedRequest& sent, const QString& token)
 }
 
 // Each ApiRequests operation as a call that says how it ended.
-using Operation = std::function<QString(QPointer<QWidget> context, const QString& token)>;
+using Operation = std::function<QString(const QString& token)>;
 
 const std::map<QString, Operation>& operations()
 {
     static const std::map<QString, Operation> all {
         { "history",
-            [](QPointer<QWidget> c, const QString& t) {
-                return describe(TaskTest::waitForTask(ApiRequests::getChatHistory(c, kSessionId, t)));
+            [](const QString& t) {
+                return describe(TaskTest::waitForTask(ApiRequests::getChatHistory(kSessionId, t)));
             } },
         { "overview",
-            [](QPointer<QWidget> c, const QString& t) {
-                return TaskTest::waitForTask(ApiRequests::getSessionOverview(c, kSessionId, t))
+            [](const QString& t) {
+                return TaskTest::waitForTask(ApiRequests::getSessionOverview(kSessionId, t))
                     .message.value_or("<none>");
             } },
         { "score",
-            [](QPointer<QWidget> c, const QString& t) {
-                const auto score = TaskTest::waitForTask(ApiRequests::getTalvioScore(c, t));
+            [](const QString& t) {
+                const auto score = TaskTest::waitForTask(ApiRequests::getTalvioScore(t));
                 return score ? WireJson::dump(score->toJson()) : QStringLiteral("none");
             } },
         { "refresh",
-            [](QPointer<QWidget> c, const QString& t) {
-                return TaskTest::waitForTask(ApiRequests::refreshSessionOverview(c, kSessionId, t))
+            [](const QString& t) {
+                return TaskTest::waitForTask(ApiRequests::refreshSessionOverview(kSessionId, t))
                     ? QStringLiteral("true")
                     : QStringLiteral("false");
             } },
         { "feedback",
-            [](QPointer<QWidget> c, const QString& t) {
-                return describe(TaskTest::waitForTask(ApiRequests::supportAndFeedback("bug", c, "It froze", t, "u-1")));
+            [](const QString& t) {
+                return describe(TaskTest::waitForTask(ApiRequests::supportAndFeedback("bug", "It froze", t, "u-1")));
             } },
     };
     return all;
@@ -279,7 +280,7 @@ private slots:
         f.server.on("GET", "/getChatHistory", FakeResponse::reply(status, body));
         const QString token = validToken();
         const QString outcome
-            = describe(TaskTest::waitForTask(ApiRequests::getChatHistory(nullptr, kSessionId, token)));
+            = describe(TaskTest::waitForTask(ApiRequests::getChatHistory(kSessionId, token)));
         if (result.contains("<kind>") || result.contains("<parse>")) {
             // A reader's or the JSON parser's own text: a failure with a message.
             QVERIFY2(
@@ -319,7 +320,7 @@ private slots:
             f.pointAtClosedPort();
         LogCapture logs;
         TaskTest::Running<GetChatHistoryResponseModel> running(
-            ApiRequests::getChatHistory(nullptr, kSessionId, validToken()));
+            ApiRequests::getChatHistory(kSessionId, validToken()));
         if (network == "silent") {
             QVERIFY(f.server.waitForRequests(1));
             f.clock.advance(29'999);
@@ -342,10 +343,10 @@ private slots:
         f.auth->signIn(fresh);
         f.server.on("GET", "/getSessionOverview", FakeResponse::json({ { "total_messages", 4 } }));
         const SessionOverViewModel overview = TaskTest::waitForTask(
-            ApiRequests::getSessionOverview(nullptr, kSessionId, FakeAuthClient::idTokenExpiringIn(-1)));
+            ApiRequests::getSessionOverview(kSessionId, FakeAuthClient::idTokenExpiringIn(-1)));
         QCOMPARE(overview.totalMessages, std::optional<qint64>(4));
         QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + fresh.toUtf8());
-        QCOMPARE(TaskTest::waitForTask(Preferences::instance().getToken()), std::optional<QString>(fresh));
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>(fresh));
         QCOMPARE(f.auth->forcedRefreshCount, 0);
     }
 
@@ -375,18 +376,18 @@ private slots:
         const QString expired = FakeAuthClient::idTokenExpiringIn(-1);
         {
             LogCapture logs;
-            QCOMPARE(operations().at(operation)(nullptr, expired), result);
+            QCOMPARE(operations().at(operation)(expired), result);
             QCOMPARE(logs.toasts(), toasts);
         }
         RootNavigator root;
         root.navigator.push(new QLabel(QStringLiteral("insights")));
-        QCOMPARE(operations().at(operation)(root.home, expired), result);
+        QCOMPARE(operations().at(operation)(expired), result);
         QTRY_COMPARE(root.navigator.depth(), 1);
         QVERIFY(qobject_cast<UnifiedAuthScreen*>(root.navigator.currentScreen()));
         QCOMPARE(f.server.requestCount(), 0);
         // No guard: a second loss redirects again.
         root.navigator.push(new QLabel(QStringLiteral("again")));
-        operations().at(operation)(root.navigator.currentScreen(), expired);
+        operations().at(operation)(expired);
         QTRY_COMPARE(root.navigator.depth(), 1);
         QVERIFY(qobject_cast<UnifiedAuthScreen*>(root.navigator.currentScreen()));
     }
@@ -394,9 +395,9 @@ private slots:
     void refreshWithALostSession()
     {
         ApiTestFixture f;
-        TaskTest::waitForTask(Preferences::instance().saveUserId("u-1"));
+        UserSession::instance().saveUserId("u-1");
         LogCapture logs;
-        QCOMPARE(operations().at("refresh")(nullptr, FakeAuthClient::idTokenExpiringIn(-1)), QString("false"));
+        QCOMPARE(operations().at("refresh")(FakeAuthClient::idTokenExpiringIn(-1)), QString("false"));
         QCOMPARE(logs.toasts(), QStringList { "Your session has expired. Please login again to continue." });
         QCOMPARE(f.server.requestCount(), 0);
     }
@@ -423,7 +424,7 @@ private slots:
         ApiTestFixture f;
         f.connectivity->setOnline(false);
         LogCapture logs;
-        QCOMPARE(operations().at(operation)(nullptr, validToken()), result);
+        QCOMPARE(operations().at(operation)(validToken()), result);
         QCOMPARE(logs.toasts(), QStringList { "No Internet Connection" });
         QCOMPARE(f.server.requestCount(), 0);
     }
@@ -449,10 +450,10 @@ private slots:
         f.server.on("GET", "/getSessionOverview", FakeResponse::reply(status, body));
         const QString token = validToken();
         if (message == "raises") {
-            QVERIFY(!TaskTest::failureText(ApiRequests::getSessionOverview(nullptr, kSessionId, token)).isEmpty());
+            QVERIFY(!TaskTest::failureText(ApiRequests::getSessionOverview(kSessionId, token)).isEmpty());
         } else {
             const SessionOverViewModel overview
-                = TaskTest::waitForTask(ApiRequests::getSessionOverview(nullptr, kSessionId, token));
+                = TaskTest::waitForTask(ApiRequests::getSessionOverview(kSessionId, token));
             QCOMPARE(overview.message.value_or("<none>"), message);
             QCOMPARE(overview.takeaways, QString(status == 200 ? "Rest more" : ""));
         }
@@ -466,7 +467,7 @@ private slots:
     {
         ApiTestFixture f;
         f.pointAtClosedPort();
-        QVERIFY(TaskTest::failureText(ApiRequests::getSessionOverview(nullptr, kSessionId, validToken()))
+        QVERIFY(TaskTest::failureText(ApiRequests::getSessionOverview(kSessionId, validToken()))
                     .startsWith("SocketException"));
     }
 
@@ -490,7 +491,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/my-score", FakeResponse::reply(status, body));
         const QString token = validToken();
-        QCOMPARE(operations().at("score")(nullptr, token), result);
+        QCOMPARE(operations().at("score")(token), result);
         QCOMPARE(f.server.requests().first().rawPath, QByteArray("/my-score"));
         checkHeadersA(f.server.requests().first(), token);
     }
@@ -516,7 +517,7 @@ private slots:
         QFETCH(int, scoreRequests);
         ApiTestFixture f;
         if (userStored)
-            TaskTest::waitForTask(Preferences::instance().saveUserId("u-1"));
+            UserSession::instance().saveUserId("u-1");
         f.server.on("GET", "/getSessionOverview",
             FakeResponse::reply(overviewStatus,
                 overviewStatus == 200 ? R"({"start_time":"2026-01-15T10:00:00Z","end_time":"2026-01-15T10:20:00Z",)"
@@ -524,7 +525,7 @@ private slots:
                                       : R"({"error":"Session not found"})"));
         f.server.on("GET", "/my-score", FakeResponse::reply(scoreStatus, R"({"current_score":71})"));
         const SessionOverViewModel overview
-            = TaskTest::waitForTask(ApiRequests::getSessionOverviewWithScore(nullptr, kSessionId, validToken()));
+            = TaskTest::waitForTask(ApiRequests::getSessionOverviewWithScore(kSessionId, validToken()));
         QCOMPARE(overview.talvioScore && overview.talvioScore->currentScore
                 ? QString::number(*overview.talvioScore->currentScore)
                 : QString("none"),
@@ -560,12 +561,12 @@ private slots:
         QFETCH(bool, result);
         QFETCH(int, requests);
         ApiTestFixture f;
-        TaskTest::waitForTask(Preferences::instance().saveUserId("u-1"));
+        UserSession::instance().saveUserId("u-1");
         f.server.on("POST", "/background/generate-summary/*", FakeResponse::reply(summary, "{}"));
         f.server.on("POST", "/background/update-analytics/*", FakeResponse::reply(analytics, "{}"));
         f.server.on("GET", "/getSessionOverview", FakeResponse::reply(check, "{}"));
         const QString token = validToken();
-        QCOMPARE(operations().at("refresh")(nullptr, token), QString(result ? "true" : "false"));
+        QCOMPARE(operations().at("refresh")(token), QString(result ? "true" : "false"));
         const QList<RecordedRequest> sent = f.server.requests();
         QCOMPARE(sent.size(), requests);
         QCOMPARE(sent[0].method, QByteArray("POST"));
@@ -582,7 +583,7 @@ private slots:
     void refreshNeedsAStoredUser()
     {
         ApiTestFixture f;
-        QCOMPARE(operations().at("refresh")(nullptr, validToken()), QString("false"));
+        QCOMPARE(operations().at("refresh")(validToken()), QString("false"));
         QCOMPARE(f.server.requestCount(), 0);
     }
 
@@ -616,7 +617,7 @@ private slots:
         f.server.on("POST", "/sendUserFeedback", FakeResponse::reply(status, reply));
         const QString token = validToken();
         const QString outcome = describe(TaskTest::waitForTask(
-            ApiRequests::supportAndFeedback("bug", nullptr, "It froze", token, "u-1", messageId)));
+            ApiRequests::supportAndFeedback("bug", "It froze", token, "u-1", messageId)));
         if (result.endsWith("<reader>"))
             QVERIFY2(outcome.startsWith("false|") && outcome.contains("message"), qPrintable(outcome));
         else
@@ -632,7 +633,7 @@ private slots:
     {
         ApiTestFixture f;
         f.pointAtClosedPort();
-        QCOMPARE(operations().at("feedback")(nullptr, validToken()),
+        QCOMPARE(operations().at("feedback")(validToken()),
             QString("false|Something went wrong please try again later."));
     }
 
@@ -644,7 +645,7 @@ private slots:
         const QString sessionToken = validToken();
         f.auth->signIn(sessionToken);
         // The stored token is not the one the memory requests use.
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(QStringLiteral("stored-token")));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("stored-token")));
         f.server.on("POST", "/getCanonicalMemories",
             FakeResponse::json(
                 WireJson::parse(QByteArray(R"({"memories":[{"canonical_key":"k1"}],"counts":{"active":1}})"))));

@@ -1,3 +1,4 @@
+#include "app/core/session/user_session.h"
 #include "app/services/api/intake/intake_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
@@ -81,7 +82,7 @@ private slots:
         request.ethnicity = "Asian";
         const QString token = validToken();
         const InTakeResponseModel saved
-            = TaskTest::waitForTask(IntakeService::updateIntakeAPI(nullptr, request, token));
+            = TaskTest::waitForTask(IntakeService::updateIntakeAPI(request, token));
         QCOMPARE(saved, (InTakeResponseModel { "Intake updated", "u-1", QString("success") }));
         const RecordedRequest sent = f.server.requests().first();
         QCOMPARE(sent.method, QByteArray("PUT"));
@@ -96,7 +97,7 @@ private slots:
                        R"("sleep_appetite_energy":null,"first_name":null,"last_name":null,"physical_activity":null})"));
         QCOMPARE(WireJson::dump(InTakeModelRequest().toJson()).count("null"), 22);
         // The token in use becomes the session token.
-        QCOMPARE(TaskTest::waitForTask(Preferences::instance().getToken()), std::optional<QString>(token));
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>(token));
     }
 
     void failures_data()
@@ -127,8 +128,8 @@ private slots:
         ApiTestFixture f;
         f.server.on("*", "/*", FakeResponse::reply(status, body));
         const QString outcome = call == "read"
-            ? TaskTest::failureText(IntakeService::getInTake(nullptr, "u-1", validToken()))
-            : TaskTest::failureText(IntakeService::updateIntakeAPI(nullptr, {}, validToken()));
+            ? TaskTest::failureText(IntakeService::getInTake("u-1", validToken()))
+            : TaskTest::failureText(IntakeService::updateIntakeAPI({}, validToken()));
         // What the caller is told: the user text, as the text of a plain error.
         if (failure.endsWith(": "))
             QVERIFY2(outcome.startsWith("Exception: " + failure) && outcome.size() > failure.size() + 14,
@@ -144,7 +145,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/getIntake", intakeWith({ { "dob", "2000-01-02" } }));
         const QString token = validToken();
-        const IntakeResponseDataModel intake = TaskTest::waitForTask(IntakeService::getInTake(nullptr, "u 1/2", token));
+        const IntakeResponseDataModel intake = TaskTest::waitForTask(IntakeService::getInTake("u 1/2", token));
         QCOMPARE(intake.getInTakeResponseModel->intakeData->dob, std::optional<QString>("2000-01-02"));
         const RecordedRequest sent = f.server.requests().first();
         QCOMPARE(sent.rawPath, QByteArray("/getIntake"));
@@ -154,7 +155,7 @@ private slots:
 
         // An unreachable server is tried four times, 1, 2 and 3 s apart.
         f.pointAtClosedPort();
-        TaskTest::Running<IntakeResponseDataModel> running(IntakeService::getInTake(nullptr, "u-1", token));
+        TaskTest::Running<IntakeResponseDataModel> running(IntakeService::getInTake("u-1", token));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -163,7 +164,7 @@ private slots:
             },
             10'000));
         QCOMPARE(f.events.take("api_retry_attempt").size(), 3);
-        QCOMPARE(TaskTest::failureText(IntakeService::getInTake(nullptr, "u-1", FakeAuthClient::idTokenExpiringIn(-1))),
+        QCOMPARE(TaskTest::failureText(IntakeService::getInTake("u-1", FakeAuthClient::idTokenExpiringIn(-1))),
             "Exception: " + kWrapped + "Authentication failed");
         try {
             running.result();
@@ -195,7 +196,7 @@ private slots:
         QFETCH(bool, complete);
         ApiTestFixture f;
         f.server.on("GET", "/getIntake", FakeResponse::reply(status, body));
-        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase1(nullptr, validToken(), "u-1")), complete);
+        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase1(validToken(), "u-1")), complete);
     }
 
     void phase2_data()
@@ -228,17 +229,17 @@ private slots:
         f.server.on("GET", "/profile/onboarding-signals", FakeResponse::reply(signalsStatus, signalsBody));
         f.server.on("GET", "/getIntake", FakeResponse::reply(intakeStatus, intakeBody));
         const QString token = validToken();
-        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase2(nullptr, token, "u-1")), complete);
+        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase2(token, "u-1")), complete);
         QCOMPARE(Preferences::instance().getBool("intake_phase2_complete_u-1"),
             complete ? std::optional<bool>(true) : std::nullopt);
         // Once complete, later checks answer without a request.
         const int sent = f.server.requestCount();
-        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase2(nullptr, token, "u-1")), complete);
+        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase2(token, "u-1")), complete);
         QCOMPARE(f.server.requestCount(), complete ? sent : sent * 2);
         // The flag is the user's own.
         if (complete) {
             f.server.on("GET", "/profile/onboarding-signals", FakeResponse::reply(500, "{}"));
-            QVERIFY(!TaskTest::waitForTask(IntakeService::hasCompletedPhase2(nullptr, token, "u-2")));
+            QVERIFY(!TaskTest::waitForTask(IntakeService::hasCompletedPhase2(token, "u-2")));
         }
     }
 };

@@ -3,6 +3,7 @@
 #include "app/api/base_api_service.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/device_fingerprint_service.h"
 #include "app/services/network_services.h"
@@ -53,7 +54,7 @@ template <class T> QPair<QString, QString> failureOf(QCoro::Task<T> task)
 
 void storeToken(const QString& token)
 {
-    TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
+    TaskTest::waitForTask(UserSession::instance().saveToken(token));
 }
 
 } // namespace
@@ -454,7 +455,7 @@ private slots:
         const QString token = FakeAuthClient::idTokenExpiringIn(600);
         if (signedIn) {
             storeToken(token);
-            TaskTest::waitForTask(Preferences::instance().saveUserId("u-7"));
+            UserSession::instance().saveUserId("u-7");
         }
         const std::optional<QString> installId
             = TaskTest::waitForTask(DeviceFingerprintService::instance().getDeviceId());
@@ -617,7 +618,7 @@ private slots:
         ApiTestFixture f;
         f.auth->signIn(FakeAuthClient::idTokenExpiringIn(600));
         storeToken(QStringLiteral("stored"));
-        TaskTest::waitForTask(Preferences::instance().saveUserId("u-1"));
+        UserSession::instance().saveUserId("u-1");
         if (signOutFails)
             f.auth->signOutError = AuthException("NetworkException", "offline");
         TaskTest::waitForTask(AuthApi::logout());

@@ -1,6 +1,7 @@
 #include "app/api/api_exception.h"
 #include "app/api/user_api.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/services/api/user_api_service.h"
 #include "app/services/api/user_service.h"
 #include "app/utils/app_exception.h"
@@ -58,11 +59,11 @@ private slots:
         const QString token = validToken();
 
         if (message.isEmpty()) {
-            const UserModel user = TaskTest::waitForTask(UserService::getUserData(nullptr, "u/1", token));
+            const UserModel user = TaskTest::waitForTask(UserService::getUserData("u/1", token));
             QCOMPARE(user.firstName, std::optional<QString>("Ada"));
             QCOMPARE(user.isPaidUser, std::optional<bool>(true));
         } else {
-            QCOMPARE(messageOf(UserService::getUserData(nullptr, QStringLiteral("u/1"), token)), message);
+            QCOMPARE(messageOf(UserService::getUserData(QStringLiteral("u/1"), token)), message);
         }
         // A 5xx answer is an answer: it is not tried again.
         const RecordedRequest sent = f.server.requests().last();
@@ -98,12 +99,12 @@ private slots:
     {
         ApiTestFixture f;
         const std::optional<QString> expired = FakeAuthClient::idTokenExpiringIn(-10);
-        QCOMPARE(messageOf(UserService::getUserData(nullptr, QStringLiteral("u"), expired)),
+        QCOMPARE(messageOf(UserService::getUserData(QStringLiteral("u"), expired)),
             kUnexpected + "Authentication failed");
-        QCOMPARE(messageOf(UserService::setHandle(nullptr, QStringLiteral("ada"), std::nullopt)),
+        QCOMPARE(messageOf(UserService::setHandle(QStringLiteral("ada"), std::nullopt)),
             kUnexpected + "Authentication failed");
-        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(nullptr, expired)), QString());
-        QVERIFY(!TaskTest::waitForTask(UserService::updateUserTimezone(nullptr, "UTC", expired, "u")));
+        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(expired)), QString());
+        QVERIFY(!TaskTest::waitForTask(UserService::updateUserTimezone("UTC", expired, "u")));
         QCOMPARE(f.server.requestCount(), 0);
         QVERIFY(f.auth->forcedRefreshCount > 0); // a refresh was tried first
     }
@@ -116,7 +117,7 @@ private slots:
         f.auth->refreshedIdToken = fresh;
         f.server.on("GET", "/getUserId", FakeResponse::json({ { "user_id", "u-7" } }));
         const std::optional<QString> expired = FakeAuthClient::idTokenExpiringIn(-10);
-        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(nullptr, expired)), QStringLiteral("u-7"));
+        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(expired)), QStringLiteral("u-7"));
         QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
     }
 
@@ -126,9 +127,9 @@ private slots:
         ApiTestFixture f;
         f.connectivity->setOnline(false);
         LogCapture logs;
-        TaskTest::Running<UserModel> user(UserService::getUserData(nullptr, QStringLiteral("u"), validToken()));
+        TaskTest::Running<UserModel> user(UserService::getUserData(QStringLiteral("u"), validToken()));
         TaskTest::Running<bool> summary(UserService::updateUserSummary(
-            nullptr, std::nullopt, QStringLiteral("f"), std::nullopt, std::nullopt, validToken(), QStringLiteral("u")));
+            std::nullopt, QStringLiteral("f"), std::nullopt, std::nullopt, validToken(), QStringLiteral("u")));
         f.clock.advance(5999);
         QVERIFY(!user.done());
         f.clock.advance(1);
@@ -150,7 +151,7 @@ private slots:
         QFETCH(QString, userId);
         ApiTestFixture f;
         f.server.on("GET", "/getUserId", FakeResponse::reply(status, body));
-        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(nullptr, validToken())), userId);
+        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(validToken())), userId);
     }
     void getUserIdAnswers_data()
     {
@@ -178,8 +179,8 @@ private slots:
                 FakeResponse::json({ { "error", "User already exists" } }, 409),
                 FakeResponse::json({ { "user_id", "u-1" }, { "message", 5 } }) });
         const auto create = [&] {
-            return withTimezone ? UserService::createUserWithTimezone(nullptr, "Ada", "", validToken(), "u-1")
-                                : UserService::createUser(nullptr, "Ada", "", validToken(), "u-1");
+            return withTimezone ? UserService::createUserWithTimezone("Ada", "", validToken(), "u-1")
+                                : UserService::createUser("Ada", "", validToken(), "u-1");
         };
 
         const CreateUserModal created = TaskTest::waitForTask(create());
@@ -217,7 +218,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
         QVERIFY(TaskTest::waitForTask(
-            UserService::updateUserSummary(nullptr, ethnicity, gender, therapy, faith, validToken(), "u-1")));
+            UserService::updateUserSummary(ethnicity, gender, therapy, faith, validToken(), "u-1")));
         QCOMPARE(f.server.requestCount(), sent.isEmpty() ? 0 : 1);
         if (!sent.isEmpty())
             QCOMPARE(f.server.requests().last().body, sent);
@@ -249,14 +250,14 @@ private slots:
             { FakeResponse::json({}), FakeResponse::json({}, 201), FakeResponse::json({}),
                 FakeResponse::reply(500, "<html></html>") });
 
-        QVERIFY(TaskTest::waitForTask(UserService::setOnboardingCompleted(nullptr, validToken(), "u-1")));
+        QVERIFY(TaskTest::waitForTask(UserService::setOnboardingCompleted(validToken(), "u-1")));
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"user_id":"u-1","onboarding_completed":true,"onboarding_completed_at":)"
                        R"("2026-03-10T05:59:30.250Z"})"));
-        QVERIFY(!TaskTest::waitForTask(UserService::setOnboardingCompleted(nullptr, validToken(), "u-1")));
-        QVERIFY(TaskTest::waitForTask(UserService::updateUserTimezone(nullptr, "Asia/Kolkata", validToken(), "u-1")));
+        QVERIFY(!TaskTest::waitForTask(UserService::setOnboardingCompleted(validToken(), "u-1")));
+        QVERIFY(TaskTest::waitForTask(UserService::updateUserTimezone("Asia/Kolkata", validToken(), "u-1")));
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"user_id":"u-1","timezone":"Asia/Kolkata"})"));
-        QVERIFY(!TaskTest::waitForTask(UserService::updateUserTimezone(nullptr, "UTC", validToken(), "u-1")));
+        QVERIFY(!TaskTest::waitForTask(UserService::updateUserTimezone("UTC", validToken(), "u-1")));
     }
 
     void checkHandleAvailabilityAnswers()
@@ -268,7 +269,7 @@ private slots:
         f.server.on("GET", "/handle/check", FakeResponse::reply(status, body));
         try {
             const HandleAvailabilityResult result
-                = TaskTest::waitForTask(UserService::checkHandleAvailability(nullptr, "ada_l", validToken()));
+                = TaskTest::waitForTask(UserService::checkHandleAvailability("ada_l", validToken()));
             QCOMPARE(QStringLiteral("%1 %2").arg(result.available).arg(result.reason.value_or("-")), outcome);
         } catch (const AppException& e) {
             QCOMPARE(e.message(), outcome);
@@ -299,7 +300,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("PATCH", "/handle/set", FakeResponse::reply(status, body));
         try {
-            const SetHandleResult r = TaskTest::waitForTask(UserService::setHandle(nullptr, "ada", validToken()));
+            const SetHandleResult r = TaskTest::waitForTask(UserService::setHandle("ada", validToken()));
             QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
                          .arg(r.success)
                          .arg(r.handle.value_or("-"), r.error.value_or("-"),
@@ -340,7 +341,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("POST", "/user/generateBio", FakeResponse::reply(status, body));
         try {
-            const BioGenerationResult r = TaskTest::waitForTask(UserService::generateBio(nullptr, validToken()));
+            const BioGenerationResult r = TaskTest::waitForTask(UserService::generateBio(validToken()));
             const auto count = [](std::optional<qint64> n) { return n ? QString::number(*n) : QStringLiteral("-"); };
             QCOMPARE(QStringLiteral("%1 [%2] %3 %4/%5")
                          .arg(r.success)
@@ -447,7 +448,7 @@ private slots:
         ApiTestFixture f;
         const QString token = validToken();
         const std::optional<QString> stored = token;
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(stored));
+        TaskTest::waitForTask(UserSession::instance().saveToken(stored));
         f.server.onSequence("GET", "/getUserInfo",
             { FakeResponse::json({ { "user_id", "u-1" }, { "handle", "ada" } }),
                 FakeResponse::json({ { "error", "User not found" } }, 404) });
@@ -476,33 +477,33 @@ private slots:
         const QString bo = pool.signInIdToken("bo@example.com");
         const QString adaId = pool.accountState("ada@example.com")->userId;
 
-        const UserModel fresh = TaskTest::waitForTask(UserService::getUserData(nullptr, adaId, ada));
+        const UserModel fresh = TaskTest::waitForTask(UserService::getUserData(adaId, ada));
         QCOMPARE(fresh.userId, std::optional<QString>(adaId));
         QCOMPARE(fresh.email, std::optional<QString>("ada@example.com"));
         QCOMPARE(fresh.firstName, std::nullopt);
-        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(nullptr, ada)), adaId);
+        QCOMPARE(TaskTest::waitForTask(UserService::getUserId(ada)), adaId);
 
         const CreateUserModal created
-            = TaskTest::waitForTask(UserService::createUserWithTimezone(nullptr, "Ada", "Lovelace", ada, adaId));
+            = TaskTest::waitForTask(UserService::createUserWithTimezone("Ada", "Lovelace", ada, adaId));
         QCOMPARE(created.firstName, std::optional<QString>("Ada"));
         QVERIFY(!created.joinCode.value_or("").isEmpty());
 
-        QVERIFY(TaskTest::waitForTask(UserService::checkHandleAvailability(nullptr, "ada", ada)).available);
-        QVERIFY(TaskTest::waitForTask(UserService::setHandle(nullptr, "ada", ada)).success);
+        QVERIFY(TaskTest::waitForTask(UserService::checkHandleAvailability("ada", ada)).available);
+        QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada", ada)).success);
         const HandleAvailabilityResult forBo
-            = TaskTest::waitForTask(UserService::checkHandleAvailability(nullptr, "ada", bo));
+            = TaskTest::waitForTask(UserService::checkHandleAvailability("ada", bo));
         QCOMPARE(forBo.reason, std::optional<QString>("taken"));
-        QVERIFY(TaskTest::waitForTask(UserService::setHandle(nullptr, "ada", bo)).taken);
-        const SetHandleResult tooSoon = TaskTest::waitForTask(UserService::setHandle(nullptr, "ada.l", ada));
+        QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada", bo)).taken);
+        const SetHandleResult tooSoon = TaskTest::waitForTask(UserService::setHandle("ada.l", ada));
         QVERIFY(!tooSoon.success && tooSoon.cooldownEnd);
         f.clock.advance(AccountArea::kHandleCooldownDays * 24LL * 3600 * 1000);
         const QString freshAda = pool.signInIdToken("ada@example.com");
-        QVERIFY(TaskTest::waitForTask(UserService::setHandle(nullptr, "ada.l", freshAda)).success);
+        QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada.l", freshAda)).success);
 
         const Json changes = { { "bio", "Engines" }, { "user_id", "someone-else" } };
         QVERIFY(TaskTest::waitForTask(UserApiService().updateUserProfile(freshAda, changes, adaId)).success());
         QVERIFY(TaskTest::waitForTask(UserService::updateUserSummary(
-            nullptr, std::nullopt, QStringLiteral("female"), std::nullopt, std::nullopt, freshAda, adaId)));
+            std::nullopt, QStringLiteral("female"), std::nullopt, std::nullopt, freshAda, adaId)));
         const Json profile = *TaskTest::waitForTask(UserApiService().getUserProfile(freshAda, adaId)).data();
         QVERIFY(profile.at("bio") == "Engines");
         QVERIFY(profile.at("gender") == "female");

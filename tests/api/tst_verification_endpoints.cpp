@@ -405,7 +405,7 @@ private slots:
             QStringLiteral("1 -"));
         QVERIFY(
             TaskTest::waitForTask(PhoneVerificationService::checkPhoneVerificationStatus(adaToken, ada)).phoneVerified);
-        QCOMPARE(TaskTest::waitForTask(UserService::getUserData(nullptr, ada, adaToken)).phoneNumber,
+        QCOMPARE(TaskTest::waitForTask(UserService::getUserData(ada, adaToken)).phoneNumber,
             std::optional<QString>(number));
 
         QCOMPARE(show(TaskTest::waitForTask(PhoneVerificationService::sendVerificationCode(boToken, number, bo))),
@@ -437,8 +437,8 @@ private slots:
         const auto [ada, adaToken] = b.signUp("ada@example.com");
         const auto [bo, boToken] = b.signUp("bo@example.com");
         const CreateUserModal adaUser
-            = TaskTest::waitForTask(UserService::createUserWithTimezone(nullptr, "Ada", "L", adaToken, ada));
-        TaskTest::waitForTask(UserService::createUserWithTimezone(nullptr, "Bo", "K", boToken, bo));
+            = TaskTest::waitForTask(UserService::createUserWithTimezone("Ada", "L", adaToken, ada));
+        TaskTest::waitForTask(UserService::createUserWithTimezone("Bo", "K", boToken, bo));
         const QString joinCode = adaUser.joinCode.value_or("");
         WalletArea& wallets = b.backend.area<WalletArea>();
 

@@ -1,4 +1,5 @@
 #include "app/api/http_client.h"
+#include "app/core/session/user_session.h"
 #include "app/models/clip_feed_response.h"
 #include "app/models/clip_render_state.h"
 #include "app/models/match_history_item.h"
@@ -34,7 +35,7 @@ QString validToken()
 
 void storeToken(const std::optional<QString>& token)
 {
-    TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
+    TaskTest::waitForTask(UserSession::instance().saveToken(token));
 }
 
 IsoDateTime at(const char* text)

@@ -1,5 +1,6 @@
 #include "app/api/promo/promo_api.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/models/arcade_extension.h"
 #include "app/models/coins_balance.h"
 #include "app/models/subscription_benefits.h"
@@ -28,7 +29,7 @@ QString validToken()
 
 void storeToken(const std::optional<QString>& token)
 {
-    TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
+    TaskTest::waitForTask(UserSession::instance().saveToken(token));
 }
 
 QString show(const Json& json)
@@ -266,7 +267,7 @@ private slots:
         QFETCH(QString, answer);
         ApiTestFixture f;
         f.server.on("GET", "/checkSubscription", FakeResponse::reply(status, body));
-        const Json reply = TaskTest::waitForTask(SubscriptionService::checkSubscription(nullptr, validToken(), "u 1"));
+        const Json reply = TaskTest::waitForTask(SubscriptionService::checkSubscription(validToken(), "u 1"));
         QCOMPARE(show(reply), answer);
         QCOMPARE(f.server.requestCount(), 1);
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("user_id=u%201"));
@@ -291,10 +292,10 @@ private slots:
     {
         ApiTestFixture f;
         const std::optional<QString> expired = FakeAuthClient::idTokenExpiringIn(-1);
-        QCOMPARE(show(TaskTest::waitForTask(SubscriptionService::checkSubscription(nullptr, expired, "u"))),
+        QCOMPARE(show(TaskTest::waitForTask(SubscriptionService::checkSubscription(expired, "u"))),
             QStringLiteral(R"({"active":false,"message":"Authentication failed"})"));
         f.connectivity->setOnline(false);
-        TaskTest::Running<Json> offline(SubscriptionService::getSubscriptionDetails(nullptr, validToken(), "u"));
+        TaskTest::Running<Json> offline(SubscriptionService::getSubscriptionDetails(validToken(), "u"));
         f.clock.advance(6000);
         QCOMPARE(show(offline.result()),
             QStringLiteral("{\"active\":false,\"plan_type\":\"free\",\"message\":\"Network connection issue. "
@@ -308,7 +309,7 @@ private slots:
         QFETCH(QString, details);
         ApiTestFixture f;
         f.server.on("GET", "/checkSubscription", FakeResponse::rawJson(reply));
-        QCOMPARE(show(TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(nullptr, validToken(), "u"))),
+        QCOMPARE(show(TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(validToken(), "u"))),
             details);
     }
     void subscriptionDetailsFillTheGaps_data()
@@ -517,14 +518,14 @@ private slots:
     {
         BackendFixture b;
         const Json free
-            = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(nullptr, b.token, b.userId));
+            = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
         QCOMPARE(
             show(free), QStringLiteral(R"({"active":false,"plan_type":"free","message":"No active subscription"})"));
         b.backend.area<WalletArea>().setSubscription(b.userId, "talvio_pro_monthly");
-        const Json pro = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(nullptr, b.token, b.userId));
+        const Json pro = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
         QCOMPARE(pro.at("plan_type").get<QString>(), QStringLiteral("talvio_pro_monthly"));
         QVERIFY(pro.at("auto_renew").get<bool>());
-        const Json other = TaskTest::waitForTask(SubscriptionService::checkSubscription(nullptr, b.token, "someone"));
+        const Json other = TaskTest::waitForTask(SubscriptionService::checkSubscription(b.token, "someone"));
         QVERIFY(other.at("active") == false);
 
         NotificationApiService service;

@@ -695,7 +695,7 @@ private slots:
         const QString address = QStringLiteral("new.user@example.com");
         const QString demoId = x->pool().accountState(kDemo)->userId;
         const CreateUserModal inviter = TaskTest::waitForTask(
-            UserService::createUserWithTimezone(nullptr, "Demo", "User", x->pool().signInIdToken(kDemo), demoId));
+            UserService::createUserWithTimezone("Demo", "User", x->pool().signInIdToken(kDemo), demoId));
         x->f.env.preferences().setValue(
             QString::fromLatin1("pending_invite_code"), inviter.joinCode.value_or(QString()));
         x->open(AuthMode::email);
@@ -722,7 +722,7 @@ private slots:
         QCOMPARE(claim(phone->sessionToken, "name"), QStringLiteral(" Ada  Lovelace "));
         QCOMPARE(x->stored("user_id"), std::optional<QString>(userId));
         QCOMPARE(x->stored("user_email"), std::optional<QString>(address));
-        const UserModel record = TaskTest::waitForTask(UserService::getUserData(nullptr, userId, phone->sessionToken));
+        const UserModel record = TaskTest::waitForTask(UserService::getUserData(userId, phone->sessionToken));
         QCOMPARE(record.firstName, std::optional<QString>("Ada"));
         QCOMPARE(record.lastName, std::optional<QString>("Lovelace"));
         QCOMPARE(x->stored(QString::fromLatin1("pending_invite_code")), std::optional<QString>(""));

@@ -1,6 +1,7 @@
 #include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/post_auth_gate.h"
 #include "app/features/auth/unified_auth_screen.h"
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(m_navigator->depth(), 1);
         QVERIFY(m_f->auth->signOutCount > signOutsBefore);
         QCOMPARE(Preferences::instance().getString(QStringLiteral("user_id")), std::nullopt);
-        QCOMPARE(TaskTest::waitForTask(Preferences::instance().getToken()), std::nullopt);
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::nullopt);
     }
 
     // The pending party join, consumed by the gate: the lobby with the best intent known, or

@@ -5,6 +5,8 @@
 #include "app/core/design/text_editing_controller.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/entrance_effect.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
@@ -134,10 +136,10 @@ private slots:
     // Opening ends a redirect, fades the lower area in after 100 ms and plays the entrance.
     void openingFadesInAndEndsTheRedirect()
     {
-        ApiBaseService::isAuthRedirectInProgress = true;
+        AppNotices::instance().beginAuthRedirect();
         open();
         QCoreApplication::processEvents();
-        QVERIFY(!ApiBaseService::isAuthRedirectInProgress);
+        QVERIFY(!AppNotices::instance().isAuthRedirectInProgress());
         QCOMPARE(m_screen->authMode(), AuthMode::initial);
         QCOMPARE(m_screen->lowerAreaOpacity(), 0.0);
         const auto views = m_f->events.take(QStringLiteral("screen_view"));
@@ -384,8 +386,8 @@ private slots:
         if (liveSession) {
             auth().signIn(token);
         } else {
-            TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
-            TaskTest::waitForTask(Preferences::instance().saveUserId(sub));
+            TaskTest::waitForTask(UserSession::instance().saveToken(token));
+            UserSession::instance().saveUserId(sub);
         }
         auth().attributes = { { "sub", sub } };
         if (emailAttribute)
@@ -399,7 +401,7 @@ private slots:
             QCOMPARE(storedFlag("terms_accepted"), std::optional<bool>(true));
         } else {
             // Only a failed restore signs out.
-            QTest::qWaitFor([&] { return auth().signOutCount > 0; }, liveSession ? 2000 : 300);
+            (void)QTest::qWaitFor([&] { return auth().signOutCount > 0; }, liveSession ? 2000 : 300);
             QCOMPARE(auth().signOutCount, liveSession ? 1 : 0);
             QCOMPARE(current(), m_screen.data());
             QCOMPARE(m_screen->authMode(), AuthMode::initial);
@@ -452,7 +454,7 @@ private slots:
         QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
         WidgetTest::click(logo);
         QTRY_VERIFY(dynamic_cast<ChatHomeWrapper*>(current()));
-        QCOMPARE(TaskTest::waitForTask(Preferences::instance().getToken()),
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()),
             std::optional<QString>(EnvConfig::developmentMockToken()));
         QCOMPARE(stored("user_name"), std::optional<QString>("Dev User"));
         QCOMPARE(m_backend->server().requestCount(), 0);

@@ -1,6 +1,7 @@
 #include "app/config/build_environment.h"
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
+#include "app/core/session/user_session.h"
 #include "app/models/user_model.h"
 #include "app/platform/shared_preferences.h"
 #include "app/services/storage_service.h"
@@ -203,7 +204,7 @@ private:
 
 void TestConfiguration::TaskTest_clearAll()
 {
-    TaskTest::waitForTask(Preferences::instance().clearAll());
+    TaskTest::waitForTask(UserSession::instance().signOut());
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

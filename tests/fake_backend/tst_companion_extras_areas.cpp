@@ -2,6 +2,7 @@
 #include "app/api/memory/canonical_memories_api.h"
 #include "app/api/memory/memory_graph_api.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/services/api/coach/coach_service.h"
 #include "app/services/api/coach/coach_tip_limit_exception.h"
 #include "app/services/api/icebreaker/icebreaker_service.h"
@@ -39,8 +40,8 @@ public:
         token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         userId = pool.validateIdToken(token)->userId;
         f.auth->signIn(token);
-        wait(Preferences::instance().saveUserToken(token));
-        wait(Preferences::instance().saveUserId(userId));
+        wait(UserSession::instance().saveToken(token));
+        UserSession::instance().saveUserId(userId);
     }
 
     ApiTestFixture f;
@@ -63,32 +64,32 @@ private slots:
         chat.addExchange(b.userId, "s-1", "Maybe I need a real day off?");
         chat.addExchange(b.userId, "s-2", "Another day, another talk.");
 
-        const GetChatHistoryResponseModel page = wait(ApiRequests::getChatHistory(nullptr, "s-1", b.token));
+        const GetChatHistoryResponseModel page = wait(ApiRequests::getChatHistory("s-1", b.token));
         QCOMPARE(page.status, std::optional<QString>("true"));
         QCOMPARE(page.messages->size(), 4);
         QCOMPARE(page.messages->first().messageText,
             std::optional<QString>("I had a long week at work and I feel drained."));
 
-        const SessionOverViewModel overview = wait(ApiRequests::getSessionOverviewWithScore(nullptr, "s-1", b.token));
+        const SessionOverViewModel overview = wait(ApiRequests::getSessionOverviewWithScore("s-1", b.token));
         QCOMPARE(overview.message, std::nullopt);
         QCOMPARE(overview.totalMessages, std::optional<qint64>(4));
         QCOMPARE(overview.sessionSummary.size(), 2);
         QCOMPARE(overview.sentimentScores.size(), 2);
         QVERIFY(overview.startTime && overview.endTime);
         QVERIFY(overview.talvioScore && overview.talvioScore->currentScore);
-        QCOMPARE(wait(ApiRequests::getSessionOverview(nullptr, "unknown", b.token)).message,
+        QCOMPARE(wait(ApiRequests::getSessionOverview("unknown", b.token)).message,
             std::optional<QString>("Session not found"));
 
-        QVERIFY(wait(ApiRequests::refreshSessionOverview(nullptr, "s-1", b.token)));
+        QVERIFY(wait(ApiRequests::refreshSessionOverview("s-1", b.token)));
         QVERIFY(b.backend.area<InsightArea>().regenerated().contains("s-1"));
-        QVERIFY(!wait(ApiRequests::refreshSessionOverview(nullptr, "unknown", b.token)));
+        QVERIFY(!wait(ApiRequests::refreshSessionOverview("unknown", b.token)));
 
         const SupportAndFeedbackResponse sent
-            = wait(ApiRequests::supportAndFeedback("bug", nullptr, "The reply was off", b.token, b.userId, "m-1"));
+            = wait(ApiRequests::supportAndFeedback("bug", "The reply was off", b.token, b.userId, "m-1"));
         QCOMPARE(sent.status, std::optional<QString>("true"));
         QVERIFY(!sent.message.isEmpty());
         const SupportAndFeedbackResponse refused
-            = wait(ApiRequests::supportAndFeedback("bug", nullptr, "  ", b.token, b.userId));
+            = wait(ApiRequests::supportAndFeedback("bug", "  ", b.token, b.userId));
         QCOMPARE(refused.status, std::optional<QString>("false"));
         QCOMPARE(refused.message, QString("Please write your feedback first"));
         QCOMPARE(b.backend.area<InsightArea>().feedback().size(), 1);
@@ -158,26 +159,26 @@ private slots:
         first.userId = b.userId;
         first.gender = QStringLiteral("Female");
         first.dob = QStringLiteral("1994-03-02");
-        const InTakeResponseModel saved = wait(IntakeService::updateIntakeAPI(nullptr, first, b.token));
+        const InTakeResponseModel saved = wait(IntakeService::updateIntakeAPI(first, b.token));
         QCOMPARE(saved.userId, b.userId);
         QCOMPARE(saved.status, std::optional<QString>("true"));
         InTakeModelRequest second;
         second.userId = b.userId;
         second.ethnicity = QStringLiteral("Other");
-        wait(IntakeService::updateIntakeAPI(nullptr, second, b.token));
+        wait(IntakeService::updateIntakeAPI(second, b.token));
 
-        const IntakeResponseDataModel intake = wait(IntakeService::getInTake(nullptr, b.userId, b.token));
+        const IntakeResponseDataModel intake = wait(IntakeService::getInTake(b.userId, b.token));
         QVERIFY(intake.getInTakeResponseModel && intake.getInTakeResponseModel->intakeData);
         const IntakeData& data = *intake.getInTakeResponseModel->intakeData;
         QCOMPARE(data.gender, std::optional<QString>("Female"));
         QCOMPARE(data.ethnicity, std::optional<QString>("Other"));
         QCOMPARE(intake.getInTakeResponseModel->progress->completed, std::optional<qint64>(3));
-        QVERIFY(wait(IntakeService::hasCompletedPhase1(nullptr, b.token, b.userId)));
+        QVERIFY(wait(IntakeService::hasCompletedPhase1(b.token, b.userId)));
 
         // Someone else's intake is refused.
         InTakeModelRequest other;
         other.userId = QStringLiteral("someone-else");
-        QVERIFY(!TaskTest::failureText(IntakeService::updateIntakeAPI(nullptr, other, b.token)).isEmpty());
+        QVERIFY(!TaskTest::failureText(IntakeService::updateIntakeAPI(other, b.token)).isEmpty());
     }
 
     void verseOfTheDay()

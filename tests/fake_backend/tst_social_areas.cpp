@@ -1,5 +1,6 @@
 #include "app/api/http_client.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/services/api/clip_service.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/friend_request_service.h"
@@ -341,13 +342,13 @@ private slots:
         const QString room = rooms.openRoom("ONE_ON_ONE", QString(), b.myId, false, 2);
         rooms.credentialsFor(room, b.myId, QStringLiteral("demo"));
         rooms.credentialsFor(room, QStringLiteral("partner-maya"), QStringLiteral("Maya"));
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(b.me));
+        TaskTest::waitForTask(UserSession::instance().saveToken(b.me));
 
         // While the call runs the transcript waits; others may not read it.
         QCOMPARE(wait(VideoSessionService::getTranscript(room))->status, QStringLiteral("pending"));
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(b.other));
+        TaskTest::waitForTask(UserSession::instance().saveToken(b.other));
         QVERIFY(!wait(VideoSessionService::getTranscript(room)));
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(b.me));
+        TaskTest::waitForTask(UserSession::instance().saveToken(b.me));
         QVERIFY(wait(VideoChatApi::endSession(300, room, b.me)));
 
         QList<qint64> progress;

@@ -1,8 +1,8 @@
 #include "app/activities/enhanced_splash_screen.h"
 #include "app/auth/aws_authentication.h"
 #include "app/core/navigation/app_navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/main/app_view.h"
-#include "app/main/auth_bridge.h"
 #include "app/main/my_app.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
@@ -90,7 +90,7 @@ private slots:
             "✅ [main] Cognito client configured",
             "[SystemChrome] No orientation lock",
             "🚀 [main] Wakelock enabled",
-            "🚀 [main] AuthBridge initialized",
+            "🚀 [main] Session loaded",
             "🚀 [main] Running MyApp",
             "📊 Skipping Mixpanel initialization on macOS platform",
             "📊 Skipping Adjust initialization on macOS platform",
@@ -105,9 +105,9 @@ private slots:
         QCOMPARE(m_auth->configuration, std::optional<QString>(amplifyconfig()));
         QVERIFY(m_wakelock->enabled());
         QVERIFY(ApiBaseService::deviceId.has_value());
-        QCOMPARE(AuthBridge::authToken(), std::optional<QString>("stored-token"));
-        QCOMPARE(AuthBridge::userId(), std::optional<QString>("u-7"));
-        QVERIFY(AuthBridge::isPremium());
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>("stored-token"));
+        QCOMPARE(UserSession::instance().heldUserId(), std::optional<QString>("u-7"));
+        QVERIFY(UserSession::instance().isPremium());
         MyApp* app = rootApp(view);
         QCOMPARE(app->languageCode(), QString("ko"));
         QCOMPARE(app->resolvedLanguageCode(), QString("ko"));

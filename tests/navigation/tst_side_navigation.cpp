@@ -1,6 +1,7 @@
 #include "app/config/feature_flags.h"
 #include "app/core/design/drawer_scaffold.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/navigation/services/navigation_service.h"
 #include "app/features/navigation/side_navigation_screen.h"
@@ -11,7 +12,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/screens/profile_edit_screen.h"
 #include "app/screens/subscription_paywall_screen.h"
-#include "app/services/paywall_presenter.h"
+#include "app/features/coins/paywall_presenter.h"
 #include "app/services/storage_service.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
@@ -86,7 +87,7 @@ class TestSideNavigation : public QObject {
     {
         prefs().setValue("user_id", QStringLiteral("u-1"));
         const std::optional<QString> token = FakeAuthClient::idTokenExpiringIn(3600);
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(token));
+        TaskTest::waitForTask(UserSession::instance().saveToken(token));
     }
     void answerEverything(bool paid = false)
     {

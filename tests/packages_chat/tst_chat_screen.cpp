@@ -1,5 +1,6 @@
 #include "app/config/env_config.h"
 #include "app/core/design/text_editing_controller.h"
+#include "app/core/session/user_session.h"
 #include "app/main/chat_provider_overrides.h"
 #include "app/utils/preferences.h"
 #include "packages/chat/presentation/providers/chat_notifier.h"
@@ -83,8 +84,8 @@ private slots:
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         CognitoArea& pool = backend.area<CognitoArea>();
         const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(pool.signInIdToken(email)));
-        TaskTest::waitForTask(Preferences::instance().saveUserId(pool.accountState(email)->userId));
+        TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(email)));
+        UserSession::instance().saveUserId(pool.accountState(email)->userId);
 
         ChatProviderContainer container(getChatProviderOverrides());
         const QString message = QStringLiteral("Work has been a lot lately and I barely sleep.");

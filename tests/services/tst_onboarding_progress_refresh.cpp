@@ -1,3 +1,4 @@
+#include "app/core/session/user_session.h"
 #include "app/services/onboarding_progress_refresh_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/preferences.h"
@@ -28,7 +29,7 @@ private slots:
         m_fixture = std::make_unique<ApiTestFixture>();
         StorageService::instance().init();
         prefs().setValue("user_id", QStringLiteral("u-1"));
-        TaskTest::waitForTask(Preferences::instance().saveUserToken(FakeAuthClient::idTokenExpiringIn(3600)));
+        TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(3600)));
     }
     void cleanup() { m_fixture.reset(); }
 

@@ -1,3 +1,5 @@
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "tests/support/api_test_fixture.h"
 
 #include "app/config/env_config.h"
@@ -17,17 +19,17 @@ ApiTestFixture::ApiTestFixture()
     PluginRegistry::instance().registerPlugin(std::move(connectivityPlugin));
     PluginRegistry::instance().registerPlugin(std::move(authPlugin));
     // The session store outlives each test's secure store: forget the token it loaded before.
-    TaskTest::waitForTask(Preferences::instance().loadSessionToken());
+    TaskTest::waitForTask(UserSession::instance().loadStoredToken());
     server.listen();
     EnvConfig::setApiBaseUrlOverride(server.baseUrl().toString());
-    ApiBaseService::isAuthRedirectInProgress = false;
+    AppNotices::instance().endAuthRedirect();
     ApiBaseService::deviceId.reset();
 }
 
 ApiTestFixture::~ApiTestFixture()
 {
     EnvConfig::setApiBaseUrlOverride(QString());
-    ApiBaseService::isAuthRedirectInProgress = false;
+    AppNotices::instance().endAuthRedirect();
     ApiBaseService::deviceId.reset();
 }
 

@@ -26,6 +26,8 @@ public:
     std::optional<AuthException> fetchError;
     int fetchCount = 0;
     int forcedRefreshCount = 0;
+    // How long a session fetch takes on the clock seam; 0 answers at once.
+    qint64 fetchDelayMs = 0;
     // A forced refresh signs in with this ID token first, when set.
     std::optional<QString> refreshedIdToken;
     std::optional<AuthException> signOutError;
@@ -91,6 +93,8 @@ public:
         ++fetchCount;
         if (forceRefresh)
             ++forcedRefreshCount;
+        if (fetchDelayMs > 0)
+            co_await Clock::delay(fetchDelayMs);
         if (fetchError)
             throw *fetchError;
         if (forceRefresh && refreshedIdToken)

@@ -1,5 +1,6 @@
 #include "tests/support/test_environment.h"
 
+#include "app/main/app_notice_routing.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
@@ -20,6 +21,8 @@ TestEnvironment::TestEnvironment()
     registry.registerPlugin(std::move(preferences));
     registry.registerPlugin(std::move(secure));
     registry.registerPlugin(std::move(authSecure));
+    // Notices reach the snack bars (or the log, without a navigator) as in the app.
+    routeAppNotices();
 }
 
 TestEnvironment::~TestEnvironment()

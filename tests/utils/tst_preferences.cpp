@@ -1,4 +1,4 @@
-#include "app/main/auth_bridge.h"
+#include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/shared_preferences.h"
 #include "app/services/chat_service_result.h"
@@ -89,7 +89,7 @@ private slots:
         m_auth = auth.get();
         PluginRegistry::instance().registerPlugin(std::move(auth));
         // The single instance outlives each test's stores: forget what it loaded.
-        TaskTest::waitForTask(prefs().loadSessionToken());
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
     }
     void cleanup() { m_env.reset(); }
 
@@ -238,55 +238,54 @@ private slots:
 
     void theSessionTokenIsKeptInTheSecureStoreOnly()
     {
-        TaskTest::waitForTask(prefs().saveUserToken(QString("tok-1")));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QString("tok-1")));
         QCOMPARE(m_env->secureStore().values.value("user_token"), QString("tok-1"));
         QVERIFY(!m_env->preferences().value("user_token"));
-        QCOMPARE(AuthBridge::getAuthToken(), QString("tok-1"));
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>("tok-1"));
-        QCOMPARE(TaskTest::waitForTask(MatchingPreferences::instance().getToken()), std::optional<QString>("tok-1"));
+        QCOMPARE(UserSession::instance().heldToken().value_or(QString()), QString("tok-1"));
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("tok-1"));
 
-        TaskTest::waitForTask(prefs().saveUserToken(std::nullopt));
+        TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
         QVERIFY(!m_env->secureStore().values.contains("user_token"));
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>());
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>());
     }
 
     void aStoredTokenIsLoadedAtStartUp()
     {
         m_env->secureStore().values.insert("user_token", "from-last-run");
-        TaskTest::waitForTask(prefs().loadSessionToken());
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>("from-last-run"));
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("from-last-run"));
     }
 
     void aSignedInSessionOverwritesTheStoredToken()
     {
-        TaskTest::waitForTask(prefs().saveUserToken(QString("stale")));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QString("stale")));
         m_auth->signIn("cognito-id-token");
-        QTest::ignoreMessage(QtDebugMsg, "Preferences: Got fresh token from Cognito");
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>("cognito-id-token"));
+        QTest::ignoreMessage(QtDebugMsg, "UserSession: Got fresh token from Cognito");
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("cognito-id-token"));
         QCOMPARE(m_env->secureStore().values.value("user_token"), QString("cognito-id-token"));
 
         m_auth->fetchError = AuthException("NetworkException", "offline");
-        QTest::ignoreMessage(QtDebugMsg, "Preferences: Cognito token refresh failed: NetworkException: offline");
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>("cognito-id-token"));
+        QTest::ignoreMessage(QtDebugMsg, "UserSession: Cognito token refresh failed: NetworkException: offline");
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("cognito-id-token"));
 
         m_auth->fetchError.reset();
         m_auth->session.userPoolTokens.reset();
         m_auth->session.userPoolTokensError = AuthException("SessionExpiredException", "Session expired");
         QTest::ignoreMessage(
-            QtDebugMsg, "Preferences: Cognito token refresh failed: SessionExpiredException: Session expired");
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>("cognito-id-token"));
+            QtDebugMsg, "UserSession: Cognito token refresh failed: SessionExpiredException: Session expired");
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("cognito-id-token"));
     }
 
     void getUserIdFollowsTheTokensSub()
     {
         prefs().setString("user_id", "old-user");
         m_auth->signIn(FakeAuthClient::idTokenWithPayload(R"({"sub":"user-42","exp":1})"));
-        QTest::ignoreMessage(QtDebugMsg, "Preferences: Syncing userId from Cognito: user-42 (was: old-user)");
-        QCOMPARE(TaskTest::waitForTask(prefs().getUserId()), std::optional<QString>("user-42"));
+        QTest::ignoreMessage(QtDebugMsg, "UserSession: Syncing userId from Cognito: user-42 (was: old-user)");
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().userId()), std::optional<QString>("user-42"));
         QCOMPARE(prefs().getString("user_id"), std::optional<QString>("user-42"));
         // The bridge was refreshed with the new id.
-        QCOMPARE(AuthBridge::userId(), std::optional<QString>("user-42"));
-        QCOMPARE(TaskTest::waitForTask(prefs().getUserID()), std::optional<QString>("user-42"));
+        QCOMPARE(UserSession::instance().heldUserId(), std::optional<QString>("user-42"));
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().userId()), std::optional<QString>("user-42"));
     }
 
     void getUserIdFallsBackToTheStoredId()
@@ -297,7 +296,7 @@ private slots:
         m_auth->signIn(idToken);
         if (!log.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, qPrintable(log));
-        QCOMPARE(TaskTest::waitForTask(prefs().getUserId()), std::optional<QString>("stored-user"));
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().userId()), std::optional<QString>("stored-user"));
         QCOMPARE(prefs().getString("user_id"), std::optional<QString>("stored-user"));
     }
     void getUserIdFallsBackToTheStoredId_data()
@@ -309,10 +308,10 @@ private slots:
         QTest::newRow("no sub") << FakeAuthClient::idTokenWithPayload(R"({"email":"x"})") << "";
         QTest::newRow("empty sub") << FakeAuthClient::idTokenWithPayload(R"({"sub":""})") << "";
         QTest::newRow("sub not text") << FakeAuthClient::idTokenWithPayload(R"({"sub":7})")
-                                      << "Preferences: Failed to sync userId from Cognito: JWT.sub: expected a string, "
+                                      << "UserSession: Failed to sync userId from Cognito: JWT.sub: expected a string, "
                                          "found integer";
         QTest::newRow("payload not JSON") << "a.bm90IGpzb24.c"
-                                          << "Preferences: Failed to sync userId from Cognito: invalid JSON: "
+                                          << "UserSession: Failed to sync userId from Cognito: invalid JSON: "
                                              "[json.exception.parse_error.101] parse error at line 1, column 2: syntax "
                                              "error while parsing value - invalid literal; last read: 'no'";
     }
@@ -320,10 +319,10 @@ private slots:
     void getUserIdWhileSignedOutReadsTheStore()
     {
         m_auth->signOutLocally();
-        QCOMPARE(TaskTest::waitForTask(prefs().getUserId()), std::optional<QString>());
-        TaskTest::waitForTask(prefs().saveUserId("u-9"));
-        QCOMPARE(TaskTest::waitForTask(prefs().getUserId()), std::optional<QString>("u-9"));
-        QCOMPARE(AuthBridge::userId(), std::optional<QString>("u-9"));
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().userId()), std::optional<QString>());
+        UserSession::instance().saveUserId("u-9");
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().userId()), std::optional<QString>("u-9"));
+        QCOMPARE(UserSession::instance().heldUserId(), std::optional<QString>("u-9"));
     }
 
     // Whole minutes since the save, truncated: 30 minutes 59 seconds is still 30.
@@ -395,7 +394,7 @@ private slots:
         auto secure = std::make_unique<RecordingSecureStore>();
         RecordingSecureStore* secureStore = secure.get();
         registry.registerPlugin(std::move(secure));
-        TaskTest::waitForTask(prefs().saveUserToken(QString("tok")));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QString("tok")));
 
         // The keys sign-out clears, in their order: a key renamed in the code must fail here.
         const QStringList signOutKeys = { "user_token", "user_id", "user_email", "user_phone", "user_name",
@@ -415,7 +414,7 @@ private slots:
             store.setString(key, "keep");
 
         g_removals.clear();
-        TaskTest::waitForTask(prefs().clearAll());
+        TaskTest::waitForTask(UserSession::instance().signOut());
         QStringList expected = signOutKeys;
         expected[0] = "secure:user_token";
         QCOMPARE(g_removals, expected);
@@ -425,7 +424,7 @@ private slots:
         sortedKept.sort();
         QCOMPARE(remaining, sortedKept);
         QVERIFY(secureStore->values.isEmpty());
-        QCOMPARE(TaskTest::waitForTask(prefs().getToken()), std::optional<QString>());
+        QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>());
         // The paid flag and the intake status of the previous user are gone.
         QVERIFY(!prefs().getIsPaidUser());
         QVERIFY(!prefs().getInTakeStatus());
@@ -434,16 +433,16 @@ private slots:
     // Signing out stops the chat bridge from handing out the previous user's token and id.
     void signingOutEmptiesTheChatBridge()
     {
-        TaskTest::waitForTask(prefs().saveUserToken(QString("tok-out")));
-        TaskTest::waitForTask(prefs().saveUserId("u-out"));
-        QCOMPARE(AuthBridge::getAuthToken(), QString("tok-out"));
-        QCOMPARE(AuthBridge::userId(), std::optional<QString>("u-out"));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QString("tok-out")));
+        UserSession::instance().saveUserId("u-out");
+        QCOMPARE(UserSession::instance().heldToken().value_or(QString()), QString("tok-out"));
+        QCOMPARE(UserSession::instance().heldUserId(), std::optional<QString>("u-out"));
 
-        TaskTest::waitForTask(prefs().clearAll());
-        QCOMPARE(AuthBridge::getAuthToken(), QString());
-        QCOMPARE(AuthBridge::authToken(), std::nullopt);
-        QCOMPARE(AuthBridge::userId(), std::nullopt);
-        QVERIFY(!AuthBridge::isPremium());
+        TaskTest::waitForTask(UserSession::instance().signOut());
+        QCOMPARE(UserSession::instance().heldToken().value_or(QString()), QString());
+        QCOMPARE(UserSession::instance().heldToken(), std::nullopt);
+        QCOMPARE(UserSession::instance().heldUserId(), std::nullopt);
+        QVERIFY(!UserSession::instance().isPremium());
     }
 
     void chatServiceResultsHoldAValueOrAMessage()

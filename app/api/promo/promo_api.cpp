@@ -3,6 +3,7 @@
 #include "app/api/http_client.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/preferences.h"
 
@@ -37,7 +38,7 @@ Json PromoApi::resultOf(int status, const Json& reply)
 
 QCoro::Task<Json> PromoApi::redeemPromoCode(QString code)
 {
-    const std::optional<QString> token = co_await Preferences::instance().getToken();
+    const std::optional<QString> token = co_await UserSession::instance().token();
     if (!token || token->isEmpty())
         throw AppException(QStringLiteral("Please sign in to redeem promo codes"));
 

@@ -4,6 +4,7 @@
 #include "app/api/direct_request.h"
 #include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/shared_preferences.h"
@@ -68,7 +69,7 @@ QCoro::Task<> signOutToSignIn(QPointer<QWidget> context)
 {
     try {
         co_await AuthApi::logout();
-        co_await Preferences::instance().clearAll();
+        co_await UserSession::instance().signOut();
     } catch (...) {
         log("Sign-out failed: " + exceptionText(std::current_exception()));
     }
@@ -81,9 +82,8 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
 {
     QPointer<QWidget> context = contextWidget;
     try {
-        Preferences& preferences = Preferences::instance();
-        const std::optional<QString> userId = co_await preferences.getUserId();
-        const std::optional<QString> token = co_await preferences.getToken();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (!isPresent(userId) || !isPresent(token)) {
             log(QStringLiteral("No stored credentials: back to sign-in"));
             replaceStack(context, new UnifiedAuthScreen);
@@ -125,9 +125,8 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
 
 QCoro::Task<> PostAuthGate::retryHandleAutoGenIfNeeded()
 {
-    Preferences& preferences = Preferences::instance();
-    const std::optional<QString> userId = co_await preferences.getUserId();
-    const std::optional<QString> token = co_await preferences.getToken();
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    const std::optional<QString> token = co_await UserSession::instance().token();
     if (isPresent(userId) && isPresent(token))
         tryAutoGenerateHandleInBackground(*userId, *token);
 }

@@ -7,6 +7,7 @@
 #include "app/core/design/wrap_layout.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/forgot_password_dialog.h"
 #include "app/features/auth/glass_verification_dialog.h"
@@ -85,7 +86,7 @@ QString emailOf(const QString& idToken)
 // out first: the address and password typed decide who signs in.
 QCoro::Task<std::optional<QString>> signedInTokenFor(AuthClientPlugin& client, QString email)
 {
-    const AuthSession session = co_await client.fetchAuthSession(false);
+    const AuthSession session = co_await UserSession::instance().fetchSession(false);
     if (!session.isSignedIn)
         co_return std::nullopt;
     if (session.userPoolTokens) {
@@ -98,9 +99,9 @@ QCoro::Task<std::optional<QString>> signedInTokenFor(AuthClientPlugin& client, Q
     co_return std::nullopt;
 }
 
-QCoro::Task<QString> currentIdToken(AuthClientPlugin& client)
+QCoro::Task<QString> currentIdToken()
 {
-    const AuthSession session = co_await client.fetchAuthSession(false);
+    const AuthSession session = co_await UserSession::instance().fetchSession(false);
     co_return session.requireUserPoolTokens().idToken;
 }
 
@@ -725,7 +726,7 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
     try {
         AuthClientPlugin& client = authClient("signIn");
         if (const std::optional<QString> token = co_await signedInTokenFor(client, email)) {
-            co_await Preferences::instance().saveUserToken(*token);
+            co_await UserSession::instance().saveToken(*token);
             Preferences::instance().saveEmail(email);
             if (self)
                 self->succeed();
@@ -737,17 +738,17 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
         track(QStringLiteral("auth_login_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
         const SignInResult result = co_await client.signIn(email, password);
         if (result.isSignedIn) {
-            const QString token = co_await currentIdToken(client);
-            co_await Preferences::instance().saveUserToken(token);
+            const QString token = co_await currentIdToken();
+            co_await UserSession::instance().saveToken(token);
             Preferences::instance().saveEmail(email);
             bool idFailed = false;
             try {
-                const QString userId = co_await UserService::getUserId(self.data(), token);
+                const QString userId = co_await UserService::getUserId(token);
                 if (!userId.isEmpty()) {
-                    co_await Preferences::instance().saveUserId(userId);
+                    UserSession::instance().saveUserId(userId);
                     mixpanelAnalytics().setUserId(userId);
                     try {
-                        const UserModel user = co_await UserService::getUserData(self.data(), userId, token);
+                        const UserModel user = co_await UserService::getUserData(userId, token);
                         StorageService::saveUserData(user);
                     } catch (...) {
                         log("Could not load the user record: " + exceptionText(std::current_exception()));
@@ -762,7 +763,7 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
                     const QString sub = findAttribute(attributes, QStringLiteral("sub")).value_or(QString());
                     if (sub.isEmpty())
                         throw std::runtime_error("The user has no sub attribute");
-                    co_await Preferences::instance().saveUserId(sub);
+                    UserSession::instance().saveUserId(sub);
                     mixpanelAnalytics().setUserId(sub);
                 } catch (...) {
                     log("Could not store the user id: " + exceptionText(std::current_exception()));
@@ -787,7 +788,7 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
             bool adopted = false;
             try {
                 if (const std::optional<QString> token = co_await signedInTokenFor(authClient("signIn"), email)) {
-                    co_await Preferences::instance().saveUserToken(*token);
+                    co_await UserSession::instance().saveToken(*token);
                     Preferences::instance().saveEmail(email);
                     adopted = true;
                 }
@@ -892,19 +893,19 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
             AuthClientPlugin& client = authClient("signIn");
             const SignInResult signedIn = co_await client.signIn(email, password);
             if (signedIn.isSignedIn) {
-                co_await Preferences::instance().clearAll();
-                const QString token = co_await currentIdToken(client);
-                co_await Preferences::instance().saveUserToken(token);
+                co_await UserSession::instance().signOut();
+                const QString token = co_await currentIdToken();
+                co_await UserSession::instance().saveToken(token);
                 Preferences::instance().saveEmail(email);
                 const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
                 const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
                 if (!sub)
                     throw std::runtime_error("Unable to get user ID from Cognito attributes");
                 if (!sub->isEmpty()) {
-                    co_await Preferences::instance().saveUserId(*sub);
+                    UserSession::instance().saveUserId(*sub);
                     try {
                         co_await UserService::createUserWithTimezone(
-                            self.data(), firstName.trimmed(), lastName.trimmed(), token, *sub);
+                            firstName.trimmed(), lastName.trimmed(), token, *sub);
                         co_await InviteReferral::complete(*sub);
                     } catch (...) {
                         log("Could not create the user record: " + exceptionText(std::current_exception()));
@@ -1036,7 +1037,7 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
                 self->requestMode(AuthMode::password, email);
             co_return;
         }
-        co_await Preferences::instance().clearAll();
+        co_await UserSession::instance().signOut();
     } catch (const AuthException& e) {
         authError = e;
     } catch (...) {
@@ -1081,8 +1082,8 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
             if (signInFailure)
                 throw std::runtime_error(signInFailure->toStdString());
         }
-        const QString token = co_await currentIdToken(client);
-        co_await Preferences::instance().saveUserToken(token);
+        const QString token = co_await currentIdToken();
+        co_await UserSession::instance().saveToken(token);
         Preferences::instance().saveEmail(email);
         const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
         const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
@@ -1092,10 +1093,10 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
             log(QStringLiteral("The new account has an empty user id"));
             co_return;
         }
-        co_await Preferences::instance().saveUserId(*sub);
+        UserSession::instance().saveUserId(*sub);
         try {
             const QString first = firstName.trimmed().isEmpty() ? QStringLiteral("User") : firstName.trimmed();
-            co_await UserService::createUserWithTimezone(self.data(), first, lastName.trimmed(), token, *sub);
+            co_await UserService::createUserWithTimezone(first, lastName.trimmed(), token, *sub);
             co_await InviteReferral::complete(*sub);
         } catch (...) {
             log("Could not create the user record: " + exceptionText(std::current_exception()));

@@ -11,6 +11,8 @@
 #include "app/core/design/typography.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/entrance_effect.h"
 #include "app/features/auth/invite_referral.h"
@@ -22,7 +24,6 @@
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 #include "app/screens/chat_home_wrapper.h"
-#include "app/services/api/api_base_service.h"
 #include "app/services/api/intake/intake_service.h"
 #include "app/services/api/user_service.h"
 #include "app/services/mixpanel_analytics_service.h"
@@ -170,7 +171,7 @@ UnifiedAuthScreen::UnifiedAuthScreen(QWidget* parent)
     // redirect. Cleared even if the screen is gone by then, so a later failure
     // can redirect again.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { ApiBaseService::isAuthRedirectInProgress = false; }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [] { AppNotices::instance().endAuthRedirect(); }, Qt::QueuedConnection);
 
     m_background = new CyberpunkBackground(argb(BrandColors::magenta), argb(BrandColors::pink), 0.12, this);
     m_scroll = new QScrollArea(this);
@@ -298,13 +299,15 @@ QWidget* UnifiedAuthScreen::buildInitialView()
         m_fadedEffects.append(effect);
         return effect;
     };
-    const auto animate = [this, view, faded](QWidget* widget, const QString& name, const EntranceMotion::Motion& motion) {
-        auto* entrance = new EntranceMotion(motion, view);
-        faded(widget)->addMotion(entrance);
-        m_entrances.insert(name, entrance);
-    };
+    const auto animate
+        = [this, view, faded](QWidget* widget, const QString& name, const EntranceMotion::Motion& motion) {
+              auto* entrance = new EntranceMotion(motion, view);
+              faded(widget)->addMotion(entrance);
+              m_entrances.insert(name, entrance);
+          };
 
-    m_heading = new StyledText(QStringLiteral("Sign In or Create Account"), AuthTextStyles::poppins(22, 600, Qt::white), view);
+    m_heading = new StyledText(
+        QStringLiteral("Sign In or Create Account"), AuthTextStyles::poppins(22, 600, Qt::white), view);
     m_heading->setObjectName(QStringLiteral("authHeading"));
     m_heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     animate(m_heading, QStringLiteral("heading"), { 800, 0.4, 1.0, 1.0, 8 });
@@ -385,13 +388,14 @@ QWidget* UnifiedAuthScreen::buildInitialView()
     // The logo group's own motion is carried by the logo and the wordmark, about the group's centre.
     auto* group = new EntranceMotion({ 1200, 0.0, 1.0, 1.0, 30, Curves::easeOutQuart, 0.9, Curves::easeOutBack }, view);
     m_entrances.insert(QStringLiteral("logoGroup"), group);
-    const auto inGroup = [this, view, group](QWidget* widget, const QString& name, const EntranceMotion::Motion& motion) {
-        auto* entrance = new EntranceMotion(motion, view);
-        auto* effect = new EntranceEffect(widget);
-        effect->addMotion(group, m_logoGroup);
-        effect->addMotion(entrance);
-        m_entrances.insert(name, entrance);
-    };
+    const auto inGroup
+        = [this, view, group](QWidget* widget, const QString& name, const EntranceMotion::Motion& motion) {
+              auto* entrance = new EntranceMotion(motion, view);
+              auto* effect = new EntranceEffect(widget);
+              effect->addMotion(group, m_logoGroup);
+              effect->addMotion(entrance);
+              m_entrances.insert(name, entrance);
+          };
     inGroup(m_logo, QStringLiteral("logo"), { 1000, 0.0, 1.0, 1.0, 0, Curves::easeOutCubic, 0.85 });
     inGroup(m_wordmark, QStringLiteral("wordmark"), { 900, 0.3, 1.0, 1.0, 10 });
     applyLowerOpacity();
@@ -533,10 +537,10 @@ QCoro::Task<> UnifiedAuthScreen::checkAuthStatus()
     QPointer<UnifiedAuthScreen> self = this;
     try {
         Preferences& preferences = Preferences::instance();
-        const std::optional<QString> userId = co_await preferences.getUserId();
-        const std::optional<QString> token = co_await preferences.getToken();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         AuthClientPlugin& client = authClient("fetchAuthSession");
-        const AuthSession session = co_await client.fetchAuthSession(false);
+        const AuthSession session = co_await UserSession::instance().fetchSession(false);
         if (!session.isSignedIn)
             co_return;
         if (nonEmpty(userId) && nonEmpty(token)) {
@@ -550,11 +554,11 @@ QCoro::Task<> UnifiedAuthScreen::checkAuthStatus()
         bool restoreFailed = false;
         try {
             const std::optional<QString> idToken = session.requireUserPoolTokens().idToken;
-            co_await preferences.saveUserToken(idToken);
+            co_await UserSession::instance().saveToken(idToken);
             const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
             const QString sub = requireAttribute(attributes, u"sub");
             const QString email = requireAttribute(attributes, u"email");
-            co_await preferences.saveUserId(sub);
+            UserSession::instance().saveUserId(sub);
             preferences.saveEmail(email);
             const bool isSocial = nonEmpty(findAttribute(attributes, u"identities")).has_value();
             track(QStringLiteral("auth_auto_login"),
@@ -610,21 +614,21 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
         track(QStringLiteral("social_auth_success"), { { QStringLiteral("provider"), name } });
         Preferences& preferences = Preferences::instance();
         AuthClientPlugin& client = authClient("fetchAuthSession");
-        const AuthSession session = co_await client.fetchAuthSession(false);
+        const AuthSession session = co_await UserSession::instance().fetchSession(false);
         const std::optional<QString> idToken = session.requireUserPoolTokens().idToken;
-        co_await preferences.saveUserToken(idToken);
+        co_await UserSession::instance().saveToken(idToken);
         const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
         const QString sub = requireAttribute(attributes, u"sub");
         const QString email = requireAttribute(attributes, u"email");
 
         if (storedUserId && !storedUserId->isEmpty() && *storedUserId != sub)
             preferences.saveInTakeStatus(false);
-        co_await preferences.saveUserId(sub);
+        UserSession::instance().saveUserId(sub);
         preferences.saveEmail(email);
 
-        const QPair<QString, QString> resolved = NameUtils::resolveProviderName(
-            findAttribute(attributes, u"given_name"), findAttribute(attributes, u"family_name"),
-            findAttribute(attributes, u"name"));
+        const QPair<QString, QString> resolved
+            = NameUtils::resolveProviderName(findAttribute(attributes, u"given_name"),
+                findAttribute(attributes, u"family_name"), findAttribute(attributes, u"name"));
         std::optional<QString> firstName = nonEmpty(resolved.first);
         std::optional<QString> lastName = nonEmpty(resolved.second);
         const bool locked = nameLockedByUser();
@@ -636,8 +640,7 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
 
         bool isExistingUser = false;
         try {
-            const QPointer<QWidget> context = self.data();
-            const UserModel user = co_await UserService::getUserData(context, sub, idToken);
+            const UserModel user = co_await UserService::getUserData(sub, idToken);
             isExistingUser = true;
             StorageService::saveUserData(user);
             if (nonEmpty(user.firstName)) {
@@ -684,8 +687,8 @@ QCoro::Task<> UnifiedAuthScreen::checkAndNavigateUser(bool isSocialSignIn, bool 
 {
     QPointer<UnifiedAuthScreen> self = this;
     Preferences& preferences = Preferences::instance();
-    const std::optional<QString> userId = co_await preferences.getUserId();
-    const std::optional<QString> token = co_await preferences.getToken();
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    const std::optional<QString> token = co_await UserSession::instance().token();
     if (!userId || !token) {
         if (self)
             setLoading(false);
@@ -693,8 +696,7 @@ QCoro::Task<> UnifiedAuthScreen::checkAndNavigateUser(bool isSocialSignIn, bool 
     }
     try {
         const QString user = *userId;
-        const QPointer<QWidget> context = self.data();
-        const bool onboarded = co_await checkIfUserHasSeenOnboarding(context, user);
+        const bool onboarded = co_await checkIfUserHasSeenOnboarding(user);
         if (onboarded) {
             if (!isSocialSignIn || isExistingUser) {
                 if (firstName)
@@ -709,7 +711,7 @@ QCoro::Task<> UnifiedAuthScreen::checkAndNavigateUser(bool isSocialSignIn, bool 
                 try {
                     const QString first = firstName.value_or(QString());
                     const QString last = lastName.value_or(QString());
-                    co_await createUserRecord(context, first, last, *token, user);
+                    co_await createUserRecord(first, last, *token, user);
                     co_await InviteReferral::complete(*userId);
                     const QString normalizedFirst = NameUtils::normalizeName(firstName);
                     const QString normalizedLast = NameUtils::normalizeName(lastName);
@@ -727,7 +729,7 @@ QCoro::Task<> UnifiedAuthScreen::checkAndNavigateUser(bool isSocialSignIn, bool 
             }
         } else if (!isSocialSignIn) {
             try {
-                const UserModel record = co_await UserService::getUserData(context, user, token);
+                const UserModel record = co_await UserService::getUserData(user, token);
                 if (!nameLockedByUser()) {
                     const QString first = record.firstName.value_or(QString());
                     const QString last = record.lastName.value_or(QString());
@@ -752,14 +754,14 @@ QCoro::Task<> UnifiedAuthScreen::checkAndNavigateUser(bool isSocialSignIn, bool 
     }
 }
 
-QCoro::Task<bool> UnifiedAuthScreen::checkIfUserHasSeenOnboarding(QPointer<QWidget> context, QString userId)
+QCoro::Task<bool> UnifiedAuthScreen::checkIfUserHasSeenOnboarding(QString userId)
 {
     try {
-        const std::optional<QString> token = co_await Preferences::instance().getToken();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty())
             co_return false;
         const QString bearer = *token;
-        const IntakeResponseDataModel intake = co_await IntakeService::getInTake(context, userId, bearer);
+        const IntakeResponseDataModel intake = co_await IntakeService::getInTake(userId, bearer);
         const std::optional<GetInTakeResponseModel>& document = intake.getInTakeResponseModel;
         bool done = false;
         if (document) {
@@ -783,13 +785,12 @@ QCoro::Task<bool> UnifiedAuthScreen::checkIfUserHasSeenOnboarding(QPointer<QWidg
     co_return false;
 }
 
-QCoro::Task<> UnifiedAuthScreen::createUserRecord(
-    QPointer<QWidget> context, QString firstName, QString lastName, QString token, QString userId)
+QCoro::Task<> UnifiedAuthScreen::createUserRecord(QString firstName, QString lastName, QString token, QString userId)
 {
     const std::optional<QString> bearer = token;
     for (int attempt = 1; attempt <= kUserRecordAttempts; ++attempt) {
         try {
-            co_await UserService::createUserWithTimezone(context, firstName, lastName, bearer, userId);
+            co_await UserService::createUserWithTimezone(firstName, lastName, bearer, userId);
             co_return;
         } catch (...) {
             log(QStringLiteral("Creating the user record failed (attempt %1): ").arg(attempt)
@@ -821,9 +822,9 @@ void UnifiedAuthScreen::handleMockAuthentication()
         try {
             Preferences& preferences = Preferences::instance();
             const std::optional<QString> token = EnvConfig::developmentMockToken();
-            co_await preferences.saveUserToken(token);
+            co_await UserSession::instance().saveToken(token);
             const QString userId = EnvConfig::developerUserId();
-            co_await preferences.saveUserId(userId);
+            UserSession::instance().saveUserId(userId);
             preferences.saveEmail(EnvConfig::developerEmail());
             preferences.saveName(QStringLiteral("Dev User"));
             preferences.setString(QStringLiteral("first_name"), QStringLiteral("Dev"));

@@ -91,11 +91,10 @@ private:
 
     QCoro::Task<> checkAuthStatus();
     // Whether the user answered the intake questions; false on any failure.
-    static QCoro::Task<bool> checkIfUserHasSeenOnboarding(QPointer<QWidget> context, QString userId);
+    static QCoro::Task<bool> checkIfUserHasSeenOnboarding(QString userId);
     // Two attempts, 2 s apart; after both fail the record is left to the inbox to
     // create.
-    static QCoro::Task<> createUserRecord(
-        QPointer<QWidget> context, QString firstName, QString lastName, QString token, QString userId);
+    static QCoro::Task<> createUserRecord(QString firstName, QString lastName, QString token, QString userId);
     QCoro::Task<> navigateToMainAppOrPhoneVerification();
     void handleMockAuthentication();
     void cancel();

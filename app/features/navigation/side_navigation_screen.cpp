@@ -9,11 +9,11 @@
 #include "app/core/design/typography.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/coins/paywall_presenter.h"
 #include "app/features/navigation/state/navigation_controller.h"
 #include "app/features/navigation/state/navigation_state.h"
 #include "app/features/navigation/widgets/navigation_menu_list.h"
 #include "app/l10n/app_localizations.h"
-#include "app/services/paywall_presenter.h"
 
 #include <QGridLayout>
 #include <QPainter>

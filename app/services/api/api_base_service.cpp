@@ -3,16 +3,14 @@
 #include "app/api/api_url.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
-#include "app/core/navigation/app_navigator.h"
-#include "app/features/auth/unified_auth_screen.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "app/services/device_fingerprint_service.h"
 #include "app/services/mixpanel_analytics_service.h"
 #include "app/utils/check_connectivity.h"
-#include "app/utils/common_functions.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/language_store.h"
 #include "app/utils/log_redaction.h"
-#include "app/utils/preferences.h"
 #include "app/utils/timezone_helper.h"
 
 #include <QRegularExpression>
@@ -88,7 +86,7 @@ QCoro::Task<bool> ApiBaseService::ensureConnectivity()
         track("device_connectivity_failed",
             { { QStringLiteral("error_type"), QStringLiteral("no_internet_connection") },
                 { QStringLiteral("user_shown_toast"), true } });
-        CommonFunction::showToast(QStringLiteral("No Internet Connection"));
+        AppNotices::instance().post(QStringLiteral("No Internet Connection"));
         co_return false;
     }
     track("device_connectivity_ok", { { QStringLiteral("network_available"), true } });
@@ -297,23 +295,23 @@ bool ApiBaseService::isDevelopmentMockToken(const std::optional<QString>& token)
     return !mock.isEmpty() && token == mock;
 }
 
-QCoro::Task<> ApiBaseService::handleAuthError(QPointer<QWidget> context)
+QCoro::Task<> ApiBaseService::handleAuthError()
 {
     try {
-        if (isAuthRedirectInProgress)
+        AppNotices& notices = AppNotices::instance();
+        if (notices.isAuthRedirectInProgress())
             co_return;
-        const std::optional<QString> token = co_await Preferences::instance().getToken();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (isDevelopmentMockToken(token))
             co_return;
         // Checked again: another failure may have started the redirect while the token was read.
-        if (!context || isAuthRedirectInProgress)
+        if (notices.isAuthRedirectInProgress())
             co_return;
-        isAuthRedirectInProgress = true;
         track("authentication_error_handled",
             { { QStringLiteral("error_type"), QStringLiteral("authentication_failed") },
                 { QStringLiteral("recovery_action"), QStringLiteral("redirect_to_login") },
                 { QStringLiteral("screen_navigated_to"), QStringLiteral("UnifiedAuthScreen") } });
-        appNavigator().pushAndRemoveUntil(context, new UnifiedAuthScreen);
+        notices.beginAuthRedirect();
     } catch (...) {
         qDebug().noquote() << "[ApiBaseService] Auth redirect failed: " + exceptionText(std::current_exception());
     }

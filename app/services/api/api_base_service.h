@@ -4,9 +4,6 @@
 #include "app/core/clock/clock.h"
 #include "app/utils/wire_json.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <exception>
 #include <functional>
 #include <optional>
@@ -14,14 +11,13 @@
 // The common base of most API services: the request headers (time zone, language, install id),
 // the connectivity check, GET/POST/PUT/PATCH/DELETE on the backend's base address, retries of
 // network failures and server errors, JSON decoding, user texts for errors and the redirect to
-// sign-in when the session is lost. It has no state of its own: every member is static, so a
+// sign-in when the session is lost. It shows nothing itself: what the user must see goes out
+// through the app's notices. It has no state of its own: every member is static, so a
 // service can be dropped while its request runs.
 class ApiBaseService {
 public:
     // The install id sent as "X-Device-ID"; set once at start-up by initDeviceFingerprint.
     static inline std::optional<QString> deviceId;
-    // Set while a redirect to the sign-in screen is on its way; the sign-in screen clears it.
-    static inline bool isAuthRedirectInProgress = false;
 
     static constexpr int kMaxAttempts = 4;
 
@@ -56,9 +52,9 @@ public:
         const QString& method, const QString& endpoint, const std::optional<Json>& body = std::nullopt);
     static void logResponse(const QString& endpoint, const HttpResponse& response);
 
-    // Replaces the navigation stack with the sign-in screen, unless a redirect is already on its
-    // way, the development session is in use or context is gone. Never raises.
-    static QCoro::Task<> handleAuthError(QPointer<QWidget> context);
+    // Sends the user back to the sign-in screen through the app's notices (AppNotices), unless a
+    // redirect is already on its way or the development session is in use. Never raises.
+    static QCoro::Task<> handleAuthError();
     static QCoro::Task<> initDeviceFingerprint();
 
 protected:

@@ -1,10 +1,8 @@
 #include "app/services/api/authentication_service.h"
 
-#include "app/platform/auth_client_plugin.h"
-#include "app/platform/plugin_registry.h"
+#include "app/core/session/user_session.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
-#include "app/utils/preferences.h"
 
 bool AuthenticationService::isTokenExpired(const std::optional<QString>& token)
 {
@@ -16,14 +14,13 @@ bool AuthenticationService::isTokenExpired(const std::optional<QString>& token)
 QCoro::Task<QString> AuthenticationService::createNewToken()
 {
     try {
-        const std::optional<QString> current = co_await Preferences::instance().getToken();
+        UserSession& userSession = UserSession::instance();
+        const std::optional<QString> current = co_await userSession.token();
         if (isDevelopmentMockToken(current)) {
             const QString mock = *current;
             co_return mock;
         }
-        AuthClientPlugin& client
-            = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("fetchAuthSession"));
-        const AuthSession session = co_await client.fetchAuthSession(true);
+        const AuthSession session = co_await userSession.fetchSession(true);
         if (!session.isSignedIn) {
             qDebug() << "[AuthenticationService] Not signed in; no token to refresh";
             co_return QString();
@@ -37,8 +34,7 @@ QCoro::Task<QString> AuthenticationService::createNewToken()
     co_return QString();
 }
 
-QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(
-    QPointer<QWidget> context, std::optional<QString> token)
+QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(std::optional<QString> token)
 {
     try {
         if (!isTokenExpired(token)) {
@@ -49,7 +45,7 @@ QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(
         if (!fresh.isEmpty()) {
             // A named argument: GCC 12 mishandles a converted temporary inside co_await.
             const std::optional<QString> toStore = fresh;
-            co_await Preferences::instance().saveUserToken(toStore);
+            co_await UserSession::instance().saveToken(toStore);
             co_return fresh;
         }
     } catch (...) {
@@ -57,6 +53,6 @@ QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(
                 + exceptionText(std::current_exception());
     }
     // Started, not awaited: the caller fails at once while the navigation happens.
-    handleAuthError(context);
+    handleAuthError();
     co_return QString();
 }

@@ -14,6 +14,6 @@ public:
     // session cannot be refreshed. Never raises.
     static QCoro::Task<QString> createNewToken();
     // token while it is valid, else a refreshed one (stored). "" when none can be had; the
-    // redirect to sign-in has then been started from context.
-    static QCoro::Task<QString> validateAndRefreshToken(QPointer<QWidget> context, std::optional<QString> token);
+    // redirect to sign-in has then been started.
+    static QCoro::Task<QString> validateAndRefreshToken(std::optional<QString> token);
 };

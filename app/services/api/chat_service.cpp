@@ -3,6 +3,7 @@
 #include "app/api/api_endpoint_manager.h"
 #include "app/api/api_url.h"
 #include "app/api/endpoints.h"
+#include "app/core/session/user_session.h"
 #include "app/services/api/authentication_service.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
@@ -38,9 +39,9 @@ QCoro::Task<QString> usableToken(QString token)
     co_return fresh;
 }
 
-QCoro::Task<QString> validToken(QPointer<QWidget> context, std::optional<QString> token)
+QCoro::Task<QString> validToken(std::optional<QString> token)
 {
-    const QString valid = co_await AuthenticationService::validateAndRefreshToken(context, token);
+    const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
     if (valid.isEmpty())
         throw AppException(QStringLiteral("Authentication failed"));
     co_return valid;
@@ -48,7 +49,7 @@ QCoro::Task<QString> validToken(QPointer<QWidget> context, std::optional<QString
 
 QCoro::Task<QString> storedUserId()
 {
-    const std::optional<QString> userId = co_await Preferences::instance().getUserID();
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
     if (!userId || userId->isEmpty())
         throw AppException(QStringLiteral("Missing user id"));
     co_return *userId;
@@ -113,11 +114,11 @@ QCoro::Task<std::shared_ptr<ChatSSEManager>> ChatService::talkToTalvioStreaming(
 }
 
 QCoro::Task<GetChatHistoryResponseModel> ChatService::getConversationThread(
-    QPointer<QWidget> context, std::optional<QString> token, std::optional<QString> cursor)
+    std::optional<QString> token, std::optional<QString> cursor)
 {
     std::exception_ptr failure;
     try {
-        const QString valid = co_await validToken(context, token);
+        const QString valid = co_await validToken(token);
         const QString userId = co_await storedUserId();
         QueryParams query
             = { { QStringLiteral("user_id"), userId }, { QStringLiteral("page_size"), QStringLiteral("10") } };
@@ -145,11 +146,10 @@ QCoro::Task<GetChatHistoryResponseModel> ChatService::getConversationThread(
     throw userTextError("getConversationThread", failure);
 }
 
-QCoro::Task<> ChatService::updateMessageSaveState(QPointer<QWidget> context, bool isAssistantMessage,
-    std::optional<QString> messageId, bool saved, QString sessionId, std::optional<double> timestamp,
-    std::optional<QString> token)
+QCoro::Task<> ChatService::updateMessageSaveState(bool isAssistantMessage, std::optional<QString> messageId, bool saved,
+    QString sessionId, std::optional<double> timestamp, std::optional<QString> token)
 {
-    const QString valid = co_await validToken(context, token);
+    const QString valid = co_await validToken(token);
     const QString userId = co_await storedUserId();
     const bool hasId = messageId && !messageId->isEmpty();
     if (!hasId && !timestamp)

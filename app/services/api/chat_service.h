@@ -28,13 +28,12 @@ public:
     // One page of the conversation, ten messages, older than cursor when one is given. A missing
     // conversation is an empty page with status "empty".
     static QCoro::Task<GetChatHistoryResponseModel> getConversationThread(
-        QPointer<QWidget> context, std::optional<QString> token, std::optional<QString> cursor = std::nullopt);
+        std::optional<QString> token, std::optional<QString> cursor = std::nullopt);
 
     // Bookmarks a message or takes the bookmark away. It needs the message id or its time
     // (seconds since the epoch).
-    static QCoro::Task<> updateMessageSaveState(QPointer<QWidget> context, bool isAssistantMessage,
-        std::optional<QString> messageId, bool saved, QString sessionId, std::optional<double> timestamp,
-        std::optional<QString> token);
+    static QCoro::Task<> updateMessageSaveState(bool isAssistantMessage, std::optional<QString> messageId, bool saved,
+        QString sessionId, std::optional<double> timestamp, std::optional<QString> token);
 
     // Deletes one message of the session, found by its time (seconds since the epoch) and, when
     // given, its id and sender. True once it is gone.

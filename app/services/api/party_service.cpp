@@ -2,7 +2,7 @@
 
 #include "app/api/direct_request.h"
 #include "app/config/env_config.h"
-#include "app/utils/common_functions.h"
+#include "app/core/notices/app_notices.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ QCoro::Task<bool> succeeded(HttpRequest request, FailureToasts toasts, QString s
 {
     const std::function<bool(const HttpResponse&)> read = [successText](const HttpResponse&) {
         if (!successText.isEmpty())
-            CommonFunction::showToast(successText);
+            AppNotices::instance().post(successText);
         return true;
     };
     const std::optional<bool> done

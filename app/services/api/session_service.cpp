@@ -14,10 +14,10 @@ void log(const QString& line)
 } // namespace
 
 QCoro::Task<std::optional<SessionsResponse>> SessionService::getPastSessions(
-    QPointer<QWidget> context, QString userId, std::optional<QString> token)
+    QString userId, std::optional<QString> token)
 {
     try {
-        const QString valid = co_await AuthenticationService::validateAndRefreshToken(context, token);
+        const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
         if (valid.isEmpty()) {
             log(QStringLiteral("No valid token for the past sessions"));
             co_return std::nullopt;

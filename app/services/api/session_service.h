@@ -12,6 +12,5 @@ class SessionService : public ApiBaseService {
 public:
     // None on any failure: no valid token, an error status, an unreachable server, a body that
     // is not a session list.
-    static QCoro::Task<std::optional<SessionsResponse>> getPastSessions(
-        QPointer<QWidget> context, QString userId, std::optional<QString> token);
+    static QCoro::Task<std::optional<SessionsResponse>> getPastSessions(QString userId, std::optional<QString> token);
 };

@@ -19,10 +19,9 @@ void log(const QString& line)
 
 // Validates the token (AppException "Authentication failed" when none can be had), then sends
 // call through retryRequest. Statuses of every kind come back as responses.
-QCoro::Task<HttpResponse> sendValidated(
-    QPointer<QWidget> context, std::optional<QString> token, QString endpoint, Call call)
+QCoro::Task<HttpResponse> sendValidated(std::optional<QString> token, QString endpoint, Call call)
 {
-    const QString valid = co_await AuthenticationService::validateAndRefreshToken(context, token);
+    const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
     if (valid.isEmpty())
         throw AppException(QStringLiteral("Authentication failed"));
     const std::function<QCoro::Task<HttpResponse>()> attempt = [call, valid] { return call(valid); };
@@ -42,12 +41,12 @@ AppException userTextError(const char* operation, const std::exception_ptr& fail
 // Sends call with a validated token and reads the answer with read. Any failure, the operation's
 // own included, is raised as AppException with the request core's user text.
 template <class T>
-QCoro::Task<T> recordOperation(const char* operation, QPointer<QWidget> context, std::optional<QString> token,
-    QString endpoint, Call call, std::function<T(const HttpResponse&)> read)
+QCoro::Task<T> recordOperation(const char* operation, std::optional<QString> token, QString endpoint, Call call,
+    std::function<T(const HttpResponse&)> read)
 {
     std::exception_ptr failure;
     try {
-        const HttpResponse response = co_await sendValidated(context, token, endpoint, call);
+        const HttpResponse response = co_await sendValidated(token, endpoint, call);
         const T result = read(response);
         co_return result;
     } catch (...) {
@@ -142,21 +141,21 @@ SetHandleResult readSetHandle(const HttpResponse& response, const QString& reque
 
 } // namespace
 
-QCoro::Task<UserModel> UserService::getUserData(QPointer<QWidget> context, QString userId, std::optional<QString> token)
+QCoro::Task<UserModel> UserService::getUserData(QString userId, std::optional<QString> token)
 {
     const QString endpoint = QStringLiteral("getUserInfo");
     const Call call = [endpoint, userId](const QString& valid) {
         return makeGetRequest(endpoint, valid, QueryParams { { QStringLiteral("user_id"), userId } });
     };
-    return recordOperation<UserModel>("getUserData", context, std::move(token), endpoint, call, readUserData);
+    return recordOperation<UserModel>("getUserData", std::move(token), endpoint, call, readUserData);
 }
 
-QCoro::Task<QString> UserService::getUserId(QPointer<QWidget> context, std::optional<QString> token)
+QCoro::Task<QString> UserService::getUserId(std::optional<QString> token)
 {
     try {
         const QString endpoint = QStringLiteral("getUserId");
         const Call call = [endpoint](const QString& valid) { return makeGetRequest(endpoint, valid); };
-        const HttpResponse response = co_await sendValidated(context, token, endpoint, call);
+        const HttpResponse response = co_await sendValidated(token, endpoint, call);
         const QString userId = readUserId(response);
         co_return userId;
     } catch (...) {
@@ -168,45 +167,42 @@ QCoro::Task<QString> UserService::getUserId(QPointer<QWidget> context, std::opti
 namespace {
 
 // PATCH endpoint with body; the created record on 200.
-QCoro::Task<CreateUserModal> create(
-    const char* operation, QPointer<QWidget> context, std::optional<QString> token, QString endpoint, Json body)
+QCoro::Task<CreateUserModal> create(const char* operation, std::optional<QString> token, QString endpoint, Json body)
 {
     ApiBaseService::logRequest(QStringLiteral("PATCH"), endpoint, body);
     const Call call
         = [endpoint, body](const QString& valid) { return ApiBaseService::makePatchRequest(endpoint, valid, body); };
-    return recordOperation<CreateUserModal>(
-        operation, context, std::move(token), endpoint, call, readRecord<CreateUserModal>);
+    return recordOperation<CreateUserModal>(operation, std::move(token), endpoint, call, readRecord<CreateUserModal>);
 }
 
 } // namespace
 
 QCoro::Task<CreateUserModal> UserService::createUser(
-    QPointer<QWidget> context, QString firstName, QString lastName, std::optional<QString> token, QString userId)
+    QString firstName, QString lastName, std::optional<QString> token, QString userId)
 {
     const Json body = CreateUserRequest { userId, firstName, lastName }.toJson();
-    return create("createUser", context, std::move(token), QStringLiteral("createUser"), body);
+    return create("createUser", std::move(token), QStringLiteral("createUser"), body);
 }
 
 QCoro::Task<CreateUserModal> UserService::createUserWithTimezone(
-    QPointer<QWidget> context, QString firstName, QString lastName, std::optional<QString> token, QString userId)
+    QString firstName, QString lastName, std::optional<QString> token, QString userId)
 {
     const Json body = { { "user_id", userId }, { "first_name", firstName }, { "last_name", lastName },
         { "timezone", TimezoneHelper::getDeviceTimezone() } };
-    return create("createUserWithTimezone", context, std::move(token), QStringLiteral("createUserWithTimezone"), body);
+    return create("createUserWithTimezone", std::move(token), QStringLiteral("createUserWithTimezone"), body);
 }
 
 namespace {
 
 // PUT updateUserInfo with body; true exactly on status 200.
-QCoro::Task<bool> updateUserInfo(
-    const char* operation, QPointer<QWidget> context, std::optional<QString> token, Json body)
+QCoro::Task<bool> updateUserInfo(const char* operation, std::optional<QString> token, Json body)
 {
     try {
         const QString endpoint = QStringLiteral("updateUserInfo");
         ApiBaseService::logRequest(QStringLiteral("PUT"), endpoint, body);
         const Call call
             = [endpoint, body](const QString& valid) { return ApiBaseService::makePutRequest(endpoint, valid, body); };
-        const HttpResponse response = co_await sendValidated(context, token, endpoint, call);
+        const HttpResponse response = co_await sendValidated(token, endpoint, call);
         if (response.statusCode == 200)
             co_return true;
         log(QStringLiteral("%1 refused with status %2").arg(QLatin1String(operation)).arg(response.statusCode));
@@ -218,17 +214,16 @@ QCoro::Task<bool> updateUserInfo(
 
 } // namespace
 
-QCoro::Task<bool> UserService::setOnboardingCompleted(
-    QPointer<QWidget> context, std::optional<QString> token, QString userId)
+QCoro::Task<bool> UserService::setOnboardingCompleted(std::optional<QString> token, QString userId)
 {
     const Json body = { { "user_id", userId }, { "onboarding_completed", true },
         { "onboarding_completed_at", IsoDateTime::now().toUtc().toString() } };
-    return updateUserInfo("setOnboardingCompleted", context, std::move(token), body);
+    return updateUserInfo("setOnboardingCompleted", std::move(token), body);
 }
 
-QCoro::Task<bool> UserService::updateUserSummary(QPointer<QWidget> context, std::optional<QString> ethnicity,
-    std::optional<QString> gender, std::optional<QString> pastTherapyExperience,
-    std::optional<QString> spiritualAffiliation, std::optional<QString> token, QString userId)
+QCoro::Task<bool> UserService::updateUserSummary(std::optional<QString> ethnicity, std::optional<QString> gender,
+    std::optional<QString> pastTherapyExperience, std::optional<QString> spiritualAffiliation,
+    std::optional<QString> token, QString userId)
 {
     Json body = { { "user_id", userId } };
     const std::pair<const char*, const std::optional<QString>*> answers[]
@@ -243,30 +238,27 @@ QCoro::Task<bool> UserService::updateUserSummary(QPointer<QWidget> context, std:
         co_return true;
     }
     const char* const operation = "updateUserSummary";
-    const bool updated = co_await updateUserInfo(operation, context, token, body);
+    const bool updated = co_await updateUserInfo(operation, token, body);
     co_return updated;
 }
 
-QCoro::Task<bool> UserService::updateUserTimezone(
-    QPointer<QWidget> context, QString timezone, std::optional<QString> token, QString userId)
+QCoro::Task<bool> UserService::updateUserTimezone(QString timezone, std::optional<QString> token, QString userId)
 {
     const Json body = { { "user_id", userId }, { "timezone", timezone } };
-    return updateUserInfo("updateUserTimezone", context, std::move(token), body);
+    return updateUserInfo("updateUserTimezone", std::move(token), body);
 }
 
-QCoro::Task<HandleAvailabilityResult> UserService::checkHandleAvailability(
-    QPointer<QWidget> context, QString handle, std::optional<QString> token)
+QCoro::Task<HandleAvailabilityResult> UserService::checkHandleAvailability(QString handle, std::optional<QString> token)
 {
     const QString endpoint = QStringLiteral("handle/check");
     const Call call = [endpoint, handle](const QString& valid) {
         return makeGetRequest(endpoint, valid, QueryParams { { QStringLiteral("handle"), handle } });
     };
     return recordOperation<HandleAvailabilityResult>(
-        "checkHandleAvailability", context, std::move(token), endpoint, call, readRecord<HandleAvailabilityResult>);
+        "checkHandleAvailability", std::move(token), endpoint, call, readRecord<HandleAvailabilityResult>);
 }
 
-QCoro::Task<SetHandleResult> UserService::setHandle(
-    QPointer<QWidget> context, QString handle, std::optional<QString> token)
+QCoro::Task<SetHandleResult> UserService::setHandle(QString handle, std::optional<QString> token)
 {
     const QString endpoint = QStringLiteral("handle/set");
     const Json body = { { "handle", handle } };
@@ -274,13 +266,13 @@ QCoro::Task<SetHandleResult> UserService::setHandle(
     const Call call = [endpoint, body](const QString& valid) { return makePatchRequest(endpoint, valid, body); };
     const std::function<SetHandleResult(const HttpResponse&)> read
         = [handle](const HttpResponse& response) { return readSetHandle(response, handle); };
-    return recordOperation<SetHandleResult>("setHandle", context, std::move(token), endpoint, call, read);
+    return recordOperation<SetHandleResult>("setHandle", std::move(token), endpoint, call, read);
 }
 
-QCoro::Task<BioGenerationResult> UserService::generateBio(QPointer<QWidget> context, std::optional<QString> token)
+QCoro::Task<BioGenerationResult> UserService::generateBio(std::optional<QString> token)
 {
     const QString endpoint = QStringLiteral("user/generateBio");
     const Call call = [endpoint](const QString& valid) { return makePostRequest(endpoint, valid); };
     return recordOperation<BioGenerationResult>(
-        "generateBio", context, std::move(token), endpoint, call, readRecord<BioGenerationResult>);
+        "generateBio", std::move(token), endpoint, call, readRecord<BioGenerationResult>);
 }

@@ -13,7 +13,7 @@
 
 // The user's account record on the backend: read, create and update it, read and set the handle,
 // and ask for generated bio texts. Every operation first validates (or refreshes) the session
-// token, starting the redirect to sign-in from context when none can be had, then sends its
+// token, starting the redirect to sign-in when none can be had, then sends its
 // request through retryRequest.
 //
 // Operations that return a record raise AppException whose message is the request core's user
@@ -21,26 +21,22 @@
 // getUserId empty text, on any failure.
 class UserService : public ApiBaseService {
 public:
-    static QCoro::Task<UserModel> getUserData(QPointer<QWidget> context, QString userId, std::optional<QString> token);
-    static QCoro::Task<QString> getUserId(QPointer<QWidget> context, std::optional<QString> token);
+    static QCoro::Task<UserModel> getUserData(QString userId, std::optional<QString> token);
+    static QCoro::Task<QString> getUserId(std::optional<QString> token);
     static QCoro::Task<CreateUserModal> createUser(
-        QPointer<QWidget> context, QString firstName, QString lastName, std::optional<QString> token, QString userId);
+        QString firstName, QString lastName, std::optional<QString> token, QString userId);
     // Sends the device's time-zone name with the names; callers pass empty text for a missing one.
     static QCoro::Task<CreateUserModal> createUserWithTimezone(
-        QPointer<QWidget> context, QString firstName, QString lastName, std::optional<QString> token, QString userId);
-    static QCoro::Task<bool> setOnboardingCompleted(
-        QPointer<QWidget> context, std::optional<QString> token, QString userId);
+        QString firstName, QString lastName, std::optional<QString> token, QString userId);
+    static QCoro::Task<bool> setOnboardingCompleted(std::optional<QString> token, QString userId);
     // Sends only the answers that are given and not blank, trimmed; true without a request when
     // there are none.
-    static QCoro::Task<bool> updateUserSummary(QPointer<QWidget> context, std::optional<QString> ethnicity,
-        std::optional<QString> gender, std::optional<QString> pastTherapyExperience,
-        std::optional<QString> spiritualAffiliation, std::optional<QString> token, QString userId);
-    static QCoro::Task<bool> updateUserTimezone(
-        QPointer<QWidget> context, QString timezone, std::optional<QString> token, QString userId);
-    static QCoro::Task<HandleAvailabilityResult> checkHandleAvailability(
-        QPointer<QWidget> context, QString handle, std::optional<QString> token);
+    static QCoro::Task<bool> updateUserSummary(std::optional<QString> ethnicity, std::optional<QString> gender,
+        std::optional<QString> pastTherapyExperience, std::optional<QString> spiritualAffiliation,
+        std::optional<QString> token, QString userId);
+    static QCoro::Task<bool> updateUserTimezone(QString timezone, std::optional<QString> token, QString userId);
+    static QCoro::Task<HandleAvailabilityResult> checkHandleAvailability(QString handle, std::optional<QString> token);
     // A refused handle (taken, cooling down, malformed) is a result; other statuses raise.
-    static QCoro::Task<SetHandleResult> setHandle(
-        QPointer<QWidget> context, QString handle, std::optional<QString> token);
-    static QCoro::Task<BioGenerationResult> generateBio(QPointer<QWidget> context, std::optional<QString> token);
+    static QCoro::Task<SetHandleResult> setHandle(QString handle, std::optional<QString> token);
+    static QCoro::Task<BioGenerationResult> generateBio(std::optional<QString> token);
 };

@@ -4,8 +4,8 @@
 #include "app/config/build_decisions.h"
 #include "app/config/env_config.h"
 #include "app/core/clock/clock.h"
+#include "app/core/notices/app_notices.h"
 #include "app/utils/check_connectivity.h"
-#include "app/utils/common_functions.h"
 
 #include <QDebug>
 
@@ -80,7 +80,7 @@ QCoro::Task<std::optional<MatchmakingStatus>> VideoChatApi::joinMatchmaking(
             const qint64 retryDelayMs = 500;
             co_await Clock::delay(retryDelayMs);
             if (!CheckConnectivity::isNetworkConnected()) {
-                CommonFunction::showToast(kNoInternet);
+                AppNotices::instance().post(kNoInternet);
                 co_return std::nullopt;
             }
         }

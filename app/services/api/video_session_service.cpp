@@ -1,6 +1,7 @@
 #include "app/services/api/video_session_service.h"
 
 #include "app/api/direct_request.h"
+#include "app/core/session/user_session.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
@@ -20,7 +21,7 @@ void log(const QString& line)
 QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscript(QString roomId)
 {
     try {
-        const std::optional<QString> token = co_await Preferences::instance().getToken();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty()) {
             log("No session token; the transcript of room " + roomId + " was not asked for");
             co_return std::nullopt;

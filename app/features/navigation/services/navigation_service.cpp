@@ -2,6 +2,7 @@
 
 #include "app/api/api_client.h"
 #include "app/api/user_api.h"
+#include "app/core/session/user_session.h"
 #include "app/models/user_model.h"
 #include "app/services/api/authentication_service.h"
 #include "app/services/storage_service.h"
@@ -104,8 +105,8 @@ QCoro::Task<> NavigationService::fetchFreshUserStats() const
 {
     try {
         Preferences& preferences = Preferences::instance();
-        const std::optional<QString> userId = co_await preferences.getUserId();
-        const std::optional<QString> token = co_await preferences.getToken();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (!userId || !token)
             co_return;
         StorageService& storage = StorageService::instance();
@@ -152,14 +153,14 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::loadOnboarding
             }
         }
 
-        const std::optional<QString> userId = co_await preferences.getUserId();
-        std::optional<QString> token = co_await preferences.getToken();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        std::optional<QString> token = co_await UserSession::instance().token();
         if (!isPresent(token)) {
             try {
                 const QString fresh = co_await AuthenticationService::createNewToken();
                 if (!fresh.isEmpty()) {
                     const std::optional<QString> toStore = fresh;
-                    co_await preferences.saveUserToken(toStore);
+                    co_await UserSession::instance().saveToken(toStore);
                     token = fresh;
                 }
             } catch (...) {
@@ -221,8 +222,8 @@ QCoro::Task<QList<SessionsData>> NavigationService::loadRecentSessions() const
             }
         }
         Preferences& preferences = Preferences::instance();
-        const std::optional<QString> userId = co_await preferences.getUserId();
-        const std::optional<QString> token = co_await preferences.getToken();
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        const std::optional<QString> token = co_await UserSession::instance().token();
         if (userId && token) {
             const SessionsResponse response = co_await m_chatApi.getSessionList(*userId, *token);
             if (response.sessions) {

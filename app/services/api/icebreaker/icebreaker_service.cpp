@@ -1,5 +1,6 @@
 #include "app/services/api/icebreaker/icebreaker_service.h"
 
+#include "app/core/session/user_session.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
@@ -167,7 +168,7 @@ void IcebreakerService::saveCache(const QList<IcebreakerQuestion>& questions)
 
 QCoro::Task<QList<IcebreakerQuestion>> IcebreakerService::fetch()
 {
-    const std::optional<QString> token = co_await Preferences::instance().getToken();
+    const std::optional<QString> token = co_await UserSession::instance().token();
     if (!token || token->isEmpty())
         throw AppException(QStringLiteral("No auth token"));
     const std::optional<QueryParams> query = QueryParams { { QStringLiteral("limit"), QStringLiteral("100") },

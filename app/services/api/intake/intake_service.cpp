@@ -1,5 +1,6 @@
 #include "app/services/api/intake/intake_service.h"
 
+#include "app/core/session/user_session.h"
 #include "app/services/api/authentication_service.h"
 #include "app/services/api/matching_api.h"
 #include "app/utils/app_exception.h"
@@ -34,17 +35,17 @@ QString IntakeService::phase2FlagKey(const QString& userId)
 }
 
 template <class T>
-QCoro::Task<T> IntakeService::call(QPointer<QWidget> context, std::optional<QString> token,
-    std::function<QCoro::Task<HttpResponse>(QString)> send, std::function<T(const Json&)> read)
+QCoro::Task<T> IntakeService::call(std::optional<QString> token, std::function<QCoro::Task<HttpResponse>(QString)> send,
+    std::function<T(const Json&)> read)
 {
     std::exception_ptr failure;
     try {
-        const QString valid = co_await AuthenticationService::validateAndRefreshToken(context, token);
+        const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
         if (valid.isEmpty())
             throw AppException(QStringLiteral("Authentication failed"));
         try {
             const std::optional<QString> toStore = valid;
-            co_await Preferences::instance().saveUserToken(toStore);
+            co_await UserSession::instance().saveToken(toStore);
         } catch (...) {
             log(QStringLiteral("Storing the token failed: ") + exceptionText(std::current_exception()));
         }
@@ -66,7 +67,7 @@ QCoro::Task<T> IntakeService::call(QPointer<QWidget> context, std::optional<QStr
     throw AppException(getErrorMessage(failure));
 }
 
-QCoro::Task<IntakeResponseDataModel> IntakeService::getInTake(QPointer<QWidget> context, QString userId, QString token)
+QCoro::Task<IntakeResponseDataModel> IntakeService::getInTake(QString userId, QString token)
 {
     const std::function<QCoro::Task<HttpResponse>(QString)> send = [userId](QString valid) {
         const QueryParams query = { { QStringLiteral("user_id"), userId } };
@@ -74,24 +75,23 @@ QCoro::Task<IntakeResponseDataModel> IntakeService::getInTake(QPointer<QWidget> 
     };
     const std::function<IntakeResponseDataModel(const Json&)> read
         = [](const Json& json) { return IntakeResponseDataModel::fromJson(json); };
-    return call<IntakeResponseDataModel>(context, token, send, read);
+    return call<IntakeResponseDataModel>(token, send, read);
 }
 
-QCoro::Task<InTakeResponseModel> IntakeService::updateIntakeAPI(
-    QPointer<QWidget> context, InTakeModelRequest request, QString token)
+QCoro::Task<InTakeResponseModel> IntakeService::updateIntakeAPI(InTakeModelRequest request, QString token)
 {
     const Json body = request.toJson();
     const std::function<QCoro::Task<HttpResponse>(QString)> send
         = [body](QString valid) { return makePutRequest(QStringLiteral("updateIntake"), valid, body); };
     const std::function<InTakeResponseModel(const Json&)> read
         = [](const Json& json) { return InTakeResponseModel::fromJson(json); };
-    return call<InTakeResponseModel>(context, token, send, read);
+    return call<InTakeResponseModel>(token, send, read);
 }
 
-QCoro::Task<bool> IntakeService::hasCompletedPhase1(QPointer<QWidget> context, QString token, QString userId)
+QCoro::Task<bool> IntakeService::hasCompletedPhase1(QString token, QString userId)
 {
     try {
-        const IntakeResponseDataModel intake = co_await getInTake(context, userId, token);
+        const IntakeResponseDataModel intake = co_await getInTake(userId, token);
         const std::optional<IntakeData> answers = answersOf(intake);
         co_return answers&& hasText(answers->dob) && hasText(answers->gender);
     } catch (...) {
@@ -100,7 +100,7 @@ QCoro::Task<bool> IntakeService::hasCompletedPhase1(QPointer<QWidget> context, Q
     co_return false;
 }
 
-QCoro::Task<bool> IntakeService::hasCompletedPhase2(QPointer<QWidget> context, QString token, QString userId)
+QCoro::Task<bool> IntakeService::hasCompletedPhase2(QString token, QString userId)
 {
     try {
         const QString flag = phase2FlagKey(userId);
@@ -112,7 +112,7 @@ QCoro::Task<bool> IntakeService::hasCompletedPhase2(QPointer<QWidget> context, Q
             complete = complete && !onboarding.value(QString::fromLatin1(key)).isEmpty();
         bool hasEthnicity = false;
         try {
-            const IntakeResponseDataModel intake = co_await getInTake(context, userId, token);
+            const IntakeResponseDataModel intake = co_await getInTake(userId, token);
             const std::optional<IntakeData> answers = answersOf(intake);
             hasEthnicity = answers && hasText(answers->ethnicity);
         } catch (...) {

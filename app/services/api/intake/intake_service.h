@@ -15,13 +15,12 @@ class IntakeService : public ApiBaseService {
 public:
     // Raises AppException with the request core's user text of the failure ("An unexpected error
     // occurred: Exception: Authentication failed" without a valid token).
-    static QCoro::Task<IntakeResponseDataModel> getInTake(QPointer<QWidget> context, QString userId, QString token);
-    static QCoro::Task<InTakeResponseModel> updateIntakeAPI(
-        QPointer<QWidget> context, InTakeModelRequest request, QString token);
+    static QCoro::Task<IntakeResponseDataModel> getInTake(QString userId, QString token);
+    static QCoro::Task<InTakeResponseModel> updateIntakeAPI(InTakeModelRequest request, QString token);
     // Never raise: any failure answers false.
-    static QCoro::Task<bool> hasCompletedPhase1(QPointer<QWidget> context, QString token, QString userId);
+    static QCoro::Task<bool> hasCompletedPhase1(QString token, QString userId);
     // True at once, without a request, once it has been true for userId.
-    static QCoro::Task<bool> hasCompletedPhase2(QPointer<QWidget> context, QString token, QString userId);
+    static QCoro::Task<bool> hasCompletedPhase2(QString token, QString userId);
 
     // The per-user flag of a completed phase 2.
     static QString phase2FlagKey(const QString& userId);
@@ -29,6 +28,6 @@ public:
 private:
     // The valid token (stored), the response of send(token), and its body read by read on 200.
     template <class T>
-    static QCoro::Task<T> call(QPointer<QWidget> context, std::optional<QString> token,
-        std::function<QCoro::Task<HttpResponse>(QString)> send, std::function<T(const Json&)> read);
+    static QCoro::Task<T> call(std::optional<QString> token, std::function<QCoro::Task<HttpResponse>(QString)> send,
+        std::function<T(const Json&)> read);
 };

@@ -18,12 +18,11 @@ Json inactive(const QString& message)
 
 } // namespace
 
-QCoro::Task<Json> SubscriptionService::checkSubscription(
-    QPointer<QWidget> context, std::optional<QString> token, QString userId)
+QCoro::Task<Json> SubscriptionService::checkSubscription(std::optional<QString> token, QString userId)
 {
     Json answer;
     try {
-        const QString valid = co_await AuthenticationService::validateAndRefreshToken(context, token);
+        const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
         if (valid.isEmpty()) {
             answer = inactive(QStringLiteral("Authentication failed"));
         } else {
@@ -46,12 +45,11 @@ QCoro::Task<Json> SubscriptionService::checkSubscription(
     co_return answer;
 }
 
-QCoro::Task<Json> SubscriptionService::getSubscriptionDetails(
-    QPointer<QWidget> context, std::optional<QString> token, QString userId)
+QCoro::Task<Json> SubscriptionService::getSubscriptionDetails(std::optional<QString> token, QString userId)
 {
     Json details;
     try {
-        const Json status = co_await checkSubscription(context, token, userId);
+        const Json status = co_await checkSubscription(token, userId);
         if (status.value("active", Json()) == true) {
             details = Json { { "active", true }, { "plan_type", WireJson::valueOr(status, "plan_type", "unknown") },
                 { "expiration_date", WireJson::valueOr(status, "expiration_date", nullptr) },

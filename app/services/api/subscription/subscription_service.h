@@ -16,9 +16,8 @@ class SubscriptionService : public ApiBaseService {
 public:
     // The backend's reply on 200 (active, message, plan_type, expiration_date, features,
     // auto_renew); otherwise {active: false, message}.
-    static QCoro::Task<Json> checkSubscription(QPointer<QWidget> context, std::optional<QString> token, QString userId);
+    static QCoro::Task<Json> checkSubscription(std::optional<QString> token, QString userId);
     // {active: true, plan_type, expiration_date, features, auto_renew} with defaults for nulls, or
     // {active: false, plan_type: "free", message}.
-    static QCoro::Task<Json> getSubscriptionDetails(
-        QPointer<QWidget> context, std::optional<QString> token, QString userId);
+    static QCoro::Task<Json> getSubscriptionDetails(std::optional<QString> token, QString userId);
 };

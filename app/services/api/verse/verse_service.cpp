@@ -2,6 +2,7 @@
 
 #include "app/core/clock/clock.h"
 #include "app/core/clock/clock_timeout.h"
+#include "app/core/session/user_session.h"
 #include "app/platform/shared_preferences.h"
 #include "app/utils/bible_verses.h"
 #include "app/utils/exception_text.h"
@@ -25,7 +26,7 @@ QString nonEmpty(const std::optional<QString>& text)
 // The session token, or "" when there is none.
 QCoro::Task<QString> sessionToken()
 {
-    const std::optional<QString> token = co_await MatchingPreferences::instance().getToken();
+    const std::optional<QString> token = co_await UserSession::instance().token();
     co_return nonEmpty(token);
 }
 
@@ -85,7 +86,7 @@ QCoro::Task<BibleVerse> VerseService::getTodaysVerse()
 
 QCoro::Task<BibleVerse> VerseService::fetch()
 {
-    const std::optional<QString> storedUserId = co_await MatchingPreferences::instance().getUserId();
+    const std::optional<QString> storedUserId = co_await UserSession::instance().userId();
     const QString userId = nonEmpty(storedUserId);
     const QString token = co_await sessionToken();
     if (userId.isEmpty() || token.isEmpty())

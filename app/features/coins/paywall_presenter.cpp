@@ -1,4 +1,4 @@
-#include "app/services/paywall_presenter.h"
+#include "app/features/coins/paywall_presenter.h"
 
 #include "app/config/feature_flags.h"
 #include "app/core/navigation/navigator.h"
