@@ -104,7 +104,6 @@ QCoro::Task<std::optional<UserStats>> NavigationService::loadUserStats() const
 QCoro::Task<> NavigationService::fetchFreshUserStats() const
 {
     try {
-        Preferences& preferences = Preferences::instance();
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!userId || !token)
@@ -221,7 +220,6 @@ QCoro::Task<QList<SessionsData>> NavigationService::loadRecentSessions() const
                 co_return lastThreeLatestFirst(sessions);
             }
         }
-        Preferences& preferences = Preferences::instance();
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (userId && token) {
