@@ -4,10 +4,10 @@
 //
 // Run a release build by hand: build/release/bench/talvio-bench-reply-stream
 
-#include "app/core/clock/clock.h"
 #include "app/services/chat_sse_manager.h"
 #include "app/services/chat_text_rendering_service.h"
 #include "app/services/sse_client_with_body.h"
+#include "packages/core/clock/clock.h"
 
 #include <QCoreApplication>
 
@@ -97,8 +97,8 @@ protected:
         std::function<void(const QString&)> onError, std::function<void()> onDone,
         std::function<void(const Json&)> onPhase) override
     {
-        return new MemoryClient(m_pieces, std::move(onMessage), std::move(onError), std::move(onDone),
-            std::move(onPhase), this);
+        return new MemoryClient(
+            m_pieces, std::move(onMessage), std::move(onError), std::move(onDone), std::move(onPhase), this);
     }
 
 private:
@@ -180,7 +180,9 @@ QList<QByteArray> pieces(const QByteArray& body)
     return out;
 }
 
-void silence(QtMsgType, const QMessageLogContext&, const QString&) { }
+void silence(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 // Bytes to events: the client alone, every token handed to a callback.
 void BM_EventStreamClient(benchmark::State& state)
@@ -191,16 +193,17 @@ void BM_EventStreamClient(benchmark::State& state)
     const QList<QByteArray> body = pieces(reply.body);
     qint64 delivered = 0;
     for (auto _ : state) {
-        MemoryClient client(body, [&delivered](const QString& token) { delivered += token.size(); },
-            [](const QString&) { }, [] { }, [](const Json&) { });
+        MemoryClient client(
+            body, [&delivered](const QString& token) { delivered += token.size(); }, [](const QString&) {}, [] {},
+            [](const Json&) {});
         auto task = client.connect();
         clock.drain();
     }
     benchmark::DoNotOptimize(delivered);
     Clock::setInstance(nullptr);
     state.SetItemsProcessed(state.iterations() * reply.tokens);
-    state.counters["per_token"]
-        = benchmark::Counter(double(reply.tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_token"] = benchmark::Counter(
+        double(reply.tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EventStreamClient)->Unit(benchmark::kMicrosecond);
 
@@ -225,7 +228,7 @@ void BM_ReplyStream(benchmark::State& state)
         callbacks.onTextChunkReady = [&chunks](const QString&) { ++chunks; };
         callbacks.onComplete = [&completed](const QString&, const QString&, const QString&) { ++completed; };
         callbacks.onError = [](const QString& error) { qFatal("stream failed: %s", qPrintable(error)); };
-        callbacks.onPhase = [](const Json&) { };
+        callbacks.onPhase = [](const Json&) {};
         MemoryManager manager(pieces(reply.body), std::move(callbacks));
         auto task = manager.startStreaming(QStringLiteral("{}"), {}, QStringLiteral("memory:"));
         clock.drain();
@@ -237,8 +240,8 @@ void BM_ReplyStream(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * tokens);
     state.counters["tokens"] = tokens;
     state.counters["speech_chunks"] = double(chunks) / double(std::max<qint64>(1, state.iterations()));
-    state.counters["per_token"]
-        = benchmark::Counter(double(tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_token"] = benchmark::Counter(
+        double(tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReplyStream)->Unit(benchmark::kMicrosecond);
 
@@ -248,8 +251,8 @@ void BM_ParseSentences(benchmark::State& state)
     const QString text = paragraphs().join(QStringLiteral("\n\n"));
     qint64 iteration = 0;
     for (auto _ : state) {
-        const QStringList sentences
-            = ChatTextRenderingService::instance().parseSentences(QString::number(++iteration) + QLatin1Char(' ') + text);
+        const QStringList sentences = ChatTextRenderingService::instance().parseSentences(
+            QString::number(++iteration) + QLatin1Char(' ') + text);
         benchmark::DoNotOptimize(sentences.size());
     }
 }

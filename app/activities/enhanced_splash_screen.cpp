@@ -1,11 +1,6 @@
 #include "app/activities/enhanced_splash_screen.h"
 
 #include "app/api/auth_api.h"
-#include "app/core/clock/clock.h"
-#include "app/core/clock/clock_timer.h"
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/curves.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
@@ -19,6 +14,11 @@
 #include "app/utils/preferences.h"
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/talvio_logo_widget.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/curves.h"
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>

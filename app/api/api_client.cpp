@@ -1,9 +1,9 @@
 #include "app/api/api_client.h"
 
+#include "app/api/authentication_service.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
-#include "app/services/api/authentication_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 

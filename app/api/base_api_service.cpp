@@ -2,10 +2,10 @@
 
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
-#include "app/core/clock/clock.h"
 #include "app/utils/check_connectivity.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
+#include "packages/core/clock/clock.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/api/api_response.h"
 #include "app/api/http_client.h"
-#include "app/services/api/api_response.h"
 #include "app/utils/wire_json.h"
 
 #include <QCoro/QCoroTask>

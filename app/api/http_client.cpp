@@ -2,7 +2,7 @@
 
 #include "app/api/http_errors.h"
 #include "app/api/network_request.h"
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
 #include "app/main/app_main.h"
 
+#include "app/api/api_base_service.h"
 #include "app/api/api_endpoint_manager.h"
 #include "app/auth/aws_authentication.h"
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
 #include "app/core/design/app_fonts.h"
-#include "app/core/design/brand_colors.h"
 #include "app/core/session/user_session.h"
 #include "app/main/app_notice_routing.h"
 #include "app/main/app_view.h"
@@ -15,11 +15,11 @@
 #include "app/platform/plugin_registry.h"
 #include "app/platform/system_chrome.h"
 #include "app/platform/wake_lock_plugin.h"
-#include "app/services/api/api_base_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 #include "app/utils/timezone_helper.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/notices/app_notices.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/utils/common_functions.h"
+#include "app/widgets/common_functions.h"
 
 #include <QDebug>
 

@@ -6,27 +6,12 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_delegate.h"
+#include "app/main/app_routes.h"
 #include "app/main/chat_provider_overrides.h"
 #include "app/main/my_app_state.h"
 #include "app/providers/language_provider.h"
-#include "app/screens/connect/party_join_by_code_screen.h"
-#include "app/screens/payment_result_screen.h"
-#include "packages/chat/presentation/screens/chat_screen.h"
 
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
-
-namespace {
-
-std::optional<QString> queryParameter(const QUrlQuery& query, const QString& key)
-{
-    if (!query.hasQueryItem(key))
-        return std::nullopt;
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
-
-} // namespace
 
 MyApp::MyApp(QString languageCode, QWidget* parent)
     : QWidget(parent)
@@ -43,8 +28,7 @@ MyApp::MyApp(QString languageCode, QWidget* parent)
     m_messenger = new ScaffoldMessenger(this);
     m_navigator = new Navigator;
     m_navigator->setNavigatorKey(AppNavigator::navigatorKey());
-    m_navigator->setRoutes(routes());
-    m_navigator->setOnGenerateRoute(&MyApp::onGenerateRoute);
+    AppRoutes::install(*m_navigator);
     m_messenger->setChild(m_navigator);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,34 +68,4 @@ QString MyApp::localeResolutionCallback(const std::optional<QString>& locale, co
         }
     }
     return QStringLiteral("en");
-}
-
-QHash<QString, Navigator::RouteFactory> MyApp::routes()
-{
-    return { { QStringLiteral("/chat"), [](const RouteSettings&) -> QWidget* { return new ChatScreen; } } };
-}
-
-QWidget* MyApp::onGenerateRoute(const RouteSettings& settings)
-{
-    const QUrl uri(settings.name);
-    // Segments are split before they are decoded, so an encoded "/" stays inside its segment; the
-    // leading "/" of an absolute path opens no segment.
-    const QString encodedPath = uri.path(QUrl::FullyEncoded);
-    QStringList segments;
-    if (!encodedPath.isEmpty() && encodedPath != QLatin1String("/")) {
-        segments = encodedPath.mid(encodedPath.startsWith(QLatin1Char('/')) ? 1 : 0).split(QLatin1Char('/'));
-        for (QString& segment : segments)
-            segment = QUrl::fromPercentEncoding(segment.toUtf8());
-    }
-    if (segments.size() >= 2 && segments[0] == QLatin1String("join"))
-        return new PartyJoinByCodeScreen(segments[1]);
-    const QString path = uri.path();
-    if (path == QLatin1String("/payment-success")) {
-        const QUrlQuery query(uri);
-        return new PaymentResultScreen(
-            true, queryParameter(query, QStringLiteral("product")), queryParameter(query, QStringLiteral("tier")));
-    }
-    if (path == QLatin1String("/payment-cancel"))
-        return new PaymentResultScreen(false);
-    return nullptr;
 }

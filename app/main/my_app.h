@@ -14,8 +14,8 @@ class ScaffoldMessenger;
 
 // The root view: the language provider and its consumer, the user-activity watch, and the
 // application view — the root navigator (AppNavigator::navigatorKey) inside the snack-bar
-// messenger, opening on the splash screen, with the named routes, the route generator, the
-// resolved language and the app's theme.
+// messenger, opening on the splash screen, with the app's route table (AppRoutes), the resolved
+// language and the app's theme.
 class MyApp : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +33,6 @@ public:
     // The language code the view is built with.
     const QString& resolvedLanguageCode() const { return m_resolvedLanguageCode; }
 
-    // Named routes: "/chat" opens the chat module's screen.
-    static QHash<QString, Navigator::RouteFactory> routes();
-    // Routes not in the named table: "/join/" + share code, "/payment-success" (with the query
-    // parameters "product" and "tier") and "/payment-cancel"; nullptr for any other name.
-    static QWidget* onGenerateRoute(const RouteSettings& settings);
     // The first supported locale with the requested locale's language code, else "en".
     static QString localeResolutionCallback(const std::optional<QString>& locale, const QStringList& supportedLocales);
     static const QStringList& supportedLocales();

@@ -1,6 +1,6 @@
 #include "app/main/my_app_state.h"
 
-#include "app/core/clock/clock_timer.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
@@ -16,10 +16,10 @@
 #include "app/services/consolidated_analytics.h"
 #include "app/services/deep_link_service.h"
 #include "app/services/enhanced_notification_service.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/services/notification_service.h"
 #include "app/services/update_checker_service.h"
 #include "app/utils/exception_text.h"
+#include "packages/core/clock/clock_timer.h"
 
 #include <QGuiApplication>
 #include <QInputEvent>

@@ -1,7 +1,7 @@
 #include "app/models/memory_item.h"
 
-#include "app/core/clock/clock.h"
 #include "app/utils/iso_date_time.h"
+#include "packages/core/clock/clock.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "app/services/biometric_auth_service.h"
 
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/platform/platform_exception.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/shared_preferences.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/utils/exception_text.h"
 
 #include <QDebug>

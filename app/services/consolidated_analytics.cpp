@@ -1,6 +1,6 @@
 #include "app/services/consolidated_analytics.h"
 
-#include "app/services/mixpanel_analytics_service.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 
 void ConsolidatedAnalytics::trackAppForeground()
 {

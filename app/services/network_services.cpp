@@ -3,8 +3,8 @@
 #include "app/api/auth_api.h"
 #include "app/api/http_errors.h"
 #include "app/config/env_config.h"
+#include "app/core/device/device_fingerprint_service.h"
 #include "app/core/session/user_session.h"
-#include "app/services/device_fingerprint_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 

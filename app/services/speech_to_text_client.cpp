@@ -1,7 +1,7 @@
 #include "app/services/speech_to_text_client.h"
 
 #include "app/config/speech_to_text_config.h"
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

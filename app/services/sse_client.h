@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/api/http_client.h"
-#include "app/core/clock/clock.h"
 #include "app/services/sse_line_decoder.h"
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,6 @@
 #include "app/services/tts_service.h"
 
 #include "app/config/env_config.h"
-#include "app/core/clock/clock.h"
-#include "app/core/clock/clock_timer.h"
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/empty_audio_source.h"
@@ -13,6 +11,8 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/text_normalizer.h"
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,20 +1,20 @@
 #include "app/services/voice_recording_service.h"
 
 #include "app/config/speech_to_text_config.h"
-#include "app/core/clock/clock.h"
-#include "app/core/clock/clock_timeout.h"
-#include "app/core/clock/clock_timer.h"
-#include "app/core/design/haptic_feedback.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/platform/audio_recorder_plugin.h"
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_store.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/services/transcription_filter.h"
 #include "app/utils/callback_slot.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timeout.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/core/haptics/haptic_feedback.h"
 
 #include <QFile>
 #include <QFileInfo>

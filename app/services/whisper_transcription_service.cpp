@@ -1,14 +1,14 @@
 #include "app/services/whisper_transcription_service.h"
 
 #include "app/config/speech_to_text_config.h"
-#include "app/core/clock/clock.h"
-#include "app/core/clock/clock_timer.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/voice_activity_frame_source.h"
 #include "app/services/continuous_microphone_service.h"
 #include "app/utils/callback_slot.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "app/utils/iso_date_time.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

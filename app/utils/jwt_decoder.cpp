@@ -1,6 +1,6 @@
 #include "app/utils/jwt_decoder.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,7 @@
 #include "app/utils/preferences.h"
 
-#include "app/core/clock/clock.h"
 #include "app/platform/shared_preferences.h"
+#include "packages/core/clock/clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/utils/sigv4_signer.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "app/utils/timezone_helper.h"
 
-#include "app/core/clock/clock.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/time_zone_plugin.h"
+#include "packages/core/clock/clock.h"
 
 namespace {
 

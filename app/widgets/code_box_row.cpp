@@ -1,7 +1,7 @@
 #include "app/widgets/code_box_row.h"
 
-#include "app/core/design/brand_colors.h"
 #include "app/core/design/wrap_layout.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "app/widgets/cyberpunk_background.h"
 
-#include "app/core/design/animation_controller.h"
 #include "app/widgets/cyberpunk_background_painter.h"
+#include "packages/design_system/foundation/animation_controller.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "app/widgets/cyberpunk_background_painter.h"
 
-#include "app/core/design/curves.h"
+#include "packages/design_system/foundation/curves.h"
 
 #include <QPainter>
 #include <QRadialGradient>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/material_icons.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QWidget>
 

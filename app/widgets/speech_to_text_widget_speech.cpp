@@ -1,16 +1,16 @@
 #include "app/widgets/speech_to_text_widget_speech.h"
 
-#include "app/core/clock/clock.h"
-#include "app/core/clock/clock_timer.h"
-#include "app/core/design/material_icons.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/speech_recognizer_plugin.h"
 #include "app/services/voice_recording_service.h"
-#include "app/utils/common_functions.h"
 #include "app/utils/exception_text.h"
+#include "app/widgets/common_functions.h"
 #include "app/widgets/voice_input_widget.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/curves.h"
+#include "packages/design_system/foundation/curves.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "app/widgets/talvio_logo_widget.h"
 
-#include "app/core/design/animation_controller.h"
+#include "packages/design_system/foundation/animation_controller.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,5 @@
 #include "host/plugins/cognito_auth_client.h"
 
-#include "app/core/clock/clock.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
 #include "app/utils/jwt_decoder.h"
@@ -9,6 +8,7 @@
 #include "host/plugins/cognito_token_store.h"
 #include "host/plugins/cognito_user_pool_api.h"
 #include "host/plugins/oauth_loopback_listener.h"
+#include "packages/core/clock/clock.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "host/plugins/media_recorder_audio_recorder.h"
 
-#include "app/core/clock/clock_timer.h"
 #include "app/platform/platform_exception.h"
+#include "packages/core/clock/clock_timer.h"
 
 #include <QAudioDevice>
 #include <QAudioInput>

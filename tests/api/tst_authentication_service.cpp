@@ -1,3 +1,4 @@
+#include "app/api/authentication_service.h"
 #include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
@@ -5,7 +6,6 @@
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/services/api/authentication_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -142,7 +142,8 @@ private slots:
             QCOMPARE(TaskTest::waitForTask(
                          AuthenticationService::validateAndRefreshToken(FakeAuthClient::idTokenExpiringIn(-5))),
                 QString());
-            QTRY_VERIFY(!logs.linesStartingWith(QStringLiteral("[AppNotices] Session lost before the navigator")).isEmpty());
+            QTRY_VERIFY(
+                !logs.linesStartingWith(QStringLiteral("[AppNotices] Session lost before the navigator")).isEmpty());
             QVERIFY(!AppNotices::instance().isAuthRedirectInProgress());
         }
         RootNavigator root;

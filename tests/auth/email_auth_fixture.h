@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/config/env_config.h"
-#include "app/core/design/overlay_layer.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
@@ -9,6 +8,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/storage_service.h"
 #include "host/plugins/cognito_auth_client.h"
+#include "packages/design_system/foundation/overlay_layer.h"
 #include "packages/design_system/molecules/feedback/toast_widget.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/in_memory_key_value_store.h"

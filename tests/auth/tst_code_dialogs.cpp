@@ -1,5 +1,4 @@
 #include "app/core/design/styled_text.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/features/auth/forgot_password_dialog.h"
 #include "app/features/auth/glass_verification_dialog.h"
 #include "app/features/auth/password_checklist.h"
@@ -9,6 +8,7 @@
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/auth/email_auth_fixture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"

@@ -1,5 +1,4 @@
 #include "app/core/design/styled_text.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/features/auth/forgot_password_dialog.h"
 #include "app/features/auth/glass_verification_dialog.h"
 #include "app/features/auth/invite_referral.h"
@@ -18,6 +17,7 @@
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/auth/email_auth_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_biometrics.h"
@@ -370,8 +370,7 @@ private slots:
         PluginRegistry::instance().registerPlugin(std::move(device));
         SharedPreferences::instance().setBool(QString::fromLatin1("biometric_auth_enabled"), enabled);
         if (!savedEmail.isEmpty())
-            SharedPreferences::instance().setString(
-                QString::fromLatin1("biometric_user_email"), savedEmail);
+            SharedPreferences::instance().setString(QString::fromLatin1("biometric_user_email"), savedEmail);
 
         x->open(AuthMode::email);
         QVERIFY(settled());

@@ -1,5 +1,4 @@
 #include "app/config/env_config.h"
-#include "app/core/design/filled_button.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
@@ -8,6 +7,7 @@
 #include "app/utils/preferences.h"
 #include "app/widgets/code_box_row.h"
 #include "app/widgets/phone_number_input.h"
+#include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
@@ -250,8 +250,8 @@ private slots:
             << 1;
         QTest::newRow("409 other") << "4155550123" << 409 << QByteArray(R"({"error":"Number blocked"})")
                                    << "Number blocked" << 1;
-        QTest::newRow("409 without text") << "4155550123" << 409 << QByteArray("{}") << "Phone number already in use"
-                                          << 1;
+        QTest::newRow("409 without text")
+            << "4155550123" << 409 << QByteArray("{}") << "Phone number already in use" << 1;
         QTest::newRow("429") << "4155550123" << 429 << QByteArray("{}")
                              << "Too many attempts. Please wait before trying again." << 1;
         QTest::newRow("no answer") << "4155550123" << 0 << QByteArray()

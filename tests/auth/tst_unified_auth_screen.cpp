@@ -1,8 +1,7 @@
 #include "app/activities/enhanced_splash_screen.h"
+#include "app/api/api_base_service.h"
 #include "app/config/env_config.h"
-#include "app/core/design/overlay_layer.h"
 #include "app/core/design/styled_text.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/notices/app_notices.h"
@@ -14,13 +13,14 @@
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/screens/chat_home_wrapper.h"
-#include "app/services/api/api_base_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/phone_number_input.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "host/plugins/cognito_auth_client.h"
+#include "packages/design_system/foundation/overlay_layer.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/molecules/feedback/toast_widget.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -282,8 +282,8 @@ private slots:
             << Probe::newUser << false << false << "Gia Moreno" << QString() << "google" << false;
         // The lock keeps the provider's and the probe's names out; an existing user's passed names
         // are stored after the intake check whatever the lock says.
-        QTest::newRow("name locked, new user") << Probe::newUser << false << true << "Chosen Name" << QString()
-                                               << QString() << false;
+        QTest::newRow("name locked, new user")
+            << Probe::newUser << false << true << "Chosen Name" << QString() << QString() << false;
         QTest::newRow("name locked, existing user") << Probe::existing << true << true << "Giovanna"
                                                     << "Giovanna" << QString() << false;
     }

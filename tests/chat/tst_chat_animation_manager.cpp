@@ -1,6 +1,6 @@
-#include "app/core/design/animation_controller.h"
 #include "app/core/design/scroll_controller.h"
 #include "app/features/chat/chat_animation_manager.h"
+#include "packages/design_system/foundation/animation_controller.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"

@@ -1,3 +1,4 @@
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/frame/frame_phase.h"
 #include "app/core/frame/frame_update_scheduler.h"
 #include "app/features/chat/chat_rendering_integration_service.h"
@@ -5,7 +6,6 @@
 #include "app/features/chat/chat_tts_manager.h"
 #include "app/features/chat/progressive_text_reveal_manager.h"
 #include "app/features/chat/sentence_reveal_controller.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "tests/chat/reveal_test_text.h"
 #include "tests/support/tracked_events.h"
 #include "tests/support/virtual_clock.h"

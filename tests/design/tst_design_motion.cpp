@@ -1,7 +1,7 @@
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/clock_animation_driver.h"
-#include "app/core/design/curves.h"
 #include "app/core/design/page_transitions.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/clock_animation_driver.h"
+#include "packages/design_system/foundation/curves.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QPropertyAnimation>

@@ -1,14 +1,14 @@
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
-#include "app/core/design/box_shadow_effect.h"
-#include "app/core/design/circular_progress_indicator.h"
-#include "app/core/design/overlay_layer.h"
-#include "app/core/design/round_icon_button.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/buttons/app_icon_button.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/box_shadow_effect.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/overlay_layer.h"
+#include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/molecules/cards/app_card.h"
 #include "packages/design_system/molecules/cards/app_status_card.h"
 #include "packages/design_system/molecules/feedback/app_toast.h"
@@ -236,7 +236,8 @@ private slots:
         field.show();
         const QImage image = field.grab().toImage();
         const QRect editor = field.editor()->geometry();
-        for (const QPoint& at : { editor.center(), editor.topLeft() + QPoint(2, 2), editor.bottomRight() - QPoint(2, 2) })
+        for (const QPoint& at :
+            { editor.center(), editor.topLeft() + QPoint(2, 2), editor.bottomRight() - QPoint(2, 2) })
             QCOMPARE(image.pixelColor(at), options.fillColor);
         qApp->setStyleSheet(QString());
     }

@@ -1,12 +1,12 @@
 #include "app/core/design/app_fonts.h"
-#include "app/core/design/backdrop_blur.h"
-#include "app/core/design/box_shadow.h"
-#include "app/core/design/image_blur.h"
-#include "app/core/design/material_icons.h"
-#include "app/core/design/overlay_layer.h"
 #include "app/core/design/styled_text.h"
-#include "app/core/design/text_painter.h"
 #include "app/core/design/typography.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
+#include "packages/design_system/foundation/box_shadow.h"
+#include "packages/design_system/foundation/image_blur.h"
+#include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/overlay_layer.h"
+#include "packages/design_system/foundation/text_painter.h"
 #include "tests/support/widget_test_helpers.h"
 
 #include <QApplication>

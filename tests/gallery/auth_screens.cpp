@@ -1,7 +1,5 @@
 #include "tests/gallery/gallery_registry.h"
 
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/auth/forgot_password_dialog.h"
 #include "app/features/auth/glass_verification_dialog.h"
@@ -9,6 +7,8 @@
 #include "app/platform/plugin_registry.h"
 #include "app/widgets/code_box_row.h"
 #include "app/widgets/cyberpunk_background.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/fake_auth_client.h"
 
 #include <QAbstractButton>

@@ -1,13 +1,13 @@
 #include "tests/gallery/gallery_registry.h"
 
-#include "app/core/clock/clock.h"
-#include "app/core/design/text_editing_controller.h"
 #include "packages/chat/data/datasources/chat_remote_data_source.h"
 #include "packages/chat/data/datasources/session_remote_data_source.h"
 #include "packages/chat/presentation/providers/chat_providers.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
+#include "packages/core/clock/clock.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <stdexcept>
 

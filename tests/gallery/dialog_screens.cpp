@@ -1,7 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
 #include "app/core/navigation/navigator.h"
-#include "app/utils/common_functions.h"
+#include "app/widgets/common_functions.h"
 #include "app/widgets/drop_down_support.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "app/widgets/placeholder_screen.h"

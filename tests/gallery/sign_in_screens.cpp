@@ -1,10 +1,10 @@
 #include "tests/gallery/gallery_registry.h"
 
-#include "app/core/design/filled_button.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/widgets/phone_number_input.h"
+#include "packages/design_system/foundation/filled_button.h"
 
 #include <QLineEdit>
 

@@ -1,9 +1,9 @@
 #include "tests/gallery/gallery_registry.h"
 
-#include "app/core/design/text_editing_controller.h"
 #include "app/platform/plugin_registry.h"
 #include "app/widgets/speech_to_text_widget_speech.h"
 #include "app/widgets/voice_input_widget.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/fake_audio_recorder.h"
 #include "tests/support/fake_speech_recognizer.h"
 #include "tests/support/temporary_path_provider.h"

@@ -1,6 +1,7 @@
 #include "app/activities/enhanced_splash_screen.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/l10n/app_localizations.h"
+#include "app/main/app_routes.h"
 #include "app/main/my_app.h"
 #include "app/main/my_app_state.h"
 #include "app/providers/language_provider.h"
@@ -157,7 +158,7 @@ private slots:
         navigator().pushNamed(name);
         if (screen.isEmpty()) {
             QCOMPARE(navigator().depth(), depth);
-            QVERIFY(!MyApp::onGenerateRoute(RouteSettings { name, {} }));
+            QVERIFY(!AppRoutes::generate(RouteSettings { name, {} }));
             return;
         }
         QWidget* top = navigator().currentScreen();

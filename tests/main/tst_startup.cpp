@@ -1,4 +1,5 @@
 #include "app/activities/enhanced_splash_screen.h"
+#include "app/api/api_base_service.h"
 #include "app/auth/aws_authentication.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/session/user_session.h"
@@ -6,7 +7,6 @@
 #include "app/main/my_app.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
-#include "app/services/api/api_base_service.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_wake_lock.h"
 #include "tests/support/in_memory_key_value_store.h"

@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/main/app_routes.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
@@ -61,6 +62,7 @@ private slots:
     void init()
     {
         m_navigator = std::make_unique<Navigator>();
+        AppRoutes::install(*m_navigator);
         m_navigator->resize(400, 700);
         m_navigator->push(screen("home"), RouteSettings { "/", {} });
     }

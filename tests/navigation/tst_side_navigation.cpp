@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/features/coins/paywall_presenter.h"
 #include "app/features/navigation/services/navigation_service.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/navigation/state/navigation_controller.h"
@@ -10,9 +11,9 @@
 #include "app/features/navigation/widgets/navigation_menu_item_widget.h"
 #include "app/features/navigation/widgets/navigation_menu_list.h"
 #include "app/l10n/app_localizations.h"
+#include "app/main/app_routes.h"
 #include "app/screens/profile_edit_screen.h"
 #include "app/screens/subscription_paywall_screen.h"
-#include "app/features/coins/paywall_presenter.h"
 #include "app/services/storage_service.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
@@ -105,6 +106,7 @@ class TestSideNavigation : public QObject {
     {
         if (!m_navigator) {
             m_navigator = std::make_unique<Navigator>();
+            AppRoutes::install(*m_navigator);
             m_navigator->resize(420, 800);
             m_host = new DrawerScaffold(new QWidget, [] { return new SideNavigationScreen; });
             m_navigator->push(m_host);

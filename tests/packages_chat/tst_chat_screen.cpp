@@ -1,5 +1,4 @@
 #include "app/config/env_config.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/core/session/user_session.h"
 #include "app/main/chat_provider_overrides.h"
 #include "app/utils/preferences.h"
@@ -10,6 +9,7 @@
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"

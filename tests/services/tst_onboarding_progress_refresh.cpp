@@ -1,5 +1,5 @@
 #include "app/core/session/user_session.h"
-#include "app/services/onboarding_progress_refresh_service.h"
+#include "app/features/navigation/services/onboarding_progress_refresh_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"

@@ -1,7 +1,7 @@
 #include "app/config/speech_to_text_config.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/product_analytics_plugin.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/services/transcription_filter.h"
 #include "app/services/voice_recording_service.h"
 #include "tests/speech/speech_test_fixture.h"

@@ -1,10 +1,10 @@
+#include "tests/support/api_test_fixture.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
-#include "tests/support/api_test_fixture.h"
 
+#include "app/api/api_base_service.h"
 #include "app/config/env_config.h"
 #include "app/platform/plugin_registry.h"
-#include "app/services/api/api_base_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"

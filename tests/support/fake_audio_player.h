@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/clock/clock.h"
 #include "app/platform/streaming_audio_player_plugin.h"
+#include "packages/core/clock/clock.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/clock/clock.h"
 #include "app/platform/auth_client_plugin.h"
+#include "packages/core/clock/clock.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
 #include "app/main/app_notice_routing.h"
+#include "app/main/app_routes.h"
 
 #include <QLabel>
 
@@ -16,6 +17,7 @@ struct RootNavigator {
     RootNavigator()
     {
         navigator.setNavigatorKey(AppNavigator::navigatorKey());
+        AppRoutes::install(navigator);
         navigator.resize(400, 700);
         home->setObjectName(QStringLiteral("home"));
         navigator.push(home);

@@ -1,6 +1,6 @@
 #include "tests/support/tracked_events.h"
 
-#include "app/services/mixpanel_analytics_service.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 
 TrackedEvents::TrackedEvents()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QPointer>
 

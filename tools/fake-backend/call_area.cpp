@@ -1,6 +1,6 @@
 #include "tools/fake-backend/call_area.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/video_room_area.h"
 

@@ -1,6 +1,6 @@
 #include "tools/fake-backend/coach_area.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 #include "tools/fake-backend/fake_routes.h"
 
 FAKE_BACKEND_AREA(CoachArea);

@@ -1,9 +1,9 @@
 #include "tools/fake-backend/cognito_area.h"
 
 #include "app/auth/aws_authentication.h"
-#include "app/core/clock/clock.h"
 #include "build_config.h"
 #include "host/plugins/cognito_srp_group.h"
+#include "packages/core/clock/clock.h"
 #include "tools/fake-backend/cognito_srp_server.h"
 
 #include <QCryptographicHash>

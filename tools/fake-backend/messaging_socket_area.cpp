@@ -1,8 +1,8 @@
 #include "tools/fake-backend/messaging_socket_area.h"
 
-#include "app/core/clock/clock.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
 #include "tools/fake-backend/fake_routes.h"
 
 #include <QRandomGenerator>

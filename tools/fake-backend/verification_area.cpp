@@ -4,7 +4,7 @@
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/wallet_area.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

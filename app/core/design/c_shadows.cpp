@@ -1,6 +1,6 @@
 #include "app/core/design/c_shadows.h"
 
-#include "app/core/design/brand_colors.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 const QList<BoxShadow>& CShadows::sm()
 {

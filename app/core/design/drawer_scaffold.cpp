@@ -1,7 +1,7 @@
 #include "app/core/design/drawer_scaffold.h"
 
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/curves.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/curves.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/core/design/glass_card.h"
 
-#include "app/core/design/backdrop_blur.h"
 #include "app/core/design/talvio_theme.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
 
 #include <QPainter>
 #include <QPainterPath>

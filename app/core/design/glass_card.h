@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/decorated_box.h"
+#include "packages/design_system/foundation/decorated_box.h"
 
 class BackdropBlur;
 

@@ -1,8 +1,8 @@
 #include "app/core/design/page_transitions.h"
 
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/clock_animation_driver.h"
-#include "app/core/design/curves.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/clock_animation_driver.h"
+#include "packages/design_system/foundation/curves.h"
 
 #include <QLayout>
 #include <QPainter>

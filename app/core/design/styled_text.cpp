@@ -1,6 +1,6 @@
 #include "app/core/design/styled_text.h"
 
-#include "app/core/design/text_painter.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QPainter>
 

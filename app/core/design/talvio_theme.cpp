@@ -1,8 +1,8 @@
 #include "app/core/design/talvio_theme.h"
 
-#include "app/core/clock/clock.h"
-#include "app/core/design/brand_colors.h"
 #include "app/core/design/glass_card.h"
+#include "packages/core/clock/clock.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 namespace {
 constexpr int kDarkFromHour = 20;

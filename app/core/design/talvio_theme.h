@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/box_shadow.h"
+#include "packages/design_system/foundation/box_shadow.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/core/design/typography.h"
 
-#include "app/core/design/brand_colors.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 TextStyle AppTypography::body()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/text_style.h"
+#include "packages/design_system/foundation/text_style.h"
 
 // The font families of the app. The title face "Chillax" has no free source; "Outfit", a
 // geometric face of the same character, stands in for it here and only here.

@@ -2,11 +2,6 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
-#include "app/features/auth/terms_and_privacy.h"
-#include "app/screens/chat_home_wrapper.h"
-#include "app/screens/profile_edit_screen.h"
-#include "app/settings/settings_screen.h"
-#include "app/settings/support_and_feedback_screen.h"
 
 namespace {
 
@@ -71,6 +66,16 @@ QCoro::Task<QVariant> AppNavigator::pushAndRemoveUntil(QWidget* context, QWidget
     return navigator ? navigator->pushAndRemoveUntil(screen, Navigator::never()) : dropped(screen);
 }
 
+QCoro::Task<QVariant> AppNavigator::pushNamed(QWidget* context, QString name, QVariant arguments)
+{
+    Navigator* navigator = navigatorFor(context);
+    if (!navigator) {
+        qWarning().noquote() << "[AppNavigator] no navigator to open" << name;
+        return nothing();
+    }
+    return navigator->pushNamed(std::move(name), std::move(arguments));
+}
+
 QCoro::Task<QVariant> AppNavigator::pushWithMagentaTransition(QWidget* context, QWidget* screen)
 {
     return push(context, screen);
@@ -78,30 +83,33 @@ QCoro::Task<QVariant> AppNavigator::pushWithMagentaTransition(QWidget* context, 
 
 QCoro::Task<> AppNavigator::toTermsAndPrivacy(QWidget* context)
 {
-    QWidget* screen = new TermsAndPrivacy({}, false);
-    co_await push(context, screen);
+    co_await pushNamed(context, QString::fromLatin1(kTermsAndPrivacyRoute));
 }
 
 QCoro::Task<> AppNavigator::toSupportAndFeedback(QWidget* context)
 {
-    QWidget* screen = new SupportAndFeedbackScreen;
-    co_await push(context, screen);
+    co_await pushNamed(context, QString::fromLatin1(kSupportAndFeedbackRoute));
 }
 
 QCoro::Task<> AppNavigator::toSettings(QWidget* context)
 {
-    QWidget* screen = new SettingsScreen;
-    co_await push(context, screen);
+    co_await pushNamed(context, QString::fromLatin1(kSettingsRoute));
 }
 
 QCoro::Task<> AppNavigator::toProfileEdit(QWidget* context)
 {
-    QWidget* screen = new ProfileEditScreen;
-    co_await pushWithMagentaTransition(context, screen);
+    // The magenta transition is the same route and transition as a push.
+    co_await pushNamed(context, QString::fromLatin1(kProfileEditRoute));
 }
 
 QCoro::Task<> AppNavigator::toChatHomeWrapper(QWidget* context, QString initialMessage)
 {
-    QWidget* screen = new ChatHomeWrapper(std::nullopt, initialMessage);
-    co_await pushAndRemoveUntil(context, screen);
+    Navigator* navigator = navigatorFor(context);
+    const RouteSettings settings { QString::fromLatin1(kChatHomeRoute), initialMessage };
+    QWidget* screen = navigator ? navigator->buildRoute(settings) : nullptr;
+    if (!screen) {
+        qWarning().noquote() << "[AppNavigator] no route for the main shell";
+        co_return;
+    }
+    co_await navigator->pushAndRemoveUntil(screen, Navigator::never(), settings);
 }

@@ -11,9 +11,17 @@ class QWidget;
 
 // The app's one root navigator, reachable without a screen through navigatorKey, and the named
 // shortcuts that screens use. Each push goes to the navigator at or above the caller's context
-// (the root one in this app) and completes with the pushed route's result.
+// (the root one in this app) and completes with the pushed route's result. The shortcuts open
+// routes by name; the app's route table (app/main) gives each name its screen.
 class AppNavigator {
 public:
+    static constexpr auto kTermsAndPrivacyRoute = "/terms-and-privacy";
+    static constexpr auto kSupportAndFeedbackRoute = "/support-and-feedback";
+    static constexpr auto kSettingsRoute = "/settings";
+    static constexpr auto kProfileEditRoute = "/profile-edit";
+    // The main shell; its argument is the initial message.
+    static constexpr auto kChatHomeRoute = "/home";
+
     static AppNavigator& instance();
 
     // Given to the root navigator when the application view builds it.
@@ -23,6 +31,7 @@ public:
     static Navigator* state();
 
     QCoro::Task<QVariant> push(QWidget* context, QWidget* screen);
+    QCoro::Task<QVariant> pushNamed(QWidget* context, QString name, QVariant arguments = {});
     // Pushes screen and removes every route below it.
     QCoro::Task<QVariant> pushAndRemoveUntil(QWidget* context, QWidget* screen);
     // The same route and transition as push.

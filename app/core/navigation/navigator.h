@@ -44,6 +44,9 @@ public:
     // Pushes the screen of a named route; completes at once with an invalid QVariant (and pushes
     // nothing) when the name has no route.
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
+    // The screen a route name builds (named routes first, then the generator); nullptr when the
+    // name has no route. The caller owns it until it is pushed.
+    QWidget* buildRoute(const RouteSettings& settings) const;
     // Pushes screen in place of the top route, which completes with result.
     QCoro::Task<QVariant> pushReplacement(QWidget* screen, RouteSettings settings = {}, QVariant result = {});
     // Pushes screen, then removes the routes below it until one satisfies predicate (all of them
@@ -76,7 +79,6 @@ protected:
 private:
     NavigatorRoute& addRoute(std::unique_ptr<NavigatorRoute> route);
     void removeRouteAt(int index, QVariant result);
-    QWidget* buildRoute(const RouteSettings& settings) const;
     void layoutRoutes();
     // What the navigator shows now, when a page change from here would be seen; else nothing.
     QPixmap transitionStart();

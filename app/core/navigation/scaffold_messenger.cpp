@@ -1,6 +1,6 @@
 #include "app/core/navigation/scaffold_messenger.h"
 
-#include "app/core/clock/clock_timer.h"
+#include "packages/core/clock/clock_timer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

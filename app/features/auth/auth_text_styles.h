@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/text_style.h"
+#include "packages/design_system/foundation/text_style.h"
 
 // The text styles of the sign-in views and their dialogs, mostly light on the brand magenta or on
 // the dark dialog card.

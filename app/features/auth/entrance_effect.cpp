@@ -1,6 +1,6 @@
 #include "app/features/auth/entrance_effect.h"
 
-#include "app/core/design/animation_controller.h"
+#include "packages/design_system/foundation/animation_controller.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,19 +1,19 @@
 #include "app/features/auth/forgot_password_dialog.h"
 
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/design/styled_text.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/password_checklist.h"
 #include "app/features/auth/resend_countdown.h"
 #include "app/platform/auth_client_plugin.h"
 #include "app/platform/plugin_registry.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/code_box_row.h"
 #include "app/widgets/icon_badge.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/molecules/feedback/app_toast.h"
 
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "app/features/auth/glass_dialog_card.h"
 
-#include "app/core/design/backdrop_blur.h"
-#include "app/core/design/material_icons.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/atoms/buttons/app_icon_button.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "app/features/auth/glass_verification_dialog.h"
 
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/design/styled_text.h"
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/resend_countdown.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/widgets/code_box_row.h"
 #include "app/widgets/icon_badge.h"
 #include "packages/design_system/atoms/buttons/app_button.h"

@@ -1,7 +1,7 @@
 #include "app/features/auth/invite_referral.h"
 
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/services/api/invite_code_service.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 

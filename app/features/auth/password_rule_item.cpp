@@ -1,7 +1,7 @@
 #include "app/features/auth/password_rule_item.h"
 
-#include "app/core/design/material_icons.h"
 #include "app/core/design/typography.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 

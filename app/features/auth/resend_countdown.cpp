@@ -1,6 +1,6 @@
 #include "app/features/auth/resend_countdown.h"
 
-#include "app/core/clock/clock_timer.h"
+#include "packages/core/clock/clock_timer.h"
 
 ResendCountdown::ResendCountdown(QObject* parent)
     : QObject(parent)

@@ -1,10 +1,10 @@
 #include "app/features/auth/social_sign_in_button.h"
 
-#include "app/core/design/haptic_feedback.h"
-#include "app/core/design/ink_response.h"
-#include "app/core/design/material_icons.h"
-#include "app/core/design/text_painter.h"
 #include "app/core/design/typography.h"
+#include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/ink_response.h"
+#include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>

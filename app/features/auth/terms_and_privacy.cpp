@@ -1,11 +1,7 @@
 #include "app/features/auth/terms_and_privacy.h"
 
 #include "app/config/env_config.h"
-#include "app/core/clock/clock.h"
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/filled_button.h"
-#include "app/core/design/haptic_feedback.h"
-#include "app/core/design/round_icon_button.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"
@@ -13,11 +9,15 @@
 #include "app/features/auth/auth_text_styles.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/clear_scroll_area.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -259,8 +259,8 @@ void TermsAndPrivacy::build()
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addSpacing(4);
-    auto* subtitle
-        = new StyledText(QStringLiteral("A few important things to know"), AuthTextStyles::poppins(15, 400, colours.secondaryText), this);
+    auto* subtitle = new StyledText(QStringLiteral("A few important things to know"),
+        AuthTextStyles::poppins(15, 400, colours.secondaryText), this);
     column->addWidget(subtitle);
     column->addSpacing(16);
 
@@ -311,7 +311,8 @@ QWidget* TermsAndPrivacy::buildLinks()
         { QStringLiteral("EULA"), eulaUrl() }, { QStringLiteral("Privacy Policy"), privacyPolicyUrl() } };
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
-            row->addWidget(new StyledText(QStringLiteral("•"), AuthTextStyles::poppins(13, 400, colours.secondaryText), links));
+            row->addWidget(
+                new StyledText(QStringLiteral("•"), AuthTextStyles::poppins(13, 400, colours.secondaryText), links));
         const QUrl url = pages[i].second;
         auto* link = new LinkLabel(
             pages[i].first, linkStyle, [url] { launchUrl(url); }, links);

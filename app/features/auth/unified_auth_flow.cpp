@@ -1,9 +1,8 @@
 #include "app/features/auth/unified_auth_flow.h"
 
 #include "app/api/auth_api.h"
-#include "app/core/design/material_icons.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/design/styled_text.h"
-#include "app/core/design/text_editing_controller.h"
 #include "app/core/design/wrap_layout.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
@@ -21,7 +20,6 @@
 #include "app/services/api/user_lookup_service.h"
 #include "app/services/api/user_service.h"
 #include "app/services/biometric_auth_service.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
@@ -32,6 +30,8 @@
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/molecules/feedback/app_toast.h"
 
 #include <QApplication>

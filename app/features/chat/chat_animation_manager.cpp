@@ -1,10 +1,10 @@
 #include "app/features/chat/chat_animation_manager.h"
 
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/curves.h"
 #include "app/core/design/focus_node.h"
 #include "app/core/design/scroll_controller.h"
-#include "app/core/design/text_editing_controller.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QDebug>
 #include <QFile>

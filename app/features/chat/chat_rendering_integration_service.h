@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/clock/clock.h"
 #include "app/features/chat/progressive_text_reveal_manager.h"
 #include "app/models/chat_display_messages_response.h"
 #include "app/models/text_highlighting_state.h"
+#include "packages/core/clock/clock.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "app/features/chat/chat_tts_manager.h"
 
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/frame/frame_update_scheduler.h"
 #include "app/features/chat/chat_text_highlighting_manager.h"
-#include "app/services/mixpanel_analytics_service.h"
 #include "app/services/tts_service.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "app/features/chat/progressive_text_reveal_manager.h"
 
-#include "app/core/design/haptic_feedback.h"
 #include "app/core/frame/frame_phase.h"
 #include "app/services/chat_text_rendering_service.h"
 #include "app/utils/guarded_call.h"
+#include "packages/core/haptics/haptic_feedback.h"
 
 #include <QDebug>
 
@@ -181,6 +181,7 @@ void ProgressiveTextRevealManager::notifyVisibilityListeners(int messageIndex, i
     for (const auto& [id, listener] : listeners) {
         if (!stillRegistered(m_visibilityListeners, id))
             continue;
-        callGuarded(QStringLiteral("⚠️ VISIBILITY LISTENER error for msg=%1:").arg(messageIndex), listener, messageIndex, newCount, oldCount);
+        callGuarded(QStringLiteral("⚠️ VISIBILITY LISTENER error for msg=%1:").arg(messageIndex), listener,
+            messageIndex, newCount, oldCount);
     }
 }

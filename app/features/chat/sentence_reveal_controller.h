@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/clock/clock.h"
 #include "app/services/char_alignment.h"
+#include "packages/core/clock/clock.h"
 
 #include <QHash>
 #include <QList>

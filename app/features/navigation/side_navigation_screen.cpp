@@ -1,8 +1,6 @@
 #include "app/features/navigation/side_navigation_screen.h"
 
 #include "app/config/feature_flags.h"
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/circular_progress_indicator.h"
 #include "app/core/design/components/header_icon_button.h"
 #include "app/core/design/drawer_scaffold.h"
 #include "app/core/design/styled_text.h"
@@ -14,6 +12,8 @@
 #include "app/features/navigation/state/navigation_state.h"
 #include "app/features/navigation/widgets/navigation_menu_list.h"
 #include "app/l10n/app_localizations.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
 
 #include <QGridLayout>
 #include <QPainter>

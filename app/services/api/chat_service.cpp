@@ -2,9 +2,9 @@
 
 #include "app/api/api_endpoint_manager.h"
 #include "app/api/api_url.h"
+#include "app/api/authentication_service.h"
 #include "app/api/endpoints.h"
 #include "app/core/session/user_session.h"
-#include "app/services/api/authentication_service.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"

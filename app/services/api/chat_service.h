@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/api/api_base_service.h"
 #include "app/models/get_chat_history_response_model.h"
-#include "app/services/api/api_base_service.h"
 #include "app/services/chat_sse_manager.h"
 
 #include <QCoro/QCoroTask>

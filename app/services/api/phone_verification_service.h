@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/api/api_base_service.h"
 #include "app/models/phone_verification_status.h"
 #include "app/models/send_code_result.h"
 #include "app/models/verify_code_result.h"
-#include "app/services/api/api_base_service.h"
 
 #include <QCoro/QCoroTask>
 

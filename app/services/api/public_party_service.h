@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/api/api_base_service.h"
+#include "app/api/api_base_service.h"
 
 // What a share-code lookup found: the party, or whether the lookup could not be answered at all.
 struct ShareCodeLookup {

@@ -1,6 +1,6 @@
 #include "app/services/api/session_service.h"
 
-#include "app/services/api/authentication_service.h"
+#include "app/api/authentication_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/log_redaction.h"
 

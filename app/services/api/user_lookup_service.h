@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/api/api_base_service.h"
 #include "app/models/user_exists_result.h"
-#include "app/services/api/api_base_service.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "app/services/api/user_service.h"
 
+#include "app/api/authentication_service.h"
 #include "app/models/create_user_request.h"
-#include "app/services/api/authentication_service.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/timezone_helper.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/api/api_base_service.h"
 #include "app/models/bio_generation_result.h"
 #include "app/models/create_user_modal.h"
 #include "app/models/handle_availability_result.h"
 #include "app/models/set_handle_result.h"
 #include "app/models/user_model.h"
-#include "app/services/api/api_base_service.h"
 
 #include <QCoro/QCoroTask>
 

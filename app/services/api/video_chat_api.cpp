@@ -3,9 +3,9 @@
 #include "app/api/direct_request.h"
 #include "app/config/build_decisions.h"
 #include "app/config/env_config.h"
-#include "app/core/clock/clock.h"
 #include "app/core/notices/app_notices.h"
 #include "app/utils/check_connectivity.h"
+#include "packages/core/clock/clock.h"
 
 #include <QDebug>
 

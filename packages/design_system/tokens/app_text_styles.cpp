@@ -1,6 +1,6 @@
 #include "packages/design_system/tokens/app_text_styles.h"
 
-#include "app/core/design/brand_colors.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 namespace {

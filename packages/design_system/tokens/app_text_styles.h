@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/text_style.h"
+#include "packages/design_system/foundation/text_style.h"
 
 // The text styles of the design-system package: "Montserrat" for button labels, "Jost" for
 // fields and toasts.

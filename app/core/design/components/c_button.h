@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/filled_button.h"
+#include "packages/design_system/foundation/filled_button.h"
 
 enum class CButtonVariant { primary };
 enum class CButtonSize { small, medium, large };

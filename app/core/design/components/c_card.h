@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/decorated_box.h"
+#include "packages/design_system/foundation/decorated_box.h"
 
 // A plain white card with corners of 16 and the small shadow, the same in both palettes.
 class CCard : public DecoratedBox {

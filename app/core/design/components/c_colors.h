@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/text_style.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/text_style.h"
 
 // The colours of the C-prefixed components.
 struct CColors {

@@ -1,9 +1,9 @@
 #include "app/core/design/components/c_list_item.h"
 
 #include "app/core/design/components/c_colors.h"
-#include "app/core/design/decorated_box.h"
-#include "app/core/design/haptic_feedback.h"
-#include "app/core/design/ink_response.h"
+#include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/decorated_box.h"
+#include "packages/design_system/foundation/ink_response.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "app/core/design/components/c_scaffold_sheet.h"
 
-#include "app/core/design/circular_progress_indicator.h"
 #include "app/core/design/components/c_colors.h"
 #include "app/core/design/components/header_icon_button.h"
-#include "app/core/design/decorated_box.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/decorated_box.h"
 
 #include <QGridLayout>
 #include <QStackedLayout>

@@ -1,10 +1,10 @@
 #include "app/core/design/components/c_snack_bar.h"
 
-#include "app/core/clock/clock_timer.h"
-#include "app/core/design/brand_colors.h"
 #include "app/core/design/components/c_snack_bar_view.h"
-#include "app/core/design/overlay_layer.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/overlay_layer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/core/design/components/c_snack_bar_view.h"
 
-#include "app/core/design/box_shadow.h"
 #include "app/core/design/components/c_colors.h"
 #include "app/core/design/styled_text.h"
+#include "packages/design_system/foundation/box_shadow.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

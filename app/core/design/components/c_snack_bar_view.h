@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/design/material_icons.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 class StyledText;
 

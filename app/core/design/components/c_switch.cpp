@@ -1,10 +1,10 @@
 #include "app/core/design/components/c_switch.h"
 
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/box_shadow.h"
 #include "app/core/design/components/c_colors.h"
-#include "app/core/design/curves.h"
-#include "app/core/design/haptic_feedback.h"
+#include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/box_shadow.h"
+#include "packages/design_system/foundation/curves.h"
 
 #include <QMouseEvent>
 #include <QPainter>

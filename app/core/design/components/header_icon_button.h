@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/round_icon_button.h"
+#include "packages/design_system/foundation/round_icon_button.h"
 
 // The round button of magenta headers: 44 across, a white icon of 18, an ink splash clipped to
 // the circle, and a light haptic tap before its action.

@@ -1,10 +1,10 @@
 #include "app/features/navigation/services/navigation_service.h"
 
 #include "app/api/api_client.h"
+#include "app/api/authentication_service.h"
 #include "app/api/user_api.h"
 #include "app/core/session/user_session.h"
 #include "app/models/user_model.h"
-#include "app/services/api/authentication_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"

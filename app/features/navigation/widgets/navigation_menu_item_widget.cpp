@@ -1,9 +1,9 @@
 #include "app/features/navigation/widgets/navigation_menu_item_widget.h"
 
-#include "app/core/design/decorated_box.h"
-#include "app/core/design/ink_response.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
+#include "packages/design_system/foundation/decorated_box.h"
+#include "packages/design_system/foundation/ink_response.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "app/services/api/credits/credits_service.h"
 
-#include "app/core/clock/clock.h"
 #include "app/utils/app_exception.h"
+#include "packages/core/clock/clock.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/api/api_base_service.h"
+#include "app/api/api_base_service.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/api/api_base_service.h"
 #include "app/models/icebreaker_question.h"
-#include "app/services/api/api_base_service.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "app/services/api/intake/intake_service.h"
 
+#include "app/api/authentication_service.h"
 #include "app/core/session/user_session.h"
-#include "app/services/api/authentication_service.h"
 #include "app/services/api/matching_api.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"

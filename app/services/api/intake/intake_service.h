@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/api/api_base_service.h"
 #include "app/models/in_take_model_request.h"
 #include "app/models/in_take_response_model.h"
 #include "app/models/intake_response_data_model.h"
-#include "app/services/api/api_base_service.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "app/services/api/subscription/subscription_service.h"
 
-#include "app/services/api/authentication_service.h"
+#include "app/api/authentication_service.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
 #include "app/services/api/verse/verse_service.h"
 
-#include "app/core/clock/clock.h"
-#include "app/core/clock/clock_timeout.h"
 #include "app/core/session/user_session.h"
+#include "app/models/bible_verses.h"
 #include "app/platform/shared_preferences.h"
-#include "app/utils/bible_verses.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/matching_preferences.h"
 #include "app/utils/preferences.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timeout.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "app/api/http_client.h"
 #include "app/api/http_errors.h"
 #include "app/api/network_request.h"
-#include "app/core/clock/clock.h"
 #include "app/services/sse_line_decoder.h"
+#include "packages/core/clock/clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "packages/chat/data/models/message_dto.h"
 
-#include "app/core/clock/clock.h"
 #include "packages/chat/domain/entities/record_text.h"
+#include "packages/core/clock/clock.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "packages/chat/data/models/session_dto.h"
 
-#include "app/core/clock/clock.h"
 #include "app/utils/iso_date_time.h"
 #include "packages/chat/domain/entities/record_text.h"
+#include "packages/core/clock/clock.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "packages/chat/presentation/providers/chat_notifier.h"
 
-#include "app/core/clock/clock.h"
+#include "packages/core/clock/clock.h"
 
 #include <QCoreApplication>
 

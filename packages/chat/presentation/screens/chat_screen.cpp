@@ -1,10 +1,5 @@
 #include "packages/chat/presentation/screens/chat_screen.h"
 
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/circular_progress_indicator.h"
-#include "app/core/design/curves.h"
-#include "app/core/design/material_icons.h"
-#include "app/core/design/text_editing_controller.h"
 #include "packages/chat/presentation/providers/chat_notifier.h"
 #include "packages/chat/presentation/providers/chat_providers.h"
 #include "packages/chat/presentation/widgets/chat_colors.h"
@@ -12,6 +7,11 @@
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>

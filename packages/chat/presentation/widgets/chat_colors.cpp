@@ -1,6 +1,6 @@
 #include "packages/chat/presentation/widgets/chat_colors.h"
 
-#include "app/core/design/brand_colors.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 const ColorScheme& ChatColors::scheme()
 {

@@ -1,7 +1,7 @@
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 
-#include "app/core/design/circular_progress_indicator.h"
 #include "packages/chat/presentation/widgets/chat_colors.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/design/round_icon_button.h"
 #include "packages/design_system/atoms/buttons/button_size.h"
+#include "packages/design_system/foundation/round_icon_button.h"
 
 // An icon button without a background: the icon at the size's icon size in color, in a tap area
 // as high and wide as the size's height; disabled without an action.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/design/filled_button.h"
 #include "packages/design_system/atoms/buttons/button_size.h"
+#include "packages/design_system/foundation/filled_button.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/round_icon_button.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QVBoxLayout>
 

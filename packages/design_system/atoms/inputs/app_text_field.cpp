@@ -1,10 +1,10 @@
 #include "packages/design_system/atoms/inputs/app_text_field.h"
 
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/curves.h"
-#include "app/core/design/text_editing_controller.h"
-#include "app/core/design/text_painter.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
+#include "packages/design_system/foundation/text_painter.h"
 #include "packages/design_system/tokens/app_colors.h"
 #include "packages/design_system/tokens/app_text_styles.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/design/decorated_box.h"
-#include "app/core/design/text_input.h"
+#include "packages/design_system/foundation/decorated_box.h"
+#include "packages/design_system/foundation/text_input.h"
 
 #include <QColor>
 #include <QMargins>
@@ -13,7 +13,7 @@
 #include <optional>
 
 class AnimationController;
-#include "app/core/design/text_editing_controller.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 
 // The design system's form field: filled, outlined, with a label that rests inside the field
 // and floats onto its top border on focus or once there is text, a hint, a trailing widget, and

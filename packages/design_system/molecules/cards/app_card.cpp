@@ -1,6 +1,6 @@
 #include "packages/design_system/molecules/cards/app_card.h"
 
-#include "app/core/design/brand_colors.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 namespace {

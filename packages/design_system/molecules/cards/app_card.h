@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/design/decorated_box.h"
+#include "packages/design_system/foundation/decorated_box.h"
 
 // The design system's card: a white surface at elevation 2 with corners of 12.
 class AppCard : public DecoratedBox {

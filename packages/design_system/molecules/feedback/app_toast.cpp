@@ -1,7 +1,7 @@
 #include "packages/design_system/molecules/feedback/app_toast.h"
 
-#include "app/core/clock/clock_timer.h"
-#include "app/core/design/overlay_layer.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/overlay_layer.h"
 #include "packages/design_system/molecules/feedback/toast_widget.h"
 
 void AppToast::show(QWidget* context, const QString& message, ToastType type)

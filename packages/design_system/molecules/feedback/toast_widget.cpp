@@ -1,11 +1,11 @@
 #include "packages/design_system/molecules/feedback/toast_widget.h"
 
-#include "app/core/design/animation_controller.h"
-#include "app/core/design/backdrop_blur.h"
-#include "app/core/design/box_shadow.h"
-#include "app/core/design/brand_colors.h"
-#include "app/core/design/curves.h"
-#include "app/core/design/text_painter.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
+#include "packages/design_system/foundation/box_shadow.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/text_painter.h"
 #include "packages/design_system/tokens/app_colors.h"
 #include "packages/design_system/tokens/app_text_styles.h"
 

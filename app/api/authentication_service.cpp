@@ -1,0 +1,58 @@
+#include "app/api/authentication_service.h"
+
+#include "app/core/session/user_session.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/jwt_decoder.h"
+
+bool AuthenticationService::isTokenExpired(const std::optional<QString>& token)
+{
+    if (isDevelopmentMockToken(token))
+        return false;
+    return !token || JwtDecoder::isExpired(*token);
+}
+
+QCoro::Task<QString> AuthenticationService::createNewToken()
+{
+    try {
+        UserSession& userSession = UserSession::instance();
+        const std::optional<QString> current = co_await userSession.token();
+        if (isDevelopmentMockToken(current)) {
+            const QString mock = *current;
+            co_return mock;
+        }
+        const AuthSession session = co_await userSession.fetchSession(true);
+        if (!session.isSignedIn) {
+            qDebug() << "[AuthenticationService] Not signed in; no token to refresh";
+            co_return QString();
+        }
+        const QString idToken = session.requireUserPoolTokens().idToken;
+        co_return idToken;
+    } catch (...) {
+        qDebug().noquote() << "[AuthenticationService] Token refresh failed: "
+                + exceptionText(std::current_exception());
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(std::optional<QString> token)
+{
+    try {
+        if (!isTokenExpired(token)) {
+            const QString valid = token.value_or(QString());
+            co_return valid;
+        }
+        const QString fresh = co_await createNewToken();
+        if (!fresh.isEmpty()) {
+            // A named argument: GCC 12 mishandles a converted temporary inside co_await.
+            const std::optional<QString> toStore = fresh;
+            co_await UserSession::instance().saveToken(toStore);
+            co_return fresh;
+        }
+    } catch (...) {
+        qDebug().noquote() << "[AuthenticationService] Token validation failed: "
+                + exceptionText(std::current_exception());
+    }
+    // Started, not awaited: the caller fails at once while the navigation happens.
+    handleAuthError();
+    co_return QString();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/api/api_base_service.h"
+
+// The session token's checks: expiry, a forced refresh through the Cognito client, and the
+// validation every service on ApiBaseService runs before its request. Like its base it has no
+// state; services hold one as a field.
+class AuthenticationService : public ApiBaseService {
+public:
+    // The development session never expires; any other token is expired once the clock passes
+    // its "exp", or when it cannot be read.
+    static bool isTokenExpired(const std::optional<QString>& token);
+    // A freshly refreshed ID token (not stored), the development token unchanged, or "" when the
+    // session cannot be refreshed. Never raises.
+    static QCoro::Task<QString> createNewToken();
+    // token while it is valid, else a refreshed one (stored). "" when none can be had; the
+    // redirect to sign-in has then been started.
+    static QCoro::Task<QString> validateAndRefreshToken(std::optional<QString> token);
+};

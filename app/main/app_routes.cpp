@@ -1,0 +1,82 @@
+#include "app/main/app_routes.h"
+
+#include "app/core/navigation/app_navigator.h"
+#include "app/features/auth/terms_and_privacy.h"
+#include "app/screens/chat_home_wrapper.h"
+#include "app/screens/connect/party_join_by_code_screen.h"
+#include "app/screens/payment_result_screen.h"
+#include "app/screens/profile_edit_screen.h"
+#include "app/settings/settings_screen.h"
+#include "app/settings/support_and_feedback_screen.h"
+#include "packages/chat/presentation/screens/chat_screen.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+std::optional<QString> queryParameter(const QUrlQuery& query, const QString& key)
+{
+    if (!query.hasQueryItem(key))
+        return std::nullopt;
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// A route whose screen takes no arguments.
+template <class Screen> Navigator::RouteFactory plain()
+{
+    return [](const RouteSettings&) -> QWidget* { return new Screen; };
+}
+
+} // namespace
+
+namespace AppRoutes {
+
+QHash<QString, Navigator::RouteFactory> named()
+{
+    return {
+        { QStringLiteral("/chat"), plain<ChatScreen>() },
+        { QString::fromLatin1(AppNavigator::kTermsAndPrivacyRoute),
+            [](const RouteSettings&) -> QWidget* { return new TermsAndPrivacy({}, false); } },
+        { QString::fromLatin1(AppNavigator::kSupportAndFeedbackRoute), plain<SupportAndFeedbackScreen>() },
+        { QString::fromLatin1(AppNavigator::kSettingsRoute), plain<SettingsScreen>() },
+        { QString::fromLatin1(AppNavigator::kProfileEditRoute), plain<ProfileEditScreen>() },
+        { QString::fromLatin1(AppNavigator::kChatHomeRoute),
+            [](const RouteSettings& settings) -> QWidget* {
+                return new ChatHomeWrapper(std::nullopt, settings.arguments.toString());
+            } },
+    };
+}
+
+QWidget* generate(const RouteSettings& settings)
+{
+    const QUrl uri(settings.name);
+    // Segments are split before they are decoded, so an encoded "/" stays inside its segment; the
+    // leading "/" of an absolute path opens no segment.
+    const QString encodedPath = uri.path(QUrl::FullyEncoded);
+    QStringList segments;
+    if (!encodedPath.isEmpty() && encodedPath != QLatin1String("/")) {
+        segments = encodedPath.mid(encodedPath.startsWith(QLatin1Char('/')) ? 1 : 0).split(QLatin1Char('/'));
+        for (QString& segment : segments)
+            segment = QUrl::fromPercentEncoding(segment.toUtf8());
+    }
+    if (segments.size() >= 2 && segments[0] == QLatin1String("join"))
+        return new PartyJoinByCodeScreen(segments[1]);
+    const QString path = uri.path();
+    if (path == QLatin1String("/payment-success")) {
+        const QUrlQuery query(uri);
+        return new PaymentResultScreen(
+            true, queryParameter(query, QStringLiteral("product")), queryParameter(query, QStringLiteral("tier")));
+    }
+    if (path == QLatin1String("/payment-cancel"))
+        return new PaymentResultScreen(false);
+    return nullptr;
+}
+
+void install(Navigator& navigator)
+{
+    navigator.setRoutes(named());
+    navigator.setOnGenerateRoute(&generate);
+}
+
+} // namespace AppRoutes

@@ -1,0 +1,76 @@
+#include "app/widgets/common_functions.h"
+
+#include "app/core/navigation/app_navigator.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/scaffold_messenger.h"
+#include "packages/core/clock/clock.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace {
+
+Navigator* navigatorOf(QWidget* context)
+{
+    Navigator* navigator = Navigator::of(context);
+    return navigator ? navigator : AppNavigator::state();
+}
+
+} // namespace
+
+void CommonFunction::showToast(const QString& message)
+{
+    QWidget* context = AppNavigator::context();
+    ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(context);
+    if (!context || !messenger) {
+        qDebug().noquote() << "Toast (macOS): " + message;
+        return;
+    }
+    ScaffoldMessenger::SnackBar snackBar;
+    snackBar.message = message;
+    snackBar.durationMs = kToastDurationMs;
+    messenger->showSnackBar(snackBar);
+}
+
+void CommonFunction::showLoadingDialog(QWidget* context)
+{
+    Navigator* navigator = navigatorOf(context);
+    if (!navigator)
+        return;
+    auto* spinner = new CircularProgressIndicator(QColor::fromRgba(kAppBlue));
+    spinner->setObjectName(QStringLiteral("loadingDialog"));
+    PopupRouteOptions options;
+    options.barrierDismissible = false;
+    navigator->pushPopup(spinner, options);
+}
+
+void CommonFunction::hideLoadingDialog(QWidget* context)
+{
+    if (Navigator* navigator = navigatorOf(context))
+        navigator->pop();
+}
+
+double CommonFunction::getTimeStamp()
+{
+    return static_cast<double>(Clock::instance().nowMs());
+}
+
+QString CommonFunction::formatTimeFromMilliseconds(double milliseconds)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::LocalTime);
+    return QLocale().toString(local, QStringLiteral("hh:mm AP")).toLower();
+}
+
+QString CommonFunction::capitalizeFirstLetter(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+void CommonFunction::dismissKeyboard()
+{
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+}

@@ -1,0 +1,482 @@
+#include "packages/design_system/foundation/material_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QPainterPath stroked(
+    const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap, Qt::PenJoinStyle join = Qt::RoundJoin)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(join);
+    return stroker.createStroke(path).simplified();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath circle(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+QPainterPath ring(QPointF centre, double radius, double width)
+{
+    return circle(centre, radius + width / 2).subtracted(circle(centre, radius - width / 2));
+}
+
+QPainterPath checkMark(double width)
+{
+    return stroked(polyline({ { 7.2, 12.3 }, { 10.4, 15.5 }, { 16.8, 9.1 } }), width);
+}
+
+// An upright exclamation mark: a bar from top to bottom and a dot below it.
+QPainterPath exclamation(double top, double bottom, double dotY, double width)
+{
+    QPainterPath mark = stroked(polyline({ { 12, top }, { 12, bottom } }), width);
+    return mark.united(circle({ 12, dotY }, width * 0.62));
+}
+
+QPainterPath filledTriangle()
+{
+    QPainterPath path = polyline({ { 12, 3.6 }, { 21.6, 20.2 }, { 2.4, 20.2 } });
+    path.closeSubpath();
+    return path.united(stroked(path, 2.0));
+}
+
+QPainterPath eyeOutline()
+{
+    QPainterPath eye;
+    eye.moveTo(1.0, 12.0);
+    eye.cubicTo(3.4, 6.9, 7.4, 4.5, 12.0, 4.5);
+    eye.cubicTo(16.6, 4.5, 20.6, 6.9, 23.0, 12.0);
+    eye.cubicTo(20.6, 17.1, 16.6, 19.5, 12.0, 19.5);
+    eye.cubicTo(7.4, 19.5, 3.4, 17.1, 1.0, 12.0);
+    eye.closeSubpath();
+    return eye;
+}
+
+QPainterPath eye()
+{
+    // The almond outline, the iris as a ring and the pupil as a disc.
+    return stroked(eyeOutline(), 2.0).united(ring({ 12, 12 }, 3.6, 2.0)).united(circle({ 12, 12 }, 1.7));
+}
+
+// A five-pointed star standing on two points, its outer points on radius.
+QPainterPath star(QPointF centre, double radius)
+{
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? radius : radius * 0.45;
+        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const QPointF point(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// A rounded mound from the left to the right edge of a bust, standing on baseline.
+QPainterPath shoulders(double left, double right, double top, double baseline)
+{
+    const double middle = (left + right) / 2;
+    QPainterPath path;
+    path.moveTo(left, baseline);
+    path.cubicTo(left, top + 1.6, middle - 3.5, top, middle, top);
+    path.cubicTo(middle + 3.5, top, right, top + 1.6, right, baseline);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath gear()
+{
+    QPainterPath body = circle({ 12, 12 }, 7.0);
+    for (int i = 0; i < 8; ++i) {
+        QPainterPath tooth;
+        tooth.addRoundedRect(QRectF(-1.8, -9.8, 3.6, 5.0), 0.6, 0.6);
+        QTransform turn;
+        turn.translate(12, 12);
+        turn.rotate(i * 45.0);
+        body = body.united(turn.map(tooth));
+    }
+    return body.subtracted(circle({ 12, 12 }, 3.0));
+}
+
+QPainterPath headset()
+{
+    QPainterPath band;
+    band.arcMoveTo(QRectF(4.6, 3.4, 14.8, 14.8), 200);
+    band.arcTo(QRectF(4.6, 3.4, 14.8, 14.8), 200, -220);
+    QPainterPath pads;
+    pads.addRoundedRect(QRectF(3.4, 9.6, 2.6, 5.0), 1.0, 1.0);
+    pads.addRoundedRect(QRectF(18.0, 9.6, 2.6, 5.0), 1.0, 1.0);
+    QPainterPath mic;
+    mic.moveTo(19.3, 14.2);
+    mic.quadTo(19.0, 16.4, 15.0, 16.4);
+    return stroked(band, 1.7).united(pads).united(stroked(mic, 1.5));
+}
+
+QPainterPath shield()
+{
+    QPainterPath path;
+    path.moveTo(12, 2.6);
+    path.lineTo(19.8, 5.8);
+    path.lineTo(19.8, 11.0);
+    path.cubicTo(19.8, 15.9, 16.5, 20.0, 12, 21.4);
+    path.cubicTo(7.5, 20.0, 4.2, 15.9, 4.2, 11.0);
+    path.lineTo(4.2, 5.8);
+    path.closeSubpath();
+    return path;
+}
+
+// An open arc of the circle in square, from startDegrees (counter-clockwise from three o'clock)
+// over sweepDegrees, stroked.
+QPainterPath arc(const QRectF& square, double startDegrees, double sweepDegrees, double width)
+{
+    QPainterPath path;
+    path.arcMoveTo(square, startDegrees);
+    path.arcTo(square, startDegrees, sweepDegrees);
+    return stroked(path, width);
+}
+
+// A head ring over rounded shoulders, centred on x, scaled by size.
+QPainterPath personOutline(double x, double scale)
+{
+    QPainterPath shoulders;
+    shoulders.moveTo(x - 7.0 * scale, 20.0);
+    shoulders.lineTo(x - 7.0 * scale, 18.5);
+    shoulders.cubicTo(x - 7.0 * scale, 15.6, x - 3.2 * scale, 14.0, x, 14.0);
+    shoulders.cubicTo(x + 3.2 * scale, 14.0, x + 7.0 * scale, 15.6, x + 7.0 * scale, 18.5);
+    shoulders.lineTo(x + 7.0 * scale, 20.0);
+    shoulders.closeSubpath();
+    return ring({ x, 7.8 }, 3.4 * scale, 1.9).united(stroked(shoulders, 1.9));
+}
+
+// The right-hand shoulders of the second person in people_outline.
+QPainterPath partialShoulders()
+{
+    QPainterPath path;
+    path.moveTo(17.6, 14.2);
+    path.cubicTo(20.0, 14.8, 22.0, 16.2, 22.0, 18.5);
+    path.lineTo(22.0, 20.0);
+    path.lineTo(18.0, 20.0);
+    return path;
+}
+
+// A telephone handset, its ear piece top left.
+QPainterPath handset()
+{
+    QPainterPath path;
+    path.moveTo(6.6, 10.8);
+    path.cubicTo(8.0, 13.6, 10.4, 16.0, 13.2, 17.4);
+    path.lineTo(15.4, 15.2);
+    path.cubicTo(15.7, 14.9, 16.1, 14.8, 16.4, 14.9);
+    path.cubicTo(17.5, 15.3, 18.7, 15.5, 20.0, 15.5);
+    path.cubicTo(20.6, 15.5, 21.0, 15.9, 21.0, 16.5);
+    path.lineTo(21.0, 20.0);
+    path.cubicTo(21.0, 20.6, 20.6, 21.0, 20.0, 21.0);
+    path.cubicTo(10.6, 21.0, 3.0, 13.4, 3.0, 4.0);
+    path.cubicTo(3.0, 3.4, 3.4, 3.0, 4.0, 3.0);
+    path.lineTo(7.5, 3.0);
+    path.cubicTo(8.1, 3.0, 8.5, 3.4, 8.5, 4.0);
+    path.cubicTo(8.5, 5.3, 8.7, 6.5, 9.1, 7.6);
+    path.cubicTo(9.2, 7.9, 9.1, 8.3, 8.8, 8.6);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath pathFor(MaterialIcon icon)
+{
+    switch (icon) {
+    case MaterialIcon::arrow_back_ios_new:
+        return stroked(polyline({ { 16.9, 3.0 }, { 8.0, 12.0 }, { 16.9, 21.0 } }), 2.3, Qt::SquareCap, Qt::MiterJoin);
+    case MaterialIcon::chevron_right:
+        return stroked(polyline({ { 9.6, 6.4 }, { 15.2, 12.0 }, { 9.6, 17.6 } }), 2.0, Qt::SquareCap, Qt::MiterJoin);
+    case MaterialIcon::content_copy: {
+        QPainterPath front;
+        front.addRoundedRect(QRectF(8.0, 6.0, 11.0, 15.0), 1.2, 1.2);
+        QPainterPath back = polyline({ { 4.0, 17.0 }, { 4.0, 3.0 }, { 15.0, 3.0 } });
+        return stroked(front, 2.0, Qt::SquareCap, Qt::MiterJoin).united(stroked(back, 2.0, Qt::FlatCap, Qt::MiterJoin));
+    }
+    case MaterialIcon::check_circle_outline:
+        return ring({ 12, 12 }, 9.0, 2.0).united(checkMark(2.0));
+    case MaterialIcon::error_outline:
+        return ring({ 12, 12 }, 9.0, 2.0).united(exclamation(7.5, 12.6, 16.2, 2.0));
+    case MaterialIcon::warning_amber_outlined: {
+        QPainterPath outline = polyline({ { 12, 4.2 }, { 21.0, 19.8 }, { 3.0, 19.8 } });
+        outline.closeSubpath();
+        return stroked(outline, 2.0).united(exclamation(10.0, 13.8, 16.9, 2.0));
+    }
+    case MaterialIcon::check_circle_rounded:
+        return circle({ 12, 12 }, 10.0).subtracted(checkMark(2.2));
+    case MaterialIcon::error_rounded:
+        return circle({ 12, 12 }, 10.0).subtracted(exclamation(7.2, 12.6, 16.4, 2.2));
+    case MaterialIcon::warning_rounded:
+        return filledTriangle().subtracted(exclamation(10.0, 14.2, 17.0, 2.1));
+    case MaterialIcon::info_rounded:
+        return circle({ 12, 12 }, 10.0).subtracted(exclamation(11.0, 16.8, 7.6, 2.2));
+    case MaterialIcon::visibility:
+        return eye();
+    case MaterialIcon::visibility_off: {
+        // The eye, parted by a slash with a clear gap on either side of it.
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return eye().subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0, Qt::RoundCap));
+    }
+    case MaterialIcon::mic: {
+        // The capsule, the cradle under it and the stand.
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(9.0, 2.5, 6.0, 11.5), 3.0, 3.0);
+        QPainterPath cradle;
+        cradle.moveTo(5.5, 11.0);
+        cradle.cubicTo(5.5, 14.8, 8.4, 17.5, 12.0, 17.5);
+        cradle.cubicTo(15.6, 17.5, 18.5, 14.8, 18.5, 11.0);
+        return capsule.united(stroked(cradle, 1.9))
+            .united(stroked(polyline({ { 12, 17.5 }, { 12, 21.5 } }), 1.9, Qt::FlatCap));
+    }
+    case MaterialIcon::stop: {
+        QPainterPath square;
+        square.addRoundedRect(QRectF(6.0, 6.0, 12.0, 12.0), 1.5, 1.5);
+        return square;
+    }
+    case MaterialIcon::timer:
+        // A stopwatch: the dial with one hand, the crown on top and the button at the side.
+        return ring({ 12, 13.5 }, 7.5, 1.9)
+            .united(stroked(polyline({ { 12, 13.5 }, { 12, 9.5 } }), 1.9))
+            .united(stroked(polyline({ { 9.5, 2.5 }, { 14.5, 2.5 } }), 1.9))
+            .united(stroked(polyline({ { 18.2, 6.4 }, { 19.6, 5.0 } }), 1.9));
+    case MaterialIcon::workspace_premium: {
+        // A rosette: the ring with a star inside and the two tails of its ribbon below.
+        QPainterPath ribbon = polyline({ { 8.6, 14.4 }, { 8.0, 21.4 }, { 12, 19.4 }, { 16.0, 21.4 }, { 15.4, 14.4 } });
+        return ring({ 12, 9.2 }, 6.0, 1.8).united(star({ 12, 9.4 }, 3.2)).united(stroked(ribbon, 1.8));
+    }
+    case MaterialIcon::person_outline:
+        return ring({ 12, 7.8 }, 3.6, 1.9).united(stroked(shoulders(5.0, 19.0, 14.2, 19.6), 1.9));
+    case MaterialIcon::settings:
+        return gear();
+    case MaterialIcon::support_agent:
+        return circle({ 12, 10.8 }, 3.6).united(headset()).united(shoulders(5.6, 18.4, 16.6, 22.0));
+    case MaterialIcon::privacy_tip_outlined:
+        return stroked(shield(), 1.9)
+            .united(circle({ 12, 8.2 }, 1.2))
+            .united(stroked(polyline({ { 12, 11.0 }, { 12, 16.0 } }), 2.0, Qt::FlatCap));
+    case MaterialIcon::close:
+        return stroked(polyline({ { 6, 6 }, { 18, 18 } }), 2.0, Qt::SquareCap)
+            .united(stroked(polyline({ { 18, 6 }, { 6, 18 } }), 2.0, Qt::SquareCap));
+    case MaterialIcon::check:
+        return stroked(polyline({ { 5.0, 12.5 }, { 9.5, 17.0 }, { 19.0, 7.5 } }), 2.2, Qt::SquareCap, Qt::MiterJoin);
+    case MaterialIcon::mail_outline: {
+        // The envelope and its flap.
+        QPainterPath envelope;
+        envelope.addRoundedRect(QRectF(3.0, 5.0, 18.0, 14.0), 1.5, 1.5);
+        return stroked(envelope, 2.0, Qt::SquareCap, Qt::MiterJoin)
+            .united(stroked(polyline({ { 3.5, 6.5 }, { 12.0, 12.5 }, { 20.5, 6.5 } }), 2.0));
+    }
+    case MaterialIcon::lock_reset: {
+        // A padlock inside a circling arrow.
+        const QRectF loop(5.0, 4.0, 16.0, 16.0);
+        QPainterPath body;
+        body.addRoundedRect(QRectF(10.4, 11.4, 5.2, 4.4), 0.8, 0.8);
+        return arc(loop, 210, -300, 2.0)
+            .united(stroked(polyline({ { 3.4, 13.2 }, { 6.1, 16.0 }, { 8.9, 13.4 } }), 2.0))
+            .united(body)
+            .united(arc(QRectF(11.3, 8.6, 3.4, 5.0), 0, 180, 1.4));
+    }
+    case MaterialIcon::fingerprint: {
+        // Ridges: open arcs around one centre, and a short line through the middle.
+        QPainterPath ridges;
+        for (const double radius : { 9.0, 6.6, 4.2 })
+            ridges = ridges.united(arc(QRectF(12 - radius, 13 - radius, 2 * radius, 2 * radius), 200, -220, 1.6));
+        return ridges.united(stroked(polyline({ { 12.0, 11.0 }, { 12.0, 19.5 } }), 1.6));
+    }
+    case MaterialIcon::people_outline:
+        // Two people side by side, the one behind drawn in part.
+        return personOutline(8.5, 0.9).united(ring({ 16.0, 8.2 }, 2.6, 1.8)).united(stroked(partialShoulders(), 1.8));
+    case MaterialIcon::phone_disabled: {
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return handset().subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
+    case MaterialIcon::shield_outlined:
+        return stroked(shield(), 2.0);
+    case MaterialIcon::videocam_off_outlined: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(3.0, 7.0, 12.5, 10.0), 1.5, 1.5);
+        QPainterPath lens = polyline({ { 15.5, 10.5 }, { 21.0, 7.0 }, { 21.0, 17.0 }, { 15.5, 13.5 } });
+        const QPainterPath camera = stroked(body, 1.9, Qt::SquareCap, Qt::MiterJoin).united(stroked(lens, 1.9));
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return camera.subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
+    case MaterialIcon::storage: {
+        // Three stacked drives, each with a light.
+        QPainterPath drives;
+        for (const double top : { 4.0, 10.0, 16.0 }) {
+            QPainterPath bar;
+            bar.addRect(QRectF(3.0, top, 18.0, 4.0));
+            drives = drives.united(bar.subtracted(circle({ 6.5, top + 2.0 }, 1.0)));
+        }
+        return drives;
+    }
+    case MaterialIcon::description_outlined: {
+        QPainterPath sheet = polyline({ { 14.0, 2.5 }, { 5.0, 2.5 }, { 5.0, 21.5 }, { 19.0, 21.5 }, { 19.0, 7.5 } });
+        sheet.lineTo(14.0, 2.5);
+        sheet.lineTo(14.0, 7.5);
+        sheet.lineTo(19.0, 7.5);
+        return stroked(sheet, 1.9, Qt::SquareCap, Qt::MiterJoin)
+            .united(stroked(polyline({ { 8.5, 12.5 }, { 15.5, 12.5 } }), 1.9, Qt::FlatCap))
+            .united(stroked(polyline({ { 8.5, 16.5 }, { 15.5, 16.5 } }), 1.9, Qt::FlatCap));
+    }
+    case MaterialIcon::phone_iphone: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(6.5, 1.5, 11.0, 21.0), 2.2, 2.2);
+        return stroked(body, 1.9).united(stroked(polyline({ { 10.5, 19.0 }, { 13.5, 19.0 } }), 1.6));
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+QString MaterialIcons::name(MaterialIcon icon)
+{
+    switch (icon) {
+    case MaterialIcon::arrow_back_ios_new:
+        return QStringLiteral("arrow_back_ios_new");
+    case MaterialIcon::chevron_right:
+        return QStringLiteral("chevron_right");
+    case MaterialIcon::content_copy:
+        return QStringLiteral("content_copy");
+    case MaterialIcon::check_circle_outline:
+        return QStringLiteral("check_circle_outline");
+    case MaterialIcon::error_outline:
+        return QStringLiteral("error_outline");
+    case MaterialIcon::warning_amber_outlined:
+        return QStringLiteral("warning_amber_outlined");
+    case MaterialIcon::check_circle_rounded:
+        return QStringLiteral("check_circle_rounded");
+    case MaterialIcon::error_rounded:
+        return QStringLiteral("error_rounded");
+    case MaterialIcon::warning_rounded:
+        return QStringLiteral("warning_rounded");
+    case MaterialIcon::info_rounded:
+        return QStringLiteral("info_rounded");
+    case MaterialIcon::visibility:
+        return QStringLiteral("visibility");
+    case MaterialIcon::visibility_off:
+        return QStringLiteral("visibility_off");
+    case MaterialIcon::mic:
+        return QStringLiteral("mic");
+    case MaterialIcon::stop:
+        return QStringLiteral("stop");
+    case MaterialIcon::timer:
+        return QStringLiteral("timer");
+    case MaterialIcon::workspace_premium:
+        return QStringLiteral("workspace_premium");
+    case MaterialIcon::person_outline:
+        return QStringLiteral("person_outline");
+    case MaterialIcon::settings:
+        return QStringLiteral("settings");
+    case MaterialIcon::support_agent:
+        return QStringLiteral("support_agent");
+    case MaterialIcon::privacy_tip_outlined:
+        return QStringLiteral("privacy_tip_outlined");
+    case MaterialIcon::close:
+        return QStringLiteral("close");
+    case MaterialIcon::check:
+        return QStringLiteral("check");
+    case MaterialIcon::mail_outline:
+        return QStringLiteral("mail_outline");
+    case MaterialIcon::lock_reset:
+        return QStringLiteral("lock_reset");
+    case MaterialIcon::fingerprint:
+        return QStringLiteral("fingerprint");
+    case MaterialIcon::people_outline:
+        return QStringLiteral("people_outline");
+    case MaterialIcon::phone_disabled:
+        return QStringLiteral("phone_disabled");
+    case MaterialIcon::shield_outlined:
+        return QStringLiteral("shield_outlined");
+    case MaterialIcon::videocam_off_outlined:
+        return QStringLiteral("videocam_off_outlined");
+    case MaterialIcon::storage:
+        return QStringLiteral("storage");
+    case MaterialIcon::description_outlined:
+        return QStringLiteral("description_outlined");
+    case MaterialIcon::phone_iphone:
+        return QStringLiteral("phone_iphone");
+    }
+    return {};
+}
+
+void MaterialIcons::paint(QPainter& painter, const QRectF& rect, MaterialIcon icon, const QColor& color)
+{
+    static QHash<int, QPainterPath> cache;
+    auto it = cache.find(static_cast<int>(icon));
+    if (it == cache.end())
+        it = cache.insert(static_cast<int>(icon), pathFor(icon));
+    const double side = std::min(rect.width(), rect.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center() - QPointF(side / 2, side / 2));
+    painter.scale(side / 24.0, side / 24.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(*it);
+    painter.restore();
+}
+
+MaterialIconView::MaterialIconView(MaterialIcon icon, double size, const QColor& color, QWidget* parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_size(size)
+    , m_color(color)
+{
+    setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void MaterialIconView::setIcon(MaterialIcon icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void MaterialIconView::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+QSize MaterialIconView::sizeHint() const
+{
+    const int side = static_cast<int>(std::ceil(m_size));
+    return { side, side };
+}
+
+void MaterialIconView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    MaterialIcons::paint(painter, QRectF(rect()), m_icon, m_color);
+}
