@@ -1,15 +1,8 @@
 #include "app/services/sse_client.h"
 
-#include "app/api/http_errors.h"
-#include "app/api/network_request.h"
-
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 
 #include <array>
-#include <coroutine>
 #include <optional>
 
 namespace {
@@ -19,21 +12,6 @@ constexpr qint64 kProgressEveryLines = 100;
 void log(const QString& line)
 {
     qDebug().noquote() << "[SSE] " + line;
-}
-
-bool isNamed(const QByteArray& name, const char* expected)
-{
-    return name.compare(expected, Qt::CaseInsensitive) == 0;
-}
-
-// headers with Accept and Cache-Control of an event stream in place of any given ones.
-HttpHeaders streamHeaders(HttpHeaders headers)
-{
-    headers.removeIf(
-        [](const auto& header) { return isNamed(header.first, "Accept") || isNamed(header.first, "Cache-Control"); });
-    headers.append({ QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream") });
-    headers.append({ QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache") });
-    return headers;
 }
 
 // The keys that may carry a token's text, in the order they are looked for.
@@ -64,32 +42,15 @@ QString keysOf(const Json& object)
     return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+EventStreamTransport::Options transportOptions()
+{
+    return { .headTimeoutMs = SSEClient::kConnectTimeoutMs,
+        .silence = { .limitMs = SSEClient::kIdleTimeoutMs,
+            .startsAt = EventStreamTransport::SilenceStart::Acceptance,
+            .resetBy = EventStreamTransport::SilenceReset::EveryLine } };
+}
+
 } // namespace
-
-struct SSEClient::ConnectWait {
-    bool ended = false;
-    std::coroutine_handle<> waiter;
-
-    // Suspends until end() unless it has run already. Holds a plain pointer: the waiting
-    // coroutine keeps the wait alive, and a temporary with a destructor inside co_await is
-    // destroyed twice by this compiler.
-    struct Awaiter {
-        ConnectWait* wait;
-        bool await_ready() const noexcept { return wait->ended; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { wait->waiter = handle; }
-        void await_resume() const noexcept { }
-    };
-
-    void end()
-    {
-        ended = true;
-        if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
-            // Resumed from the event loop, never inside the reply's signal that ended the attempt.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-        }
-    }
-};
 
 SSEClient::SSEClient(QString url, HttpHeaders headers, MessageCallback onMessage, ErrorCallback onError,
     DoneCallback onDone, PhaseCallback onPhase, QObject* parent)
@@ -100,6 +61,13 @@ SSEClient::SSEClient(QString url, HttpHeaders headers, MessageCallback onMessage
     , m_onError(std::move(onError))
     , m_onDone(std::move(onDone))
     , m_onPhase(std::move(onPhase))
+    , m_transport(transportOptions(),
+          { .onAccepted = [this] { onAccepted(); },
+              .onRefused = [this](int status) { onRefused(status); },
+              .onLine = [this](QByteArrayView line) { onLine(line); },
+              .onEnd = [this] { onEnd(); },
+              .onError = [this](const QString& text) { onTransportError(text); },
+              .onSilence = [this] { onSilence(); } })
 {
 }
 
@@ -110,136 +78,65 @@ SSEClient::~SSEClient()
 
 QCoro::Task<> SSEClient::open(QByteArray body)
 {
-    if (m_isClosed || m_reply)
+    if (m_isClosed)
         co_return;
-    HttpRequest request;
-    request.method = "POST";
-    request.url = QUrl(m_url);
-    request.headers = streamHeaders(m_headers);
-    request.body = body;
-    QNetworkRequest networkRequest = networkRequestFor(request);
-    // A redirected POST is refused like any other status: the token goes nowhere else.
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    log(QStringLiteral("Connecting to ") + QUrl(m_url).toString(QUrl::RemoveQuery));
-
-    const auto wait = std::make_shared<ConnectWait>();
-    m_connectWait = wait;
-    QNetworkReply* reply = HttpClient::networkAccessManager().sendCustomRequest(networkRequest, "POST", body);
-    m_reply = reply;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, &SSEClient::onHead);
-    QObject::connect(reply, &QNetworkReply::readyRead, this, &SSEClient::onReadyRead);
-    QObject::connect(reply, &QNetworkReply::finished, this, &SSEClient::onFinished);
-    m_connectDeadline = Clock::instance().schedule(kConnectTimeoutMs, this, [this] {
-        m_connectDeadline = 0;
-        m_headTimedOut = true;
-        if (m_reply)
-            m_reply->abort();
-    });
+    const QUrl url(m_url);
+    log(QStringLiteral("Connecting to ") + url.toString(QUrl::RemoveQuery));
     // Nothing of this client is touched after the wait: it may be gone by then.
-    co_await ConnectWait::Awaiter { wait.get() };
-}
-
-void SSEClient::endConnectAttempt()
-{
-    Clock::instance().cancel(m_connectDeadline);
-    m_connectDeadline = 0;
-    if (const std::shared_ptr<ConnectWait> wait = std::exchange(m_connectWait, nullptr))
-        wait->end();
-}
-
-void SSEClient::onHead()
-{
-    if (m_headHandled || m_isClosed || !m_reply)
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    m_headHandled = true;
-    const int code = status.toInt();
-    log(QStringLiteral("Response status %1").arg(code));
-    if (code != 200) {
-        fail(QStringLiteral("Exception: Failed to connect: %1").arg(code));
-        endConnectAttempt();
-        return;
-    }
-    beginBody();
-    endConnectAttempt();
+    co_await m_transport.open(url, m_headers, body);
 }
 
 void SSEClient::beginBody()
 {
-    m_eventType.reset();
-    m_hasReceivedContent = false;
-    m_lineCount = 0;
-    m_byteCount = 0;
-    m_startMs = Clock::instance().monotonicMs();
-    m_decoder = SseLineDecoder();
-    m_reading = true;
-    // An accepted stream that never sends its first line is as silent as one that stops.
-    touchIdleTimer();
+    m_transport.beginBody();
 }
 
 void SSEClient::readBody(const QByteArray& bytes)
 {
-    if (!m_reading || m_isClosed)
-        return;
-    m_byteCount += bytes.size();
-    if (!m_decoder.feed(bytes, [this](QByteArrayView line) { handleLine(line); }) && !m_isClosed)
-        fail(QStringLiteral("FormatException: Invalid UTF-8 in the event stream"));
+    m_transport.readBody(bytes);
 }
 
 void SSEClient::endBody()
 {
-    if (!m_reading || m_isClosed)
-        return;
-    if (!m_decoder.finish([this](QByteArrayView line) { handleLine(line); })) {
-        if (!m_isClosed)
-            fail(QStringLiteral("FormatException: Invalid UTF-8 in the event stream"));
-        return;
-    }
-    cancelIdleTimer();
+    m_transport.endBody();
+}
+
+void SSEClient::onAccepted()
+{
+    log(QStringLiteral("Stream accepted"));
+    m_eventType.reset();
+    m_hasReceivedContent = false;
+    m_startMs = Clock::instance().monotonicMs();
+}
+
+void SSEClient::onRefused(int status)
+{
+    log(QStringLiteral("Response status %1").arg(status));
+    fail(QStringLiteral("Exception: Failed to connect: %1").arg(status));
+}
+
+void SSEClient::onEnd()
+{
     log(QStringLiteral("Stream ended after %1 lines, %2 bytes, %3 ms")
-            .arg(m_lineCount)
-            .arg(m_byteCount)
+            .arg(m_transport.linesRead())
+            .arg(m_transport.bytesRead())
             .arg(Clock::instance().monotonicMs() - m_startMs));
-    if (!m_isClosed)
-        complete();
+    complete();
 }
 
-void SSEClient::onReadyRead()
+void SSEClient::onTransportError(const QString& text)
 {
-    if (m_reading && m_reply)
-        readBody(m_reply->readAll());
+    log(QStringLiteral("Stream failed: ") + text);
+    fail(text);
 }
 
-void SSEClient::onFinished()
+void SSEClient::onSilence()
 {
-    if (m_isClosed || !m_reply)
-        return;
-    if (!m_headHandled)
-        onHead();
-    if (!m_headHandled) {
-        // No response at all: the connection failed or the head never came.
-        m_headHandled = true;
-        const QString text = m_headTimedOut
-            ? QString::fromUtf8(
-                TimeoutException(QStringLiteral("No response within %1 ms").arg(kConnectTimeoutMs)).what())
-            : QString::fromUtf8(SocketException(m_reply->errorString()).what());
-        log(QStringLiteral("Connection failed: ") + text);
-        fail(text);
-        endConnectAttempt();
-        return;
-    }
-    if (!m_reading)
-        return;
-    onReadyRead();
-    if (m_isClosed)
-        return;
-    if (m_reply->error() != QNetworkReply::NoError) {
-        fail(QString::fromUtf8(SocketException(m_reply->errorString()).what()));
-        return;
-    }
-    endBody();
+    log(QStringLiteral("No line for %1 s").arg(kIdleTimeoutMs / 1000));
+    if (m_hasReceivedContent)
+        complete(); // the reply so far counts as complete
+    else
+        fail(QStringLiteral("Stream timeout: No data received for 45 seconds"));
 }
 
 void SSEClient::fail(const QString& text)
@@ -268,37 +165,15 @@ void SSEClient::close()
     if (m_isClosed)
         return;
     m_isClosed = true;
-    m_reading = false;
-    cancelIdleTimer();
-    m_decoder.stop();
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        QObject::disconnect(reply, nullptr, this, nullptr);
-        // Not inside the reply's own signal (close often runs from one): Qt would report the
-        // reply's end twice.
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                if (!reply->isFinished())
-                    reply->abort();
-                reply->deleteLater();
-            },
-            Qt::QueuedConnection);
-    }
-    // An attempt still waiting for its head ends here, with nothing reported.
-    endConnectAttempt();
+    m_transport.close();
 }
 
-void SSEClient::handleLine(QByteArrayView line)
+void SSEClient::onLine(QByteArrayView line)
 {
-    if (m_isClosed) {
-        m_decoder.stop();
+    if (m_isClosed)
         return;
-    }
-    ++m_lineCount;
-    if (m_lineCount % kProgressEveryLines == 0)
-        log(QStringLiteral("%1 lines read").arg(m_lineCount));
-    touchIdleTimer();
+    if (m_transport.linesRead() % kProgressEveryLines == 0)
+        log(QStringLiteral("%1 lines read").arg(m_transport.linesRead()));
 
     if (line.startsWith("event: ")) {
         m_eventType = QString::fromUtf8(line.sliced(7)).trimmed();
@@ -312,8 +187,6 @@ void SSEClient::handleLine(QByteArrayView line)
         }
     }
     // Anything else (blank lines, comments, id and retry fields) only counts as activity.
-    if (m_isClosed)
-        m_decoder.stop();
 }
 
 void SSEClient::handlePhase(QByteArrayView data)
@@ -386,35 +259,4 @@ void SSEClient::deliver(const QString& token)
     m_hasReceivedContent = true;
     if (m_onMessage)
         m_onMessage(token);
-}
-
-void SSEClient::touchIdleTimer()
-{
-    m_lastLineMs = Clock::instance().monotonicMs();
-    if (m_idleTimer == 0)
-        m_idleTimer = Clock::instance().schedule(kIdleTimeoutMs, this, [this] { onIdleTimer(); });
-}
-
-void SSEClient::onIdleTimer()
-{
-    m_idleTimer = 0;
-    if (m_isClosed)
-        return;
-    const qint64 silentMs = Clock::instance().monotonicMs() - m_lastLineMs;
-    if (silentMs < kIdleTimeoutMs) {
-        m_idleTimer = Clock::instance().schedule(kIdleTimeoutMs - silentMs, this, [this] { onIdleTimer(); });
-        return;
-    }
-    log(QStringLiteral("No line for %1 s").arg(kIdleTimeoutMs / 1000));
-    if (m_hasReceivedContent)
-        complete(); // the reply so far counts as complete
-    else
-        fail(QStringLiteral("Stream timeout: No data received for 45 seconds"));
-}
-
-void SSEClient::cancelIdleTimer()
-{
-    if (m_idleTimer != 0)
-        Clock::instance().cancel(m_idleTimer);
-    m_idleTimer = 0;
 }

@@ -1,20 +1,15 @@
 #pragma once
 
-#include "app/api/http_client.h"
-#include "app/services/sse_line_decoder.h"
+#include "app/api/event_stream_transport.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <memory>
 #include <optional>
-
-class QNetworkReply;
 
 // Reads a server-sent event stream: the body line by line, agent-phase events apart from text
 // tokens, each token's text taken out of its JSON envelope. What reaches the listener, in order:
@@ -44,7 +39,7 @@ public:
     const HttpHeaders& headers() const { return m_headers; }
     bool isClosed() const { return m_isClosed; }
     // Lines read from the accepted stream so far.
-    qint64 linesRead() const { return m_lineCount; }
+    qint64 linesRead() const { return m_transport.linesRead(); }
 
     // Stops the connection; no callback follows. Safe to call any number of times.
     void close();
@@ -66,22 +61,22 @@ protected:
     void endBody();
 
 private:
-    void onHead();
-    void onReadyRead();
-    void onFinished();
-    void endConnectAttempt();
+    // What the transport reports.
+    void onAccepted();
+    void onRefused(int status);
+    void onLine(QByteArrayView line);
+    void onEnd();
+    void onTransportError(const QString& text);
+    void onSilence();
+
     // onError with text, then close.
     void fail(const QString& text);
     // close, then onDone.
     void complete();
 
-    void handleLine(QByteArrayView line);
     void handleData(QByteArrayView data);
     void handlePhase(QByteArrayView data);
     void deliver(const QString& token);
-    void touchIdleTimer();
-    void onIdleTimer();
-    void cancelIdleTimer();
 
     QString m_url;
     HttpHeaders m_headers;
@@ -90,26 +85,10 @@ private:
     DoneCallback m_onDone;
     PhaseCallback m_onPhase;
     bool m_isClosed = false;
-
-    QPointer<QNetworkReply> m_reply;
-    // The wait of open() for the end of the connection attempt; shared, so that the waiting
-    // coroutine resumes (from the event loop) even when the client is deleted before.
-    struct ConnectWait;
-    std::shared_ptr<ConnectWait> m_connectWait;
-    bool m_headHandled = false;
-    bool m_headTimedOut = false;
-    bool m_reading = false;
-    Clock::TimerId m_connectDeadline = 0;
+    EventStreamTransport m_transport;
 
     // Per connection, from the accepted response on.
-    SseLineDecoder m_decoder;
     std::optional<QString> m_eventType;
     bool m_hasReceivedContent = false;
-    qint64 m_lineCount = 0;
-    qint64 m_byteCount = 0;
     qint64 m_startMs = 0;
-    // The idle timer: armed once, it re-arms itself for what is left of the 45 s since the last
-    // line, so a line costs no timer.
-    Clock::TimerId m_idleTimer = 0;
-    qint64 m_lastLineMs = 0;
 };

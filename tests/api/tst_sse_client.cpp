@@ -1,5 +1,5 @@
+#include "app/api/sse_line_decoder.h"
 #include "app/services/sse_client_with_body.h"
-#include "app/services/sse_line_decoder.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/task_helpers.h"
 
@@ -231,8 +231,9 @@ private slots:
         QTest::newRow("other event types stay for following lines")
             << QByteArray("event: token\ndata: {\"token\":\"a\"}\ndata: {\"token\":\"b\"}\n\n")
             << QStringList { "message:a", "message:b", "done" };
-        QTest::newRow("a byte-order mark before the first event")
-            << QByteArray("\xEF\xBB\xBF" "data: {\"token\":\"first\"}\n\n") << QStringList { "message:first", "done" };
+        QTest::newRow("a byte-order mark before the first event") << QByteArray("\xEF\xBB\xBF"
+                                                                                "data: {\"token\":\"first\"}\n\n")
+                                                                  << QStringList { "message:first", "done" };
         QTest::newRow("text after the JSON value is no JSON")
             << QByteArray("data: {\"token\":\"x\"}\0garbage\n\n", 29)
             << QStringList { QStringLiteral("message:") + QString::fromUtf8("{\"token\":\"x\"}\0garbage", 21), "done" };

@@ -1,14 +1,8 @@
 #include "packages/chat/data/datasources/chat_sse_client.h"
 
-#include "app/api/http_client.h"
+#include "app/api/event_stream_transport.h"
 #include "app/api/http_errors.h"
-#include "app/api/network_request.h"
-#include "app/services/sse_line_decoder.h"
 #include "packages/core/clock/clock.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 
 namespace {
 
@@ -30,91 +24,36 @@ public:
 
     explicit Reading(std::shared_ptr<Sink> sink)
         : m_sink(std::move(sink))
+        , m_transport({ .silence = { .limitMs = kSilenceTimeoutMs,
+                            .startsAt = EventStreamTransport::SilenceStart::Request,
+                            .resetBy = EventStreamTransport::SilenceReset::EveryRead } },
+              { .onRefused = [this](int status) { refuse(status); },
+                  .onLine = [this](QByteArrayView line) { handleLine(line); },
+                  .onEnd = [this] { finishReading(); },
+                  .onError = [this](const QString& cause) { fail(cause); },
+                  .onSilence = [this] { fail(silenceText()); } })
     {
     }
 
     void start(const QUrl& url, const QString& token, const QByteArray& body)
     {
-        HttpRequest request;
-        request.method = "POST";
-        request.url = url;
-        request.headers = { { "Content-Type", "application/json" }, { "Authorization", "Bearer " + token.toUtf8() },
-            { "Accept", "text/event-stream" }, { "Cache-Control", "no-cache" } };
-        request.body = body;
-        QNetworkRequest networkRequest = networkRequestFor(request);
-        // The token goes to the named address only.
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        m_reply = HttpClient::networkAccessManager().sendCustomRequest(networkRequest, "POST", body);
-        m_reply->setParent(this);
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Reading::onHead);
-        connect(m_reply, &QNetworkReply::readyRead, this, &Reading::onReadyRead);
-        connect(m_reply, &QNetworkReply::finished, this, &Reading::onFinished);
         m_sink->setOnCancel([this] { end(); });
-        armSilenceTimer();
+        // Nothing waits for the head: the stream's events tell how it went.
+        m_transport.open(
+            url, { { "Content-Type", "application/json" }, { "Authorization", "Bearer " + token.toUtf8() } }, body);
     }
 
 private:
-    void onHead()
+    void refuse(int status)
     {
-        if (m_headSeen || !m_reply)
-            return;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        m_headSeen = true;
-        const int code = status.toInt();
-        if (code != 200) {
-            log(QStringLiteral("Refused with status %1").arg(code));
-            m_sink->add(StreamEvent::error(
-                QStringLiteral("HTTP %1").arg(code), QStringLiteral("Failed to connect to chat stream")));
-            end();
-        }
-    }
-
-    void onReadyRead()
-    {
-        onHead();
-        if (!m_reply || !m_headSeen)
-            return;
-        armSilenceTimer();
-        const QByteArray bytes = m_reply->readAll();
-        if (!m_decoder.feed(bytes, [this](QByteArrayView line) { handleLine(line); }) && m_reply)
-            fail(QStringLiteral("FormatException: Invalid UTF-8 in the event stream"));
-    }
-
-    void onFinished()
-    {
-        if (!m_reply)
-            return;
-        onHead();
-        if (!m_reply)
-            return;
-        if (!m_headSeen) {
-            fail(m_timedOut ? silenceText() : QString::fromUtf8(SocketException(m_reply->errorString()).what()));
-            return;
-        }
-        onReadyRead();
-        if (!m_reply)
-            return;
-        if (m_timedOut || m_reply->error() != QNetworkReply::NoError) {
-            fail(m_timedOut ? silenceText() : QString::fromUtf8(SocketException(m_reply->errorString()).what()));
-            return;
-        }
-        if (!m_decoder.finish([this](QByteArrayView line) { handleLine(line); })) {
-            if (m_reply)
-                fail(QStringLiteral("FormatException: Invalid UTF-8 in the event stream"));
-            return;
-        }
-        if (m_reply)
-            finishReading();
+        log(QStringLiteral("Refused with status %1").arg(status));
+        m_sink->add(StreamEvent::error(
+            QStringLiteral("HTTP %1").arg(status), QStringLiteral("Failed to connect to chat stream")));
+        end();
     }
 
     void handleLine(QByteArrayView bytes)
     {
-        if (!m_reply) {
-            m_decoder.stop();
-            return;
-        }
         if (!bytes.startsWith("data:"))
             return;
         const QString payload = QString::fromUtf8(bytes.sliced(5)).trimmed();
@@ -131,7 +70,7 @@ private:
                 // A value of the wrong kind: the payload counts as not understood.
             }
         }
-        if (!m_reply || payload.isEmpty() || payload.startsWith(QLatin1Char('['))
+        if (m_transport.isClosed() || payload.isEmpty() || payload.startsWith(QLatin1Char('['))
             || payload.startsWith(QLatin1Char('{')))
             return;
         // Plain words: part of the reply, or of the thinking while it is open.
@@ -168,7 +107,7 @@ private:
             m_phases.append(phase);
             m_sink->add(StreamEvent::phase(phase));
         }
-        if (m_reply && object.contains("assistant_response")) {
+        if (!m_transport.isClosed() && object.contains("assistant_response")) {
             const QString response = object["assistant_response"].get<QString>();
             const Json messageId = WireJson::valueOr(object, "assistant_message_id", nullptr);
             std::optional<QString> id;
@@ -221,44 +160,16 @@ private:
             TimeoutException(QStringLiteral("No data within %1 ms").arg(kSilenceTimeoutMs)).what());
     }
 
-    void armSilenceTimer()
-    {
-        Clock::instance().cancel(m_silenceTimer);
-        m_silenceTimer = Clock::instance().schedule(kSilenceTimeoutMs, this, [this] {
-            m_silenceTimer = 0;
-            m_timedOut = true;
-            if (m_reply)
-                m_reply->abort();
-        });
-    }
-
     // Stops reading, closes the stream and lets go of this reading from the event loop.
     void end()
     {
-        m_decoder.stop();
-        Clock::instance().cancel(m_silenceTimer);
-        m_silenceTimer = 0;
-        if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
-            disconnect(reply, nullptr, this, nullptr);
-            // Not inside the reply's own signal: Qt would report its end twice.
-            QMetaObject::invokeMethod(
-                reply,
-                [reply] {
-                    if (!reply->isFinished())
-                        reply->abort();
-                },
-                Qt::QueuedConnection);
-        }
+        m_transport.close();
         m_sink->close();
         deleteLater();
     }
 
     std::shared_ptr<Sink> m_sink;
-    QPointer<QNetworkReply> m_reply;
-    SseLineDecoder m_decoder;
-    bool m_headSeen = false;
-    bool m_timedOut = false;
-    Clock::TimerId m_silenceTimer = 0;
+    EventStreamTransport m_transport;
     QString m_responseText;
     QString m_thinkingText;
     bool m_insideThinking = false;

@@ -1,4 +1,4 @@
-#include "app/services/sse_line_decoder.h"
+#include "app/api/sse_line_decoder.h"
 
 bool SseLineDecoder::emitLine(qsizetype from, qsizetype to, const LineHandler& onLine)
 {
