@@ -15,7 +15,8 @@ esac
 # TALVIO_PCH=OFF builds without the precompiled header, so several checkouts share ccache.
 args+=(-DTALVIO_PCH="${TALVIO_PCH:-ON}")
 
-build="$root/build/$config"
+# TALVIO_BUILD_DIR builds elsewhere than build/<config> (scripts/build-cost.sh builds in a temporary one).
+build="${TALVIO_BUILD_DIR:-$root/build/$config}"
 if [[ ! -f "$build/build.ninja" ]] || ! grep -q "^TALVIO_PCH:BOOL=${TALVIO_PCH:-ON}$" "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja "${args[@]}" >/dev/null
 fi
