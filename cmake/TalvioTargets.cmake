@@ -13,14 +13,28 @@ function(talvio_setup_target target)
   endif()
 endfunction()
 
-# One QtTest executable registered with CTest, run offscreen.
-function(talvio_add_test name)
+# One test program for an area of the app: every tst_*.cpp among the sources holds a test class that
+# registers itself (tests/support/test_registration.h). Each class is a CTest test of its own, named
+# after its file and run in a process of its own, as the classes rely on process-wide singletons.
+function(talvio_add_test_program program)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  talvio_setup_target(${name})
-  target_link_libraries(${name} PRIVATE App talvio_test_support Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 120)
+  add_executable(${program} ${ARG_SOURCES})
+  talvio_setup_target(${program})
+  target_link_libraries(${program} PRIVATE App talvio_test_support talvio_test_main Qt6::Test ${ARG_LIBS})
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(test ${source} NAME_WE)
+    if(NOT test MATCHES "^tst_")
+      continue()
+    endif()
+    # Qt's own mains would each define main() in the one program.
+    file(STRINGS ${source} qt_main REGEX "^QTEST_(GUILESS_|APPLESS_)?MAIN")
+    if(qt_main)
+      message(FATAL_ERROR "${source}: end with TALVIO_TEST_MAIN and its kin from "
+        "tests/support/test_registration.h in place of ${qt_main}")
+    endif()
+    add_test(NAME ${test} COMMAND ${program} ${test} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+      TIMEOUT 120)
+  endforeach()
 endfunction()

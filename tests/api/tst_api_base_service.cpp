@@ -560,5 +560,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApiBaseService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestApiBaseService)
 #include "tst_api_base_service.moc"

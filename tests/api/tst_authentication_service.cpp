@@ -208,5 +208,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuthenticationService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAuthenticationService)
 #include "tst_authentication_service.moc"

@@ -246,5 +246,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatApi)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestChatApi)
 #include "tst_chat_api.moc"

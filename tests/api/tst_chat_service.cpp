@@ -521,5 +521,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatService)
 #include "tst_chat_service.moc"

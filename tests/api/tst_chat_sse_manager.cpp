@@ -473,5 +473,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatSseManager)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatSseManager)
 #include "tst_chat_sse_manager.moc"

@@ -584,5 +584,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoachVerseIcebreaker)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCoachVerseIcebreaker)
 #include "tst_coach_verse_icebreaker.moc"

@@ -531,5 +531,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDmEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDmEndpoints)
 #include "tst_dm_endpoints.moc"

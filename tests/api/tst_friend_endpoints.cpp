@@ -343,5 +343,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFriendEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestFriendEndpoints)
 #include "tst_friend_endpoints.moc"

@@ -798,5 +798,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInsightEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestInsightEndpoints)
 #include "tst_insight_endpoints.moc"

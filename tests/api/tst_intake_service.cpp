@@ -243,5 +243,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIntakeService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestIntakeService)
 #include "tst_intake_service.moc"

@@ -475,5 +475,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPartyCallSafety)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestPartyCallSafety)
 #include "tst_party_call_safety.moc"

@@ -416,5 +416,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSigV4Signer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSigV4Signer)
 #include "tst_sigv4_signer.moc"

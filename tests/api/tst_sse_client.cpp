@@ -429,5 +429,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSseClient)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestSseClient)
 #include "tst_sse_client.moc"

@@ -516,5 +516,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestUserService)
 #include "tst_user_service.moc"

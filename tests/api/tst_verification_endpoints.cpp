@@ -462,5 +462,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVerificationEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVerificationEndpoints)
 #include "tst_verification_endpoints.moc"

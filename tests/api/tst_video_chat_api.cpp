@@ -516,5 +516,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoChatApi)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVideoChatApi)
 #include "tst_video_chat_api.moc"

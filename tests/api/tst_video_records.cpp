@@ -403,5 +403,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoRecords)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVideoRecords)
 #include "tst_video_records.moc"

@@ -579,5 +579,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideoSessionEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestVideoSessionEndpoints)
 #include "tst_video_session_endpoints.moc"

@@ -539,5 +539,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWalletEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestWalletEndpoints)
 #include "tst_wallet_endpoints.moc"

@@ -157,5 +157,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBiometricAuthService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestBiometricAuthService)
 #include "tst_biometric_auth_service.moc"

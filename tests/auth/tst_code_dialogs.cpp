@@ -442,5 +442,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCodeDialogs)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCodeDialogs)
 #include "tst_code_dialogs.moc"

@@ -910,5 +910,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmailAuthFlow)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestEmailAuthFlow)
 #include "tst_email_auth_flow.moc"

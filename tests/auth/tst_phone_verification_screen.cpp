@@ -463,5 +463,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPhoneVerificationScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestPhoneVerificationScreen)
 #include "tst_phone_verification_screen.moc"

@@ -515,5 +515,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUnifiedAuthScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestUnifiedAuthScreen)
 #include "tst_unified_auth_screen.moc"

@@ -206,5 +206,6 @@ void TestConfiguration::TaskTest_clearAll()
     TaskTest::waitForTask(Preferences::instance().clearAll());
 }
 
-QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestConfiguration)
 #include "tst_configuration.moc"

@@ -206,5 +206,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCompanionExtrasAreas)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCompanionExtrasAreas)
 #include "tst_companion_extras_areas.moc"

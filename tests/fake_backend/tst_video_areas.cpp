@@ -279,5 +279,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoAreas)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVideoAreas)
 #include "tst_video_areas.moc"

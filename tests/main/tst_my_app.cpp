@@ -477,5 +477,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMyApp)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestMyApp)
 #include "tst_my_app.moc"

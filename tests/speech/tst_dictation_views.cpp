@@ -383,5 +383,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictationViews)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDictationViews)
 #include "tst_dictation_views.moc"

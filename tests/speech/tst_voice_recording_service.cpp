@@ -482,5 +482,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVoiceRecordingService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestVoiceRecordingService)
 #include "tst_voice_recording_service.moc"

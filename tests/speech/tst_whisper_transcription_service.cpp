@@ -430,5 +430,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWhisperTranscriptionService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestWhisperTranscriptionService)
 #include "tst_whisper_transcription_service.moc"
