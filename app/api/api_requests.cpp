@@ -21,7 +21,7 @@ const QString kSessionExpired = QStringLiteral("Your session has expired. Please
 // Shown when a refused request's reply names no error.
 const QString kGenericFailure = QStringLiteral("Something went wrong please try again later.");
 
-void log(const QString& line)
+void apiRequestsLog(const QString& line)
 {
     qDebug().noquote() << "[ApiRequests] " + line;
 }
@@ -114,7 +114,7 @@ QCoro::Task<QString> ApiRequests::createNewToken()
         co_await Preferences::instance().saveUserToken(toStore);
         co_return idToken;
     } catch (...) {
-        log(QStringLiteral("Token renewal failed: ") + exceptionText(std::current_exception()));
+        apiRequestsLog(QStringLiteral("Token renewal failed: ") + exceptionText(std::current_exception()));
     }
     co_return QString();
 }
@@ -125,7 +125,7 @@ QCoro::Task<QString> ApiRequests::usableToken(QPointer<QWidget> context, QString
         co_return token;
     const QString fresh = co_await createNewToken();
     if (fresh.isEmpty() && context) {
-        log(QStringLiteral("Session lost; back to sign-in"));
+        apiRequestsLog(QStringLiteral("Session lost; back to sign-in"));
         appNavigator().pushAndRemoveUntil(context, new UnifiedAuthScreen);
     }
     co_return fresh;
@@ -153,7 +153,7 @@ QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(
         co_return page;
     } catch (...) {
         const QString message = failureMessage();
-        log(QStringLiteral("Chat history failed: ") + message);
+        apiRequestsLog(QStringLiteral("Chat history failed: ") + message);
         co_return historyPage(message, QStringLiteral("false"));
     }
 }
@@ -186,9 +186,9 @@ QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QPointer
         const HttpResponse response = co_await DirectRequest::send(kTag, std::move(score));
         if (response.statusCode == 200)
             co_return TalvioScoreData::fromJson(DirectRequest::object(response));
-        log(QStringLiteral("Score answered %1").arg(response.statusCode));
+        apiRequestsLog(QStringLiteral("Score answered %1").arg(response.statusCode));
     } catch (...) {
-        log(QStringLiteral("Score failed: ") + exceptionText(std::current_exception()));
+        apiRequestsLog(QStringLiteral("Score failed: ") + exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -260,7 +260,7 @@ QCoro::Task<SupportAndFeedbackResponse> ApiRequests::supportAndFeedback(QString 
         co_return sent;
     } catch (...) {
         failed.message = failureMessage();
-        log(QStringLiteral("Feedback failed: ") + failed.message);
+        apiRequestsLog(QStringLiteral("Feedback failed: ") + failed.message);
     }
     co_return failed;
 }

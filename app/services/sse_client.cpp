@@ -16,7 +16,7 @@ namespace {
 
 constexpr qint64 kProgressEveryLines = 100;
 
-void log(const QString& line)
+void sseClientLog(const QString& line)
 {
     qDebug().noquote() << "[SSE] " + line;
 }
@@ -120,7 +120,7 @@ QCoro::Task<> SSEClient::open(QByteArray body)
     QNetworkRequest networkRequest = networkRequestFor(request);
     // A redirected POST is refused like any other status: the token goes nowhere else.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    log(QStringLiteral("Connecting to ") + QUrl(m_url).toString(QUrl::RemoveQuery));
+    sseClientLog(QStringLiteral("Connecting to ") + QUrl(m_url).toString(QUrl::RemoveQuery));
 
     const auto wait = std::make_shared<ConnectWait>();
     m_connectWait = wait;
@@ -156,7 +156,7 @@ void SSEClient::onHead()
         return;
     m_headHandled = true;
     const int code = status.toInt();
-    log(QStringLiteral("Response status %1").arg(code));
+    sseClientLog(QStringLiteral("Response status %1").arg(code));
     if (code != 200) {
         fail(QStringLiteral("Exception: Failed to connect: %1").arg(code));
         endConnectAttempt();
@@ -198,10 +198,10 @@ void SSEClient::endBody()
         return;
     }
     cancelIdleTimer();
-    log(QStringLiteral("Stream ended after %1 lines, %2 bytes, %3 ms")
-            .arg(m_lineCount)
-            .arg(m_byteCount)
-            .arg(Clock::instance().monotonicMs() - m_startMs));
+    sseClientLog(QStringLiteral("Stream ended after %1 lines, %2 bytes, %3 ms")
+                     .arg(m_lineCount)
+                     .arg(m_byteCount)
+                     .arg(Clock::instance().monotonicMs() - m_startMs));
     if (!m_isClosed)
         complete();
 }
@@ -225,7 +225,7 @@ void SSEClient::onFinished()
             ? QString::fromUtf8(
                 TimeoutException(QStringLiteral("No response within %1 ms").arg(kConnectTimeoutMs)).what())
             : QString::fromUtf8(SocketException(m_reply->errorString()).what());
-        log(QStringLiteral("Connection failed: ") + text);
+        sseClientLog(QStringLiteral("Connection failed: ") + text);
         fail(text);
         endConnectAttempt();
         return;
@@ -297,7 +297,7 @@ void SSEClient::handleLine(QByteArrayView line)
     }
     ++m_lineCount;
     if (m_lineCount % kProgressEveryLines == 0)
-        log(QStringLiteral("%1 lines read").arg(m_lineCount));
+        sseClientLog(QStringLiteral("%1 lines read").arg(m_lineCount));
     touchIdleTimer();
 
     if (line.startsWith("event: ")) {
@@ -322,15 +322,15 @@ void SSEClient::handlePhase(QByteArrayView data)
     try {
         phase = WireJson::parse(QByteArray::fromRawData(data.data(), data.size()));
     } catch (const JsonFormatError& e) {
-        log(QStringLiteral("Dropped a phase event that is not JSON: ") + e.message());
+        sseClientLog(QStringLiteral("Dropped a phase event that is not JSON: ") + e.message());
         return;
     }
     if (!phase.is_object()) {
-        log(QStringLiteral("Dropped a phase event that is not an object"));
+        sseClientLog(QStringLiteral("Dropped a phase event that is not an object"));
         return;
     }
     if (!m_onPhase) {
-        log(QStringLiteral("Dropped a phase event: nobody listens"));
+        sseClientLog(QStringLiteral("Dropped a phase event: nobody listens"));
         return;
     }
     m_onPhase(phase);
@@ -373,7 +373,7 @@ void SSEClient::handleData(QByteArrayView data)
             }
         }
         if (!value || value->is_null() || value->is_string()) {
-            log(QStringLiteral("SSE: Unexpected JSON structure: ") + keysOf(parsed));
+            sseClientLog(QStringLiteral("SSE: Unexpected JSON structure: ") + keysOf(parsed));
             return;
         }
         // A value that is not text: handed over as it came.
@@ -405,7 +405,7 @@ void SSEClient::onIdleTimer()
         m_idleTimer = Clock::instance().schedule(kIdleTimeoutMs - silentMs, this, [this] { onIdleTimer(); });
         return;
     }
-    log(QStringLiteral("No line for %1 s").arg(kIdleTimeoutMs / 1000));
+    sseClientLog(QStringLiteral("No line for %1 s").arg(kIdleTimeoutMs / 1000));
     if (m_hasReceivedContent)
         complete(); // the reply so far counts as complete
     else

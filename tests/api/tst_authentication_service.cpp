@@ -8,13 +8,12 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLabel>
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestAuthenticationService : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -20,7 +21,7 @@ namespace {
 // What AppException's text reads for the request core's wrapping of one of the service's own errors.
 const QString kWrapped = QStringLiteral("Exception: An unexpected error occurred: Exception: ");
 
-QString validToken()
+QString chatServiceValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
@@ -59,7 +60,6 @@ void setUserId(const QString& userId)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestChatService : public QObject {
@@ -85,7 +85,7 @@ private slots:
         f.server.on("POST", path, FakeResponse::eventStream({ { 0, kDone } }));
         Preferences::instance().setBool(QStringLiteral("is_premium_user"), premium);
         LanguageStore::setLanguageCode(language);
-        const QString token = validToken();
+        const QString token = chatServiceValidToken();
         Reply r;
         const std::shared_ptr<ChatSSEManager> manager
             = TaskTest::waitForTask(ChatService::talkToTalvioStreaming(QStringLiteral("text"), image, callbacksFor(r),
@@ -132,7 +132,7 @@ private slots:
         f.server.on("POST", path, FakeResponse::eventStream({ { 0, kDone } }));
         Reply r;
         TaskTest::waitForTask(ChatService::talkToTalvioStreaming(
-            "text", std::nullopt, callbacksFor(r), "s-1", validToken(), "u-1", "Hi"));
+            "text", std::nullopt, callbacksFor(r), "s-1", chatServiceValidToken(), "u-1", "Hi"));
         QVERIFY(QTest::qWaitFor([&] { return r.ended; }));
         QCOMPARE(f.server.requestsTo(path).size(), 1);
         QCOMPARE(ApiEndpointManager::instance().version(), held);
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(!r.ended);
 
         // A fresh one is used for this request only.
-        const QString fresh = validToken();
+        const QString fresh = chatServiceValidToken();
         f.auth->refreshedIdToken = fresh;
         TaskTest::waitForTask(Preferences::instance().saveUserToken(QStringLiteral("stored")));
         TaskTest::waitForTask(
@@ -178,14 +178,14 @@ private slots:
         f.server.on("POST", "/talkToTalvio/stream/v2", FakeResponse::json({ { "error", "busy" } }, 503));
         Reply r;
         const auto manager = TaskTest::waitForTask(ChatService::talkToTalvioStreaming(
-            "text", std::nullopt, callbacksFor(r), "s-1", validToken(), "u-1", "Hi"));
+            "text", std::nullopt, callbacksFor(r), "s-1", chatServiceValidToken(), "u-1", "Hi"));
         QVERIFY(manager);
         QCOMPARE(r.error, QStringLiteral("Exception: Failed to connect: 503"));
 
         // The topic chat is the same service.
         Reply topic;
         QVERIFY(TaskTest::waitForTask(TopicChatService::talkToTalvioStreaming(
-            "text", std::nullopt, callbacksFor(topic), "s-1", validToken(), "u-1", "Hi")));
+            "text", std::nullopt, callbacksFor(topic), "s-1", chatServiceValidToken(), "u-1", "Hi")));
         QCOMPARE(topic.error, r.error);
     }
 
@@ -220,7 +220,7 @@ private slots:
         QString result;
         try {
             const GetChatHistoryResponseModel page
-                = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, validToken(), cursor));
+                = TaskTest::waitForTask(ChatService::getConversationThread(nullptr, chatServiceValidToken(), cursor));
             result = WireJson::dump(page.toJson());
         } catch (const AppException& e) {
             result = "raised:" + QString::fromUtf8(e.what());
@@ -276,13 +276,14 @@ private slots:
         QCOMPARE(
             TaskTest::failureText(ChatService::getConversationThread(nullptr, FakeAuthClient::idTokenExpiringIn(-10))),
             kWrapped + "Authentication failed");
-        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(nullptr, validToken())),
+        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(nullptr, chatServiceValidToken())),
             kWrapped + "Missing user id");
         QCOMPARE(f.server.requestCount(), 0);
         // A network failure is tried four times, then named as such.
         setUserId("u-1");
         f.pointAtClosedPort();
-        TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(nullptr, validToken()));
+        TaskTest::Running<GetChatHistoryResponseModel> page(
+            ChatService::getConversationThread(nullptr, chatServiceValidToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -315,7 +316,7 @@ private slots:
         QString result = QStringLiteral("<none>");
         try {
             TaskTest::waitForTask(ChatService::updateMessageSaveState(
-                nullptr, assistant, messageId, true, "s-1", timestamp, validToken()));
+                nullptr, assistant, messageId, true, "s-1", timestamp, chatServiceValidToken()));
         } catch (const AppException& e) {
             result = e.message();
         }
@@ -372,8 +373,8 @@ private slots:
         f.server.on("DELETE", "/deleteMessage", FakeResponse::reply(status, answer));
         QString result;
         try {
-            result
-                = TaskTest::waitForTask(ChatService::deleteMessage(messageId, sender, "s-1", validToken(), timestamp))
+            result = TaskTest::waitForTask(
+                         ChatService::deleteMessage(messageId, sender, "s-1", chatServiceValidToken(), timestamp))
                 ? QStringLiteral("true")
                 : QStringLiteral("false");
         } catch (const AppException& e) {
@@ -417,7 +418,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/getPastSessions", FakeResponse::reply(status, body));
         const std::optional<SessionsResponse> sessions
-            = TaskTest::waitForTask(SessionService::getPastSessions(nullptr, "u-1", validToken()));
+            = TaskTest::waitForTask(SessionService::getPastSessions(nullptr, "u-1", chatServiceValidToken()));
         QCOMPARE(sessions ? WireJson::dump(sessions->toJson()) : QStringLiteral("<none>"), outcome);
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("user_id=u-1"));
     }
@@ -442,7 +443,7 @@ private slots:
         QCOMPARE(f.server.requestCount(), 0);
         f.pointAtClosedPort();
         TaskTest::Running<std::optional<SessionsResponse>> sessions(
-            SessionService::getPastSessions(nullptr, "u-1", validToken()));
+            SessionService::getPastSessions(nullptr, "u-1", chatServiceValidToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -9,6 +9,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 
@@ -19,8 +20,6 @@
 #include <functional>
 #include <map>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 // A session id that would change the path or the query if it went in as it is.
@@ -28,13 +27,13 @@ const QString kSessionId = QStringLiteral("s 1/2?x&y");
 const QByteArray kSessionQuery = "session_id=s%201%2F2%3Fx%26y";
 const QByteArray kSessionSegment = "s%201%2F2%3Fx%26y";
 
-QString validToken()
+QString insightEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(3600);
 }
 
 // Reads json with read and gives the written JSON, or "error" when the reader refuses it.
-template <class Read> QString readOrError(const QByteArray& json, Read read)
+template <class Read> QString insightEndpointsReadOrError(const QByteArray& json, Read read)
 {
     try {
         return read(WireJson::parse(json));
@@ -146,8 +145,8 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, written);
-        QCOMPARE(
-            readOrError(json, [](const Json& j) { return WireJson::dump(SessionOverViewModel::fromJson(j).toJson()); }),
+        QCOMPARE(insightEndpointsReadOrError(
+                     json, [](const Json& j) { return WireJson::dump(SessionOverViewModel::fromJson(j).toJson()); }),
             written);
     }
 
@@ -178,7 +177,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, read);
         QCOMPARE(
-            readOrError(json,
+            insightEndpointsReadOrError(json,
                 [](const Json& j) {
                     const CanonicalMemoriesResponse r = CanonicalMemoriesResponse::fromJson(j);
                     QStringList memories;
@@ -277,7 +276,7 @@ private slots:
         QFETCH(QString, result);
         ApiTestFixture f;
         f.server.on("GET", "/getChatHistory", FakeResponse::reply(status, body));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         const QString outcome
             = describe(TaskTest::waitForTask(ApiRequests::getChatHistory(nullptr, kSessionId, token)));
         if (result.contains("<kind>") || result.contains("<parse>")) {
@@ -319,7 +318,7 @@ private slots:
             f.pointAtClosedPort();
         LogCapture logs;
         TaskTest::Running<GetChatHistoryResponseModel> running(
-            ApiRequests::getChatHistory(nullptr, kSessionId, validToken()));
+            ApiRequests::getChatHistory(nullptr, kSessionId, insightEndpointsValidToken()));
         if (network == "silent") {
             QVERIFY(f.server.waitForRequests(1));
             f.clock.advance(29'999);
@@ -338,7 +337,7 @@ private slots:
     void anExpiredTokenIsRenewed()
     {
         ApiTestFixture f;
-        const QString fresh = validToken();
+        const QString fresh = insightEndpointsValidToken();
         f.auth->signIn(fresh);
         f.server.on("GET", "/getSessionOverview", FakeResponse::json({ { "total_messages", 4 } }));
         const SessionOverViewModel overview = TaskTest::waitForTask(
@@ -423,7 +422,7 @@ private slots:
         ApiTestFixture f;
         f.connectivity->setOnline(false);
         LogCapture logs;
-        QCOMPARE(operations().at(operation)(nullptr, validToken()), result);
+        QCOMPARE(operations().at(operation)(nullptr, insightEndpointsValidToken()), result);
         QCOMPARE(logs.toasts(), QStringList { "No Internet Connection" });
         QCOMPARE(f.server.requestCount(), 0);
     }
@@ -447,7 +446,7 @@ private slots:
         QFETCH(QString, message);
         ApiTestFixture f;
         f.server.on("GET", "/getSessionOverview", FakeResponse::reply(status, body));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         if (message == "raises") {
             QVERIFY(!TaskTest::failureText(ApiRequests::getSessionOverview(nullptr, kSessionId, token)).isEmpty());
         } else {
@@ -466,8 +465,9 @@ private slots:
     {
         ApiTestFixture f;
         f.pointAtClosedPort();
-        QVERIFY(TaskTest::failureText(ApiRequests::getSessionOverview(nullptr, kSessionId, validToken()))
-                    .startsWith("SocketException"));
+        QVERIFY(
+            TaskTest::failureText(ApiRequests::getSessionOverview(nullptr, kSessionId, insightEndpointsValidToken()))
+                .startsWith("SocketException"));
     }
 
     void score_data()
@@ -489,7 +489,7 @@ private slots:
         QFETCH(QString, result);
         ApiTestFixture f;
         f.server.on("GET", "/my-score", FakeResponse::reply(status, body));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         QCOMPARE(operations().at("score")(nullptr, token), result);
         QCOMPARE(f.server.requests().first().rawPath, QByteArray("/my-score"));
         checkHeadersA(f.server.requests().first(), token);
@@ -523,8 +523,8 @@ private slots:
                                         R"("total_messages":8,"talvio_score":{"current_score":12}})"
                                       : R"({"error":"Session not found"})"));
         f.server.on("GET", "/my-score", FakeResponse::reply(scoreStatus, R"({"current_score":71})"));
-        const SessionOverViewModel overview
-            = TaskTest::waitForTask(ApiRequests::getSessionOverviewWithScore(nullptr, kSessionId, validToken()));
+        const SessionOverViewModel overview = TaskTest::waitForTask(
+            ApiRequests::getSessionOverviewWithScore(nullptr, kSessionId, insightEndpointsValidToken()));
         QCOMPARE(overview.talvioScore && overview.talvioScore->currentScore
                 ? QString::number(*overview.talvioScore->currentScore)
                 : QString("none"),
@@ -564,7 +564,7 @@ private slots:
         f.server.on("POST", "/background/generate-summary/*", FakeResponse::reply(summary, "{}"));
         f.server.on("POST", "/background/update-analytics/*", FakeResponse::reply(analytics, "{}"));
         f.server.on("GET", "/getSessionOverview", FakeResponse::reply(check, "{}"));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         QCOMPARE(operations().at("refresh")(nullptr, token), QString(result ? "true" : "false"));
         const QList<RecordedRequest> sent = f.server.requests();
         QCOMPARE(sent.size(), requests);
@@ -582,7 +582,7 @@ private slots:
     void refreshNeedsAStoredUser()
     {
         ApiTestFixture f;
-        QCOMPARE(operations().at("refresh")(nullptr, validToken()), QString("false"));
+        QCOMPARE(operations().at("refresh")(nullptr, insightEndpointsValidToken()), QString("false"));
         QCOMPARE(f.server.requestCount(), 0);
     }
 
@@ -614,7 +614,7 @@ private slots:
         QFETCH(QByteArray, body);
         ApiTestFixture f;
         f.server.on("POST", "/sendUserFeedback", FakeResponse::reply(status, reply));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         const QString outcome = describe(TaskTest::waitForTask(
             ApiRequests::supportAndFeedback("bug", nullptr, "It froze", token, "u-1", messageId)));
         if (result.endsWith("<reader>"))
@@ -632,7 +632,7 @@ private slots:
     {
         ApiTestFixture f;
         f.pointAtClosedPort();
-        QCOMPARE(operations().at("feedback")(nullptr, validToken()),
+        QCOMPARE(operations().at("feedback")(nullptr, insightEndpointsValidToken()),
             QString("false|Something went wrong please try again later."));
     }
 
@@ -641,7 +641,7 @@ private slots:
     void memoryRequests()
     {
         ApiTestFixture f;
-        const QString sessionToken = validToken();
+        const QString sessionToken = insightEndpointsValidToken();
         f.auth->signIn(sessionToken);
         // The stored token is not the one the memory requests use.
         TaskTest::waitForTask(Preferences::instance().saveUserToken(QStringLiteral("stored-token")));
@@ -707,7 +707,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         ApiTestFixture f;
-        f.auth->signIn(validToken());
+        f.auth->signIn(insightEndpointsValidToken());
         f.server.on("POST", "/*", FakeResponse::reply(status, body));
         QString outcome;
         if (call == "memories")
@@ -742,7 +742,7 @@ private slots:
         QFETCH(qint64, limitMs);
         QFETCH(QString, failure);
         ApiTestFixture f;
-        f.auth->signIn(validToken());
+        f.auth->signIn(insightEndpointsValidToken());
         f.server.on("POST", "/*", FakeResponse::json({}).after(600'000));
         std::function<QCoro::Task<>()> start;
         if (call == "memories")

@@ -10,7 +10,7 @@
 
 namespace {
 
-void log(const QString& line)
+void videoSessionServiceLog(const QString& line)
 {
     qDebug().noquote() << "[VideoSessionService] " + line;
 }
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
     try {
         const std::optional<QString> token = co_await Preferences::instance().getToken();
         if (!token || token->isEmpty()) {
-            log("No session token; the transcript of room " + roomId + " was not asked for");
+            videoSessionServiceLog("No session token; the transcript of room " + roomId + " was not asked for");
             co_return std::nullopt;
         }
         const QString endpoint = QStringLiteral("video/transcript/") + DirectRequest::segment(roomId);
@@ -30,11 +30,13 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
         if (response.statusCode == 200)
             co_return VideoTranscriptData::fromJson(parseJsonResponse(response.bodyText()));
         if (response.statusCode == 403)
-            log("The transcript of room " + roomId + " is not the user's to see");
+            videoSessionServiceLog("The transcript of room " + roomId + " is not the user's to see");
         else
-            log(QStringLiteral("Transcript of room %1: status %2").arg(roomId).arg(response.statusCode));
+            videoSessionServiceLog(
+                QStringLiteral("Transcript of room %1: status %2").arg(roomId).arg(response.statusCode));
     } catch (...) {
-        log("Fetching the transcript of room " + roomId + " failed: " + exceptionText(std::current_exception()));
+        videoSessionServiceLog(
+            "Fetching the transcript of room " + roomId + " failed: " + exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -46,7 +48,8 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
     const QPointer<QObject> guard(caller);
     const auto callerGone = [&] {
         if (guarded && !guard) {
-            log("The caller of the transcript poll for room " + roomId + " went away; polling stopped");
+            videoSessionServiceLog(
+                "The caller of the transcript poll for room " + roomId + " went away; polling stopped");
             return true;
         }
         return false;
@@ -70,6 +73,6 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
         if (answer)
             waitSeconds = std::clamp(waitSeconds * 3 / 2, kFirstWaitSeconds, kLongestWaitSeconds);
     }
-    log("No final transcript for room " + roomId + " after 180 s");
+    videoSessionServiceLog("No final transcript for room " + roomId + " after 180 s");
     co_return std::nullopt;
 }

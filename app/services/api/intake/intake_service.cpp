@@ -10,7 +10,7 @@
 
 namespace {
 
-void log(const QString& line)
+void intakeServiceLog(const QString& line)
 {
     qDebug().noquote() << "[IntakeService] " + line;
 }
@@ -46,7 +46,7 @@ QCoro::Task<T> IntakeService::call(QPointer<QWidget> context, std::optional<QStr
             const std::optional<QString> toStore = valid;
             co_await Preferences::instance().saveUserToken(toStore);
         } catch (...) {
-            log(QStringLiteral("Storing the token failed: ") + exceptionText(std::current_exception()));
+            intakeServiceLog(QStringLiteral("Storing the token failed: ") + exceptionText(std::current_exception()));
         }
         const std::function<QCoro::Task<HttpResponse>()> request = [send, valid] { return send(valid); };
         const HttpResponse response = co_await retryRequest<HttpResponse>(request);
@@ -95,7 +95,7 @@ QCoro::Task<bool> IntakeService::hasCompletedPhase1(QPointer<QWidget> context, Q
         const std::optional<IntakeData> answers = answersOf(intake);
         co_return answers&& hasText(answers->dob) && hasText(answers->gender);
     } catch (...) {
-        log(QStringLiteral("Phase 1 check failed: ") + exceptionText(std::current_exception()));
+        intakeServiceLog(QStringLiteral("Phase 1 check failed: ") + exceptionText(std::current_exception()));
     }
     co_return false;
 }
@@ -116,14 +116,15 @@ QCoro::Task<bool> IntakeService::hasCompletedPhase2(QPointer<QWidget> context, Q
             const std::optional<IntakeData> answers = answersOf(intake);
             hasEthnicity = answers && hasText(answers->ethnicity);
         } catch (...) {
-            log(QStringLiteral("Reading the ethnicity failed: ") + exceptionText(std::current_exception()));
+            intakeServiceLog(
+                QStringLiteral("Reading the ethnicity failed: ") + exceptionText(std::current_exception()));
         }
         if (!complete || !hasEthnicity)
             co_return false;
         Preferences::instance().setBool(flag, true);
         co_return true;
     } catch (...) {
-        log(QStringLiteral("Phase 2 check failed: ") + exceptionText(std::current_exception()));
+        intakeServiceLog(QStringLiteral("Phase 2 check failed: ") + exceptionText(std::current_exception()));
     }
     co_return false;
 }
