@@ -44,15 +44,18 @@ if ((build_status == 0)); then
 fi
 
 echo
-echo "Clean Debug build (TALVIO_PCH=${TALVIO_PCH:-ON}, $jobs jobs)" \
+echo "Clean Debug build (TALVIO_PCH=${TALVIO_PCH:-ON}, TALVIO_UNITY=${TALVIO_UNITY:-ON}, $jobs jobs)" \
   "and tests on $(nproc) cores:"
 awk '{ printf "  %-6s wall %6.1f min   CPU %6.1f min (user %.1f, sys %.1f)\n", $1, $2 / 60, ($3 + $4) / 60, $3 / 60, $4 / 60
        w += $2; c += $3 + $4 }
      END { printf "  %-6s wall %6.1f min   CPU %6.1f min\n", "total", w / 60, c / 60 }' "$times_file"
 
 if ((breakdown)) && [[ -f "$build/.ninja_log" ]]; then
+  # Ninja logs how long each step ran; on a busy machine that is more than its CPU time, so each
+  # target's share of the logged time is applied to the build's measured CPU time.
+  build_cpu="$(awk '$1 == "build" { print $3 + $4 }' "$times_file")"
   echo
-  echo "Build steps by target (minutes each step ran, from ninja's log; near CPU minutes):"
+  echo "Where the build's CPU time went, by target (shares of the step times in ninja's log):"
   awk 'NR > 1 && !seen[$1 " " $2 " " $5]++ {
          out = $4; key = "other (moc, rcc, configure)"
          if (out ~ /\.o$/) {
@@ -61,10 +64,11 @@ if ((breakdown)) && [[ -f "$build/.ninja_log" ]]; then
          } else if (out !~ /(_autogen|\/CMakeFiles\/|\.cpp$|\.h$)/) {
            key = out ~ /^tests\// ? "link tests/*" : "link " out
          }
-         sum[key] += ($2 - $1) / 60000; count[key]++
+         sum[key] += $2 - $1; count[key]++; total += $2 - $1
        }
-       END { for (k in sum) printf "  %7.1f  %4d  %s\n", sum[k], count[k], k }' "$build/.ninja_log" |
-    sort -rn | awk '{ if (NR <= 25) print; else rest += $1 } END { if (rest) printf "  %7.1f        the rest\n", rest }'
+       END { for (k in sum) printf "  %6.1f min  %5.1f%%  %4d steps  %s\n", cpu / 60 * sum[k] / total, 100 * sum[k] / total, count[k], k }' \
+    cpu="$build_cpu" "$build/.ninja_log" |
+    sort -rn | awk '{ if (NR <= 20) print; else { rest += $1; share += $3 } } END { if (rest) printf "  %6.1f min  %5.1f%%              the rest\n", rest, share }'
 fi
 
 ((build_status == 0)) || exit "$build_status"
