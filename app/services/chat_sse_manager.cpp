@@ -10,7 +10,7 @@
 
 namespace {
 
-void log(const QString& line)
+void chatSseManagerLog(const QString& line)
 {
     qDebug().noquote() << "[ChatSSEManager] " + line;
 }
@@ -299,7 +299,7 @@ void ChatSSEManager::onToken(const QString& received)
         return;
     const QString token = withoutMetadata(received);
     if (isBlank(token)) {
-        log(QStringLiteral("Dropped a metadata token"));
+        chatSseManagerLog(QStringLiteral("Dropped a metadata token"));
         return;
     }
     if (token == QLatin1String("Stream complete")) {
@@ -391,7 +391,7 @@ void ChatSSEManager::processTTSChunks()
         m_hasStartedTTS = true;
         m_sentenceCount = static_cast<int>(i + 1);
         m_spokenUpTo = end;
-        log(QStringLiteral("First speech chunk: %1 sentence(s)").arg(m_sentenceCount));
+        chatSseManagerLog(QStringLiteral("First speech chunk: %1 sentence(s)").arg(m_sentenceCount));
         if (m_callbacks.onTextChunkReady)
             m_callbacks.onTextChunkReady(chunk);
         return;
@@ -446,7 +446,7 @@ QCoro::Task<> ChatSSEManager::speakRestAndComplete(
 
 void ChatSSEManager::fail(const QString& error)
 {
-    log(QStringLiteral("Stream failed: ") + error);
+    chatSseManagerLog(QStringLiteral("Stream failed: ") + error);
     if (!m_hasStartedTTS && !isBlank(m_responseBuffer) && m_callbacks.onTextChunkReady) {
         const quint64 generation = m_generation;
         m_callbacks.onTextChunkReady(stripMarkdownForTTS(m_responseBuffer.trimmed()));

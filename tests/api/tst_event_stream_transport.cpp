@@ -186,5 +186,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventStreamTransport)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestEventStreamTransport)
 #include "tst_event_stream_transport.moc"

@@ -19,7 +19,7 @@
 
 namespace {
 
-Json parse(const QByteArray& text)
+Json sigv4SignerParse(const QByteArray& text)
 {
     return WireJson::parse(text);
 }
@@ -79,7 +79,7 @@ QString rawValue(const QUrl& url, const QString& name)
     return QStringLiteral("<none>");
 }
 
-QString failureOf(const QString& endpoint)
+QString sigv4SignerFailureOf(const QString& endpoint)
 {
     try {
         messagingSigner().signWebSocketUrl(endpoint, QStringLiteral("arn:u"));
@@ -315,29 +315,29 @@ private slots:
 
     void endpointsWithoutAHostAreRefused()
     {
-        QCOMPARE(failureOf(QStringLiteral("https://")),
+        QCOMPARE(sigv4SignerFailureOf(QStringLiteral("https://")),
             QStringLiteral("Invalid endpoint URL: cannot extract host from https://"));
-        QCOMPARE(failureOf(QString()), QStringLiteral("Invalid endpoint URL: cannot extract host from "));
-        QVERIFY(!failureOf(QStringLiteral("https://exa mple.com")).isEmpty());
+        QCOMPARE(sigv4SignerFailureOf(QString()), QStringLiteral("Invalid endpoint URL: cannot extract host from "));
+        QVERIFY(!sigv4SignerFailureOf(QStringLiteral("https://exa mple.com")).isEmpty());
     }
 
     // ---- the credentials ----
 
     void credentialsReadAndWrite()
     {
-        const DMWebSocketCredentials read = DMWebSocketCredentials::fromJson(parse(kCredentials));
+        const DMWebSocketCredentials read = DMWebSocketCredentials::fromJson(sigv4SignerParse(kCredentials));
         QCOMPARE(read.endpoint, QStringLiteral("https://ws.messaging.example"));
         QCOMPARE(read.secretAccessKey.value_or("<none>"), QStringLiteral("s/k"));
         QCOMPARE(WireJson::dump(read.toJson()), QString::fromUtf8(kCredentials));
-        const DMWebSocketCredentials bare
-            = DMWebSocketCredentials::fromJson(parse(R"({"endpoint":"e","user_arn":"a","expiration":"tomorrow"})"));
+        const DMWebSocketCredentials bare = DMWebSocketCredentials::fromJson(
+            sigv4SignerParse(R"({"endpoint":"e","user_arn":"a","expiration":"tomorrow"})"));
         QVERIFY(!bare.accessKeyId && !bare.expiration);
         QCOMPARE(WireJson::dump(bare.toJson()), QStringLiteral(R"({"endpoint":"e","user_arn":"a"})"));
         for (const QByteArray& bad :
             { QByteArray(R"({"endpoint":"e"})"), QByteArray(R"({"endpoint":1,"user_arn":"a"})"),
                 QByteArray(R"({"endpoint":"e","user_arn":"a","expiration":1760000000})"),
                 QByteArray(R"({"endpoint":"e","user_arn":"a","session_token":5})") })
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMWebSocketCredentials::fromJson(parse(bad)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMWebSocketCredentials::fromJson(sigv4SignerParse(bad)));
     }
 
     void credentialsExpireStrictlyAfterTheirTime_data()
@@ -358,8 +358,8 @@ private slots:
         QFETCH(QByteArray, expiration);
         QFETCH(bool, expired);
         VirtualClock clock(kSignedAt.toLocalTime());
-        Json json = parse(R"({"endpoint":"e","user_arn":"a"})");
-        json["expiration"] = parse(expiration);
+        Json json = sigv4SignerParse(R"({"endpoint":"e","user_arn":"a"})");
+        json["expiration"] = sigv4SignerParse(expiration);
         QCOMPARE(DMWebSocketCredentials::fromJson(json).isExpired(), expired);
     }
 
@@ -375,7 +375,7 @@ private slots:
         const QUrl url = signer.signWebSocketUrl(credentials.endpoint, credentials.userArn);
         QCOMPARE(url.scheme(), QStringLiteral("ws")); // the loopback fake backend
         QCOMPARE(url.port(), b.backend.baseUrl().port());
-        const Json frame = parse(firstFrame(url).toUtf8());
+        const Json frame = sigv4SignerParse(firstFrame(url).toUtf8());
         QCOMPARE(
             frame.at("Headers").at("x-amz-chime-event-type").get<QString>(), QStringLiteral("SESSION_ESTABLISHED"));
     }
@@ -416,5 +416,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSigV4Signer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSigV4Signer)
 #include "tst_sigv4_signer.moc"
