@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kScopeProperty = "talvioLanguageProvider";
+const char* const kLanguageScopeProperty = "talvioLanguageProvider";
 
 void languageProviderLog(const QString& line)
 {
@@ -29,7 +29,7 @@ LanguageProvider::LanguageProvider(QObject* parent)
 LanguageProvider* LanguageProvider::of(const QWidget* context)
 {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
-        const QVariant provider = w->property(kScopeProperty);
+        const QVariant provider = w->property(kLanguageScopeProperty);
         if (provider.isValid())
             return qobject_cast<LanguageProvider*>(provider.value<QObject*>());
     }
@@ -38,7 +38,7 @@ LanguageProvider* LanguageProvider::of(const QWidget* context)
 
 void LanguageProvider::setScope(QWidget* scope, LanguageProvider* provider)
 {
-    scope->setProperty(kScopeProperty, provider ? QVariant::fromValue<QObject*>(provider) : QVariant());
+    scope->setProperty(kLanguageScopeProperty, provider ? QVariant::fromValue<QObject*>(provider) : QVariant());
 }
 
 void LanguageProvider::applyFormattingLocale(const QString& code)

@@ -21,9 +21,9 @@ constexpr std::array<QLatin1StringView, 6> kMetadataKeys = { QLatin1StringView("
     QLatin1StringView("\"sentiment\""), QLatin1StringView("\"max_tokens\"") };
 
 const QString kThinkOpen = QStringLiteral("<think>");
-const QString kThinkingOpen = QStringLiteral("<thinking>");
+const QString kManagerThinkingOpen = QStringLiteral("<thinking>");
 const QString kThinkClose = QStringLiteral("</think>");
-const QString kThinkingClose = QStringLiteral("</thinking>");
+const QString kManagerThinkingClose = QStringLiteral("</thinking>");
 
 bool containsMetadataKey(const QString& text)
 {
@@ -329,9 +329,9 @@ void ChatSSEManager::appendThinking(const QString& text)
 
 void ChatSSEManager::splitThinkTags(const QString& token)
 {
-    const QString& open = token.contains(kThinkOpen) ? kThinkOpen : kThinkingOpen;
+    const QString& open = token.contains(kThinkOpen) ? kThinkOpen : kManagerThinkingOpen;
     const qsizetype openAt = token.indexOf(open);
-    const QString& close = token.contains(kThinkClose) ? kThinkClose : kThinkingClose;
+    const QString& close = token.contains(kThinkClose) ? kThinkClose : kManagerThinkingClose;
     const qsizetype closeAt = token.indexOf(close);
 
     if (openAt >= 0 && closeAt >= 0 && closeAt < openAt) {

@@ -62,7 +62,7 @@ SigV4Signer messagingSigner(const QString& sessionToken = QStringLiteral("FwoG+t
         QStringLiteral("us-east-1"), QStringLiteral("chime"));
 }
 
-QStringList names(const QUrl& url)
+QStringList signedHeaderNames(const QUrl& url)
 {
     QStringList out;
     for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded))
@@ -207,7 +207,7 @@ private slots:
         // The port says where the service listens; path and query make way for the signed ones.
         QCOMPARE(url.port(), 8443);
         QCOMPARE(url.path(), QStringLiteral("/connect"));
-        QCOMPARE(names(url),
+        QCOMPARE(signedHeaderNames(url),
             QStringList({ "X-Amz-Algorithm", "X-Amz-Credential", "X-Amz-Date", "X-Amz-Expires", "X-Amz-Security-Token",
                 "X-Amz-Signature", "X-Amz-SignedHeaders", "sessionId", "userArn" }));
         QCOMPARE(rawValue(url, "X-Amz-Credential"),

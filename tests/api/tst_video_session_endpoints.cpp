@@ -52,7 +52,7 @@ VideoParticipant person(const char* userId)
 }
 
 // A room that started at start and lasted seconds (none: still running), with its members.
-VideoRoom room(const char* id, const char* start, std::optional<qint64> seconds, QList<VideoParticipant> members)
+VideoRoom sessionRoom(const char* id, const char* start, std::optional<qint64> seconds, QList<VideoParticipant> members)
 {
     VideoRoom made;
     made.roomId = QString::fromLatin1(id);
@@ -276,12 +276,12 @@ private slots:
         VideoParticipant annLater = person("ann");
         annLater.username = QStringLiteral("Ann B.");
         const QList<VideoRoom> rooms {
-            room("r-10", "2026-01-15T10:00:00Z", 300, { me, ann }),
-            room("r-solo", "2026-01-15T09:00:00Z", 30, { me }),
-            room("r-12", "2026-01-15T12:00:00Z", 120, { annLater, me }),
-            room("r-empty", "2026-01-15T13:00:00Z", 60, {}),
-            room("r-11", "2026-01-15T11:00:00Z", std::nullopt, { me, ann }),
-            room("r-bob", "2026-01-15T11:30:00Z", 45, { me, person("bob") }),
+            sessionRoom("r-10", "2026-01-15T10:00:00Z", 300, { me, ann }),
+            sessionRoom("r-solo", "2026-01-15T09:00:00Z", 30, { me }),
+            sessionRoom("r-12", "2026-01-15T12:00:00Z", 120, { annLater, me }),
+            sessionRoom("r-empty", "2026-01-15T13:00:00Z", 60, {}),
+            sessionRoom("r-11", "2026-01-15T11:00:00Z", std::nullopt, { me, ann }),
+            sessionRoom("r-bob", "2026-01-15T11:30:00Z", 45, { me, person("bob") }),
         };
         QList<VideoRoom> withNone = rooms;
         withNone[3].participants.reset();
@@ -307,14 +307,14 @@ private slots:
         }
 
         // A room without a start time counts from its creation.
-        VideoRoom unstarted = room("r-x", "2026-01-15T10:00:00Z", std::nullopt, { me, ann });
+        VideoRoom unstarted = sessionRoom("r-x", "2026-01-15T10:00:00Z", std::nullopt, { me, ann });
         unstarted.startedAt.reset();
         unstarted.endedAt = at("2026-01-15T08:01:00Z");
         QCOMPARE(MatchHistoryItem::collapse({ unstarted }, "me").first().totalDuration, std::chrono::seconds(60));
         // On equal starts the room met first stays the latest.
         const QList<MatchHistoryItem> tie
-            = MatchHistoryItem::collapse({ room("r-a", "2026-01-15T10:00:00Z", 10, { me, ann }),
-                                             room("r-b", "2026-01-15T10:00:00Z", 10, { me, ann }) },
+            = MatchHistoryItem::collapse({ sessionRoom("r-a", "2026-01-15T10:00:00Z", 10, { me, ann }),
+                                             sessionRoom("r-b", "2026-01-15T10:00:00Z", 10, { me, ann }) },
                 "me");
         QCOMPARE(tie.first().latestRoom.roomId, QStringLiteral("r-a"));
     }

@@ -45,7 +45,7 @@ QList<SessionsData> lastThreeLatestFirst(const QList<SessionsData>& sessions)
     return recent;
 }
 
-QCoro::Task<std::optional<OnboardingProgress>> nothing()
+QCoro::Task<std::optional<OnboardingProgress>> noOnboardingProgress()
 {
     co_return std::nullopt;
 }
@@ -203,7 +203,7 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::refreshOnboard
         StorageService::instance().remove(kCachedIntake);
     } catch (...) {
         logFailure(QStringLiteral("Error loading onboarding progress: "));
-        return nothing();
+        return noOnboardingProgress();
     }
     return loadOnboardingProgress();
 }

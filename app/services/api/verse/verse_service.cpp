@@ -18,7 +18,7 @@ void verseServiceLog(const QString& line)
     qDebug().noquote() << "[VerseService] " + line;
 }
 
-QString nonEmpty(const std::optional<QString>& text)
+QString verseNonEmpty(const std::optional<QString>& text)
 {
     return text.value_or(QString());
 }
@@ -27,7 +27,7 @@ QString nonEmpty(const std::optional<QString>& text)
 QCoro::Task<QString> sessionToken()
 {
     const std::optional<QString> token = co_await UserSession::instance().token();
-    co_return nonEmpty(token);
+    co_return verseNonEmpty(token);
 }
 
 // Runs request to its end and keeps its response in out, which outlives a caller that stopped
@@ -87,7 +87,7 @@ QCoro::Task<BibleVerse> VerseService::getTodaysVerse()
 QCoro::Task<BibleVerse> VerseService::fetch()
 {
     const std::optional<QString> storedUserId = co_await UserSession::instance().userId();
-    const QString userId = nonEmpty(storedUserId);
+    const QString userId = verseNonEmpty(storedUserId);
     const QString token = co_await sessionToken();
     if (userId.isEmpty() || token.isEmpty())
         co_return BibleVerses::getRandomVerse();
