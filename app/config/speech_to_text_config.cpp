@@ -39,8 +39,8 @@ QString SpeechToTextConfig::baseUrl()
 QUrl SpeechToTextConfig::transcriptionsUrl()
 {
     const QUrl url(baseUrl() + QLatin1String(kTranscriptionsPath));
-    const bool secure
-        = url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && speechConfigIsLoopback(url));
+    const bool secure = url.scheme() == QLatin1String("https")
+        || (url.scheme() == QLatin1String("http") && speechConfigIsLoopback(url));
     return url.isValid() && !url.host().isEmpty() && secure ? url : QUrl();
 }
 

@@ -72,12 +72,13 @@ private slots:
     {
         QFETCH(int, status);
         ApiTestFixture f;
-        f.server.on(
-            "POST", kTransportPath, FakeResponse::text("", status).withHeader("Location", f.server.url("/elsewhere").toUtf8()));
+        f.server.on("POST", kTransportPath,
+            FakeResponse::text("", status).withHeader("Location", f.server.url("/elsewhere").toUtf8()));
         f.server.on("*", "/elsewhere", FakeResponse::eventStream({ { 0, "data: elsewhere\n" } }));
         TransportRecorder recorder;
         Transport transport({}, recorder.handlers());
-        TaskTest::waitForTask(transport.open(QUrl(f.server.url(kTransportPath)), { { "Authorization", "Bearer t" } }, "{}"));
+        TaskTest::waitForTask(
+            transport.open(QUrl(f.server.url(kTransportPath)), { { "Authorization", "Bearer t" } }, "{}"));
         QCOMPARE(recorder.events, QStringList { QStringLiteral("refused:%1").arg(status) });
         QVERIFY(transport.isClosed());
         QCOMPARE(f.server.requestsTo("/elsewhere").size(), 0);

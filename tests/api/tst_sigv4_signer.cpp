@@ -242,12 +242,18 @@ private slots:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("hostHeader");
         QTest::addColumn<int>("port");
-        QTest::newRow("other port") << "https://example.amazonaws.com:8443" << "example.amazonaws.com:8443" << 8443;
-        QTest::newRow("no port") << "example.amazonaws.com" << "example.amazonaws.com" << -1;
-        QTest::newRow("the scheme's own port") << "wss://example.amazonaws.com:443/x" << "example.amazonaws.com" << -1;
-        QTest::newRow("443 on a plain loopback address") << "ws://127.0.0.1:443" << "127.0.0.1:443" << 443;
-        QTest::newRow("loopback") << "http://127.0.0.1:8787" << "127.0.0.1:8787" << 8787;
-        QTest::newRow("loopback ipv6") << "ws://[::1]:9000" << "[::1]:9000" << 9000;
+        QTest::newRow("other port") << "https://example.amazonaws.com:8443"
+                                    << "example.amazonaws.com:8443" << 8443;
+        QTest::newRow("no port") << "example.amazonaws.com"
+                                 << "example.amazonaws.com" << -1;
+        QTest::newRow("the scheme's own port") << "wss://example.amazonaws.com:443/x"
+                                               << "example.amazonaws.com" << -1;
+        QTest::newRow("443 on a plain loopback address") << "ws://127.0.0.1:443"
+                                                         << "127.0.0.1:443" << 443;
+        QTest::newRow("loopback") << "http://127.0.0.1:8787"
+                                  << "127.0.0.1:8787" << 8787;
+        QTest::newRow("loopback ipv6") << "ws://[::1]:9000"
+                                       << "[::1]:9000" << 9000;
     }
     void signatureCoversTheHostAsSent()
     {
@@ -260,19 +266,19 @@ private slots:
         QCOMPARE(url.authority(QUrl::FullyEncoded), hostHeader);
 
         QString query = url.query(QUrl::FullyEncoded);
-        const QRegularExpressionMatch given = QRegularExpression(QStringLiteral("X-Amz-Signature=([0-9a-f]{64})&")).match(query);
+        const QRegularExpressionMatch given
+            = QRegularExpression(QStringLiteral("X-Amz-Signature=([0-9a-f]{64})&")).match(query);
         QVERIFY(given.hasMatch());
         query.remove(given.capturedStart(), given.capturedLength());
-        const auto sha256 = [](const QByteArray& data) {
-            return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-        };
+        const auto sha256
+            = [](const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); };
         const auto hmac = [](const QByteArray& key, const QByteArray& data) {
             return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
         };
         const QByteArray canonical = "GET\n/connect\n" + query.toLatin1() + "\nhost:" + hostHeader.toLatin1()
             + "\n\nhost\n" + sha256(QByteArray());
-        const QByteArray toSign = "AWS4-HMAC-SHA256\n20260115T120000Z\n20260115/us-east-1/chime/aws4_request\n"
-            + sha256(canonical);
+        const QByteArray toSign
+            = "AWS4-HMAC-SHA256\n20260115T120000Z\n20260115/us-east-1/chime/aws4_request\n" + sha256(canonical);
         QByteArray key = hmac("AWS4secret/Key+1", "20260115");
         key = hmac(hmac(hmac(key, "us-east-1"), "chime"), "aws4_request");
         QCOMPARE(given.captured(1).toLatin1(), hmac(key, toSign).toHex());

@@ -58,7 +58,8 @@ QCoro::Task<> UserSession::loadStoredToken()
         try {
             stored = co_await store->read(kSessionTokenKey);
         } catch (...) {
-            sessionLog(QStringLiteral("the session token could not be read: ") + exceptionText(std::current_exception()));
+            sessionLog(
+                QStringLiteral("the session token could not be read: ") + exceptionText(std::current_exception()));
         }
     }
     // A token written while the read was under way is newer than the stored one.

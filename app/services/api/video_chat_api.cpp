@@ -84,8 +84,9 @@ QCoro::Task<std::optional<MatchmakingStatus>> VideoChatApi::joinMatchmaking(
                 co_return std::nullopt;
             }
         }
-        const HttpRequest request = DirectRequest::jsonRequest("POST",
-            videoChatEndpoint(QStringLiteral("/video/matchmaking/join")), token, joinMatchmakingBody(interests, options));
+        const HttpRequest request
+            = DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/matchmaking/join")), token,
+                joinMatchmakingBody(interests, options));
         const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
         if (response.statusCode == 200 || response.statusCode == 201)
             co_return MatchmakingStatus::fromJson(DirectRequest::object(response));
@@ -122,8 +123,9 @@ QCoro::Task<bool> VideoChatApi::leaveMatchmaking(std::optional<QString> queueSes
     body["reason"] = reason;
     if (queueSessionId)
         body["queue_session_id"] = *queueSessionId;
-    return DirectRequest::succeedsOnline(
-        kVideoChatTag, DirectRequest::jsonRequest("DELETE", videoChatEndpoint(QStringLiteral("/video/matchmaking/leave")), token, body));
+    return DirectRequest::succeedsOnline(kVideoChatTag,
+        DirectRequest::jsonRequest(
+            "DELETE", videoChatEndpoint(QStringLiteral("/video/matchmaking/leave")), token, body));
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::respondToMatch(
@@ -136,8 +138,8 @@ QCoro::Task<std::optional<Json>> VideoChatApi::respondToMatch(
         body["response"] = response;
         if (idempotencyKey)
             body["idempotency_key"] = *idempotencyKey;
-        const HttpRequest request
-            = DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/matchmaking/respond")), token, body);
+        const HttpRequest request = DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/matchmaking/respond")), token, body);
         const HttpResponse answer = co_await DirectRequest::send(kVideoChatTag, request);
         if (answer.statusCode == 200)
             co_return DirectRequest::object(answer);
@@ -175,8 +177,8 @@ Json VideoChatApi::refusedResponse(const HttpResponse& response)
 QCoro::Task<std::optional<Json>> VideoChatApi::matchPreviewStatus(QString roomId, QString token)
 {
     const QueryParams query { { QStringLiteral("room_id"), roomId } };
-    const HttpRequest request
-        = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/room/matchPreviewStatus"), query), token);
+    const HttpRequest request = DirectRequest::jsonRequest(
+        "GET", videoChatEndpoint(QStringLiteral("/video/room/matchPreviewStatus"), query), token);
     return DirectRequest::objectOnSuccess(kVideoChatTag, request);
 }
 
@@ -190,8 +192,8 @@ QCoro::Task<std::optional<Json>> VideoChatApi::peepSubscribe(QString roomId, QSt
 QCoro::Task<std::optional<qint64>> VideoChatApi::getSuccessfulConnectionCount(QString token)
 {
     try {
-        const HttpRequest request
-            = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/successful-connection-count")), token);
+        const HttpRequest request = DirectRequest::jsonRequest(
+            "GET", videoChatEndpoint(QStringLiteral("/video/successful-connection-count")), token);
         const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
         if (response.statusCode == 200)
             co_return JsonReader(DirectRequest::object(response)).optInteger("successful_connections");
@@ -230,7 +232,8 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::roomList(HttpRequest request)
         }
         return rooms;
     };
-    const std::optional<QList<VideoRoom>> rooms = co_await DirectRequest::readOnSuccess(kVideoChatTag, std::move(request), read);
+    const std::optional<QList<VideoRoom>> rooms
+        = co_await DirectRequest::readOnSuccess(kVideoChatTag, std::move(request), read);
     co_return rooms.value_or(QList<VideoRoom>());
 }
 
@@ -254,7 +257,9 @@ QCoro::Task<std::optional<VideoRoom>> VideoChatApi::createRoom(QString roomName,
     const FailureToasts toasts { QStringLiteral("Failed to create room"), false,
         QStringLiteral("Error creating room") };
     return DirectRequest::sendTellingUser<VideoRoom>(
-        kVideoChatTag, DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/room/create")), token, body), toasts,
+        kVideoChatTag,
+        DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/room/create")), token, body),
+        toasts,
         [](const HttpResponse& response) {
             return VideoRoom::fromJson(JsonReader(DirectRequest::object(response)).object("room"));
         },
@@ -265,7 +270,8 @@ QCoro::Task<std::optional<ChimeCredentials>> VideoChatApi::joinRoom(QString room
 {
     const FailureToasts toasts { QStringLiteral("Failed to join room"), true, QStringLiteral("Error joining room") };
     return DirectRequest::sendTellingUser<ChimeCredentials>(kVideoChatTag,
-        DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/room/join")), token, roomIdBody(roomId)),
+        DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/room/join")), token, roomIdBody(roomId)),
         toasts,
         [](const HttpResponse& response) { return ChimeCredentials::fromJson(DirectRequest::object(response)); });
 }
@@ -273,7 +279,8 @@ QCoro::Task<std::optional<ChimeCredentials>> VideoChatApi::joinRoom(QString room
 QCoro::Task<bool> VideoChatApi::leaveRoom(QString roomId, QString token)
 {
     return DirectRequest::succeedsOnline(kVideoChatTag,
-        DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/room/leave")), token, roomIdBody(roomId)));
+        DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/room/leave")), token, roomIdBody(roomId)));
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::endSession(qint64 durationSeconds, QString roomId, QString token)
@@ -288,8 +295,8 @@ QCoro::Task<std::optional<Json>> VideoChatApi::endSession(qint64 durationSeconds
 QCoro::Task<std::optional<Json>> VideoChatApi::getGroupExtensionStatus(QString roomId, QString token)
 {
     const QueryParams query { { QStringLiteral("room_id"), roomId } };
-    const HttpRequest request
-        = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/extension/group-status"), query), token);
+    const HttpRequest request = DirectRequest::jsonRequest(
+        "GET", videoChatEndpoint(QStringLiteral("/video/extension/group-status"), query), token);
     return DirectRequest::objectOnSuccess(kVideoChatTag, request);
 }
 
@@ -303,6 +310,7 @@ QCoro::Task<std::optional<Json>> VideoChatApi::requestGroupExtension(
     const FailureToasts toasts { QStringLiteral("Extension request failed"), true,
         QStringLiteral("Error requesting extension") };
     return DirectRequest::sendTellingUser<Json>(kVideoChatTag,
-        DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/extension/group-request")), token, body),
+        DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/extension/group-request")), token, body),
         toasts, &DirectRequest::object);
 }
