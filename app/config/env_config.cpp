@@ -92,6 +92,16 @@ QString EnvConfig::supportEmail()
     return QStringLiteral("support@talvio.app");
 }
 
+QString EnvConfig::webAppHost()
+{
+    return QStringLiteral("app.talvio.app");
+}
+
+QString EnvConfig::webDomain()
+{
+    return QStringLiteral("talvio.app");
+}
+
 QString EnvConfig::mixpanelToken()
 {
     return {};

@@ -1,8 +1,8 @@
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/platform/device_info_plugin.h"
-#include "app/platform/package_info_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/product_analytics_plugin.h"
+#include "tests/support/fake_package_info.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
@@ -47,15 +47,6 @@ public:
     {
         calls << QStringLiteral("increment(%1,%2)").arg(name).arg(by);
     }
-};
-
-class FixedPackageInfo final : public PackageInfoPlugin {
-public:
-    FixedPackageInfo()
-        : PackageInfoPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    PackageInfo packageInfo() const override { return { "Talvio", "app.talvio.desktop", "1.4.0", "27" }; }
 };
 
 class FixedDeviceInfo final : public DeviceInfoPlugin {
@@ -171,7 +162,7 @@ private slots:
         auto sdk = std::make_unique<RecordingAnalytics>();
         m_sdk = sdk.get();
         registry.registerPlugin(std::move(sdk));
-        registry.registerPlugin(std::make_unique<FixedPackageInfo>());
+        registry.registerPlugin(std::make_unique<FakePackageInfo>());
         registry.registerPlugin(std::make_unique<FixedDeviceInfo>());
         analytics().setUserId("user-1");
         m_clock->advance(5000);
