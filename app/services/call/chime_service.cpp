@@ -189,7 +189,7 @@ QCoro::Task<quint64> ChimeService::acquireOperationLock(QString label)
         QPointer<ChimeService> self(this);
         const bool completed = co_await LockSignal::Wait { m_operationLock, kChimeLockWaitMs };
         if (!self)
-            co_return quint64 {0};
+            co_return quint64 { 0 };
         if (!completed)
             chimeLog(QStringLiteral("⚠️ ChimeService: Lock wait timed out for ") + label
                 + QStringLiteral(" — proceeding"));
@@ -204,6 +204,26 @@ void ChimeService::releaseOperationLock()
     // A waiter resumes inside complete() and may put a new signal in the slot meanwhile.
     if (const std::shared_ptr<LockSignal> signal = m_operationLock)
         signal->complete();
+}
+
+QCoro::Task<> ChimeService::underLock(QString label, QString errorPrefix, LockedStep step)
+{
+    QPointer<ChimeService> self(this);
+    const quint64 generation = co_await acquireOperationLock(label);
+    if (!self)
+        co_return;
+    QString error;
+    try {
+        error = co_await (this->*step)(generation);
+    } catch (...) {
+        error = exceptionText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty())
+        chimeLog(errorPrefix + error);
+    // Released on every way out, failures included.
+    releaseOperationLock();
 }
 
 // ---- join ----
@@ -746,21 +766,8 @@ QCoro::Task<> ChimeService::restoreVideo()
 
 QCoro::Task<> ChimeService::toggleVideo()
 {
-    QPointer<ChimeService> self(this);
-    const quint64 generation = co_await acquireOperationLock(QStringLiteral("toggleVideo"));
-    if (!self)
-        co_return;
-    QString error;
-    try {
-        error = co_await toggleVideoLocked(generation);
-    } catch (...) {
-        error = exceptionText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!error.isEmpty())
-        chimeLog(QStringLiteral("❌ ChimeService: Error toggling video - ") + error);
-    releaseOperationLock();
+    return underLock(QStringLiteral("toggleVideo"), QStringLiteral("❌ ChimeService: Error toggling video - "),
+        &ChimeService::toggleVideoLocked);
 }
 
 QCoro::Task<QString> ChimeService::toggleVideoLocked(quint64 generation)
@@ -800,24 +807,11 @@ QCoro::Task<QString> ChimeService::toggleVideoLocked(quint64 generation)
 
 QCoro::Task<> ChimeService::toggleAudio()
 {
-    QPointer<ChimeService> self(this);
-    co_await acquireOperationLock(QStringLiteral("toggleAudio"));
-    if (!self)
-        co_return;
-    QString error;
-    try {
-        error = co_await toggleAudioLocked();
-    } catch (...) {
-        error = exceptionText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!error.isEmpty())
-        chimeLog(QStringLiteral("❌ ChimeService: Error toggling audio - ") + error);
-    releaseOperationLock();
+    return underLock(QStringLiteral("toggleAudio"), QStringLiteral("❌ ChimeService: Error toggling audio - "),
+        &ChimeService::toggleAudioLocked);
 }
 
-QCoro::Task<QString> ChimeService::toggleAudioLocked()
+QCoro::Task<QString> ChimeService::toggleAudioLocked(quint64)
 {
     if (!m_isConnected) {
         chimeLog(QStringLiteral("❌ ChimeService: Cannot toggle audio - not connected"));
@@ -920,26 +914,13 @@ QCoro::Task<> ChimeService::leaveRoom()
         chimeLog(QStringLiteral("🎥 ChimeService: Cannot leave room - already disposed"));
         co_return;
     }
-    QPointer<ChimeService> self(this);
-    const quint64 generation = co_await acquireOperationLock(QStringLiteral("leaveRoom"));
-    if (!self)
-        co_return;
-    chimeLog(QStringLiteral("🎥 ChimeService: Leaving room (gen=%1)").arg(generation));
-    QString error;
-    try {
-        error = co_await leaveRoomLocked();
-    } catch (...) {
-        error = exceptionText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!error.isEmpty())
-        chimeLog(QStringLiteral("❌ ChimeService: Error leaving room - ") + error);
-    releaseOperationLock();
+    co_await underLock(QStringLiteral("leaveRoom"), QStringLiteral("❌ ChimeService: Error leaving room - "),
+        &ChimeService::leaveRoomLocked);
 }
 
-QCoro::Task<QString> ChimeService::leaveRoomLocked()
+QCoro::Task<QString> ChimeService::leaveRoomLocked(quint64 generation)
 {
+    chimeLog(QStringLiteral("🎥 ChimeService: Leaving room (gen=%1)").arg(generation));
     QPointer<ChimeService> self(this);
     const QString joinToken = m_credentials ? m_credentials->attendee.joinToken : QString();
     stopMonitoring();

@@ -112,11 +112,15 @@ private:
     void releaseOperationLock();
 
     QCoro::Task<bool> join(ChimeCredentials credentials, QString roomId, bool byReconnection);
-    // The steps of the operations while they hold the lock; the others yield an error text.
     QCoro::Task<bool> joinLocked(ChimeCredentials credentials, QString roomId, bool byReconnection, quint64 generation);
+    // A step that runs under the lock, given the join generation; yields an error text, empty
+    // when none.
+    using LockedStep = QCoro::Task<QString> (ChimeService::*)(quint64 generation);
+    // Runs step under the lock labelled label and logs its error after errorPrefix.
+    QCoro::Task<> underLock(QString label, QString errorPrefix, LockedStep step);
     QCoro::Task<QString> toggleVideoLocked(quint64 generation);
-    QCoro::Task<QString> toggleAudioLocked();
-    QCoro::Task<QString> leaveRoomLocked();
+    QCoro::Task<QString> toggleAudioLocked(quint64 generation);
+    QCoro::Task<QString> leaveRoomLocked(quint64 generation);
 
     // Follows the attendee map and the received messages for the join of generation; what
     // arrives for an earlier join is dropped.
