@@ -187,7 +187,9 @@ QCoro::Task<quint64> ChimeService::acquireOperationLock(QString label)
     if (m_operationLock && !m_operationLock->completed) {
         chimeLog(QStringLiteral("🔒 ChimeService: Waiting for in-flight operation before ") + label);
         QPointer<ChimeService> self(this);
-        const bool completed = co_await LockSignal::Wait { m_operationLock, kChimeLockWaitMs };
+        // A named awaiter: GCC 12 destroys a temporary one with shared members twice.
+        LockSignal::Wait wait { m_operationLock, kChimeLockWaitMs };
+        const bool completed = co_await wait;
         if (!self)
             co_return quint64 { 0 };
         if (!completed)
