@@ -107,6 +107,16 @@ QString EnvConfig::mixpanelToken()
     return {};
 }
 
+QString EnvConfig::adjustAppToken()
+{
+    return {};
+}
+
+QString EnvConfig::adjustWeekRetentionToken()
+{
+    return {};
+}
+
 QString EnvConfig::developmentMockToken()
 {
     return developmentOnly("dev_mock_token_for_local_tests");

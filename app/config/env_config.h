@@ -32,6 +32,10 @@ public:
     static QString webDomain();
     // Account configuration left empty in this build; printed only as set or not set.
     static QString mixpanelToken();
+    // The attribution account's app token and the event token of its week-retention event: account
+    // configuration, left empty in this build.
+    static QString adjustAppToken();
+    static QString adjustWeekRetentionToken();
 
     static constexpr bool enableHeartsFeature = false;
     static constexpr bool enableDmFeature = false;

@@ -256,14 +256,14 @@ void MyAppState::didChangeAppLifecycleState(AppLifecycleState state)
 {
     switch (state) {
     case AppLifecycleState::resumed:
-        ConsolidatedAnalytics::trackAppForeground();
+        consolidatedAnalytics().trackAppForeground();
         trackLifecycle(QStringLiteral("foreground"));
         setWakelock(true);
         resetWakelockTimer();
         break;
     case AppLifecycleState::inactive:
     case AppLifecycleState::paused:
-        ConsolidatedAnalytics::trackAppBackground();
+        consolidatedAnalytics().trackAppBackground();
         trackLifecycle(QStringLiteral("background"));
         cancelWakelockTimer();
         setWakelock(false);
