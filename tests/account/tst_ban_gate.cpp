@@ -32,6 +32,15 @@ class TestBanGate : public QObject {
         m_f->server.on("GET", "/safety/ban-status", FakeResponse::json(reply, status));
     }
 
+    // The shell pushed and shown, as after sign-in.
+    static ChatHomeWrapper* openShell(RootNavigator& root)
+    {
+        auto* shell = new ChatHomeWrapper;
+        root.navigator.push(shell);
+        root.navigator.show();
+        return shell;
+    }
+
 private slots:
     void init()
     {
@@ -87,9 +96,7 @@ private slots:
         answer(body, body.contains("error") ? 403 : 200);
 
         RootNavigator root;
-        auto* shell = new ChatHomeWrapper;
-        root.navigator.push(shell);
-        root.navigator.show();
+        ChatHomeWrapper* shell = openShell(root);
         BanGate* gate = shell->findChild<BanGate*>();
         QVERIFY(gate);
         QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
@@ -108,9 +115,7 @@ private slots:
     {
         answer(Json::parse(R"({"is_banned":true,"ban_type":"temporary_ban"})"));
         RootNavigator root;
-        auto* shell = new ChatHomeWrapper;
-        root.navigator.push(shell);
-        root.navigator.show();
+        ChatHomeWrapper* shell = openShell(root);
         BanGate* gate = shell->findChild<BanGate*>();
         QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
         answer(kNotBanned);
@@ -125,9 +130,7 @@ private slots:
     {
         answer(Json { { "error", "unauthorized" } }, 401);
         RootNavigator root;
-        auto* shell = new ChatHomeWrapper;
-        root.navigator.push(shell);
-        root.navigator.show();
+        ChatHomeWrapper* shell = openShell(root);
         QVERIFY(WidgetTest::waitFor([&] { return m_f->server.requestsTo("/safety/ban-status").size() == 1; }));
         QTest::qWait(0);
         QVERIFY(!shell->findChild<BanGate*>()->bannedScreen());
@@ -140,9 +143,7 @@ private slots:
     {
         answer(Json::parse(R"({"is_banned":true,"ban_type":"permanent_ban"})"));
         RootNavigator root;
-        auto* shell = new ChatHomeWrapper;
-        root.navigator.push(shell);
-        root.navigator.show();
+        ChatHomeWrapper* shell = openShell(root);
         BanGate* gate = shell->findChild<BanGate*>();
         QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
         WidgetTest::find<QAbstractButton>(gate->bannedScreen(), "signOutButton")->click();
