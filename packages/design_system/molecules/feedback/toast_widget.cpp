@@ -3,7 +3,6 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/backdrop_blur.h"
 #include "packages/design_system/foundation/box_shadow.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/text_painter.h"
 #include "packages/design_system/tokens/app_colors.h"
