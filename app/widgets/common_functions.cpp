@@ -38,7 +38,7 @@ void CommonFunction::showLoadingDialog(QWidget* context)
     Navigator* navigator = navigatorOf(context);
     if (!navigator)
         return;
-    auto* spinner = new CircularProgressIndicator(QColor::fromRgba(kAppBlue));
+    auto* spinner = new CircularProgressIndicator(argb(kAppBlue));
     spinner->setObjectName(QStringLiteral("loadingDialog"));
     PopupRouteOptions options;
     options.barrierDismissible = false;

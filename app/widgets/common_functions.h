@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/design_system/foundation/brand_colors.h"
+
 #include <QString>
 
 class QWidget;
@@ -25,5 +27,5 @@ public:
     static void dismissKeyboard();
 
     static constexpr int kToastDurationMs = 2000;
-    static constexpr unsigned kAppBlue = 0xFF2BC5FF;
+    static constexpr QRgb kAppBlue = BrandColors::skyBlue;
 };

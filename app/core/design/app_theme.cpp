@@ -58,15 +58,19 @@ QString AppTheme::styleSheet()
 {
     const QString thumb = cssColour(scrollbarThumbColor);
     const QString track = cssColour(scrollbarTrackColor);
+    // The thumb is fully rounded.
     return QStringLiteral(
-        "QScrollBar:vertical { background: %2; width: 8px; margin: 0; border: none; }"
-        "QScrollBar:horizontal { background: %2; height: 8px; margin: 0; border: none; }"
-        "QScrollBar::handle { background: %1; border-radius: 4px; }"
-        "QScrollBar::handle:vertical { min-height: 24px; }"
-        "QScrollBar::handle:horizontal { min-width: 24px; }"
+        "QScrollBar:vertical { background: %2; width: %3px; margin: 0; border: none; }"
+        "QScrollBar:horizontal { background: %2; height: %3px; margin: 0; border: none; }"
+        "QScrollBar::handle { background: %1; border-radius: %4px; }"
+        "QScrollBar::handle:vertical { min-height: %5px; }"
+        "QScrollBar::handle:horizontal { min-width: %5px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(thumb, track);
+        .arg(thumb, track)
+        .arg(scrollbarThickness)
+        .arg(scrollbarThickness / 2)
+        .arg(scrollbarMinThumbLength);
 }
 
 void AppTheme::apply()

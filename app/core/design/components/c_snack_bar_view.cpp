@@ -20,8 +20,8 @@ const QMargins kPadding(16, 14, 16, 14);
 const QList<BoxShadow>& floatingShadow()
 {
     static const QList<BoxShadow> shadows {
-        BoxShadow { argb(0x33000000), QPointF(0, 3), 5, -1 },
-        BoxShadow { argb(0x24000000), QPointF(0, 6), 10, 0 },
+        BoxShadow { argb(AppColors::shadowUmbra), QPointF(0, 3), 5, -1 },
+        BoxShadow { argb(AppColors::shadowPenumbra), QPointF(0, 6), 10, 0 },
     };
     return shadows;
 }
@@ -35,7 +35,7 @@ CSnackBarView::CSnackBarView(const QString& message, const QColor& background, M
 {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* iconView = new MaterialIconView(icon, 20, Qt::white, this);
+    auto* iconView = new MaterialIconView(icon, 20, argb(CColors::white), this);
     m_message = new StyledText(message, CTextStyles::snackBarMessage(), this);
     m_message->setObjectName(QStringLiteral("message"));
     auto* row = new QHBoxLayout(this);
