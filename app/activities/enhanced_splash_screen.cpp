@@ -1,5 +1,7 @@
 #include "app/activities/enhanced_splash_screen.h"
 
+#include "app/activities/splash_style.h"
+
 #include "app/api/auth_api.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
@@ -17,7 +19,6 @@
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/animation_controller.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 
 #include <QFile>
@@ -31,8 +32,6 @@
 namespace {
 
 constexpr double kGap = 24.0;
-constexpr QRgb kBackgroundSecondary = 0xFFFF6B9D;
-constexpr double kBackgroundIntensity = 0.12;
 
 double logoSizeFor(double width)
 {
@@ -47,7 +46,7 @@ TextStyle wordmarkStyle(double width)
     style.fontWeight = 500;
     style.height = 1.0;
     style.letterSpacing = -1.2;
-    style.color = Qt::white;
+    style.color = SplashStyle::standard().foreground;
     return style;
 }
 
@@ -68,10 +67,10 @@ EnhancedSplashScreen::EnhancedSplashScreen(QWidget* parent)
     : QWidget(parent)
     , m_controller(new AnimationController(kLogoDurationMs, this))
     , m_controllerText(new AnimationController(kTextDurationMs, this))
-    , m_background(
-          new CyberpunkBackground(argb(BrandColors::magenta), argb(kBackgroundSecondary), kBackgroundIntensity, this))
-    , m_logo(new TalvioLogoWidget(
-          logoSizeFor(width()), true, Qt::white, argb(BrandColors::magenta), false, {}, RandomSource::system(), this))
+    , m_background(new CyberpunkBackground(SplashStyle::standard().background, SplashStyle::standard().glow,
+          SplashStyle::standard().backdropIntensity, this))
+    , m_logo(new TalvioLogoWidget(logoSizeFor(width()), true, SplashStyle::standard().foreground,
+          SplashStyle::standard().background, false, {}, RandomSource::system(), this))
     , m_logoOpacity(new QGraphicsOpacityEffect(m_logo))
     , m_wordmark(new StyledText(QStringLiteral("talvio"), wordmarkStyle(width()), this))
     , m_wordmarkOpacity(new QGraphicsOpacityEffect(m_wordmark))
@@ -141,7 +140,7 @@ void EnhancedSplashScreen::precacheImages()
 
 void EnhancedSplashScreen::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), argb(BrandColors::magenta));
+    QPainter(this).fillRect(rect(), SplashStyle::standard().background);
 }
 
 void EnhancedSplashScreen::resizeEvent(QResizeEvent* event)
