@@ -1,0 +1,33 @@
+#include "app/widgets/modals/dialog_style.h"
+
+#include "packages/design_system/tokens/app_colors.h"
+
+namespace {
+
+DialogStyle build()
+{
+    return {
+        .card = argb(AppColors::white),
+        .cardRadius = 24,
+        .barrier = argb(0xB3000000),
+        .title = argb(AppColors::titleText),
+        .titleFontSize = 20,
+        .message = argb(0xFF757575),
+        .messageFontSize = 14,
+        .accent = argb(BrandColors::magenta),
+        .destructive = argb(AppColors::destructive),
+        .secondary = argb(0xFFF5F5F5),
+        .onAccent = argb(AppColors::white),
+        .actionFontSize = 16,
+        .actionRadius = 14,
+        .textActionFontSize = 13,
+    };
+}
+
+} // namespace
+
+const DialogStyle& DialogStyle::standard()
+{
+    static const DialogStyle style = build();
+    return style;
+}
