@@ -1,0 +1,36 @@
+#include "app/widgets/phone_number_input_style.h"
+
+#include "packages/design_system/tokens/app_colors.h"
+
+namespace {
+
+PhoneNumberInputStyle build()
+{
+    return {
+        .fill = argb(0x1FFFFFFF),
+        .border = argb(0x4DFFFFFF),
+        .focusedBorder = argb(AppColors::white),
+        .borderWidth = 1,
+        .focusedBorderWidth = 2,
+        .radius = 14,
+        .text = argb(AppColors::white),
+        .hint = argb(0x99FFFFFF),
+        .fontSize = 17,
+        .countryFontSize = 16,
+        .sheet = argb(AppColors::white),
+        .sheetRadius = 16,
+        .sheetText = argb(AppColors::darkText),
+        .sheetFontSize = 15,
+        .searchBorder = argb(AppColors::neutral),
+        .searchRadius = 8,
+        .dim = argb(AppColors::barrier),
+    };
+}
+
+} // namespace
+
+const PhoneNumberInputStyle& PhoneNumberInputStyle::standard()
+{
+    static const PhoneNumberInputStyle style = build();
+    return style;
+}
