@@ -1,7 +1,7 @@
 #include "packages/chat/presentation/widgets/chat_module_style.h"
 
-#include "app/core/design/color_scheme.h"
 #include "packages/design_system/tokens/app_colors.h"
+#include "packages/design_system/tokens/color_scheme.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/core/design/color_scheme.h"
+#include "packages/design_system/tokens/color_scheme.h"
 
 #include <algorithm>
 #include <array>
