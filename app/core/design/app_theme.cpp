@@ -7,19 +7,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-namespace {
-
-QString cssColour(QRgb value)
-{
-    const QColor c = argb(value);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-} // namespace
-
 QPalette AppTheme::palette()
 {
-    const ColorScheme scheme = ColorScheme::fromSeed(argb(BrandColors::skyBlue));
+    const ColorScheme& scheme = ColorScheme::brand();
     QPalette p;
     p.setColor(QPalette::Window, scheme.surface);
     p.setColor(QPalette::WindowText, scheme.onSurface);
@@ -56,8 +46,8 @@ QFont AppTheme::font()
 
 QString AppTheme::styleSheet()
 {
-    const QString thumb = cssColour(scrollbarThumbColor);
-    const QString track = cssColour(scrollbarTrackColor);
+    const QString thumb = cssColor(argb(scrollbarThumbColor));
+    const QString track = cssColor(argb(scrollbarTrackColor));
     // The thumb is fully rounded.
     return QStringLiteral(
         "QScrollBar:vertical { background: %2; width: %3px; margin: 0; border: none; }"
