@@ -7,13 +7,13 @@ namespace {
 CodeBoxStyle build()
 {
     return {
-        .fill = argb(0x14FFFFFF),
-        .border = argb(0x33FFFFFF),
+        .fill = argb(AppColors::white8),
+        .border = argb(AppColors::white20),
         .focusedBorder = argb(BrandColors::skyBlue),
         .borderWidth = 2,
         .radius = 12,
         .text = argb(AppColors::white),
-        .disabledText = argb(0x80FFFFFF),
+        .disabledText = argb(AppColors::white50),
         .fontWeight = 700,
     };
 }

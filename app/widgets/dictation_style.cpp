@@ -6,25 +6,25 @@ namespace {
 
 DictationStyle build()
 {
-    const QColor recording = argb(0xFFFF6A6A);
+    const QColor recording = argb(AppColors::coral);
     QColor glow = recording;
     glow.setAlpha(150);
     QColor fieldBorder = argb(BrandColors::skyBlue);
     fieldBorder.setAlpha(70);
     return {
-        .idleStart = argb(0xFF9AA4B0),
-        .idleEnd = argb(0xFFB9C1CA),
+        .idleStart = argb(AppColors::slate),
+        .idleEnd = argb(AppColors::silver),
         .activeStart = argb(BrandColors::deepSkyBlue),
         .activeEnd = argb(BrandColors::skyBlue),
         .recordingStart = recording,
-        .recordingEnd = argb(0xFFFF8A80),
+        .recordingEnd = argb(AppColors::salmon),
         .recordingGlow = glow,
-        .focusRing = argb(0xAAFFFFFF),
+        .focusRing = argb(AppColors::white67),
         .glyph = argb(AppColors::white),
         .microphone = argb(BrandColors::skyBlue),
         .listening = argb(AppColors::destructive),
-        .fieldTop = argb(0xF5FFFFFF),
-        .fieldBottom = argb(0xF5EAF6FF),
+        .fieldTop = argb(AppColors::white96),
+        .fieldBottom = argb(AppColors::iceBlue96),
         .fieldBorder = fieldBorder,
         .fieldRadius = 16,
         .fieldFontSize = 15,

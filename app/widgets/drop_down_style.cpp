@@ -9,7 +9,7 @@ DropDownStyle build()
     QColor hover = argb(BrandColors::skyBlue);
     hover.setAlphaF(0.15f);
     return {
-        .panel = argb(0xFFE6F7FF),
+        .panel = argb(AppColors::paleSky),
         .border = argb(BrandColors::magenta),
         .radius = 12,
         .itemText = argb(AppColors::titleText),

@@ -7,14 +7,14 @@ namespace {
 PhoneNumberInputStyle build()
 {
     return {
-        .fill = argb(0x1FFFFFFF),
-        .border = argb(0x4DFFFFFF),
+        .fill = argb(AppColors::white12),
+        .border = argb(AppColors::white30),
         .focusedBorder = argb(AppColors::white),
         .borderWidth = 1,
         .focusedBorderWidth = 2,
         .radius = 14,
         .text = argb(AppColors::white),
-        .hint = argb(0x99FFFFFF),
+        .hint = argb(AppColors::white60),
         .fontSize = 17,
         .countryFontSize = 16,
         .sheet = argb(AppColors::white),

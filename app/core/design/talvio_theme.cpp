@@ -30,26 +30,26 @@ QColor TalvioTheme::headerIcon() { return pick(AppColors::white, AppColors::dark
 QColor TalvioTheme::textSecondary() { return pick(0xA6FFFFFF, AppColors::greyText); }
 QColor TalvioTheme::textTertiary() { return pick(0x66FFFFFF, AppColors::lightGrey); }
 QColor TalvioTheme::textHint() { return pick(0x66FFFFFF, AppColors::lightGrey); }
-QColor TalvioTheme::iconSecondary() { return pick(0x99FFFFFF, AppColors::greyText); }
-QColor TalvioTheme::chevronColor() { return pick(0x4DFFFFFF, AppColors::lightGrey); }
+QColor TalvioTheme::iconSecondary() { return pick(AppColors::white60, AppColors::greyText); }
+QColor TalvioTheme::chevronColor() { return pick(AppColors::white30, AppColors::lightGrey); }
 QColor TalvioTheme::cursorColor() { return pick(AppColors::white, BrandColors::magenta); }
 QColor TalvioTheme::scaffoldBg() { return pick(kDarkBackground, AppColors::pageBackground); }
 QColor TalvioTheme::cardBg() { return pick(0x12FFFFFF, AppColors::white); }
-QColor TalvioTheme::cardBorder() { return pick(0x1FFFFFFF, AppColors::cardBorder); }
-QColor TalvioTheme::outlineBorder() { return pick(0x4DFFFFFF, AppColors::line); }
+QColor TalvioTheme::cardBorder() { return pick(AppColors::white12, AppColors::cardBorder); }
+QColor TalvioTheme::outlineBorder() { return pick(AppColors::white30, AppColors::line); }
 QColor TalvioTheme::divider() { return pick(0x0FFFFFFF, AppColors::line); }
 QColor TalvioTheme::modalBg() { return pick(kDarkModal, AppColors::white); }
-QColor TalvioTheme::inputFill() { return pick(0x14FFFFFF, AppColors::paleGrey); }
+QColor TalvioTheme::inputFill() { return pick(AppColors::white8, AppColors::paleGrey); }
 QColor TalvioTheme::inputBorder() { return pick(0x2EFFFFFF, AppColors::line); }
-QColor TalvioTheme::avatarFallbackBg() { return pick(0x33FFFFFF, AppColors::paleGrey); }
+QColor TalvioTheme::avatarFallbackBg() { return pick(AppColors::white20, AppColors::paleGrey); }
 QColor TalvioTheme::readabilityScrim() { return pick(0x2E000000, 0x00000000); }
 QColor TalvioTheme::faintFill() { return pick(0x0AFFFFFF, 0xFFF9FAFB); }
-QColor TalvioTheme::strongFill() { return pick(0x33FFFFFF, AppColors::line); }
+QColor TalvioTheme::strongFill() { return pick(AppColors::white20, AppColors::line); }
 QColor TalvioTheme::drawerBg() { return pick(kDarkBackground, AppColors::white); }
 QColor TalvioTheme::drawerActiveItemText() { return pick(BrandColors::magenta, AppColors::white); }
 QColor TalvioTheme::drawerInactiveItemBorder() { return pick(0x28FFFFFF, AppColors::cardBorder); }
 QColor TalvioTheme::drawerInactiveItemBg() { return pick(0x19FFFFFF, AppColors::pageBackground); }
-QColor TalvioTheme::drawerSearchBorder() { return pick(0x80FFFFFF, AppColors::line); }
+QColor TalvioTheme::drawerSearchBorder() { return pick(AppColors::white50, AppColors::line); }
 QColor TalvioTheme::drawerSearchFill() { return pick(0x1EFFFFFF, AppColors::paleGrey); }
 QColor TalvioTheme::drawerInactiveItemText() { return textPrimary(); }
 QColor TalvioTheme::drawerTimestampText() { return textSecondary(); }

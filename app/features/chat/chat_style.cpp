@@ -1,12 +1,12 @@
 #include "app/features/chat/chat_style.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 const ChatStyle& ChatStyle::standard()
 {
     static const ChatStyle style {
-        .replyText = argb(0xFF404446),
-        .spokenWordHighlight = argb(0x5500719C),
+        .replyText = argb(AppColors::charcoal),
+        .spokenWordHighlight = argb(AppColors::cerulean33),
         .replyLineHeight = 1.5,
         .sentenceSpacing = 8.0,
     };

@@ -42,9 +42,45 @@ struct AppColors {
     static constexpr QRgb titleText = 0xFF333333;
     // Destructive actions and the dictation timer.
     static constexpr QRgb destructive = 0xFFE53935;
+    // Dialog messages and their text actions.
+    static constexpr QRgb mediumGrey = 0xFF757575;
+    // The dialog's secondary actions.
+    static constexpr QRgb whiteSmoke = 0xFFF5F5F5;
+    // The spoken reply's text.
+    static constexpr QRgb charcoal = 0xFF404446;
+    // The idle microphone's gradient.
+    static constexpr QRgb slate = 0xFF9AA4B0;
+    static constexpr QRgb silver = 0xFFB9C1CA;
+    // The recording microphone's gradient and glow.
+    static constexpr QRgb coral = 0xFFFF6A6A;
+    static constexpr QRgb salmon = 0xFFFF8A80;
+    // The support list's panel.
+    static constexpr QRgb paleSky = 0xFFE6F7FF;
+    // The component snack bars: success, error, warning.
+    static constexpr QRgb emerald = 0xFF10B981;
+    static constexpr QRgb red = 0xFFEF4444;
+    static constexpr QRgb amber = 0xFFF59E0B;
 
+    // White at several opacities: fields and rims on the magenta pages, and the dark palette.
+    static constexpr QRgb white8 = 0x14FFFFFF;
+    static constexpr QRgb white12 = 0x1FFFFFFF;
+    static constexpr QRgb white20 = 0x33FFFFFF;
+    static constexpr QRgb white30 = 0x4DFFFFFF;
+    static constexpr QRgb white50 = 0x80FFFFFF;
+    static constexpr QRgb white60 = 0x99FFFFFF;
+    static constexpr QRgb white67 = 0xAAFFFFFF;
+    static constexpr QRgb white96 = 0xF5FFFFFF;
+    // The dictation field's lower gradient stop: ice blue at 96 %.
+    static constexpr QRgb iceBlue96 = 0xF5EAF6FF;
+    // The word being spoken: cerulean at 33 %.
+    static constexpr QRgb cerulean33 = 0x5500719C;
+
+    // Black at 10 %: under the switch's thumb.
+    static constexpr QRgb black10 = 0x1A000000;
     // Black at 54 %: an icon button's own grey.
     static constexpr QRgb black54 = 0x8A000000;
+    // Black at 70 %: the barrier under a modal dialog.
+    static constexpr QRgb black70 = 0xB3000000;
     // The barrier under popups and drawers.
     static constexpr QRgb barrier = black54;
 

@@ -13,11 +13,11 @@ struct CColors {
     static constexpr QRgb sectionFill = AppColors::fieldFill;
     static constexpr QRgb white = AppColors::white;
     // The snack bars' panels.
-    static constexpr QRgb snackSuccess = 0xFF10B981;
-    static constexpr QRgb snackError = 0xFFEF4444;
-    static constexpr QRgb snackWarning = 0xFFF59E0B;
+    static constexpr QRgb snackSuccess = AppColors::emerald;
+    static constexpr QRgb snackError = AppColors::red;
+    static constexpr QRgb snackWarning = AppColors::amber;
     // Under the switch's thumb.
-    static constexpr QRgb thumbShadow = 0x1A000000;
+    static constexpr QRgb thumbShadow = AppColors::black10;
 };
 
 // The text styles of the components: "Poppins" in the rows, the button and the snack bar.
