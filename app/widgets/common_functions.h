@@ -1,7 +1,5 @@
 #pragma once
 
-#include "packages/design_system/foundation/brand_colors.h"
-
 #include <QString>
 
 class QWidget;
@@ -27,5 +25,4 @@ public:
     static void dismissKeyboard();
 
     static constexpr int kToastDurationMs = 2000;
-    static constexpr QRgb kAppBlue = BrandColors::skyBlue;
 };
