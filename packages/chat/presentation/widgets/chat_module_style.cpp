@@ -5,9 +5,16 @@
 
 namespace {
 
+// colour at opacity, as a style sheet's rgba() with a fractional alpha rounds it: down.
+QColor atOpacity(QColor colour, double opacity)
+{
+    colour.setAlpha(static_cast<int>(opacity * 255));
+    return colour;
+}
+
 ChatModuleStyle build()
 {
-    const ColorScheme s = ColorScheme::fromSeed(argb(BrandColors::skyBlue));
+    const ColorScheme& s = ColorScheme::brand();
     QColor shade = argb(AppColors::black);
     shade.setAlpha(25);
     return {
@@ -26,6 +33,8 @@ ChatModuleStyle build()
         .onUserBubble = s.onPrimary,
         .assistantBubble = s.surfaceContainerHighest.isValid() ? s.surfaceContainerHighest : s.surface,
         .onAssistantBubble = s.onSurface,
+        .userThinkingTitle = atOpacity(s.onPrimary, 0.7),
+        .userThinkingBody = atOpacity(s.onPrimary, 0.8),
         .assistantThinking = s.onSurfaceVariant,
         .thinkingFill = shade,
         .messageFontSize = 14,
@@ -37,6 +46,11 @@ ChatModuleStyle build()
 }
 
 } // namespace
+
+QString ChatModuleStyle::messageTextSheet(const QColor& colour) const
+{
+    return QStringLiteral("color: %1; font-size: %2px;").arg(cssColor(colour)).arg(messageFontSize);
+}
 
 const ChatModuleStyle& ChatModuleStyle::standard()
 {

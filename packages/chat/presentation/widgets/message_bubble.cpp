@@ -7,21 +7,6 @@
 #include <QLayout>
 #include <QToolButton>
 
-namespace {
-
-QString cssColour(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(static_cast<float>(opacity));
-    return colour;
-}
-
-} // namespace
-
 MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     : BubbleRow(new BubbleBox(message.sender == MessageSender::user ? ChatModuleStyle::standard().userBubble
                                                                     : ChatModuleStyle::standard().assistantBubble,
@@ -38,14 +23,13 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     m_content->setObjectName(QStringLiteral("messageContent"));
     m_content->setWordWrap(true);
     m_content->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_content->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px;").arg(cssColour(text)).arg(style.messageFontSize));
+    m_content->setStyleSheet(style.messageTextSheet(text));
     bubble()->layout()->addWidget(m_content);
 
     if (!message.hasThinking())
         return;
-    const QColor title = isUser ? withOpacity(style.onUserBubble, 0.7) : style.assistantThinking;
-    const QColor body = isUser ? withOpacity(style.onUserBubble, 0.8) : style.assistantThinking;
+    const QColor title = isUser ? style.userThinkingTitle : style.assistantThinking;
+    const QColor body = isUser ? style.userThinkingBody : style.assistantThinking;
     m_thinkingToggle = new QToolButton;
     m_thinkingToggle->setObjectName(QStringLiteral("thinkingToggle"));
     m_thinkingToggle->setText(QStringLiteral("View thinking process"));
@@ -55,7 +39,7 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     m_thinkingToggle->setCursor(Qt::PointingHandCursor);
     m_thinkingToggle->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
-            .arg(cssColour(title))
+            .arg(cssColor(title))
             .arg(style.thinkingFontSize));
     m_thinking = new QLabel(*message.thinkingContent);
     m_thinking->setObjectName(QStringLiteral("thinkingContent"));
@@ -63,7 +47,7 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     m_thinking->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_thinking->setStyleSheet(QStringLiteral("color: %1; font-size: %3px; font-style: italic; background: %2; "
                                              "border-radius: %4px; padding: 8px;")
-                                  .arg(cssColour(body), cssColor(style.thinkingFill))
+                                  .arg(cssColor(body), cssColor(style.thinkingFill))
                                   .arg(style.thinkingFontSize)
                                   .arg(style.thinkingRadius));
     m_thinking->hide();

@@ -11,12 +11,11 @@ StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
 {
     setObjectName(QStringLiteral("streamingBubble"));
     const ChatModuleStyle& style = ChatModuleStyle::standard();
-    const QString colour = style.onAssistantBubble.name();
 
     m_text = new QLabel;
     m_text->setObjectName(QStringLiteral("streamingText"));
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(colour).arg(style.messageFontSize));
+    m_text->setStyleSheet(style.messageTextSheet(style.onAssistantBubble));
     bubble()->layout()->addWidget(m_text);
 
     m_thinking = new QWidget;
@@ -26,8 +25,7 @@ StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
     row->addWidget(new CircularProgressIndicator(style.accent, 2.0, 16.0));
     auto* label = new QLabel(QStringLiteral("Talvio is thinking..."));
     label->setObjectName(QStringLiteral("thinkingLabel"));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-style: italic;").arg(colour).arg(style.messageFontSize));
+    label->setStyleSheet(style.messageTextSheet(style.onAssistantBubble) + QStringLiteral(" font-style: italic;"));
     row->addWidget(label);
     bubble()->layout()->addWidget(m_thinking);
     setText(QString());
