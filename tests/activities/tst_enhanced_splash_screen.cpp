@@ -326,5 +326,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnhancedSplashScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestEnhancedSplashScreen)
 #include "tst_enhanced_splash_screen.moc"

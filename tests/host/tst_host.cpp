@@ -130,5 +130,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHost)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestHost)
 #include "tst_host.moc"

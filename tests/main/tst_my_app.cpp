@@ -21,6 +21,7 @@
 #include "tests/support/fake_wake_lock.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 
 #include <QLabel>
 #include <QTest>
@@ -56,7 +57,6 @@ struct TapCase {
 } // namespace
 
 Q_DECLARE_METATYPE(TapCase)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(AppLifecycleState)
 
 class TestMyApp : public QObject {
@@ -478,5 +478,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMyApp)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestMyApp)
 #include "tst_my_app.moc"

@@ -289,5 +289,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMixpanelAnalytics)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestMixpanelAnalytics)
 #include "tst_mixpanel_analytics.moc"

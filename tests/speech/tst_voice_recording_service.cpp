@@ -41,7 +41,7 @@ struct Reports {
     }
 };
 
-Json segment(const QString& text, double avgLogProb = -0.2, double noSpeechProb = 0.01)
+Json voiceRecordingServiceSegment(const QString& text, double avgLogProb = -0.2, double noSpeechProb = 0.01)
 {
     return Json { { "id", 0 }, { "text", text }, { "avg_logprob", avgLogProb }, { "no_speech_prob", noSpeechProb } };
 }
@@ -147,7 +147,7 @@ private slots:
     {
         m_server->on("POST", kPath,
             FakeResponse::json(verbose(" I would like to talk about my week. ",
-                Json::array({ segment("I would like to talk about my week.") }))));
+                Json::array({ voiceRecordingServiceSegment("I would like to talk about my week.") }))));
         VoiceRecordingService service;
         Reports reports;
         reports.attach(service);
@@ -253,7 +253,8 @@ private slots:
 
         QTest::newRow("every segment without speech")
             << FakeResponse::json(verbose("Hello there my friend",
-                   Json::array({ segment("Hello there", -0.2, 0.9), segment("my friend", -0.3, 0.9) })))
+                   Json::array({ voiceRecordingServiceSegment("Hello there", -0.2, 0.9),
+                       voiceRecordingServiceSegment("my friend", -0.3, 0.9) })))
             << QStringList { TranscriptionFilter::kPoorQuality } << QStringList();
         QTest::newRow("thank you.") << FakeResponse::json({ { "text", "Thank you." } }) << QStringList { phantom, none }
                                     << QStringList();
@@ -264,7 +265,7 @@ private slots:
         QTest::newRow("no segments: no length limits")
             << FakeResponse::json({ { "text", "Hi" } }) << QStringList() << QStringList { "Hi" };
         QTest::newRow("good segments but too short")
-            << FakeResponse::json(verbose("Hi", Json::array({ segment("Hi", -0.1) })))
+            << FakeResponse::json(verbose("Hi", Json::array({ voiceRecordingServiceSegment("Hi", -0.1) })))
             << QStringList { TranscriptionFilter::kTooShort } << QStringList();
         QTest::newRow("empty text") << FakeResponse::json({ { "text", "   " } }) << QStringList { phantom, none }
                                     << QStringList();
@@ -482,5 +483,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVoiceRecordingService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestVoiceRecordingService)
 #include "tst_voice_recording_service.moc"

@@ -40,7 +40,7 @@ AppTextField::Options passwordOptions(const QString& label, const QString& hint)
     return options;
 }
 
-AuthClientPlugin& authClient(const char* operation)
+AuthClientPlugin& forgotPasswordDialogAuthClient(const char* operation)
 {
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(operation));
 }
@@ -215,7 +215,7 @@ QCoro::Task<> ForgotPasswordDialog::sendResetCode()
     setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await authClient("resetPassword").resetPassword(email);
+        co_await forgotPasswordDialogAuthClient("resetPassword").resetPassword(email);
         if (self) {
             self->setLoading(false);
             self->m_countdown->start();
@@ -256,7 +256,7 @@ QCoro::Task<> ForgotPasswordDialog::resendCode()
     const QString email = m_email;
     setLoading(true);
     try {
-        co_await authClient("resetPassword").resetPassword(email);
+        co_await forgotPasswordDialogAuthClient("resetPassword").resetPassword(email);
         if (self) {
             self->m_countdown->start();
             AppToast::success(self, QStringLiteral("Reset code resent"));
@@ -299,7 +299,7 @@ QCoro::Task<> ForgotPasswordDialog::verifyCodeAndResetPassword()
     setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await authClient("confirmResetPassword").confirmResetPassword(email, password, code);
+        co_await forgotPasswordDialogAuthClient("confirmResetPassword").confirmResetPassword(email, password, code);
         record("auth_password_reset_succeeded");
         if (self) {
             self->setLoading(false);

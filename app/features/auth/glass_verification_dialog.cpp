@@ -13,9 +13,9 @@
 
 namespace {
 
-const QColor kDisabledFill = QColor::fromRgba(0x1FFFFFFF);
-const QColor kDisabledText = QColor::fromRgba(0x66FFFFFF);
-constexpr QRgb kBadgeColor = 0xFF2BC5FF;
+const QColor kGlassVerificationDialogDisabledFill = QColor::fromRgba(0x1FFFFFFF);
+const QColor kGlassVerificationDialogDisabledText = QColor::fromRgba(0x66FFFFFF);
+constexpr QRgb kGlassVerificationDialogBadgeColor = 0xFF2BC5FF;
 
 QVariantMap withEmail(const QString& email, QVariantMap properties)
 {
@@ -34,7 +34,7 @@ GlassVerificationDialog::GlassVerificationDialog(QString email, std::function<vo
     , m_onClose(std::move(onClose))
     , m_onResend(std::move(onResend))
     , m_countdown(new ResendCountdown(this))
-    , m_badge(new IconBadge(MaterialIcon::mail_outline, 72, QColor::fromRgba(kBadgeColor)))
+    , m_badge(new IconBadge(MaterialIcon::mail_outline, 72, QColor::fromRgba(kGlassVerificationDialogBadgeColor)))
     , m_title(new StyledText(QStringLiteral("Verify your email"), AuthTextStyles::title(24)))
     , m_sentTo(new StyledText(QStringLiteral("We've sent a verification code to:"), AuthTextStyles::subtitle(14)))
     , m_emailText(new StyledText(m_email, AuthTextStyles::caption(15, 700)))
@@ -103,7 +103,8 @@ void GlassVerificationDialog::buildVerifyButton(bool compact)
     delete m_verify;
     m_verify = new AppButton(
         QStringLiteral("Verify"), [this] { handleVerify(); }, m_isVerifying, false,
-        compact ? ButtonSize::medium : ButtonSize::large, true, kDisabledFill, kDisabledText);
+        compact ? ButtonSize::medium : ButtonSize::large, true, kGlassVerificationDialogDisabledFill,
+        kGlassVerificationDialogDisabledText);
     m_verify->setObjectName(QStringLiteral("verifyButton"));
     m_verifySlot->addWidget(m_verify);
     refresh();

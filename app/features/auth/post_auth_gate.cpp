@@ -25,12 +25,12 @@
 
 namespace {
 
-void log(const QString& line)
+void postAuthGateLog(const QString& line)
 {
     qDebug().noquote() << "[PostAuthGate] " + line;
 }
 
-void track(const QString& event, const std::optional<QVariantMap>& properties = std::nullopt)
+void postAuthGateTrack(const QString& event, const std::optional<QVariantMap>& properties = std::nullopt)
 {
     MixpanelAnalyticsService::instance().track(event, properties);
 }
@@ -71,7 +71,7 @@ QCoro::Task<> signOutToSignIn(QPointer<QWidget> context)
         co_await AuthApi::logout();
         co_await UserSession::instance().signOut();
     } catch (...) {
-        log("Sign-out failed: " + exceptionText(std::current_exception()));
+        postAuthGateLog("Sign-out failed: " + exceptionText(std::current_exception()));
     }
     replaceStack(context, new UnifiedAuthScreen);
 }
@@ -85,7 +85,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!isPresent(userId) || !isPresent(token)) {
-            log(QStringLiteral("No stored credentials: back to sign-in"));
+            postAuthGateLog(QStringLiteral("No stored credentials: back to sign-in"));
             replaceStack(context, new UnifiedAuthScreen);
             co_return;
         }
@@ -97,7 +97,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
                 = co_await PhoneVerificationService::checkPhoneVerificationStatus(*token, *userId);
             verified = status.phoneVerified;
         } catch (...) {
-            log("Phone status check failed: " + exceptionText(std::current_exception()));
+            postAuthGateLog("Phone status check failed: " + exceptionText(std::current_exception()));
         }
 
         if (!verified) {
@@ -119,7 +119,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
         tryAutoGenerateHandleInBackground(*userId, *token);
         co_await navigateToPendingPartyOrHome(context, *token);
     } catch (...) {
-        log("Gate failed: " + exceptionText(std::current_exception()));
+        postAuthGateLog("Gate failed: " + exceptionText(std::current_exception()));
     }
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<> PostAuthGate::autoGenerateHandle(QString userId, QString token)
             const qint64 elapsedMs
                 = IsoDateTime::now().millisecondsSinceEpoch() - lastAttempt->millisecondsSinceEpoch();
             if (elapsedMs < kHandleAutogenThrottleSeconds * 1000) {
-                track(QStringLiteral("handle_autogen_skipped_throttled"));
+                postAuthGateTrack(QStringLiteral("handle_autogen_skipped_throttled"));
                 co_return;
             }
         }
@@ -160,40 +160,40 @@ QCoro::Task<> PostAuthGate::autoGenerateHandle(QString userId, QString token)
         const QString tag = QStringLiteral("PostAuthGate");
         const HttpResponse userInfo = co_await DirectRequest::send(tag, userInfoRequest);
         if (userInfo.statusCode != 200) {
-            track(QStringLiteral("handle_autogen_failed"),
+            postAuthGateTrack(QStringLiteral("handle_autogen_failed"),
                 QVariantMap {
                     { QStringLiteral("reason"), QStringLiteral("get_user_info_%1").arg(userInfo.statusCode) } });
             co_return;
         }
         const Json user = DirectRequest::object(userInfo);
         if (!textOr(user, "handle").isEmpty()) {
-            track(QStringLiteral("handle_autogen_skipped_exists"));
+            postAuthGateTrack(QStringLiteral("handle_autogen_skipped_exists"));
             co_return;
         }
         const QString firstName = textOr(user, "first_name");
         const QString lastName = textOr(user, "last_name");
         if (firstName.isEmpty() && lastName.isEmpty()) {
-            track(QStringLiteral("handle_autogen_skipped_no_name"));
+            postAuthGateTrack(QStringLiteral("handle_autogen_skipped_no_name"));
             co_return;
         }
 
-        track(QStringLiteral("handle_autogen_started"));
+        postAuthGateTrack(QStringLiteral("handle_autogen_started"));
         const Json body = { { "first_name", firstName }, { "last_name", lastName } };
         const HttpRequest generateRequest
             = handleRequest("POST", QStringLiteral("/handle/auto-generate"), token, {}, body);
         const HttpResponse generated = co_await DirectRequest::send(tag, generateRequest);
         if (generated.statusCode != 200) {
-            track(QStringLiteral("handle_autogen_failed"),
+            postAuthGateTrack(QStringLiteral("handle_autogen_failed"),
                 QVariantMap {
                     { QStringLiteral("reason"), QStringLiteral("auto_generate_%1").arg(generated.statusCode) } });
             co_return;
         }
         const Json answer = DirectRequest::object(generated);
-        log("Handle generated: " + textOr(answer, "handle"));
-        track(QStringLiteral("handle_autogen_succeeded"));
+        postAuthGateLog("Handle generated: " + textOr(answer, "handle"));
+        postAuthGateTrack(QStringLiteral("handle_autogen_succeeded"));
         store.remove(key);
     } catch (...) {
-        track(QStringLiteral("handle_autogen_failed"),
+        postAuthGateTrack(QStringLiteral("handle_autogen_failed"),
             QVariantMap { { QStringLiteral("reason"), exceptionText(std::current_exception()).left(100) } });
     }
 }
@@ -214,11 +214,11 @@ QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> conte
                 preferences.savePartyJoinIntent(intent);
         } else if (lookup.unanswered) {
             // The code may still be good: keep it, with its intent, for the next run of the gate.
-            log(QStringLiteral("Share code lookup got no answer; the party join stays pending"));
+            postAuthGateLog(QStringLiteral("Share code lookup got no answer; the party join stays pending"));
             preferences.savePartyJoinShareCode(*shareCode);
             shareCodeKept = true;
         } else {
-            log(QStringLiteral("No party has the pending share code"));
+            postAuthGateLog(QStringLiteral("No party has the pending share code"));
         }
     }
 
@@ -230,7 +230,7 @@ QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> conte
         } else {
             const std::optional<Json> status = co_await PartyService::getPartyStatus(*partyId, token);
             if (!status)
-                log(QStringLiteral("Party status unavailable; joining with the default intent"));
+                postAuthGateLog(QStringLiteral("Party status unavailable; joining with the default intent"));
             else if (const QString statusIntent = textOr(*status, "intent"); !statusIntent.isEmpty())
                 intent = statusIntent;
         }

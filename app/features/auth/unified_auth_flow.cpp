@@ -53,12 +53,12 @@ namespace {
 const QString kLookupFailed = QStringLiteral("Unable to verify email. Please try again.");
 const QString kEmailRequiredForVerification = QStringLiteral("Email is required for verification");
 
-void log(const QString& line)
+void unifiedAuthFlowLog(const QString& line)
 {
     qDebug().noquote() << "[UnifiedAuthFlow] " + line;
 }
 
-void track(const QString& event, const QVariantMap& properties = {})
+void unifiedAuthFlowTrack(const QString& event, const QVariantMap& properties = {})
 {
     mixpanelAnalytics().track(event, properties);
 }
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QString>> signedInTokenFor(AuthClientPlugin& client, Q
         if (emailOf(token).compare(email, Qt::CaseInsensitive) == 0)
             co_return token;
     }
-    log(QStringLiteral("Another session was signed in on this device; signing it out"));
+    unifiedAuthFlowLog(QStringLiteral("Another session was signed in on this device; signing it out"));
     co_await client.signOut();
     co_return std::nullopt;
 }
@@ -619,7 +619,8 @@ QCoro::Task<> UnifiedAuthFlow::handleEmailLookup()
     setLoading(true);
     setErrorMessage(std::nullopt);
     const QString email = m_emailController->text().trimmed().toLower();
-    track(QStringLiteral("email_submitted"), { { QStringLiteral("flow"), QStringLiteral("unified_auth") } });
+    unifiedAuthFlowTrack(
+        QStringLiteral("email_submitted"), { { QStringLiteral("flow"), QStringLiteral("unified_auth") } });
 
     std::optional<QString> failure;
     try {
@@ -629,20 +630,20 @@ QCoro::Task<> UnifiedAuthFlow::handleEmailLookup()
         } else if (!result.exists) {
             if (self)
                 self->requestMode(AuthMode::signup, email);
-            track(QStringLiteral("user_exists_check"), { { QStringLiteral("exists"), false } });
+            unifiedAuthFlowTrack(QStringLiteral("user_exists_check"), { { QStringLiteral("exists"), false } });
         } else if (result.needsVerification) {
             if (self) {
                 self->setLoading(false);
                 // The address just looked up, whatever the screen remembers from an earlier visit.
                 self->showVerificationDialog(email);
             }
-            track(QStringLiteral("user_exists_check"),
+            unifiedAuthFlowTrack(QStringLiteral("user_exists_check"),
                 { { QStringLiteral("exists"), true }, { QStringLiteral("needs_verification"), true },
                     { QStringLiteral("action"), QStringLiteral("showing_verification_dialog") } });
         } else {
             if (self)
                 self->requestMode(AuthMode::password, email);
-            track(QStringLiteral("user_exists_check"),
+            unifiedAuthFlowTrack(QStringLiteral("user_exists_check"),
                 { { QStringLiteral("exists"), true }, { QStringLiteral("needs_verification"), false } });
         }
     } catch (...) {
@@ -651,7 +652,7 @@ QCoro::Task<> UnifiedAuthFlow::handleEmailLookup()
     if (failure) {
         if (self)
             self->setErrorMessage(kLookupFailed);
-        track(QStringLiteral("email_check_error"), { { QStringLiteral("error"), *failure } });
+        unifiedAuthFlowTrack(QStringLiteral("email_check_error"), { { QStringLiteral("error"), *failure } });
     }
     if (self)
         self->setLoading(false);
@@ -681,18 +682,18 @@ QCoro::Task<> UnifiedAuthFlow::handleBiometricLogin()
         if (!email) {
             if (self)
                 self->setErrorMessage(QStringLiteral("Biometric authentication failed"));
-            track(QStringLiteral("auth_login_biometric_failed"));
+            unifiedAuthFlowTrack(QStringLiteral("auth_login_biometric_failed"));
         } else {
             if (self) {
                 self->m_emailController->setText(*email);
                 self->requestMode(AuthMode::password, *email);
             }
-            track(QStringLiteral("auth_login_biometric_succeeded"));
+            unifiedAuthFlowTrack(QStringLiteral("auth_login_biometric_succeeded"));
         }
     } catch (...) {
         if (self)
             self->setErrorMessage(QStringLiteral("Authentication error. Please try again."));
-        track(QStringLiteral("auth_login_biometric_error"),
+        unifiedAuthFlowTrack(QStringLiteral("auth_login_biometric_error"),
             { { QStringLiteral("error"), exceptionText(std::current_exception()) } });
     }
     if (self)
@@ -735,7 +736,8 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
             co_return;
         }
 
-        track(QStringLiteral("auth_login_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
+        unifiedAuthFlowTrack(
+            QStringLiteral("auth_login_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
         const SignInResult result = co_await client.signIn(email, password);
         if (result.isSignedIn) {
             const QString token = co_await currentIdToken();
@@ -751,7 +753,8 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
                         const UserModel user = co_await UserService::getUserData(userId, token);
                         StorageService::saveUserData(user);
                     } catch (...) {
-                        log("Could not load the user record: " + exceptionText(std::current_exception()));
+                        unifiedAuthFlowLog(
+                            "Could not load the user record: " + exceptionText(std::current_exception()));
                     }
                 }
             } catch (...) {
@@ -766,10 +769,11 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
                     UserSession::instance().saveUserId(sub);
                     mixpanelAnalytics().setUserId(sub);
                 } catch (...) {
-                    log("Could not store the user id: " + exceptionText(std::current_exception()));
+                    unifiedAuthFlowLog("Could not store the user id: " + exceptionText(std::current_exception()));
                 }
             }
-            track(QStringLiteral("auth_login_succeeded"), { { QStringLiteral("method"), QStringLiteral("email") } });
+            unifiedAuthFlowTrack(
+                QStringLiteral("auth_login_succeeded"), { { QStringLiteral("method"), QStringLiteral("email") } });
             if (self)
                 self->succeed();
         } else if (self) {
@@ -793,7 +797,8 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
                     adopted = true;
                 }
             } catch (...) {
-                log("Could not take over the signed-in session: " + exceptionText(std::current_exception()));
+                unifiedAuthFlowLog(
+                    "Could not take over the signed-in session: " + exceptionText(std::current_exception()));
             }
             if (adopted) {
                 if (self)
@@ -805,12 +810,12 @@ QCoro::Task<> UnifiedAuthFlow::handleLogin()
         }
         if (self)
             self->setErrorMessage(getAuthErrorMessage(*authError));
-        track(QStringLiteral("auth_login_error"),
+        unifiedAuthFlowTrack(QStringLiteral("auth_login_error"),
             { { QStringLiteral("error_type"), authError->kind() }, { QStringLiteral("error_message"), message } });
     } else if (otherError) {
         if (self)
             self->setErrorMessage(QStringLiteral("Sign in failed. Please try again."));
-        track(QStringLiteral("auth_login_error"), { { QStringLiteral("error"), *otherError } });
+        unifiedAuthFlowTrack(QStringLiteral("auth_login_error"), { { QStringLiteral("error"), *otherError } });
     }
     if (self)
         self->setLoading(false);
@@ -846,7 +851,8 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
     const QString lastName = m_lastNameController->text();
     setLoading(true);
     setErrorMessage(std::nullopt);
-    track(QStringLiteral("auth_signup_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
+    unifiedAuthFlowTrack(
+        QStringLiteral("auth_signup_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
 
     std::optional<AuthException> authError;
     std::optional<QString> otherError;
@@ -857,11 +863,12 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
             co_await authClient("resendSignUpCode").resendSignUpCode(email);
             if (self)
                 self->showVerificationDialog(email);
-            track(QStringLiteral("auth_signup_reverification_needed"), { { QStringLiteral("email"), email } });
+            unifiedAuthFlowTrack(
+                QStringLiteral("auth_signup_reverification_needed"), { { QStringLiteral("email"), email } });
         } else if (existing.exists) {
             if (self)
                 self->setErrorMessage(QStringLiteral("Account already exists. Please sign in instead."));
-            track(QStringLiteral("auth_signup_user_exists"), { { QStringLiteral("email"), email } });
+            unifiedAuthFlowTrack(QStringLiteral("auth_signup_user_exists"), { { QStringLiteral("email"), email } });
         } else {
             // Undecided lookups go on too: the user pool itself refuses an address it already has.
             const QList<AuthUserAttribute> attributes = {
@@ -874,7 +881,7 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
                     self->setLoading(false);
                     self->showVerificationDialog(email);
                 }
-                track(QStringLiteral("auth_signup_requires_verification"),
+                unifiedAuthFlowTrack(QStringLiteral("auth_signup_requires_verification"),
                     { { QStringLiteral("next_step"), result.nextStepName() } });
             } else {
                 signUpCompleteAtOnce = true;
@@ -908,7 +915,8 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
                             firstName.trimmed(), lastName.trimmed(), token, *sub);
                         co_await InviteReferral::complete(*sub);
                     } catch (...) {
-                        log("Could not create the user record: " + exceptionText(std::current_exception()));
+                        unifiedAuthFlowLog(
+                            "Could not create the user record: " + exceptionText(std::current_exception()));
                     }
                     if (self) {
                         self->setLoading(false);
@@ -918,7 +926,7 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
                 }
             }
         } catch (...) {
-            log("Signing in the new account failed: " + exceptionText(std::current_exception()));
+            unifiedAuthFlowLog("Signing in the new account failed: " + exceptionText(std::current_exception()));
             fallBack = true;
         }
         if (fallBack && self) {
@@ -928,13 +936,13 @@ QCoro::Task<> UnifiedAuthFlow::handleSignup()
     } else if (authError) {
         if (self)
             self->setErrorMessage(getAuthErrorMessage(*authError));
-        track(QStringLiteral("auth_signup_error"),
+        unifiedAuthFlowTrack(QStringLiteral("auth_signup_error"),
             { { QStringLiteral("error_type"), authError->kind() },
                 { QStringLiteral("error_message"), authError->message() } });
     } else if (otherError) {
         if (self)
             self->setErrorMessage(QStringLiteral("Sign up failed. Please try again."));
-        track(QStringLiteral("auth_signup_error"), { { QStringLiteral("error"), *otherError } });
+        unifiedAuthFlowTrack(QStringLiteral("auth_signup_error"), { { QStringLiteral("error"), *otherError } });
     }
     if (self)
         self->setLoading(false);
@@ -980,7 +988,7 @@ QCoro::Task<> UnifiedAuthFlow::resendVerificationCode(QString email)
         AppToast::warning(this, kEmailRequiredForVerification);
         co_return;
     }
-    track(QStringLiteral("verification_resend"), { { QStringLiteral("email"), email } });
+    unifiedAuthFlowTrack(QStringLiteral("verification_resend"), { { QStringLiteral("email"), email } });
     try {
         co_await authClient("resendSignUpCode").resendSignUpCode(email);
         AppToast::success(
@@ -988,7 +996,7 @@ QCoro::Task<> UnifiedAuthFlow::resendVerificationCode(QString email)
     } catch (...) {
         AppToast::error(
             self ? self.data() : AppNavigator::context(), QStringLiteral("Failed to resend code. Please try again."));
-        track(QStringLiteral("verification_resend_error"),
+        unifiedAuthFlowTrack(QStringLiteral("verification_resend_error"),
             { { QStringLiteral("error"), exceptionText(std::current_exception()) } });
     }
 }
@@ -1012,7 +1020,7 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
             { QStringLiteral("auth_method"), QStringLiteral("six_digit_code") },
             { QStringLiteral("auth_step"), QString::fromLatin1(step) } };
     };
-    track(QStringLiteral("auth_attempt"), codeProperties("verification_attempt"));
+    unifiedAuthFlowTrack(QStringLiteral("auth_attempt"), codeProperties("verification_attempt"));
 
     std::optional<AuthException> authError;
     std::optional<QString> otherError;
@@ -1030,7 +1038,7 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
         newSignUp = self && self->m_authMode == AuthMode::signup && !self->m_passwordController->text().isEmpty();
         if (self)
             self->closeVerificationDialog();
-        track(QStringLiteral("auth_success"), codeProperties("verification_complete"));
+        unifiedAuthFlowTrack(QStringLiteral("auth_success"), codeProperties("verification_complete"));
         if (!newSignUp) {
             AppToast::success(toastOn(), QStringLiteral("Email verified! Please enter your password to continue."));
             if (self)
@@ -1061,7 +1069,7 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
             properties.insert(QStringLiteral("error"), *otherError);
         }
         AppToast::error(toastOn(), message);
-        track(QStringLiteral("auth_failure"), properties);
+        unifiedAuthFlowTrack(QStringLiteral("auth_failure"), properties);
         if (dialog)
             dialog->allowRetry();
         co_return;
@@ -1090,7 +1098,7 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
         if (!sub)
             throw std::runtime_error("Unable to get user ID from Cognito attributes");
         if (sub->isEmpty()) {
-            log(QStringLiteral("The new account has an empty user id"));
+            unifiedAuthFlowLog(QStringLiteral("The new account has an empty user id"));
             co_return;
         }
         UserSession::instance().saveUserId(*sub);
@@ -1099,13 +1107,13 @@ QCoro::Task<> UnifiedAuthFlow::verifyCode(QString email, QString code)
             co_await UserService::createUserWithTimezone(first, lastName.trimmed(), token, *sub);
             co_await InviteReferral::complete(*sub);
         } catch (...) {
-            log("Could not create the user record: " + exceptionText(std::current_exception()));
+            unifiedAuthFlowLog("Could not create the user record: " + exceptionText(std::current_exception()));
         }
         if (self)
             self->openPhoneVerification(*sub, token, true);
         co_return;
     } catch (...) {
-        log("Could not continue after the confirmation: " + exceptionText(std::current_exception()));
+        unifiedAuthFlowLog("Could not continue after the confirmation: " + exceptionText(std::current_exception()));
     }
     // The code was accepted; only the password is needed now.
     AppToast::success(toastOn(), QStringLiteral("Account verified! Please enter your password to continue."));

@@ -60,7 +60,7 @@ void log(const QString& line)
     qDebug().noquote() << "[UnifiedAuth] " + line;
 }
 
-void track(const QString& event, const QVariantMap& properties = {})
+void unifiedAuthScreenTrack(const QString& event, const QVariantMap& properties = {})
 {
     MixpanelAnalyticsService::instance().track(event, properties);
 }
@@ -70,7 +70,7 @@ QString providerName(AuthProvider provider)
     return provider == AuthProvider::google ? QStringLiteral("google") : QStringLiteral("apple");
 }
 
-AuthClientPlugin& authClient(const char* method)
+AuthClientPlugin& unifiedAuthScreenAuthClient(const char* method)
 {
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(method));
 }
@@ -79,7 +79,7 @@ AuthClientPlugin& authClient(const char* method)
 QCoro::Task<> signOutQuietly()
 {
     try {
-        AuthClientPlugin& client = authClient("signOut");
+        AuthClientPlugin& client = unifiedAuthScreenAuthClient("signOut");
         co_await client.signOut();
     } catch (...) {
         log("Sign-out failed: " + exceptionText(std::current_exception()));
@@ -466,7 +466,7 @@ void UnifiedAuthScreen::buildLowerArea()
 
 void UnifiedAuthScreen::updateAuthMode(AuthMode mode, std::optional<QString> email)
 {
-    track(QStringLiteral("auth_mode_changed"),
+    unifiedAuthScreenTrack(QStringLiteral("auth_mode_changed"),
         { { QStringLiteral("new_mode"), authModeName(mode) }, { QStringLiteral("has_email"), email.has_value() } });
     m_pendingMode = std::make_pair(mode, std::move(email));
     m_fadeController->reverse();
@@ -544,7 +544,8 @@ QCoro::Task<> UnifiedAuthScreen::checkAuthStatus()
         if (!session.isSignedIn)
             co_return;
         if (nonEmpty(userId) && nonEmpty(token)) {
-            track(QStringLiteral("auth_auto_login"), { { QStringLiteral("method"), QStringLiteral("session_check") } });
+            unifiedAuthScreenTrack(
+                QStringLiteral("auth_auto_login"), { { QStringLiteral("method"), QStringLiteral("session_check") } });
             if (self)
                 co_await self->completeSignIn();
             co_return;
@@ -561,7 +562,7 @@ QCoro::Task<> UnifiedAuthScreen::checkAuthStatus()
             UserSession::instance().saveUserId(sub);
             preferences.saveEmail(email);
             const bool isSocial = nonEmpty(findAttribute(attributes, u"identities")).has_value();
-            track(QStringLiteral("auth_auto_login"),
+            unifiedAuthScreenTrack(QStringLiteral("auth_auto_login"),
                 { { QStringLiteral("method"), QStringLiteral("session_restore") },
                     { QStringLiteral("is_social_signin"), isSocial } });
             if (self)
@@ -588,13 +589,13 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
     // syncs the stored id to the new user.
     const std::optional<QString> storedUserId = Preferences::instance().getString(QStringLiteral("user_id"));
     setLoading(true);
-    track(QStringLiteral("social_auth_attempt"), { { QStringLiteral("provider"), name } });
+    unifiedAuthScreenTrack(QStringLiteral("social_auth_attempt"), { { QStringLiteral("provider"), name } });
 
     // The hosted pages themselves: a cancelled or refused page ends here.
     try {
         co_await signOutQuietly();
         co_await Clock::delay(kSignOutPauseMs);
-        AuthClientPlugin& client = authClient("signInWithWebUI");
+        AuthClientPlugin& client = unifiedAuthScreenAuthClient("signInWithWebUI");
         const SignInResult result = co_await client.signInWithWebUI(provider);
         if (!result.isSignedIn)
             throw std::runtime_error("Hosted sign-in ended without a signed-in user");
@@ -604,14 +605,14 @@ QCoro::Task<> UnifiedAuthScreen::handleSocialSignIn(AuthProvider provider)
         if (self)
             setLoading(false);
         CommonFunction::showToast(kSignInFailed);
-        track(QStringLiteral("social_auth_error"),
+        unifiedAuthScreenTrack(QStringLiteral("social_auth_error"),
             { { QStringLiteral("provider"), name }, { QStringLiteral("error"), error } });
         co_return;
     }
 
     bool completionFailed = false;
     try {
-        track(QStringLiteral("social_auth_success"), { { QStringLiteral("provider"), name } });
+        unifiedAuthScreenTrack(QStringLiteral("social_auth_success"), { { QStringLiteral("provider"), name } });
         Preferences& preferences = Preferences::instance();
         AuthClientPlugin& client = authClient("fetchAuthSession");
         const AuthSession session = co_await UserSession::instance().fetchSession(false);
@@ -847,7 +848,8 @@ void UnifiedAuthScreen::handleMockAuthentication()
 
 void UnifiedAuthScreen::cancel()
 {
-    track(QStringLiteral("auth_cancelled"), { { QStringLiteral("source"), QStringLiteral("cancel_button") } });
+    unifiedAuthScreenTrack(
+        QStringLiteral("auth_cancelled"), { { QStringLiteral("source"), QStringLiteral("cancel_button") } });
     Navigator* navigator = Navigator::of(this);
     if (navigator && navigator->canPop()) {
         navigator->pop();

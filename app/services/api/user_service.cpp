@@ -12,7 +12,7 @@ namespace {
 // One request with a validated token; built fresh for each attempt.
 using Call = std::function<QCoro::Task<HttpResponse>(const QString& token)>;
 
-void log(const QString& line)
+void userServiceLog(const QString& line)
 {
     qDebug().noquote() << "[UserService] " + line;
 }
@@ -31,10 +31,10 @@ QCoro::Task<HttpResponse> sendValidated(std::optional<QString> token, QString en
 }
 
 // What a record operation raises for failure: the user text of the request core.
-AppException userTextError(const char* operation, const std::exception_ptr& failure)
+AppException userServiceUserTextError(const char* operation, const std::exception_ptr& failure)
 {
     const QString message = ApiBaseService::getErrorMessage(failure);
-    log(QString::fromLatin1(operation) + " failed: " + message);
+    userServiceLog(QString::fromLatin1(operation) + " failed: " + message);
     return AppException(message);
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<T> recordOperation(const char* operation, std::optional<QString> tok
     } catch (...) {
         failure = std::current_exception();
     }
-    throw userTextError(operation, failure);
+    throw userServiceUserTextError(operation, failure);
 }
 
 // The body's "error" as text, else "Error " and the status.
@@ -159,7 +159,7 @@ QCoro::Task<QString> UserService::getUserId(std::optional<QString> token)
         const QString userId = readUserId(response);
         co_return userId;
     } catch (...) {
-        log("getUserId failed: " + getErrorMessage(std::current_exception()));
+        userServiceLog("getUserId failed: " + getErrorMessage(std::current_exception()));
     }
     co_return QString();
 }
@@ -205,9 +205,11 @@ QCoro::Task<bool> updateUserInfo(const char* operation, std::optional<QString> t
         const HttpResponse response = co_await sendValidated(token, endpoint, call);
         if (response.statusCode == 200)
             co_return true;
-        log(QStringLiteral("%1 refused with status %2").arg(QLatin1String(operation)).arg(response.statusCode));
+        userServiceLog(
+            QStringLiteral("%1 refused with status %2").arg(QLatin1String(operation)).arg(response.statusCode));
     } catch (...) {
-        log(QString::fromLatin1(operation) + " failed: " + ApiBaseService::getErrorMessage(std::current_exception()));
+        userServiceLog(
+            QString::fromLatin1(operation) + " failed: " + ApiBaseService::getErrorMessage(std::current_exception()));
     }
     co_return false;
 }
@@ -234,7 +236,7 @@ QCoro::Task<bool> UserService::updateUserSummary(std::optional<QString> ethnicit
             body[key] = (*answer)->trimmed();
     }
     if (body.size() == 1) {
-        log("updateUserSummary: nothing to send");
+        userServiceLog("updateUserSummary: nothing to send");
         co_return true;
     }
     const char* const operation = "updateUserSummary";
