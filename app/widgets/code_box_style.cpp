@@ -4,7 +4,7 @@
 
 namespace {
 
-CodeBoxStyle build()
+CodeBoxStyle codeBoxStyle()
 {
     return {
         .fill = argb(AppColors::white8),
@@ -22,6 +22,6 @@ CodeBoxStyle build()
 
 const CodeBoxStyle& CodeBoxStyle::standard()
 {
-    static const CodeBoxStyle style = build();
+    static const CodeBoxStyle style = codeBoxStyle();
     return style;
 }

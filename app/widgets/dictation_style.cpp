@@ -4,7 +4,7 @@
 
 namespace {
 
-DictationStyle build()
+DictationStyle dictationStyle()
 {
     const QColor recording = argb(AppColors::coral);
     QColor glow = recording;
@@ -37,6 +37,6 @@ DictationStyle build()
 
 const DictationStyle& DictationStyle::standard()
 {
-    static const DictationStyle style = build();
+    static const DictationStyle style = dictationStyle();
     return style;
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-DropDownStyle build()
+DropDownStyle dropDownStyle()
 {
     QColor hover = argb(BrandColors::skyBlue);
     hover.setAlphaF(0.15f);
@@ -22,6 +22,6 @@ DropDownStyle build()
 
 const DropDownStyle& DropDownStyle::standard()
 {
-    static const DropDownStyle style = build();
+    static const DropDownStyle style = dropDownStyle();
     return style;
 }

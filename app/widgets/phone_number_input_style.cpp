@@ -4,7 +4,7 @@
 
 namespace {
 
-PhoneNumberInputStyle build()
+PhoneNumberInputStyle phoneNumberInputStyle()
 {
     return {
         .fill = argb(AppColors::white12),
@@ -31,6 +31,6 @@ PhoneNumberInputStyle build()
 
 const PhoneNumberInputStyle& PhoneNumberInputStyle::standard()
 {
-    static const PhoneNumberInputStyle style = build();
+    static const PhoneNumberInputStyle style = phoneNumberInputStyle();
     return style;
 }

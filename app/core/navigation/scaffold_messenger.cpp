@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kMargin = 15;
-constexpr int kRadius = 4;
+constexpr int kSnackBarRadius = 4;
 
 } // namespace
 
@@ -104,7 +104,7 @@ void ScaffoldMessenger::showNext()
     m_bar->setStyleSheet(
         QStringLiteral("#snackBar { background: %1; border-radius: %3px; } #snackBarMessage { color: %2; }")
             .arg(cssColor(next.backgroundColor), cssColor(next.textColor))
-            .arg(kRadius));
+            .arg(kSnackBarRadius));
     placeSnackBar();
     m_bar->show();
     m_bar->raise();

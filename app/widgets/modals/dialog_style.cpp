@@ -4,7 +4,7 @@
 
 namespace {
 
-DialogStyle build()
+DialogStyle dialogStyle()
 {
     return {
         .card = argb(AppColors::white),
@@ -28,6 +28,6 @@ DialogStyle build()
 
 const DialogStyle& DialogStyle::standard()
 {
-    static const DialogStyle style = build();
+    static const DialogStyle style = dialogStyle();
     return style;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-SideMenuStyle build()
+SideMenuStyle sideMenuStyle()
 {
     const QColor white = argb(AppColors::white);
     QColor chevron = white;
@@ -28,6 +28,6 @@ SideMenuStyle build()
 
 const SideMenuStyle& SideMenuStyle::standard()
 {
-    static const SideMenuStyle style = build();
+    static const SideMenuStyle style = sideMenuStyle();
     return style;
 }

@@ -12,7 +12,7 @@ QColor atOpacity(QColor colour, double opacity)
     return colour;
 }
 
-ChatModuleStyle build()
+ChatModuleStyle chatModuleStyle()
 {
     const ColorScheme& s = ColorScheme::brand();
     QColor shade = argb(AppColors::black);
@@ -54,6 +54,6 @@ QString ChatModuleStyle::messageTextSheet(const QColor& colour) const
 
 const ChatModuleStyle& ChatModuleStyle::standard()
 {
-    static const ChatModuleStyle style = build();
+    static const ChatModuleStyle style = chatModuleStyle();
     return style;
 }
