@@ -26,7 +26,7 @@
 namespace {
 
 const char* const kSpeechToTextWidgetSpeechTag = "[SpeechToTextWidgetSpeech]";
-constexpr int kIconSize = 36;
+constexpr int kMicrophoneIconSize = 36;
 constexpr int kTimerIconSize = 16;
 
 QPixmap glyphPixmap(int side, const std::function<void(QPainter&, const QRectF&)>& draw)
@@ -43,7 +43,7 @@ QPixmap glyphPixmap(int side, const std::function<void(QPainter&, const QRectF&)
 
 QIcon microphoneIcon(bool listening)
 {
-    return QIcon(glyphPixmap(kIconSize, [listening](QPainter& painter, const QRectF& box) {
+    return QIcon(glyphPixmap(kMicrophoneIconSize, [listening](QPainter& painter, const QRectF& box) {
         painter.setPen(Qt::NoPen);
         const DictationStyle& style = DictationStyle::standard();
         painter.setBrush(listening ? style.listening : style.microphone);
@@ -139,7 +139,7 @@ SpeechToTextWidgetSpeech::SpeechToTextWidgetSpeech(TextEditingController* contro
 
     m_microphone->setObjectName(QStringLiteral("speechMicrophone"));
     m_microphone->setCursor(Qt::PointingHandCursor);
-    m_microphone->setIconSize(QSize(kIconSize, kIconSize));
+    m_microphone->setIconSize(QSize(kMicrophoneIconSize, kMicrophoneIconSize));
     m_microphone->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_microphone->setAccessibleName(tr("Dictate"));
 
