@@ -16,6 +16,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # headless runs, desktop services, font fallback (and flags and emoji)
   xvfb xauth dbus fontconfig fonts-dejavu-core fonts-noto-color-emoji
+  # the talvio: link handler of the development build
+  xdg-utils
 )
 
 # One query for the whole list keeps a run on a ready machine short.
