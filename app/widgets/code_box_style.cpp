@@ -2,11 +2,9 @@
 
 #include "packages/design_system/tokens/app_colors.h"
 
-namespace {
-
-CodeBoxStyle codeBoxStyle()
+const CodeBoxStyle& CodeBoxStyle::standard()
 {
-    return {
+    static const CodeBoxStyle style {
         .fill = argb(AppColors::white8),
         .border = argb(AppColors::white20),
         .focusedBorder = argb(BrandColors::skyBlue),
@@ -16,12 +14,5 @@ CodeBoxStyle codeBoxStyle()
         .disabledText = argb(AppColors::white50),
         .fontWeight = 700,
     };
-}
-
-} // namespace
-
-const CodeBoxStyle& CodeBoxStyle::standard()
-{
-    static const CodeBoxStyle style = codeBoxStyle();
     return style;
 }

@@ -2,11 +2,9 @@
 
 #include "packages/design_system/tokens/app_colors.h"
 
-namespace {
-
-PhoneNumberInputStyle phoneNumberInputStyle()
+const PhoneNumberInputStyle& PhoneNumberInputStyle::standard()
 {
-    return {
+    static const PhoneNumberInputStyle style {
         .fill = argb(AppColors::white12),
         .border = argb(AppColors::white30),
         .focusedBorder = argb(AppColors::white),
@@ -25,12 +23,5 @@ PhoneNumberInputStyle phoneNumberInputStyle()
         .searchRadius = 8,
         .dim = argb(AppColors::barrier),
     };
-}
-
-} // namespace
-
-const PhoneNumberInputStyle& PhoneNumberInputStyle::standard()
-{
-    static const PhoneNumberInputStyle style = phoneNumberInputStyle();
     return style;
 }

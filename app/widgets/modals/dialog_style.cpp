@@ -2,11 +2,9 @@
 
 #include "packages/design_system/tokens/app_colors.h"
 
-namespace {
-
-DialogStyle dialogStyle()
+const DialogStyle& DialogStyle::standard()
 {
-    return {
+    static const DialogStyle style {
         .card = argb(AppColors::white),
         .cardRadius = 24,
         .barrier = argb(AppColors::black70),
@@ -22,12 +20,5 @@ DialogStyle dialogStyle()
         .actionRadius = 14,
         .textActionFontSize = 13,
     };
-}
-
-} // namespace
-
-const DialogStyle& DialogStyle::standard()
-{
-    static const DialogStyle style = dialogStyle();
     return style;
 }
