@@ -1,4 +1,5 @@
 #include "app/core/design/styled_text.h"
+#include "app/features/auth/email_auth_controller.h"
 #include "app/features/auth/forgot_password_dialog.h"
 #include "app/features/auth/glass_verification_dialog.h"
 #include "app/features/auth/invite_referral.h"
@@ -127,8 +128,8 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(bool, valid);
-        QVERIFY(UnifiedAuthFlow::emailPattern().isValid());
-        QCOMPARE(UnifiedAuthFlow::emailPattern().match(address).hasMatch(), valid);
+        QVERIFY(EmailAuthController::emailPattern().isValid());
+        QCOMPARE(EmailAuthController::emailPattern().match(address).hasMatch(), valid);
     }
     void emailPattern_data()
     {
@@ -314,9 +315,9 @@ private slots:
         QTest::keyClicks(editor("emailField"), "ada");
         QVERIFY(visible("domainSuggestions"));
         const QList<QPushButton*> chips = x->navigator->findChildren<QPushButton*>("domainChip");
-        QCOMPARE(chips.size(), UnifiedAuthFlow::kEmailDomains.size());
+        QCOMPARE(chips.size(), EmailAuthController::kEmailDomains.size());
         WidgetTest::click(chips[0]);
-        QCOMPARE(flow()->emailController()->text(), "ada" + UnifiedAuthFlow::kEmailDomains[0]);
+        QCOMPARE(flow()->emailController()->text(), "ada" + EmailAuthController::kEmailDomains[0]);
         QCOMPARE(editor("emailField")->cursorPosition(), editor("emailField")->text().size());
         QVERIFY(!visible("domainSuggestions"));
         editor("emailField")->setText("bo");
@@ -653,7 +654,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(QString, text);
-        QCOMPARE(UnifiedAuthFlow::getAuthErrorMessage(AuthException(kind, message)), text);
+        QCOMPARE(EmailAuthController::getAuthErrorMessage(AuthException(kind, message)), text);
     }
     void authErrorTexts_data()
     {
