@@ -156,6 +156,9 @@ struct AuthStyle : AuthPalette {
     static constexpr int checklistSpacing = 6;
     static constexpr QRgb ruleMet = AppColors::success;
     static constexpr QRgb ruleTick = white;
+    static constexpr double ruleCircleSize = 16;
+    static constexpr double ruleGap = 8;
+    static constexpr double ruleTextSize = 13;
 
     // ---- the code dialogs on the dark card ----
     static constexpr QRgb dialogCard = withOpacity(dialogInk, 0.95);
@@ -229,6 +232,33 @@ struct AuthStyle : AuthPalette {
     static constexpr QPoint backButtonAt { 16, 16 };
 
     // ---- the terms ----
+    static constexpr QMargins termsPadding { 20, 16, 20, 20 };
+    static constexpr int termsHeaderSpacing = 8;
+    static constexpr int termsBackIconSize = 20;
+    static constexpr int termsBackButtonSize = 40;
+    static constexpr double termsTitleSize = 26;
+    static constexpr int termsTitleGap = 4;
+    static constexpr double termsSubtitleSize = 15;
+    static constexpr int termsSubtitleGap = 16;
+    static constexpr QMargins termsListPadding { 0, 8, 0, 8 };
+    static constexpr int termsCardSpacing = 12;
+    // The height over which the list fades into the page at its ends (at most a quarter of it).
+    static constexpr double termsEdgeFade = 24;
+    static constexpr int termsLinksGap = 12;
+    static constexpr int termsButtonGap = 16;
+    static constexpr int termsLinkSpacing = 8;
+    static constexpr double termsLinkSize = 13;
+    static constexpr double termsButtonLabelSize = 16;
+    static constexpr QMargins termsCardPadding { 16, 16, 16, 16 };
+    static constexpr int termsCardRowSpacing = 14;
+    static constexpr int termsCardTextSpacing = 4;
+    static constexpr int termsCardRadius = 16;
+    static constexpr int termsBadgeSize = 40;
+    static constexpr int termsBadgePadding = 9;
+    static constexpr int termsBadgeIconSize = 22;
+    static constexpr double termsCardTitleSize = 15;
+    static constexpr double termsCardTextSize = 13;
+    static constexpr double termsCardTextLineHeight = 1.45;
     struct TermsColors {
         QRgb text;
         QRgb secondaryText;

@@ -22,7 +22,7 @@ AppTextField::Options passwordOptions(const QString& label, const QString& hint)
     options.hint = hint;
     options.textInputAction = TextInputAction::done;
     options.fillColor = argb(AuthStyle::dialogFieldFill);
-    options.textColor = argb(AuthStyle::onPage);
+    options.textColor = argb(AuthStyle::dialogFieldText);
     options.hintColor = argb(AuthStyle::dialogFieldHint);
     options.labelColor = argb(AuthStyle::dialogFieldLabel);
     options.borderColor = argb(AuthStyle::dialogFieldBorder);

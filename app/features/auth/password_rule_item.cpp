@@ -1,15 +1,15 @@
 #include "app/features/auth/password_rule_item.h"
 
 #include "app/core/design/typography.h"
+#include "app/features/auth/auth_style.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 
 namespace {
 
-constexpr double kCircle = 16.0;
-constexpr double kGap = 8.0;
-constexpr double kFontSize = 13.0;
+constexpr double kCircle = AuthStyle::ruleCircleSize;
+constexpr double kGap = AuthStyle::ruleGap;
 
 } // namespace
 
@@ -34,7 +34,7 @@ QFont PasswordRuleItem::textFont() const
 {
     TextStyle style;
     style.fontFamily = FontFamilies::poppins;
-    style.fontSize = kFontSize;
+    style.fontSize = AuthStyle::ruleTextSize;
     style.fontWeight = m_met ? 500 : 400;
     return style.font();
 }
@@ -50,13 +50,14 @@ void PasswordRuleItem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor met = QColor::fromRgba(kMetColor);
+    const QColor met = argb(AuthStyle::ruleMet);
     const QRectF circle(0.75, (height() - kCircle) / 2.0 + 0.75, kCircle - 1.5, kCircle - 1.5);
     if (m_met) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(met);
         painter.drawEllipse(circle);
-        MaterialIcons::paint(painter, circle.adjusted(2.5, 2.5, -2.5, -2.5), MaterialIcon::check, Qt::white);
+        MaterialIcons::paint(
+            painter, circle.adjusted(2.5, 2.5, -2.5, -2.5), MaterialIcon::check, argb(AuthStyle::ruleTick));
     } else {
         painter.setPen(QPen(m_unmetColor, 1.5));
         painter.setBrush(Qt::NoBrush);

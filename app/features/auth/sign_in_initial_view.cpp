@@ -19,16 +19,20 @@ namespace {
 // The entrances: each element's run, its part of it, its final opacity, the height it rises
 // from and its start scale.
 struct Motions {
-    EntranceMotion::Motion heading { 800, 0.4, 1.0, 1.0, 8 };
-    EntranceMotion::Motion google { 950, 0.5, 1.0, 1.0, 15, Curves::easeOutCubic, 0.93, Curves::easeOutCubic };
-    EntranceMotion::Motion apple { 950, 0.58, 1.0, 1.0, 15, Curves::easeOutCubic, 0.93, Curves::easeOutCubic };
-    EntranceMotion::Motion divider { 900, 0.65, 1.0, 1.0, 0 };
-    EntranceMotion::Motion email { 1000, 0.7, 1.0, 1.0, 12, Curves::easeOutCubic, 0.95, Curves::easeOutCubic };
+    EntranceMotion::Motion heading { .durationMs = 800, .begin = 0.4, .rise = 8 };
+    EntranceMotion::Motion google { .durationMs = 950, .begin = 0.5, .rise = 15, .startScale = 0.93 };
+    EntranceMotion::Motion apple { .durationMs = 950, .begin = 0.58, .rise = 15, .startScale = 0.93 };
+    EntranceMotion::Motion divider { .durationMs = 900, .begin = 0.65 };
+    EntranceMotion::Motion email { .durationMs = 1000, .begin = 0.7, .rise = 12, .startScale = 0.95 };
     // The cancel control ends at 90 % opacity.
-    EntranceMotion::Motion cancel { 900, 0.75, 1.0, 0.9, 0 };
-    EntranceMotion::Motion logoGroup { 1200, 0.0, 1.0, 1.0, 30, Curves::easeOutQuart, 0.9, Curves::easeOutBack };
-    EntranceMotion::Motion logo { 1000, 0.0, 1.0, 1.0, 0, Curves::easeOutCubic, 0.85 };
-    EntranceMotion::Motion wordmark { 900, 0.3, 1.0, 1.0, 10 };
+    EntranceMotion::Motion cancel { .durationMs = 900, .begin = 0.75, .targetOpacity = 0.9 };
+    EntranceMotion::Motion logoGroup { .durationMs = 1200,
+        .rise = 30,
+        .riseCurve = Curves::easeOutQuart,
+        .startScale = 0.9,
+        .scaleCurve = Curves::easeOutBack };
+    EntranceMotion::Motion logo { .durationMs = 1000, .startScale = 0.85 };
+    EntranceMotion::Motion wordmark { .durationMs = 900, .begin = 0.3, .rise = 10 };
 };
 
 // "OR" between two thin lines.
