@@ -11,6 +11,7 @@
 #include "app/utils/preferences.h"
 #include "host/plugins/cognito_auth_client.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
+#include "tests/auth/sign_in_test_support.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
@@ -73,12 +74,7 @@ struct AuthWorld {
     // A user of the backend signed in to the test client as a social user would be.
     QString socialUser(const QString& given, const QString& family)
     {
-        const QString sub = pool().addAccount(kSocialEmail, QStringLiteral("Secret123!"));
-        auth().webUiIdToken = pool().signInIdToken(kSocialEmail);
-        auth().attributes
-            = { { "sub", sub }, { "email", kSocialEmail }, { "identities", R"([{"providerName":"Google"}])" },
-                  { "given_name", given }, { "family_name", family }, { "name", given + " " + family } };
-        return sub;
+        return SignInTest::addSocialUser(pool(), auth(), kSocialEmail, given, family);
     }
     void intakeDone(bool done)
     {
@@ -88,20 +84,8 @@ struct AuthWorld {
 
     std::optional<QString> stored(const QString& key) { return Preferences::instance().getString(key); }
     std::optional<bool> storedFlag(const QString& key) { return Preferences::instance().getBool(key); }
-    std::optional<QString> storedToken()
-    {
-        const QHash<QString, QString>& values = f.env.secureStore().values;
-        const QString key = QStringLiteral("user_token");
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
-    // The user-pool operations asked for so far, by name, in order.
-    QStringList poolOperations()
-    {
-        QStringList operations;
-        for (const RecordedRequest& request : server().requestsTo(QStringLiteral("/cognito-idp")))
-            operations << QString::fromLatin1(request.header("X-Amz-Target")).section(QLatin1Char('.'), -1);
-        return operations;
-    }
+    std::optional<QString> storedToken() { return SignInTest::storedToken(f.env); }
+    QStringList poolOperations() { return SignInTest::poolOperations(server()); }
     QStringList eventNames(const QString& prefix)
     {
         QStringList names = TrackedEvents::names(f.events.take());

@@ -87,6 +87,35 @@ QCoro::Task<QString> currentIdToken()
     co_return session.requireUserPoolTokens().idToken;
 }
 
+struct NewAccount {
+    QString userId;
+    QString token;
+};
+
+// Stores the session of an account just signed in, with its address, then its user id from the
+// pool, and makes its backend record from the names (completing a pending invite). Raises when the
+// pool names no user id; an empty one comes back without being stored or recorded.
+QCoro::Task<NewAccount> storeNewAccount(AuthClientPlugin& client, QString email, QString firstName, QString lastName)
+{
+    const QString token = co_await currentIdToken();
+    co_await UserSession::instance().saveToken(token);
+    Preferences::instance().saveEmail(email);
+    const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
+    const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
+    if (!sub)
+        throw std::runtime_error("Unable to get user ID from Cognito attributes");
+    if (!sub->isEmpty()) {
+        UserSession::instance().saveUserId(*sub);
+        try {
+            co_await UserService::createUserWithTimezone(firstName, lastName, token, *sub);
+            co_await InviteReferral::complete(*sub);
+        } catch (...) {
+            log("Could not create the user record: " + exceptionText(std::current_exception()));
+        }
+    }
+    co_return NewAccount { *sub, token };
+}
+
 } // namespace
 
 const QStringList EmailAuthController::kEmailDomains = {
@@ -402,15 +431,9 @@ QCoro::Task<> EmailAuthController::handleLogin()
                 co_return;
             }
         }
-        if (self)
-            self->setErrorMessage(getAuthErrorMessage(*authError));
-        track(QStringLiteral("auth_login_error"),
-            { { QStringLiteral("error_type"), authError->kind() }, { QStringLiteral("error_message"), message } });
-    } else if (otherError) {
-        if (self)
-            self->setErrorMessage(QStringLiteral("Sign in failed. Please try again."));
-        track(QStringLiteral("auth_login_error"), { { QStringLiteral("error"), *otherError } });
     }
+    showFailure(self, QStringLiteral("auth_login_error"), QStringLiteral("Sign in failed. Please try again."),
+        authError, otherError);
     if (self)
         self->setLoading(false);
 }
@@ -493,27 +516,12 @@ QCoro::Task<> EmailAuthController::handleSignup()
             const SignInResult signedIn = co_await client.signIn(email, password);
             if (signedIn.isSignedIn) {
                 co_await UserSession::instance().signOut();
-                const QString token = co_await currentIdToken();
-                co_await UserSession::instance().saveToken(token);
-                Preferences::instance().saveEmail(email);
-                const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-                const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
-                if (!sub)
-                    throw std::runtime_error("Unable to get user ID from Cognito attributes");
-                if (!sub->isEmpty()) {
-                    UserSession::instance().saveUserId(*sub);
-                    try {
-                        co_await UserService::createUserWithTimezone(
-                            firstName.trimmed(), lastName.trimmed(), token, *sub);
-                        co_await InviteReferral::complete(*sub);
-                    } catch (...) {
-                        log("Could not create the user record: " + exceptionText(std::current_exception()));
-                    }
-                    if (self) {
-                        self->setLoading(false);
-                        emit self->phoneVerificationRequested(*sub, token, false);
-                        co_return;
-                    }
+                const NewAccount account
+                    = co_await storeNewAccount(client, email, firstName.trimmed(), lastName.trimmed());
+                if (!account.userId.isEmpty() && self) {
+                    self->setLoading(false);
+                    emit self->phoneVerificationRequested(account.userId, account.token, false);
+                    co_return;
                 }
             }
         } catch (...) {
@@ -524,19 +532,28 @@ QCoro::Task<> EmailAuthController::handleSignup()
             co_await self->handleLogin();
             co_return;
         }
-    } else if (authError) {
+    } else {
+        showFailure(self, QStringLiteral("auth_signup_error"), QStringLiteral("Sign up failed. Please try again."),
+            authError, otherError);
+    }
+    if (self)
+        self->setLoading(false);
+}
+
+void EmailAuthController::showFailure(const QPointer<EmailAuthController>& self, const QString& event,
+    const QString& fallback, const std::optional<AuthException>& authError, const std::optional<QString>& otherError)
+{
+    if (authError) {
         if (self)
             self->setErrorMessage(getAuthErrorMessage(*authError));
-        track(QStringLiteral("auth_signup_error"),
+        track(event,
             { { QStringLiteral("error_type"), authError->kind() },
                 { QStringLiteral("error_message"), authError->message() } });
     } else if (otherError) {
         if (self)
-            self->setErrorMessage(QStringLiteral("Sign up failed. Please try again."));
-        track(QStringLiteral("auth_signup_error"), { { QStringLiteral("error"), *otherError } });
+            self->setErrorMessage(fallback);
+        track(event, { { QStringLiteral("error"), *otherError } });
     }
-    if (self)
-        self->setLoading(false);
 }
 
 void EmailAuthController::showVerification(const QString& email)
@@ -652,27 +669,14 @@ QCoro::Task<> EmailAuthController::verifyCode(QString email, QString code)
             if (signInFailure)
                 throw std::runtime_error(signInFailure->toStdString());
         }
-        const QString token = co_await currentIdToken();
-        co_await UserSession::instance().saveToken(token);
-        Preferences::instance().saveEmail(email);
-        const QList<AuthUserAttribute> attributes = co_await client.fetchUserAttributes();
-        const std::optional<QString> sub = findAttribute(attributes, QStringLiteral("sub"));
-        if (!sub)
-            throw std::runtime_error("Unable to get user ID from Cognito attributes");
-        if (sub->isEmpty()) {
+        const QString first = firstName.trimmed().isEmpty() ? QStringLiteral("User") : firstName.trimmed();
+        const NewAccount account = co_await storeNewAccount(client, email, first, lastName.trimmed());
+        if (account.userId.isEmpty()) {
             log(QStringLiteral("The new account has an empty user id"));
             co_return;
         }
-        UserSession::instance().saveUserId(*sub);
-        try {
-            const QString first = firstName.trimmed().isEmpty() ? QStringLiteral("User") : firstName.trimmed();
-            co_await UserService::createUserWithTimezone(first, lastName.trimmed(), token, *sub);
-            co_await InviteReferral::complete(*sub);
-        } catch (...) {
-            log("Could not create the user record: " + exceptionText(std::current_exception()));
-        }
         if (self)
-            emit self->phoneVerificationRequested(*sub, token, true);
+            emit self->phoneVerificationRequested(account.userId, account.token, true);
         co_return;
     } catch (...) {
         log("Could not continue after the confirmation: " + exceptionText(std::current_exception()));

@@ -5,6 +5,7 @@
 #include "app/features/auth/password_rules.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
@@ -99,6 +100,9 @@ private:
     QCoro::Task<> handleLogin();
     QCoro::Task<> handleSignup();
     void handleAuthNextStep(const SignInResult& result);
+    // The error card's text and the analytics event of a failed sign-in or sign-up.
+    static void showFailure(const QPointer<EmailAuthController>& self, const QString& event, const QString& fallback,
+        const std::optional<AuthException>& authError, const std::optional<QString>& otherError);
     void showVerification(const QString& email);
     bool formIsValid() const;
     // The address the code, the resend, the confirmation and the reset go to: the remembered one,
