@@ -13,14 +13,44 @@ function(talvio_setup_target target)
   endif()
 endfunction()
 
-# One QtTest executable registered with CTest, run offscreen.
-function(talvio_add_test name)
+# Compiles a target's sources in batches when TALVIO_UNITY is on.
+#   talvio_unity_build(target [BATCH_SIZE n])   TALVIO_UNITY_BATCH_SIZE sources a batch unless told
+function(talvio_unity_build target)
+  cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
+  if(NOT ARG_BATCH_SIZE)
+    set(ARG_BATCH_SIZE ${TALVIO_UNITY_BATCH_SIZE})
+  endif()
+  if(TALVIO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
+    # GCC takes a source included into a batch for a header, and a type of its anonymous namespace
+    # inside a lambda or a test class for a header's mistake.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# One test program for an area of the app: every tst_*.cpp among the sources holds a test class that
+# registers itself (tests/support/test_registration.h). Each class is a CTest test of its own, named
+# after its file and run in a process of its own, as the classes rely on process-wide singletons.
+function(talvio_add_test_program program)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  talvio_setup_target(${name})
-  target_link_libraries(${name} PRIVATE App talvio_test_support Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 120)
+  add_executable(${program} ${ARG_SOURCES})
+  talvio_setup_target(${program})
+  talvio_unity_build(${program} BATCH_SIZE ${TALVIO_UNITY_TEST_BATCH_SIZE})
+  target_link_libraries(${program} PRIVATE App talvio_test_support talvio_test_main Qt6::Test ${ARG_LIBS})
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(test ${source} NAME_WE)
+    if(NOT test MATCHES "^tst_")
+      continue()
+    endif()
+    # Qt's own mains would each define main() in the one program.
+    file(STRINGS ${source} qt_main REGEX "^QTEST_(GUILESS_|APPLESS_)?MAIN")
+    if(qt_main)
+      message(FATAL_ERROR "${source}: end with TALVIO_TEST_MAIN and its kin from "
+        "tests/support/test_registration.h in place of ${qt_main}")
+    endif()
+    add_test(NAME ${test} COMMAND ${program} ${test} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+      TIMEOUT 120)
+  endforeach()
 endfunction()

@@ -1,8 +1,12 @@
+#include "app/platform/plugin_registry.h"
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
+#include "host/plugins/desktop_app_links.h"
+#include "host/single_instance.h"
 
 #include <QApplication>
+#include <QDebug>
 
 int main(int argc, char* argv[])
 {
@@ -10,10 +14,28 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Talvio"));
     QApplication::setOrganizationName(QStringLiteral("Talvio"));
     QApplication::setOrganizationDomain(QStringLiteral("talvio.app"));
+    // The desktop entry that declares the talvio: links (talvio.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("talvio"));
+
+    // One instance per user: a later start hands its link to the running one and ends.
+    SingleInstance instance(SingleInstance::defaultServerName());
+    const std::optional<QString> link = DesktopAppLinks::launchLinkOf(QCoreApplication::arguments());
+    if (instance.handOver(link.value_or(QString())))
+        return 0;
+    instance.listen();
 
     AppDelegate delegate;
     delegate.install(application);
     MainWindow* window = loadMainInterface(delegate);
+    QObject::connect(&instance, &SingleInstance::messageReceived, window, [window](const QString& handedOver) {
+        qDebug().noquote() << QStringLiteral("[Talvio] Another start handed over ")
+                + (handedOver.isEmpty() ? QStringLiteral("no link") : QStringLiteral("a link"));
+        if (!handedOver.isEmpty()) {
+            if (auto* links = PluginRegistry::instance().find<DesktopAppLinks>())
+                links->deliver(handedOver);
+        }
+        window->bringToFront();
+    });
     window->show();
     return application.exec();
 }

@@ -21,3 +21,12 @@ void MainWindow::awakeFromNib()
     // every plugin is in place before the app's first call.
     RegisterGeneratedPlugins(view->pluginRegistry());
 }
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}

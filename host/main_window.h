@@ -15,6 +15,8 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     void awakeFromNib();
+    // Shows the window in front of the others, restored if it was minimised.
+    void bringToFront();
 
     AppView* appView() const { return m_appView; }
 

@@ -12,11 +12,21 @@ case "$config" in
   *) echo "usage: $0 [debug|release|asan]" >&2; exit 2 ;;
 esac
 
-# TALVIO_PCH=OFF builds without the precompiled header, so several checkouts share ccache.
-args+=(-DTALVIO_PCH="${TALVIO_PCH:-ON}")
+# TALVIO_PCH=OFF builds without the precompiled header, so several checkouts share ccache;
+# TALVIO_UNITY=OFF compiles every source on its own.
+options=(-DTALVIO_PCH="${TALVIO_PCH:-ON}" -DTALVIO_UNITY="${TALVIO_UNITY:-ON}")
+args+=("${options[@]}")
 
-build="$root/build/$config"
-if [[ ! -f "$build/build.ninja" ]] || ! grep -q "^TALVIO_PCH:BOOL=${TALVIO_PCH:-ON}$" "$build/CMakeCache.txt"; then
+# TALVIO_BUILD_DIR builds elsewhere than build/<config> (scripts/build-cost.sh builds in a temporary one).
+build="${TALVIO_BUILD_DIR:-$root/build/$config}"
+configured() {
+  local option
+  for option in "${options[@]}"; do
+    option="${option#-D}"
+    grep -q "^${option%%=*}:BOOL=${option#*=}$" "$build/CMakeCache.txt" || return 1
+  done
+}
+if [[ ! -f "$build/build.ninja" ]] || ! configured; then
   cmake -S "$root" -B "$build" -G Ninja "${args[@]}" >/dev/null
 fi
 # TALVIO_JOBS limits parallel jobs on a shared machine.

@@ -8,6 +8,16 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh" debug
 build="$root/build/debug"
 
+# talvio: links (xdg-open talvio://app.talvio.app/join/CODE) open this development build; a
+# running Talvio takes them over from the new start.
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$applications"
+# Unquoted: xdg-open's own launcher (without a desktop environment) reads no quotes.
+sed -e "s|^Exec=talvio |Exec=$build/host/talvio |" -e 's|^Name=Talvio$|Name=Talvio (development)|' \
+  "$root/host/talvio.desktop" >"$applications/talvio-development.desktop"
+xdg-mime default talvio-development.desktop x-scheme-handler/talvio ||
+  echo "run: talvio: links are not registered (xdg-mime failed)" >&2
+
 port="$(grep -oP '(?<=TALVIO_FAKE_BACKEND_PORT )[0-9]+' "$build/generated/build_config.h")"
 "$build/tools/fake-backend/talvio-fake-backend" --port "$port" &
 # The fake backend takes any speech-to-text key; a real one is never needed here.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build (python3 runs the folder-layer check among the tests)
-  build-essential cmake ninja-build ccache pkg-config python3
+  build-essential cmake ninja-build ccache pkg-config python3 lld
   # Qt and libraries
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev
   qcoro-qt6-dev qt6-websockets-dev qt6-networkauth-dev qt6-httpserver-dev
@@ -16,6 +16,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # headless runs, desktop services, font fallback (and flags and emoji)
   xvfb xauth dbus fontconfig fonts-dejavu-core fonts-noto-color-emoji
+  # the talvio: link handler of the development build
+  xdg-utils
 )
 
 # One query for the whole list keeps a run on a ready machine short.

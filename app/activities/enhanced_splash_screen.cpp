@@ -9,7 +9,7 @@
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/auth_client_plugin.h"
 #include "app/platform/plugin_registry.h"
-#include "app/services/deep_link_service.h"
+#include "app/services/links/deep_link_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/cyberpunk_background.h"

@@ -17,7 +17,7 @@ const QString kSessionExpired = QStringLiteral("Your session has expired. Please
 // Shown when a refused request's reply names no error.
 const QString kGenericFailure = QStringLiteral("Something went wrong please try again later.");
 
-void log(const QString& line)
+void apiRequestsLog(const QString& line)
 {
     qDebug().noquote() << "[ApiRequests] " + line;
 }
@@ -109,7 +109,7 @@ QCoro::Task<QString> ApiRequests::createNewToken()
         co_await session.saveToken(toStore);
         co_return idToken;
     } catch (...) {
-        log(QStringLiteral("Token renewal failed: ") + exceptionText(std::current_exception()));
+        apiRequestsLog(QStringLiteral("Token renewal failed: ") + exceptionText(std::current_exception()));
     }
     co_return QString();
 }
@@ -147,7 +147,7 @@ QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(QString ses
         co_return page;
     } catch (...) {
         const QString message = failureMessage();
-        log(QStringLiteral("Chat history failed: ") + message);
+        apiRequestsLog(QStringLiteral("Chat history failed: ") + message);
         co_return historyPage(message, QStringLiteral("false"));
     }
 }
@@ -179,9 +179,9 @@ QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QString 
         const HttpResponse response = co_await DirectRequest::send(kTag, std::move(score));
         if (response.statusCode == 200)
             co_return TalvioScoreData::fromJson(DirectRequest::object(response));
-        log(QStringLiteral("Score answered %1").arg(response.statusCode));
+        apiRequestsLog(QStringLiteral("Score answered %1").arg(response.statusCode));
     } catch (...) {
-        log(QStringLiteral("Score failed: ") + exceptionText(std::current_exception()));
+        apiRequestsLog(QStringLiteral("Score failed: ") + exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -252,7 +252,7 @@ QCoro::Task<SupportAndFeedbackResponse> ApiRequests::supportAndFeedback(
         co_return sent;
     } catch (...) {
         failed.message = failureMessage();
-        log(QStringLiteral("Feedback failed: ") + failed.message);
+        apiRequestsLog(QStringLiteral("Feedback failed: ") + failed.message);
     }
     co_return failed;
 }

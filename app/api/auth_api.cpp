@@ -8,7 +8,7 @@
 
 namespace {
 
-AuthClientPlugin& authClient(const char* method)
+AuthClientPlugin& authApiClient(const char* method)
 {
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(method));
 }
@@ -36,7 +36,7 @@ QCoro::Task<QString> AuthApi::refreshToken()
 QCoro::Task<> AuthApi::logout()
 {
     try {
-        AuthClientPlugin& client = authClient("signOut");
+        AuthClientPlugin& client = authApiClient("signOut");
         co_await client.signOut();
     } catch (...) {
         qDebug().noquote() << "[AuthApi] Sign-out failed: " + exceptionText(std::current_exception());

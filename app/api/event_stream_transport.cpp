@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isNamed(const QByteArray& name, const char* expected)
+bool streamHeaderIsNamed(const QByteArray& name, const char* expected)
 {
     return name.compare(expected, Qt::CaseInsensitive) == 0;
 }
@@ -17,8 +17,9 @@ bool isNamed(const QByteArray& name, const char* expected)
 // headers with Accept and Cache-Control of an event stream in place of any given ones.
 HttpHeaders streamHeaders(HttpHeaders headers)
 {
-    headers.removeIf(
-        [](const auto& header) { return isNamed(header.first, "Accept") || isNamed(header.first, "Cache-Control"); });
+    headers.removeIf([](const auto& header) {
+        return streamHeaderIsNamed(header.first, "Accept") || streamHeaderIsNamed(header.first, "Cache-Control");
+    });
     headers.append({ QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream") });
     headers.append({ QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache") });
     return headers;

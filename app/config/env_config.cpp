@@ -92,7 +92,27 @@ QString EnvConfig::supportEmail()
     return QStringLiteral("support@talvio.app");
 }
 
+QString EnvConfig::webAppHost()
+{
+    return QStringLiteral("app.talvio.app");
+}
+
+QString EnvConfig::webDomain()
+{
+    return QStringLiteral("talvio.app");
+}
+
 QString EnvConfig::mixpanelToken()
+{
+    return {};
+}
+
+QString EnvConfig::adjustAppToken()
+{
+    return {};
+}
+
+QString EnvConfig::adjustWeekRetentionToken()
 {
     return {};
 }

@@ -26,8 +26,16 @@ public:
     // its support team.
     static QString websiteUrl();
     static QString supportEmail();
+    // The two hosts whose links the app opens: its web application's host and the bare web
+    // domain, both lower-case.
+    static QString webAppHost();
+    static QString webDomain();
     // Account configuration left empty in this build; printed only as set or not set.
     static QString mixpanelToken();
+    // The attribution account's app token and the event token of its week-retention event: account
+    // configuration, left empty in this build.
+    static QString adjustAppToken();
+    static QString adjustWeekRetentionToken();
 
     static constexpr bool enableHeartsFeature = false;
     static constexpr bool enableDmFeature = false;

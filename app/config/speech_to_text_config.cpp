@@ -11,7 +11,7 @@ QString setting(const char* name)
     return qEnvironmentVariable(name).trimmed();
 }
 
-bool isLoopback(const QUrl& url)
+bool speechConfigIsLoopback(const QUrl& url)
 {
     if (url.host() == QLatin1String("localhost"))
         return true;
@@ -39,8 +39,8 @@ QString SpeechToTextConfig::baseUrl()
 QUrl SpeechToTextConfig::transcriptionsUrl()
 {
     const QUrl url(baseUrl() + QLatin1String(kTranscriptionsPath));
-    const bool secure
-        = url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url));
+    const bool secure = url.scheme() == QLatin1String("https")
+        || (url.scheme() == QLatin1String("http") && speechConfigIsLoopback(url));
     return url.isValid() && !url.host().isEmpty() && secure ? url : QUrl();
 }
 

@@ -27,14 +27,15 @@
 
 namespace {
 
-void log(const QString& line)
+void appMainLog(const QString& line)
 {
     qDebug().noquote() << line;
 }
 
-void logFailure(const QString& step)
+void appMainLogFailure(const QString& step)
 {
-    log(QStringLiteral("❌ [main] ") + step + QStringLiteral(" failed: ") + exceptionText(std::current_exception()));
+    appMainLog(
+        QStringLiteral("❌ [main] ") + step + QStringLiteral(" failed: ") + exceptionText(std::current_exception()));
 }
 
 // A step that fails is logged and start-up goes on: the app still opens, and whatever needed the
@@ -44,7 +45,7 @@ void runStep(const QString& step, const std::function<void()>& body)
     try {
         body();
     } catch (...) {
-        logFailure(step);
+        appMainLogFailure(step);
     }
 }
 
@@ -71,13 +72,13 @@ void configureAmplify()
             configured = false;
         }
         if (configured) {
-            log(QStringLiteral("ℹ️ [main] Cognito client already configured"));
+            appMainLog(QStringLiteral("ℹ️ [main] Cognito client already configured"));
             return;
         }
         client.configure(amplifyconfig());
-        log(QStringLiteral("✅ [main] Cognito client configured"));
+        appMainLog(QStringLiteral("✅ [main] Cognito client configured"));
     } catch (...) {
-        logFailure(QStringLiteral("Cognito client configuration"));
+        appMainLogFailure(QStringLiteral("Cognito client configuration"));
     }
 }
 
@@ -85,39 +86,39 @@ QCoro::Task<> runMain(QPointer<AppView> view)
 {
     try {
         SystemChrome::setSystemUIOverlayStyle(Qt::white, SystemChrome::Brightness::dark);
-        log(QStringLiteral("🔔 Skipping Firebase initialization at startup to prevent permission prompts"));
+        appMainLog(QStringLiteral("🔔 Skipping Firebase initialization at startup to prevent permission prompts"));
         runStep(QStringLiteral("StorageService"), [] {
             StorageService::instance().init();
-            log(QStringLiteral("🚀 [main] StorageService initialized"));
+            appMainLog(QStringLiteral("🚀 [main] StorageService initialized"));
         });
         runStep(QStringLiteral("FeatureFlags"), [] {
             FeatureFlags::init();
-            log(QStringLiteral("🚀 [main] FeatureFlags loaded"));
+            appMainLog(QStringLiteral("🚀 [main] FeatureFlags loaded"));
         });
         runStep(QStringLiteral("EnvConfig"), [] { EnvConfig::debugPrintConfig(); });
         // The zone every request names, read before the first request.
         runStep(QStringLiteral("TimezoneHelper"), [] {
             TimezoneHelper::initialize();
-            log(QStringLiteral("🚀 [main] Time zone: ") + TimezoneHelper::getCachedOrFallbackTimezone());
+            appMainLog(QStringLiteral("🚀 [main] Time zone: ") + TimezoneHelper::getCachedOrFallbackTimezone());
         });
         try {
             co_await ApiBaseService::initDeviceFingerprint();
-            log(QStringLiteral("🚀 [main] Install id loaded"));
+            appMainLog(QStringLiteral("🚀 [main] Install id loaded"));
         } catch (...) {
-            logFailure(QStringLiteral("Install id"));
+            appMainLogFailure(QStringLiteral("Install id"));
         }
         try {
             co_await ApiEndpointManager::instance().init();
-            log(QStringLiteral("🚀 [main] Stream version: ") + ApiEndpointManager::instance().version());
+            appMainLog(QStringLiteral("🚀 [main] Stream version: ") + ApiEndpointManager::instance().version());
         } catch (...) {
-            logFailure(QStringLiteral("Stream version"));
+            appMainLogFailure(QStringLiteral("Stream version"));
         }
         LoadingStateManager::instance();
-        log(QStringLiteral("🚀 [main] LoadingStateManager created"));
+        appMainLog(QStringLiteral("🚀 [main] LoadingStateManager created"));
         QString languageCode = QStringLiteral("en");
         runStep(QStringLiteral("Saved language"), [&] {
             languageCode = Preferences::instance().getLanguageCode();
-            log(QStringLiteral("🚀 [main] Saved language: ") + languageCode);
+            appMainLog(QStringLiteral("🚀 [main] Saved language: ") + languageCode);
         });
         configureAmplify();
         SystemChrome::setPreferredOrientations(
@@ -126,22 +127,22 @@ QCoro::Task<> runMain(QPointer<AppView> view)
             const QString enable = QStringLiteral("enable");
             WakeLockPlugin& wakelock = PluginRegistry::instance().require<WakeLockPlugin>(enable);
             co_await wakelock.enable();
-            log(QStringLiteral("🚀 [main] Wakelock enabled"));
+            appMainLog(QStringLiteral("🚀 [main] Wakelock enabled"));
         } catch (...) {
-            logFailure(QStringLiteral("Wakelock"));
+            appMainLogFailure(QStringLiteral("Wakelock"));
         }
         try {
             co_await UserSession::instance().load();
-            log(QStringLiteral("🚀 [main] Session loaded"));
+            appMainLog(QStringLiteral("🚀 [main] Session loaded"));
         } catch (...) {
-            logFailure(QStringLiteral("Session"));
+            appMainLogFailure(QStringLiteral("Session"));
         }
         if (!view)
             co_return;
-        log(QStringLiteral("🚀 [main] Running MyApp"));
+        appMainLog(QStringLiteral("🚀 [main] Running MyApp"));
         view->setRootWidget(new MyApp(languageCode));
     } catch (...) {
-        logFailure(QStringLiteral("Start-up"));
+        appMainLogFailure(QStringLiteral("Start-up"));
     }
 }
 

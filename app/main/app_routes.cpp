@@ -8,6 +8,7 @@
 #include "app/screens/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
+#include "app/utils/url_path_segments.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
 
 #include <QUrl>
@@ -51,15 +52,7 @@ QHash<QString, Navigator::RouteFactory> named()
 QWidget* generate(const RouteSettings& settings)
 {
     const QUrl uri(settings.name);
-    // Segments are split before they are decoded, so an encoded "/" stays inside its segment; the
-    // leading "/" of an absolute path opens no segment.
-    const QString encodedPath = uri.path(QUrl::FullyEncoded);
-    QStringList segments;
-    if (!encodedPath.isEmpty() && encodedPath != QLatin1String("/")) {
-        segments = encodedPath.mid(encodedPath.startsWith(QLatin1Char('/')) ? 1 : 0).split(QLatin1Char('/'));
-        for (QString& segment : segments)
-            segment = QUrl::fromPercentEncoding(segment.toUtf8());
-    }
+    const QStringList segments = urlPathSegments(uri);
     if (segments.size() >= 2 && segments[0] == QLatin1String("join"))
         return new PartyJoinByCodeScreen(segments[1]);
     const QString path = uri.path();

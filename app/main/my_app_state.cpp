@@ -14,8 +14,8 @@
 #include "app/screens/dm_chat_screen.h"
 #include "app/screens/friends_screen.h"
 #include "app/services/consolidated_analytics.h"
-#include "app/services/deep_link_service.h"
 #include "app/services/enhanced_notification_service.h"
+#include "app/services/links/deep_link_service.h"
 #include "app/services/notification_service.h"
 #include "app/services/update_checker_service.h"
 #include "app/utils/exception_text.h"
@@ -106,6 +106,7 @@ MyAppState::MyAppState(QWidget* root)
     initializeNotificationService();
     initializeUpdateChecker();
     // The incoming-call service is not started on this desktop, as on macOS.
+    installLinkRoutes();
     DeepLinkService::instance().init();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) { didChangeAppLifecycleState(appLifecycleStateOf(state)); });
@@ -240,18 +241,29 @@ void MyAppState::installNotificationTapCallbacks()
     };
 }
 
+void MyAppState::installLinkRoutes()
+{
+    DeepLinkService::openRoute = [](const QString& routeName) {
+        Navigator* navigator = AppNavigator::navigatorKey().currentState();
+        if (!navigator)
+            return false;
+        navigator->pushNamed(routeName);
+        return true;
+    };
+}
+
 void MyAppState::didChangeAppLifecycleState(AppLifecycleState state)
 {
     switch (state) {
     case AppLifecycleState::resumed:
-        ConsolidatedAnalytics::trackAppForeground();
+        consolidatedAnalytics().trackAppForeground();
         trackLifecycle(QStringLiteral("foreground"));
         setWakelock(true);
         resetWakelockTimer();
         break;
     case AppLifecycleState::inactive:
     case AppLifecycleState::paused:
-        ConsolidatedAnalytics::trackAppBackground();
+        consolidatedAnalytics().trackAppBackground();
         trackLifecycle(QStringLiteral("background"));
         cancelWakelockTimer();
         setWakelock(false);

@@ -30,6 +30,8 @@ public:
 
     // Fills the notification service's tap callbacks; they stay for the life of the process.
     static void installNotificationTapCallbacks();
+    // Lets the deep-link service open routes of the app's route table on the root navigator.
+    static void installLinkRoutes();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

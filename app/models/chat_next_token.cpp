@@ -7,7 +7,7 @@
 
 namespace {
 
-std::optional<qint64> readTimestamp(const JsonReader& r)
+std::optional<qint64> chatNextTokenReadTimestamp(const JsonReader& r)
 {
     if (!r.hasValue("timestamp"))
         return std::nullopt;
@@ -31,7 +31,7 @@ ChatNextToken ChatNextToken::fromJson(const Json& json)
     const JsonReader r(json, QStringLiteral("ChatNextToken"));
     ChatNextToken token;
     token.sessionId = r.optString("session_id");
-    token.timestamp = readTimestamp(r);
+    token.timestamp = chatNextTokenReadTimestamp(r);
     token.cursor = r.optString("cursor");
     return token;
 }

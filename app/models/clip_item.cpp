@@ -18,7 +18,7 @@ qint64 count(const JsonReader& r, const char* key)
     return *number;
 }
 
-QString text(const JsonReader& r, const char* key)
+QString clipText(const JsonReader& r, const char* key)
 {
     return r.optString(key).value_or(QString());
 }
@@ -29,23 +29,23 @@ ClipItem ClipItem::fromJson(const Json& json)
 {
     const JsonReader r(json, QStringLiteral("ClipItem"));
     ClipItem clip;
-    clip.clipId = text(r, "clip_id");
-    clip.roomId = text(r, "room_id");
-    clip.creatorUserId = text(r, "creator_user_id");
-    clip.partnerUserId = text(r, "partner_user_id");
+    clip.clipId = clipText(r, "clip_id");
+    clip.roomId = clipText(r, "room_id");
+    clip.creatorUserId = clipText(r, "creator_user_id");
+    clip.partnerUserId = clipText(r, "partner_user_id");
     clip.creatorName = r.optString("creator_name");
     clip.partnerName = r.optString("partner_name");
     clip.videoUrl = r.optString("video_url");
     clip.thumbnailUrl = r.optString("thumbnail_url");
-    clip.captionText = text(r, "caption_text");
-    clip.highlightReason = text(r, "highlight_reason");
-    clip.category = text(r, "category");
+    clip.captionText = clipText(r, "caption_text");
+    clip.highlightReason = clipText(r, "highlight_reason");
+    clip.category = clipText(r, "category");
     clip.durationS = r.optNumber("duration_s").value_or(0);
     clip.viewCount = count(r, "view_count");
     clip.likeCount = count(r, "like_count");
-    clip.consentStatus = text(r, "consent_status");
-    clip.feedStatus = text(r, "feed_status");
-    clip.renderStatus = text(r, "render_status");
+    clip.consentStatus = clipText(r, "consent_status");
+    clip.feedStatus = clipText(r, "feed_status");
+    clip.renderStatus = clipText(r, "render_status");
     clip.createdAt = JsonDateTime::readLenient(r, "created_at").value_or(IsoDateTime::now());
     clip.userLiked = r.optBoolean("user_liked").value_or(false);
     clip.impressionId = r.optString("impression_id");

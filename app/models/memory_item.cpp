@@ -5,7 +5,7 @@
 
 namespace {
 
-QString textOr(const JsonReader& r, const char* key, const QString& fallback)
+QString memoryTextOr(const JsonReader& r, const char* key, const QString& fallback)
 {
     return r.optString(key).value_or(fallback);
 }
@@ -16,12 +16,12 @@ MemoryItem MemoryItem::fromJson(const Json& json)
 {
     const JsonReader r(json, QStringLiteral("MemoryItem"));
     MemoryItem item;
-    item.canonicalKey = textOr(r, "canonical_key", {});
-    item.summaryText = textOr(r, "summary_text", {});
-    item.section = textOr(r, "section", item.section);
-    item.status = textOr(r, "status", item.status);
-    item.entityLabel = textOr(r, "entity_label", {});
-    item.lastSeenAt = textOr(r, "last_seen_at", {});
+    item.canonicalKey = memoryTextOr(r, "canonical_key", {});
+    item.summaryText = memoryTextOr(r, "summary_text", {});
+    item.section = memoryTextOr(r, "section", item.section);
+    item.status = memoryTextOr(r, "status", item.status);
+    item.entityLabel = memoryTextOr(r, "entity_label", {});
+    item.lastSeenAt = memoryTextOr(r, "last_seen_at", {});
     r.optNumber("confidence");
     r.optInteger("evidence_count");
     r.optString("first_seen_at");

@@ -12,9 +12,9 @@
 
 namespace {
 
-const char* const kScopeProperty = "talvioLanguageProvider";
+const char* const kLanguageScopeProperty = "talvioLanguageProvider";
 
-void log(const QString& line)
+void languageProviderLog(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("🌍 LanguageProvider: ") + line;
 }
@@ -29,7 +29,7 @@ LanguageProvider::LanguageProvider(QObject* parent)
 LanguageProvider* LanguageProvider::of(const QWidget* context)
 {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
-        const QVariant provider = w->property(kScopeProperty);
+        const QVariant provider = w->property(kLanguageScopeProperty);
         if (provider.isValid())
             return qobject_cast<LanguageProvider*>(provider.value<QObject*>());
     }
@@ -38,37 +38,38 @@ LanguageProvider* LanguageProvider::of(const QWidget* context)
 
 void LanguageProvider::setScope(QWidget* scope, LanguageProvider* provider)
 {
-    scope->setProperty(kScopeProperty, provider ? QVariant::fromValue<QObject*>(provider) : QVariant());
+    scope->setProperty(kLanguageScopeProperty, provider ? QVariant::fromValue<QObject*>(provider) : QVariant());
 }
 
 void LanguageProvider::applyFormattingLocale(const QString& code)
 {
     QLocale::setDefault(QLocale(code));
-    log(QStringLiteral("Default formatting locale set to: ") + code);
+    languageProviderLog(QStringLiteral("Default formatting locale set to: ") + code);
 }
 
 void LanguageProvider::initializeLanguage()
 {
     try {
         const QString code = Preferences::instance().getLanguageCode();
-        log(QStringLiteral("Initializing with saved language: ") + code);
+        languageProviderLog(QStringLiteral("Initializing with saved language: ") + code);
         if (!code.isEmpty()) {
             m_locale = code;
-            log(QStringLiteral("Initialized with saved locale: ") + code);
+            languageProviderLog(QStringLiteral("Initialized with saved locale: ") + code);
         } else {
-            log(QStringLiteral("No saved language, defaulting to English"));
+            languageProviderLog(QStringLiteral("No saved language, defaulting to English"));
             m_locale = QStringLiteral("en");
             Preferences::instance().saveLanguageCode(m_locale);
-            log(QStringLiteral("Saved English as default language"));
+            languageProviderLog(QStringLiteral("Saved English as default language"));
         }
         applyFormattingLocale(m_locale);
         LanguageStore::setLanguageCode(AppLocalizationsDelegate::canonicalLanguageCode(m_locale));
-        log(QStringLiteral("LanguageStore set to: ") + LanguageStore::languageCode().value_or(QString()));
-        log(QStringLiteral("Final locale set to: ") + m_locale);
+        languageProviderLog(
+            QStringLiteral("LanguageStore set to: ") + LanguageStore::languageCode().value_or(QString()));
+        languageProviderLog(QStringLiteral("Final locale set to: ") + m_locale);
         emit changed();
-        log(QStringLiteral("Initialization complete - listeners notified"));
+        languageProviderLog(QStringLiteral("Initialization complete - listeners notified"));
     } catch (...) {
-        log(QStringLiteral("ERROR during initialization: ") + exceptionText(std::current_exception()));
+        languageProviderLog(QStringLiteral("ERROR during initialization: ") + exceptionText(std::current_exception()));
         m_locale = QStringLiteral("en");
         QLocale::setDefault(QLocale(m_locale));
         LanguageStore::setLanguageCode(m_locale);
@@ -79,18 +80,18 @@ void LanguageProvider::initializeLanguage()
 void LanguageProvider::changeLanguage(const QString& code)
 {
     try {
-        log(QStringLiteral("Changing language from %1 to %2").arg(m_locale, code));
+        languageProviderLog(QStringLiteral("Changing language from %1 to %2").arg(m_locale, code));
         Preferences::instance().saveLanguageCode(code);
-        log(QStringLiteral("Language code saved to preferences"));
+        languageProviderLog(QStringLiteral("Language code saved to preferences"));
         m_locale = code;
-        log(QStringLiteral("Locale updated to: ") + code);
+        languageProviderLog(QStringLiteral("Locale updated to: ") + code);
         applyFormattingLocale(code);
         LanguageStore::setLanguageCode(code);
-        log(QStringLiteral("LanguageStore updated: ") + code);
+        languageProviderLog(QStringLiteral("LanguageStore updated: ") + code);
         emit changed();
-        log(QStringLiteral("Listeners notified - UI should rebuild"));
+        languageProviderLog(QStringLiteral("Listeners notified - UI should rebuild"));
     } catch (...) {
-        log(QStringLiteral("ERROR changing language: ") + exceptionText(std::current_exception()));
+        languageProviderLog(QStringLiteral("ERROR changing language: ") + exceptionText(std::current_exception()));
         throw;
     }
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void log(const QString& line)
+void biometricAuthServiceLog(const QString& line)
 {
     qDebug().noquote() << "[BiometricAuth] " + line;
 }
@@ -33,7 +33,7 @@ QCoro::Task<bool> BiometricAuthService::isBiometricEnabled()
     try {
         co_return SharedPreferences::instance().getBool(QString::fromLatin1(kEnabledKey)).value_or(false);
     } catch (...) {
-        log("Could not read the biometric switch: " + exceptionText(std::current_exception()));
+        biometricAuthServiceLog("Could not read the biometric switch: " + exceptionText(std::current_exception()));
     }
     co_return false;
 }
@@ -48,7 +48,7 @@ QCoro::Task<bool> BiometricAuthService::isDeviceSupported()
         const bool canCheck = co_await device.canCheckBiometrics();
         co_return canCheck;
     } catch (...) {
-        log("Could not ask for device support: " + exceptionText(std::current_exception()));
+        biometricAuthServiceLog("Could not ask for device support: " + exceptionText(std::current_exception()));
     }
     co_return false;
 }
@@ -60,7 +60,7 @@ QCoro::Task<QList<BiometricType>> BiometricAuthService::getAvailableBiometrics()
         const QList<BiometricType> types = co_await device.getAvailableBiometrics();
         co_return types;
     } catch (...) {
-        log("Could not list the enrolled biometrics: " + exceptionText(std::current_exception()));
+        biometricAuthServiceLog("Could not list the enrolled biometrics: " + exceptionText(std::current_exception()));
     }
     co_return QList<BiometricType> {};
 }
@@ -89,11 +89,11 @@ QCoro::Task<bool> BiometricAuthService::authenticate(QString reason)
             QVariantMap { { QStringLiteral("success"), success }, { QStringLiteral("reason"), reason } });
         co_return success;
     } catch (const PlatformException& e) {
-        log("The biometric check failed: " + e.code());
+        biometricAuthServiceLog("The biometric check failed: " + e.code());
         mixpanelAnalytics().track(QStringLiteral("biometric_auth_error"),
             QVariantMap { { QStringLiteral("error"), e.message() }, { QStringLiteral("code"), e.code() } });
     } catch (...) {
-        log("The biometric check failed: " + exceptionText(std::current_exception()));
+        biometricAuthServiceLog("The biometric check failed: " + exceptionText(std::current_exception()));
     }
     co_return false;
 }
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<QString>> BiometricAuthService::getSavedUserEmail()
     try {
         co_return SharedPreferences::instance().getString(QString::fromLatin1(kUserEmailKey));
     } catch (...) {
-        log("Could not read the saved address: " + exceptionText(std::current_exception()));
+        biometricAuthServiceLog("Could not read the saved address: " + exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-void log(const QString& line)
+void chatSseManagerLog(const QString& line)
 {
     qDebug().noquote() << "[ChatSSEManager] " + line;
 }
@@ -21,9 +21,9 @@ constexpr std::array<QLatin1StringView, 6> kMetadataKeys = { QLatin1StringView("
     QLatin1StringView("\"sentiment\""), QLatin1StringView("\"max_tokens\"") };
 
 const QString kThinkOpen = QStringLiteral("<think>");
-const QString kThinkingOpen = QStringLiteral("<thinking>");
+const QString kManagerThinkingOpen = QStringLiteral("<thinking>");
 const QString kThinkClose = QStringLiteral("</think>");
-const QString kThinkingClose = QStringLiteral("</thinking>");
+const QString kManagerThinkingClose = QStringLiteral("</thinking>");
 
 bool containsMetadataKey(const QString& text)
 {
@@ -299,7 +299,7 @@ void ChatSSEManager::onToken(const QString& received)
         return;
     const QString token = withoutMetadata(received);
     if (isBlank(token)) {
-        log(QStringLiteral("Dropped a metadata token"));
+        chatSseManagerLog(QStringLiteral("Dropped a metadata token"));
         return;
     }
     if (token == QLatin1String("Stream complete")) {
@@ -329,9 +329,9 @@ void ChatSSEManager::appendThinking(const QString& text)
 
 void ChatSSEManager::splitThinkTags(const QString& token)
 {
-    const QString& open = token.contains(kThinkOpen) ? kThinkOpen : kThinkingOpen;
+    const QString& open = token.contains(kThinkOpen) ? kThinkOpen : kManagerThinkingOpen;
     const qsizetype openAt = token.indexOf(open);
-    const QString& close = token.contains(kThinkClose) ? kThinkClose : kThinkingClose;
+    const QString& close = token.contains(kThinkClose) ? kThinkClose : kManagerThinkingClose;
     const qsizetype closeAt = token.indexOf(close);
 
     if (openAt >= 0 && closeAt >= 0 && closeAt < openAt) {
@@ -391,7 +391,7 @@ void ChatSSEManager::processTTSChunks()
         m_hasStartedTTS = true;
         m_sentenceCount = static_cast<int>(i + 1);
         m_spokenUpTo = end;
-        log(QStringLiteral("First speech chunk: %1 sentence(s)").arg(m_sentenceCount));
+        chatSseManagerLog(QStringLiteral("First speech chunk: %1 sentence(s)").arg(m_sentenceCount));
         if (m_callbacks.onTextChunkReady)
             m_callbacks.onTextChunkReady(chunk);
         return;
@@ -446,7 +446,7 @@ QCoro::Task<> ChatSSEManager::speakRestAndComplete(
 
 void ChatSSEManager::fail(const QString& error)
 {
-    log(QStringLiteral("Stream failed: ") + error);
+    chatSseManagerLog(QStringLiteral("Stream failed: ") + error);
     if (!m_hasStartedTTS && !isBlank(m_responseBuffer) && m_callbacks.onTextChunkReady) {
         const quint64 generation = m_generation;
         m_callbacks.onTextChunkReady(stripMarkdownForTTS(m_responseBuffer.trimmed()));

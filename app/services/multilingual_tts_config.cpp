@@ -60,7 +60,7 @@ template <class Row, std::size_t N> const Row& rowFor(const std::array<Row, N>& 
     return table.front();
 }
 
-QString text(std::string_view value)
+QString voiceIdText(std::string_view value)
 {
     return QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
 }
@@ -70,7 +70,7 @@ QString text(std::string_view value)
 QString MultilingualTTSConfig::getVoiceForLanguage(const QString& languageCode, const QString& gender)
 {
     const VoiceRow& row = rowFor(kVoices, languageCode);
-    return text(gender == QLatin1String("male") ? row.male : row.female);
+    return voiceIdText(gender == QLatin1String("male") ? row.male : row.female);
 }
 
 TTSLanguageParams MultilingualTTSConfig::getLanguageParams(const QString& languageCode)

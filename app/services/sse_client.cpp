@@ -9,7 +9,7 @@ namespace {
 
 constexpr qint64 kProgressEveryLines = 100;
 
-void log(const QString& line)
+void sseClientLog(const QString& line)
 {
     qDebug().noquote() << "[SSE] " + line;
 }
@@ -81,7 +81,7 @@ QCoro::Task<> SSEClient::open(QByteArray body)
     if (m_isClosed)
         co_return;
     const QUrl url(m_url);
-    log(QStringLiteral("Connecting to ") + url.toString(QUrl::RemoveQuery));
+    sseClientLog(QStringLiteral("Connecting to ") + url.toString(QUrl::RemoveQuery));
     // Nothing of this client is touched after the wait: it may be gone by then.
     co_await m_transport.open(url, m_headers, body);
 }
@@ -103,7 +103,7 @@ void SSEClient::endBody()
 
 void SSEClient::onAccepted()
 {
-    log(QStringLiteral("Stream accepted"));
+    sseClientLog(QStringLiteral("Stream accepted"));
     m_eventType.reset();
     m_hasReceivedContent = false;
     m_startMs = Clock::instance().monotonicMs();
@@ -111,13 +111,13 @@ void SSEClient::onAccepted()
 
 void SSEClient::onRefused(int status)
 {
-    log(QStringLiteral("Response status %1").arg(status));
+    sseClientLog(QStringLiteral("Response status %1").arg(status));
     fail(QStringLiteral("Exception: Failed to connect: %1").arg(status));
 }
 
 void SSEClient::onEnd()
 {
-    log(QStringLiteral("Stream ended after %1 lines, %2 bytes, %3 ms")
+    sseClientLog(QStringLiteral("Stream ended after %1 lines, %2 bytes, %3 ms")
             .arg(m_transport.linesRead())
             .arg(m_transport.bytesRead())
             .arg(Clock::instance().monotonicMs() - m_startMs));
@@ -126,13 +126,13 @@ void SSEClient::onEnd()
 
 void SSEClient::onTransportError(const QString& text)
 {
-    log(QStringLiteral("Stream failed: ") + text);
+    sseClientLog(QStringLiteral("Stream failed: ") + text);
     fail(text);
 }
 
 void SSEClient::onSilence()
 {
-    log(QStringLiteral("No line for %1 s").arg(kIdleTimeoutMs / 1000));
+    sseClientLog(QStringLiteral("No line for %1 s").arg(kIdleTimeoutMs / 1000));
     if (m_hasReceivedContent)
         complete(); // the reply so far counts as complete
     else
@@ -173,7 +173,7 @@ void SSEClient::onLine(QByteArrayView line)
     if (m_isClosed)
         return;
     if (m_transport.linesRead() % kProgressEveryLines == 0)
-        log(QStringLiteral("%1 lines read").arg(m_transport.linesRead()));
+        sseClientLog(QStringLiteral("%1 lines read").arg(m_transport.linesRead()));
 
     if (line.startsWith("event: ")) {
         m_eventType = QString::fromUtf8(line.sliced(7)).trimmed();
@@ -195,15 +195,15 @@ void SSEClient::handlePhase(QByteArrayView data)
     try {
         phase = WireJson::parse(QByteArray::fromRawData(data.data(), data.size()));
     } catch (const JsonFormatError& e) {
-        log(QStringLiteral("Dropped a phase event that is not JSON: ") + e.message());
+        sseClientLog(QStringLiteral("Dropped a phase event that is not JSON: ") + e.message());
         return;
     }
     if (!phase.is_object()) {
-        log(QStringLiteral("Dropped a phase event that is not an object"));
+        sseClientLog(QStringLiteral("Dropped a phase event that is not an object"));
         return;
     }
     if (!m_onPhase) {
-        log(QStringLiteral("Dropped a phase event: nobody listens"));
+        sseClientLog(QStringLiteral("Dropped a phase event: nobody listens"));
         return;
     }
     m_onPhase(phase);
@@ -246,7 +246,7 @@ void SSEClient::handleData(QByteArrayView data)
             }
         }
         if (!value || value->is_null() || value->is_string()) {
-            log(QStringLiteral("SSE: Unexpected JSON structure: ") + keysOf(parsed));
+            sseClientLog(QStringLiteral("SSE: Unexpected JSON structure: ") + keysOf(parsed));
             return;
         }
         // A value that is not text: handed over as it came.

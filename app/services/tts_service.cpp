@@ -30,7 +30,7 @@ std::optional<qint64> TTSService::s_lastRequestMs;
 
 namespace {
 
-void log(const QString& line)
+void ttsLog(const QString& line)
 {
     qDebug().noquote() << QStringLiteral("🔊 [TTSService] ") + line;
 }
@@ -121,7 +121,7 @@ QCoro::Task<> TTSService::initializeAudio()
             co_return;
         co_await primePlayer();
     } catch (...) {
-        log(QStringLiteral("Audio session not configured: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Audio session not configured: ") + exceptionText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -139,7 +139,7 @@ QCoro::Task<> TTSService::primePlayer()
             co_return;
         co_await m_player->pause();
     } catch (...) {
-        log(QStringLiteral("Priming the player failed (non-critical): ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Priming the player failed (non-critical): ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -150,7 +150,7 @@ QCoro::Task<> TTSService::speak(QString text)
     try {
         co_await runSpeak(std::move(text));
     } catch (...) {
-        log(QStringLiteral("speak failed: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("speak failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -174,7 +174,7 @@ QCoro::Task<> TTSService::runSpeak(QString text)
     m_alignments.clear();
     m_currentText = text;
     if (m_isRequesting) {
-        log(QStringLiteral("Request in flight, ignoring: ") + text.left(30));
+        ttsLog(QStringLiteral("Request in flight, ignoring: ") + text.left(30));
         co_return;
     }
     const quint64 generation = ++m_generation;
@@ -233,7 +233,7 @@ QCoro::Task<> TTSService::runSpeak(QString text)
 
     m_isRequesting = false;
     if (!succeeded) {
-        log(QStringLiteral("Failed to get TTS after 3 attempts"));
+        ttsLog(QStringLiteral("Failed to get TTS after 3 attempts"));
         m_currentText.reset();
         m_currentAudioBytes.reset();
     }
@@ -291,19 +291,19 @@ QCoro::Task<TTSService::AttemptResult> TTSService::attempt(
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (*timedOut) {
-        log(QStringLiteral("TTS request timed out after 15 s"));
+        ttsLog(QStringLiteral("TTS request timed out after 15 s"));
         co_return AttemptResult::failed;
     }
     if (status == 0) {
-        log(QStringLiteral("TTS request failed: ") + reply->errorString());
+        ttsLog(QStringLiteral("TTS request failed: ") + reply->errorString());
         co_return AttemptResult::failed;
     }
     if (status != 200) {
-        log(QStringLiteral("TTS request answered with status %1").arg(status));
+        ttsLog(QStringLiteral("TTS request answered with status %1").arg(status));
         co_return status == 429 ? AttemptResult::rateLimited : AttemptResult::failed;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        log(QStringLiteral("TTS answer broke off: ") + reply->errorString());
+        ttsLog(QStringLiteral("TTS answer broke off: ") + reply->errorString());
         co_return AttemptResult::failed;
     }
 
@@ -312,7 +312,7 @@ QCoro::Task<TTSService::AttemptResult> TTSService::attempt(
         const AttemptResult result = co_await handleResponse(text, answer, generation);
         co_return result;
     } catch (...) {
-        log(QStringLiteral("TTS audio could not be played: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("TTS audio could not be played: ") + exceptionText(std::current_exception()));
     }
     co_return isStale(self, generation) ? AttemptResult::abandoned : AttemptResult::failed;
 }
@@ -334,13 +334,13 @@ QCoro::Task<TTSService::AttemptResult> TTSService::handleResponse(QString text, 
         // A JSON answer carries its audio in "audio_base64"; without it there is nothing to play.
         const Json* encoded = json->is_object() && json->contains("audio_base64") ? &(*json)["audio_base64"] : nullptr;
         if (!encoded || !encoded->is_string()) {
-            log(QStringLiteral("TTS answer holds no audio"));
+            ttsLog(QStringLiteral("TTS answer holds no audio"));
             co_return AttemptResult::failed;
         }
         const auto decoded = QByteArray::fromBase64Encoding(
             encoded->get<std::string>().c_str(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            log(QStringLiteral("TTS answer's audio is not Base64"));
+            ttsLog(QStringLiteral("TTS answer's audio is not Base64"));
             co_return AttemptResult::failed;
         }
         audio = *decoded;
@@ -349,7 +349,7 @@ QCoro::Task<TTSService::AttemptResult> TTSService::handleResponse(QString text, 
                 processAlignmentData(*json);
                 timed = true;
             } catch (const JsonFormatError& error) {
-                log(QStringLiteral("TTS timings unreadable, using made-up ones: ") + error.message());
+                ttsLog(QStringLiteral("TTS timings unreadable, using made-up ones: ") + error.message());
             }
         }
     }
@@ -433,9 +433,9 @@ QCoro::Task<> TTSService::forceStopLogged(QPointer<TTSService> service)
     try {
         if (service)
             co_await service->forceStop();
-        log(QStringLiteral("Stopped the previous speaker"));
+        ttsLog(QStringLiteral("Stopped the previous speaker"));
     } catch (...) {
-        log(QStringLiteral("Stopping the previous speaker failed: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Stopping the previous speaker failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -443,13 +443,13 @@ QCoro::Task<> TTSService::stopAnyActiveTTS()
 {
     QPointer<TTSService> active = s_activeInstance;
     if (!active) {
-        log(QStringLiteral("No active TTS instance to stop"));
+        ttsLog(QStringLiteral("No active TTS instance to stop"));
         co_return;
     }
     try {
         co_await active->forceStop();
     } catch (...) {
-        log(QStringLiteral("Stopping the active TTS instance failed: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Stopping the active TTS instance failed: ") + exceptionText(std::current_exception()));
         if (!s_activeInstance || s_activeInstance == active)
             s_activeInstance = nullptr;
     }
@@ -471,7 +471,7 @@ void TTSService::clearPersistedState()
     try {
         StorageService::instance().remove(QString::fromLatin1(kPlaybackStateKey));
     } catch (...) {
-        log(QStringLiteral("Could not remove the playback state: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Could not remove the playback state: ") + exceptionText(std::current_exception()));
     }
     m_currentText.reset();
     m_currentAudioBytes.reset();
@@ -480,7 +480,7 @@ void TTSService::clearPersistedState()
 
 void TTSService::resetRequestingState()
 {
-    log(QStringLiteral("Resetting the request flag (was %1)").arg(m_isRequesting ? "true" : "false"));
+    ttsLog(QStringLiteral("Resetting the request flag (was %1)").arg(m_isRequesting ? "true" : "false"));
     m_isRequesting = false;
 }
 
@@ -535,7 +535,7 @@ QCoro::Task<> TTSService::resumeAfterLifecycle()
         co_await m_player->setVolume(1.0);
         co_await m_player->play();
     } catch (...) {
-        log(QStringLiteral("Resuming playback failed: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Resuming playback failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -553,7 +553,7 @@ void TTSService::savePlaybackState()
     try {
         StorageService::instance().setString(QString::fromLatin1(kPlaybackStateKey), WireJson::dump(state.toJson()));
     } catch (...) {
-        log(QStringLiteral("Could not save the playback state: ") + exceptionText(std::current_exception()));
+        ttsLog(QStringLiteral("Could not save the playback state: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -605,7 +605,7 @@ void TTSService::calibrateAlignments(std::optional<qint64> audioDurationMs)
 void TTSService::createDummyAlignments(const QString& text)
 {
     if (!m_alignments.isEmpty()) {
-        log(QStringLiteral("Timings already present; no made-up ones"));
+        ttsLog(QStringLiteral("Timings already present; no made-up ones"));
         return;
     }
     QList<CharAlignment> made;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kTag = "[VoiceRecordingService]";
+const char* const kVoiceRecordingServiceTag = "[VoiceRecordingService]";
 constexpr double kQuietDbfs = -50.0;
 // The product reports this platform name with these events.
 const QString kPlatform = QStringLiteral("android");
@@ -68,7 +68,7 @@ public:
     ~ClipFile()
     {
         if (QFile::exists(m_path) && !QFile::remove(m_path))
-            qDebug() << kTag << "Could not delete a used clip";
+            qDebug() << kVoiceRecordingServiceTag << "Could not delete a used clip";
     }
     ClipFile(const ClipFile&) = delete;
     ClipFile& operator=(const ClipFile&) = delete;
@@ -154,14 +154,15 @@ QCoro::Task<bool> VoiceRecordingService::loadApiKey()
         }
         const QString configured = SpeechToTextConfig::configuredApiKey();
         if (configured.isEmpty()) {
-            qDebug() << kTag << "No speech-to-text API key is configured";
+            qDebug() << kVoiceRecordingServiceTag << "No speech-to-text API key is configured";
             co_return false;
         }
         co_await store.write(key, configured);
         m_apiKey = configured;
         co_return true;
     } catch (...) {
-        qDebug().noquote() << kTag << "Could not load the API key:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kVoiceRecordingServiceTag
+                           << "Could not load the API key:" << exceptionText(std::current_exception());
         co_return false;
     }
 }
@@ -177,7 +178,8 @@ QCoro::Task<> VoiceRecordingService::initialize()
             QVariantMap { { "method", "recorder" }, { "permission_granted", granted }, { "platform", kPlatform } });
         // Whatever the answer: the system asks the user when the microphone is first used.
     } catch (...) {
-        qDebug().noquote() << kTag << "Initialisation failed:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kVoiceRecordingServiceTag
+                           << "Initialisation failed:" << exceptionText(std::current_exception());
         throw;
     }
 }
@@ -196,7 +198,7 @@ QCoro::Task<> VoiceRecordingService::startRecording()
         AudioRecorderPlugin& audioRecorder = recorder("start");
         const bool allowed = co_await audioRecorder.hasPermission();
         if (!allowed)
-            qDebug() << kTag << "The recorder reports no permission; trying anyway";
+            qDebug() << kVoiceRecordingServiceTag << "The recorder reports no permission; trying anyway";
         PathProvider& paths = PluginRegistry::instance().require<PathProvider>(QStringLiteral("getTemporaryDirectory"));
         const QString path = paths.temporaryDirectory() + QStringLiteral("/voice_recording_")
             + QString::number(Clock::instance().nowMs()) + QStringLiteral(".m4a");
@@ -210,7 +212,7 @@ QCoro::Task<> VoiceRecordingService::startRecording()
                     if (plugin)
                         co_await plugin->cancel();
                 } catch (...) {
-                    qDebug().noquote() << kTag
+                    qDebug().noquote() << kVoiceRecordingServiceTag
                                        << "Cancelling a late start failed:" << exceptionText(std::current_exception());
                 }
             }(late);
@@ -245,7 +247,7 @@ QCoro::Task<> VoiceRecordingService::startRecording()
 QCoro::Task<> VoiceRecordingService::stopRecording()
 {
     if (!m_isRecording || m_busy) {
-        qDebug() << kTag << "Not recording; nothing to stop";
+        qDebug() << kVoiceRecordingServiceTag << "Not recording; nothing to stop";
         co_return;
     }
     m_busy = true;
@@ -277,7 +279,7 @@ QCoro::Task<> VoiceRecordingService::stopRecording()
         const ClipFile clip(*path);
         const qint64 size = QFileInfo(*path).size();
         if (seconds > 0 && double(size) / (double(seconds) * kExpectedBytesPerSecond) < kSilentRatio) {
-            qDebug() << kTag << "The clip looks silent:" << size << "bytes for" << seconds << "s";
+            qDebug() << kVoiceRecordingServiceTag << "The clip looks silent:" << size << "bytes for" << seconds << "s";
             reportError(QString::fromLatin1(kSilentRecording));
             co_return;
         }
@@ -415,8 +417,8 @@ void VoiceRecordingService::onAmplitude(double dbfs)
     if (dbfs < kQuietDbfs)
         ++m_quietReadings;
     if (m_amplitudeReadings % 10 == 0 && m_amplitudeReadings > 20 && m_quietReadings > 0.8 * m_amplitudeReadings)
-        qWarning() << kTag << "The microphone seems silent:" << m_quietReadings << "of" << m_amplitudeReadings
-                   << "readings below -50 dBFS";
+        qWarning() << kVoiceRecordingServiceTag << "The microphone seems silent:" << m_quietReadings << "of"
+                   << m_amplitudeReadings << "readings below -50 dBFS";
 }
 
 void VoiceRecordingService::stopListening()
@@ -431,7 +433,7 @@ void VoiceRecordingService::stopListening()
 
 void VoiceRecordingService::reportError(const QString& message)
 {
-    qDebug().noquote() << kTag << message;
+    qDebug().noquote() << kVoiceRecordingServiceTag << message;
     invokeSlot(onError, message);
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kTag = "[WhisperTranscriptionService]";
+const char* const kWhisperTranscriptionServiceTag = "[WhisperTranscriptionService]";
 
 void appendLe32(QByteArray& bytes, quint32 value)
 {
@@ -103,7 +103,7 @@ void WhisperTranscriptionService::initializeVAD()
     try {
         VoiceActivityFrameSource* source = PluginRegistry::instance().find<VoiceActivityFrameSource>();
         if (!source) {
-            qDebug() << kTag << "No voice-activity frame source on this platform";
+            qDebug() << kWhisperTranscriptionServiceTag << "No voice-activity frame source on this platform";
             return;
         }
         m_frameSource = source;
@@ -111,7 +111,7 @@ void WhisperTranscriptionService::initializeVAD()
             Qt::UniqueConnection);
         m_vadInitialized = true;
     } catch (...) {
-        qDebug().noquote() << kTag
+        qDebug().noquote() << kWhisperTranscriptionServiceTag
                            << "Voice-activity detection could not start:" << exceptionText(std::current_exception());
     }
 }
@@ -146,7 +146,8 @@ QCoro::Task<> WhisperTranscriptionService::startDirectCapture()
     try {
         co_await source->start(kFrameLength, kSampleRate);
     } catch (...) {
-        qDebug().noquote() << kTag << "The frame source could not start:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kWhisperTranscriptionServiceTag
+                           << "The frame source could not start:" << exceptionText(std::current_exception());
         if (self) {
             m_directCapture = false;
             m_capturing = false;
@@ -214,7 +215,7 @@ void WhisperTranscriptionService::triggerDirectTranscription()
     if (m_speechBuffer.empty())
         return;
     if (qsizetype(m_speechBuffer.size()) < kMinStretchSamples) {
-        qDebug() << kTag << "Dropped a stretch shorter than 0.5 s";
+        qDebug() << kWhisperTranscriptionServiceTag << "Dropped a stretch shorter than 0.5 s";
         m_speechBuffer.clear();
         return;
     }
@@ -232,7 +233,7 @@ QCoro::Task<> WhisperTranscriptionService::transcribeFromBuffer(std::vector<qint
     if (!self)
         co_return;
     if (capture != m_capture) {
-        qDebug() << kTag << "Dropped the answer for a capture that has ended";
+        qDebug() << kWhisperTranscriptionServiceTag << "Dropped the answer for a capture that has ended";
         co_return;
     }
     if (text && !text->trimmed().isEmpty())
@@ -249,7 +250,7 @@ QCoro::Task<std::optional<QString>> WhisperTranscriptionService::transcribeWavBy
 {
     const QString apiKey = SpeechToTextConfig::configuredApiKey();
     if (apiKey.isEmpty()) {
-        qDebug() << kTag << "No speech-to-text API key is configured";
+        qDebug() << kWhisperTranscriptionServiceTag << "No speech-to-text API key is configured";
         co_return std::nullopt;
     }
     const QList<SpeechToTextClient::FormField> fields = {
@@ -269,14 +270,16 @@ QCoro::Task<std::optional<QString>> WhisperTranscriptionService::transcribeWavBy
         const SpeechToTextClient::Response response
             = co_await m_client.postForm(apiKey, headers, fields, file, kRequestTimeoutMs, timeoutMessage);
         if (response.status != 200) {
-            qDebug().noquote() << kTag << "Transcription failed with status" << response.status;
+            qDebug().noquote() << kWhisperTranscriptionServiceTag << "Transcription failed with status"
+                               << response.status;
             co_return std::nullopt;
         }
         const Json json = WireJson::parse(response.body);
         const JsonReader reader(json, QStringLiteral("transcription"));
         co_return reader.optString("text").value_or(QString());
     } catch (...) {
-        qDebug().noquote() << kTag << "Transcription failed:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kWhisperTranscriptionServiceTag
+                           << "Transcription failed:" << exceptionText(std::current_exception());
         co_return std::nullopt;
     }
 }
@@ -291,7 +294,7 @@ void WhisperTranscriptionService::addSegment(const QString& text, qsizetype samp
     segment.end = now;
     segment.processed = true;
     m_segments.append(segment);
-    qDebug().noquote() << kTag << segment.toString();
+    qDebug().noquote() << kWhisperTranscriptionServiceTag << segment.toString();
     invokeSlot(onTranscriptionSegment, segment);
 }
 
@@ -373,14 +376,15 @@ QCoro::Task<> WhisperTranscriptionService::stopFrameSource()
     try {
         co_await source->stop();
     } catch (...) {
-        qDebug().noquote() << kTag << "Stopping the frame source failed:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kWhisperTranscriptionServiceTag
+                           << "Stopping the frame source failed:" << exceptionText(std::current_exception());
     }
 }
 
 void WhisperTranscriptionService::logStatus() const
 {
-    qDebug().nospace() << kTag << " Speech in progress: " << (m_speaking ? "yes" : "no") << ", buffered "
-                       << double(m_speechBuffer.size()) / kSampleRate << " s";
+    qDebug().nospace() << kWhisperTranscriptionServiceTag << " Speech in progress: " << (m_speaking ? "yes" : "no")
+                       << ", buffered " << double(m_speechBuffer.size()) / kSampleRate << " s";
 }
 
 QByteArray WhisperTranscriptionService::createWavFromPcm(const std::vector<qint16>& samples)

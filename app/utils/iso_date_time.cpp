@@ -25,7 +25,7 @@ std::optional<qint64> microseconds(qint64 ms, qint64 extraUs)
     return us;
 }
 
-const QRegularExpression& pattern()
+const QRegularExpression& isoPattern()
 {
     // year, month, day, then optionally hour, minute, second, fraction and zone.
     static const QRegularExpression re(QStringLiteral(
@@ -37,7 +37,7 @@ const QRegularExpression& pattern()
 
 std::optional<IsoDateTime> IsoDateTime::parse(const QString& text)
 {
-    const QRegularExpressionMatch m = pattern().match(text);
+    const QRegularExpressionMatch m = isoPattern().match(text);
     if (!m.hasMatch())
         return std::nullopt;
     const int year = m.capturedView(1).toInt();

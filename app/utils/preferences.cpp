@@ -213,6 +213,13 @@ std::optional<QString> Preferences::getAndClearPartyJoinShareCode()
     return getAndClear(QStringLiteral("pending_party_join_share_code"));
 }
 
+void Preferences::removePendingPartyJoin()
+{
+    prefs().remove(QStringLiteral("pending_party_join_id"));
+    prefs().remove(QStringLiteral("pending_party_join_intent"));
+    prefs().remove(QStringLiteral("pending_party_join_share_code"));
+}
+
 void Preferences::saveTermsAccepted()
 {
     prefs().setBool(QStringLiteral("terms_accepted"), true);

@@ -51,6 +51,8 @@ public:
     std::optional<QString> getAndClearPartyJoinId();
     std::optional<QString> getAndClearPartyJoinIntent();
     std::optional<QString> getAndClearPartyJoinShareCode();
+    // Forgets a waiting party join: its id, intent and share code.
+    void removePendingPartyJoin();
 
     void saveTermsAccepted();
     void setTermsAcceptedDate(const QString& date);

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kTag = "[SpeechToTextWidgetSpeech]";
+const char* const kSpeechToTextWidgetSpeechTag = "[SpeechToTextWidgetSpeech]";
 constexpr int kIconSize = 36;
 constexpr int kTimerIconSize = 16;
 constexpr QRgb kMicrophoneBlue = 0xFF2BC5FF;
@@ -63,7 +63,7 @@ QCoro::Task<> configureAudioSession(QVariantMap configuration, qint64 settleMs)
 {
     AudioSessionPlugin* session = PluginRegistry::instance().find<AudioSessionPlugin>();
     if (!session) {
-        qDebug() << kTag << "No audio session on this platform";
+        qDebug() << kSpeechToTextWidgetSpeechTag << "No audio session on this platform";
         co_return;
     }
     QPointer<AudioSessionPlugin> guard = session;
@@ -76,7 +76,8 @@ QCoro::Task<> configureAudioSession(QVariantMap configuration, qint64 settleMs)
         if (guard)
             co_await guard->setActive(true);
     } catch (...) {
-        qDebug().noquote() << kTag << "Audio session:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kSpeechToTextWidgetSpeechTag
+                           << "Audio session:" << exceptionText(std::current_exception());
     }
 }
 
@@ -234,7 +235,8 @@ QCoro::Task<> SpeechToTextWidgetSpeech::initSpeech()
             try {
                 available = co_await recognizer->initialize();
             } catch (...) {
-                qDebug().noquote() << kTag << "The recogniser failed:" << exceptionText(std::current_exception());
+                qDebug().noquote() << kSpeechToTextWidgetSpeechTag
+                                   << "The recogniser failed:" << exceptionText(std::current_exception());
             }
         }
         if (!self)
@@ -242,14 +244,15 @@ QCoro::Task<> SpeechToTextWidgetSpeech::initSpeech()
         m_recognizerAvailable = available;
     }
     if (!m_recognizerAvailable) {
-        qDebug() << kTag << "No device speech recogniser; dictating through recorded clips";
+        qDebug() << kSpeechToTextWidgetSpeechTag << "No device speech recogniser; dictating through recorded clips";
         try {
             co_await VoiceRecordingService::instance().initialize();
             if (!self)
                 co_return;
             m_clipsReady = true;
         } catch (...) {
-            qDebug().noquote() << kTag << "Voice input is not available:" << exceptionText(std::current_exception());
+            qDebug().noquote() << kSpeechToTextWidgetSpeechTag
+                               << "Voice input is not available:" << exceptionText(std::current_exception());
         }
     }
     if (self)
@@ -319,7 +322,8 @@ QCoro::Task<> SpeechToTextWidgetSpeech::startListening()
                 co_await service.stopRecording();
         }
     } catch (...) {
-        qDebug().noquote() << kTag << "Listening failed:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kSpeechToTextWidgetSpeechTag
+                           << "Listening failed:" << exceptionText(std::current_exception());
         if (self && m_isListening)
             endListening(true);
     }
@@ -340,7 +344,8 @@ QCoro::Task<> SpeechToTextWidgetSpeech::stopListening()
             co_await VoiceRecordingService::instance().stopRecording();
         }
     } catch (...) {
-        qDebug().noquote() << kTag << "Stopping failed:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kSpeechToTextWidgetSpeechTag
+                           << "Stopping failed:" << exceptionText(std::current_exception());
     }
 }
 
@@ -356,9 +361,9 @@ void SpeechToTextWidgetSpeech::onRecognizerStatus(const QString& status)
 {
     if (!m_isListening || !m_recognizerAvailable)
         return;
-    qDebug().noquote() << kTag << "Recogniser status:" << status;
+    qDebug().noquote() << kSpeechToTextWidgetSpeechTag << "Recogniser status:" << status;
     if (endsListening(status)) {
-        qDebug().noquote() << kTag << "Heard:" << m_lastWords.size() << "characters";
+        qDebug().noquote() << kSpeechToTextWidgetSpeechTag << "Heard:" << m_lastWords.size() << "characters";
         endListening(true);
     }
 }

@@ -6,7 +6,7 @@
 #include <numbers>
 
 namespace {
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kTalvioLogoPainterTwoPi = 2.0 * std::numbers::pi;
 constexpr double kGoldenRatio = 1.618033988749895;
 constexpr double kRepaintTolerance = 0.0001;
 } // namespace
@@ -25,7 +25,8 @@ TalvioLogoPainter::TalvioLogoPainter(const QColor& primaryColor, const QColor& a
 
 double TalvioLogoPainter::angle() const
 {
-    return m_fastSpin ? m_rotation * kTwoPi : (m_rotation + m_progress * m_direction) * kTwoPi;
+    return m_fastSpin ? m_rotation * kTalvioLogoPainterTwoPi
+                      : (m_rotation + m_progress * m_direction) * kTalvioLogoPainterTwoPi;
 }
 
 double TalvioLogoPainter::ellipseHeightUnits() const

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kTag = "[VoiceInputWidget]";
+const char* const kVoiceInputWidgetTag = "[VoiceInputWidget]";
 
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
@@ -61,7 +61,8 @@ VoiceInputWidget::~VoiceInputWidget()
             try {
                 co_await service.stopRecording();
             } catch (...) {
-                qDebug().noquote() << kTag << "Stopping on removal failed:" << exceptionText(std::current_exception());
+                qDebug().noquote() << kVoiceInputWidgetTag
+                                   << "Stopping on removal failed:" << exceptionText(std::current_exception());
             }
         }(m_service);
     }
@@ -90,7 +91,8 @@ QCoro::Task<> VoiceInputWidget::initializeService()
     try {
         co_await m_service.initialize();
     } catch (...) {
-        qDebug().noquote() << kTag << "Voice input is not available:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kVoiceInputWidgetTag
+                           << "Voice input is not available:" << exceptionText(std::current_exception());
         co_return;
     }
     if (!self)
@@ -143,7 +145,8 @@ QCoro::Task<> VoiceInputWidget::toggleRecording()
             co_await service.startRecording();
         }
     } catch (...) {
-        qDebug().noquote() << kTag << "Toggling the recording failed:" << exceptionText(std::current_exception());
+        qDebug().noquote() << kVoiceInputWidgetTag
+                           << "Toggling the recording failed:" << exceptionText(std::current_exception());
         if (self)
             CommonFunction::showToast(
                 service.isRecording() ? tr("Failed to stop recording") : tr("Failed to start recording"));

@@ -20,7 +20,7 @@ const Json& member(const Json& object, const char* key, const QString& path)
     return object[key];
 }
 
-QString text(const Json& object, const char* key, const QString& path)
+QString configText(const Json& object, const char* key, const QString& path)
 {
     const Json& value = member(object, key, path);
     if (!value.is_string() || value.get<std::string>().empty())
@@ -60,25 +60,25 @@ CognitoAuthConfig CognitoAuthConfig::parse(const QString& configuration)
     const QString poolPath = QStringLiteral("CognitoUserPool.Default");
 
     CognitoAuthConfig config;
-    config.userPoolId = text(pool, "PoolId", poolPath);
-    config.appClientId = text(pool, "AppClientId", poolPath);
-    config.region = text(pool, "Region", poolPath);
+    config.userPoolId = configText(pool, "PoolId", poolPath);
+    config.appClientId = configText(pool, "AppClientId", poolPath);
+    config.region = configText(pool, "Region", poolPath);
     const qsizetype underscore = config.userPoolId.indexOf(QLatin1Char('_'));
     if (underscore <= 0 || config.userPoolId.left(underscore) != config.region)
         throw invalid(QStringLiteral("PoolId does not start with its region"));
     config.poolName = config.userPoolId.mid(underscore + 1);
     const QString endpoint = pool.contains("Endpoint")
-        ? text(pool, "Endpoint", poolPath)
+        ? configText(pool, "Endpoint", poolPath)
         : QStringLiteral("https://cognito-idp.%1.amazonaws.com/").arg(config.region);
     config.endpoint = serviceUrl(endpoint, QStringLiteral("Endpoint"));
 
     const Json& auth = member(member(plugin, "Auth", pluginPath), "Default", QStringLiteral("Auth"));
     const Json& oauth = member(auth, "OAuth", QStringLiteral("Auth.Default"));
     const QString oauthPath = QStringLiteral("OAuth");
-    config.webDomain = serviceUrl(text(oauth, "WebDomain", oauthPath), QStringLiteral("WebDomain"));
-    config.signInRedirectUri = QUrl(text(oauth, "SignInRedirectURI", oauthPath));
-    config.signOutRedirectUri = QUrl(text(oauth, "SignOutRedirectURI", oauthPath));
-    if (text(oauth, "AppClientId", oauthPath) != config.appClientId)
+    config.webDomain = serviceUrl(configText(oauth, "WebDomain", oauthPath), QStringLiteral("WebDomain"));
+    config.signInRedirectUri = QUrl(configText(oauth, "SignInRedirectURI", oauthPath));
+    config.signOutRedirectUri = QUrl(configText(oauth, "SignOutRedirectURI", oauthPath));
+    if (configText(oauth, "AppClientId", oauthPath) != config.appClientId)
         throw invalid(QStringLiteral("OAuth.AppClientId differs from the user pool's"));
     const Json& scopes = member(oauth, "Scopes", oauthPath);
     if (!scopes.is_array())

@@ -12,7 +12,7 @@ SecureStore& store(const char* method)
         QString::fromLatin1(method), QString::fromLatin1(SecureStore::kAuthChannel));
 }
 
-QString text(const Json& object, const char* key)
+QString cognitoTokenStoreText(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -41,9 +41,9 @@ QCoro::Task<std::optional<CognitoUserPoolTokens>> CognitoTokenStore::load()
     const Json json = WireJson::tryParse(stored->toUtf8()).value_or(Json());
     CognitoUserPoolTokens tokens;
     if (json.is_object()) {
-        tokens.idToken = text(json, "idToken");
-        tokens.accessToken = text(json, "accessToken");
-        tokens.refreshToken = text(json, "refreshToken");
+        tokens.idToken = cognitoTokenStoreText(json, "idToken");
+        tokens.accessToken = cognitoTokenStoreText(json, "accessToken");
+        tokens.refreshToken = cognitoTokenStoreText(json, "refreshToken");
         tokens.idTokenExpiresAt = time(json, "idTokenExpiresAt");
         tokens.accessTokenExpiresAt = time(json, "accessTokenExpiresAt");
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kDbusWakeLockService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kDbusWakeLockPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 } // namespace
 
@@ -27,7 +27,7 @@ QCoro::Task<> DBusWakeLock::enable()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw PlatformException(QString::fromLatin1(kPlatformUnavailable), QStringLiteral("No session bus"));
-    QDBusInterface screenSaver(kService, kPath, kService, bus);
+    QDBusInterface screenSaver(kDbusWakeLockService, kDbusWakeLockPath, kDbusWakeLockService, bus);
     const QString method = QStringLiteral("Inhibit");
     const QString appName = QStringLiteral("Talvio");
     const QString reason = QStringLiteral("Keeping the display awake");
@@ -44,7 +44,8 @@ QCoro::Task<> DBusWakeLock::disable()
         co_return;
     const uint cookie = m_cookie;
     m_cookie = 0;
-    QDBusInterface screenSaver(kService, kPath, kService, QDBusConnection::sessionBus());
+    QDBusInterface screenSaver(
+        kDbusWakeLockService, kDbusWakeLockPath, kDbusWakeLockService, QDBusConnection::sessionBus());
     const QString method = QStringLiteral("UnInhibit");
     QDBusPendingCall call = screenSaver.asyncCall(method, cookie);
     const QDBusMessage reply = co_await call;

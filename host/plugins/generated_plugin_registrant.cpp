@@ -4,6 +4,7 @@
 #include "host/plugins/cognito_auth_client.h"
 #include "host/plugins/dbus_local_notifications.h"
 #include "host/plugins/dbus_wake_lock.h"
+#include "host/plugins/desktop_app_links.h"
 #include "host/plugins/desktop_url_launcher.h"
 #include "host/plugins/file_dialog_image_picker.h"
 #include "host/plugins/json_file_key_value_store.h"
@@ -16,6 +17,8 @@
 #include "host/plugins/system_device_info.h"
 #include "host/plugins/system_time_zone.h"
 #include "host/plugins/unavailable_plugins.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -38,6 +41,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<CognitoAuthClient>(registry, "CognitoAuthPlugin");
     add<KeychainSecureStore>(registry, "AuthSecureStoragePlugin", QString::fromLatin1(SecureStore::kAuthChannel),
                              QStringLiteral("Talvio Sign-in"));
+    add<DesktopAppLinks>(registry, "AppLinksPlugin", DesktopAppLinks::launchLinkOf(QCoreApplication::arguments()));
     add<UnavailableAudioSession>(registry, "AudioSessionPlugin");
     add<NetworkConnectivity>(registry, "ConnectivityPlugin");
     add<SystemDeviceInfo>(registry, "DeviceInfoPlugin");

@@ -10,6 +10,11 @@ namespace {
         QStringLiteral("%1 is not available on this desktop").arg(QLatin1String(what)));
 }
 
+QString unavailableMeetingClient()
+{
+    return QStringLiteral("The native meeting client is not available on this desktop");
+}
+
 } // namespace
 
 UnavailableAudioSession::UnavailableAudioSession(QObject* parent)
@@ -62,16 +67,40 @@ UnavailableMeetingClient::UnavailableMeetingClient(QObject* parent)
 {
 }
 
-QCoro::Task<> UnavailableMeetingClient::join(QVariantMap, QVariantMap)
+// Every operation that would reach a meeting fails honestly; the call engine logs it.
+QCoro::Task<MeetingResult<bool>> UnavailableMeetingClient::join()
 {
-    unavailable("The native meeting client");
-    co_return;
+    co_return MeetingResult<bool>::failed(unavailableMeetingClient());
 }
 
-QCoro::Task<> UnavailableMeetingClient::leave()
+QCoro::Task<MeetingResult<bool>> UnavailableMeetingClient::stop()
 {
-    unavailable("The native meeting client");
-    co_return;
+    co_return MeetingResult<bool>::failed(unavailableMeetingClient());
+}
+
+QCoro::Task<MeetingResult<>> UnavailableMeetingClient::toggleLocalVideo()
+{
+    co_return MeetingResult<>::failed(unavailableMeetingClient());
+}
+
+QCoro::Task<MeetingResult<>> UnavailableMeetingClient::toggleMute()
+{
+    co_return MeetingResult<>::failed(unavailableMeetingClient());
+}
+
+QCoro::Task<bool> UnavailableMeetingClient::muteStatus()
+{
+    co_return true;
+}
+
+QCoro::Task<bool> UnavailableMeetingClient::isVideoOn()
+{
+    co_return false;
+}
+
+QCoro::Task<MeetingResult<bool>> UnavailableMeetingClient::sendMessage(QString)
+{
+    co_return MeetingResult<bool>::failed(unavailableMeetingClient());
 }
 
 UnavailableBiometricAuth::UnavailableBiometricAuth(QObject* parent)

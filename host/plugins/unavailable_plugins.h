@@ -40,8 +40,19 @@ class UnavailableMeetingClient final : public MeetingClientPlugin {
 public:
     explicit UnavailableMeetingClient(QObject* parent = nullptr);
     bool isAvailable() const override { return false; }
-    QCoro::Task<> join(QVariantMap meeting, QVariantMap attendee) override;
-    QCoro::Task<> leave() override;
+    // Keeps nothing: there is no meeting to join.
+    void configure(const MeetingJoinInfo&) override { }
+    QCoro::Task<MeetingResult<bool>> join() override;
+    QCoro::Task<MeetingResult<bool>> stop() override;
+    QCoro::Task<MeetingResult<>> toggleLocalVideo() override;
+    QCoro::Task<MeetingResult<>> toggleMute() override;
+    QCoro::Task<bool> muteStatus() override;
+    QCoro::Task<bool> isVideoOn() override;
+    QCoro::Task<MeetingResult<bool>> sendMessage(QString text) override;
+    QString localAttendeeId() const override { return {}; }
+    MeetingAttendeeMap attendees() const override { return {}; }
+    bool isActive() const override { return false; }
+    void bindVideoTile(int, QVideoSink*) override { }
 };
 
 class UnavailableBiometricAuth final : public BiometricAuthPlugin {

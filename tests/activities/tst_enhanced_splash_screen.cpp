@@ -3,7 +3,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/services/deep_link_service.h"
+#include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "tests/support/api_test_fixture.h"
@@ -29,7 +29,7 @@ QStringList decisionLines(const QStringList& lines)
 {
     QStringList out;
     for (const QString& line : lines) {
-        if (line.contains(QLatin1String("[Splash]")) || line.startsWith(QLatin1String("[DeepLink] Links")))
+        if (line.contains(QLatin1String("[Splash]")) || line.startsWith(QLatin1String("[DeepLink] Party lookup")))
             out << line;
     }
     return out;
@@ -173,7 +173,8 @@ private slots:
         const QString refreshing = "🔍 [Splash] Attempting token refresh to validate session...";
         const QString refreshed = "✅ [Splash] Token refresh successful - session is valid";
         const QString failed = "❌ [Splash] Session validation failed: ";
-        const QString link = "[DeepLink] Links are not acted on in this build: " + kLaunchLink;
+        // The launch party link is looked up (the test server knows no party) before the hand-over.
+        const QString link = "[DeepLink] Party lookup failed for share code: PARTY1";
         const QString toGate = "✅ [Splash] Valid session - running PostAuthGate...";
         const QString toSignIn = "❌ [Splash] No valid session - navigating to UnifiedAuthScreen";
         const QStringList restoreAttributes { "sub=u-9", "email=mira@example.com" };
@@ -296,8 +297,9 @@ private slots:
         QVERIFY(log.lines().contains("🔍 [Splash] Checking authentication status..."));
         m_navigator->pushReplacement(new QLabel("elsewhere"));
         m_links->hold->complete();
-        clock().advance(1000);
-        QVERIFY(log.lines().contains("[Splash] Closed before the hand-over"));
+        // The launch party link is looked up first.
+        QVERIFY(
+            clock().advanceUntil([&] { return log.lines().contains("[Splash] Closed before the hand-over"); }, 5000));
         QCOMPARE(m_navigator->depth(), 1);
         QVERIFY(qobject_cast<QLabel*>(m_navigator->currentScreen()));
     }
@@ -326,5 +328,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnhancedSplashScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestEnhancedSplashScreen)
 #include "tst_enhanced_splash_screen.moc"

@@ -8,6 +8,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QTest>
@@ -105,7 +106,6 @@ const QByteArrayList kAppHeaders = { "Content-Type", "Authorization", "X-User-Ti
 } // namespace
 
 Q_DECLARE_METATYPE(ErrorKind)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QueryParams>)
 
 class TestApiBaseService : public QObject {
@@ -560,5 +560,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApiBaseService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestApiBaseService)
 #include "tst_api_base_service.moc"

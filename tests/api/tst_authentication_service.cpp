@@ -11,13 +11,12 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLabel>
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestAuthenticationService : public QObject {
     Q_OBJECT
@@ -217,5 +216,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuthenticationService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAuthenticationService)
 #include "tst_authentication_service.moc"

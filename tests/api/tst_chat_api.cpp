@@ -17,13 +17,13 @@
 
 namespace {
 
-void storeToken(const QString& token)
+void chatApiStoreToken(const QString& token)
 {
     const std::optional<QString> stored = token;
     TaskTest::waitForTask(UserSession::instance().saveToken(stored));
 }
 
-QString show(const Json& json)
+QString chatApiShow(const Json& json)
 {
     return WireJson::dump(json);
 }
@@ -67,11 +67,11 @@ private slots:
         QFETCH(QString, read);
         ApiTestFixture f;
         const QString stored = FakeAuthClient::idTokenExpiringIn(600);
-        storeToken(stored);
+        chatApiStoreToken(stored);
         f.server.on("GET", path, FakeResponse::rawJson(body));
 
         const Json json = TaskTest::waitForTask(query(ChatApi(ApiClient::instance()), "u 1/&2", "caller-token"));
-        QCOMPARE(show(json), read);
+        QCOMPARE(chatApiShow(json), read);
         QCOMPARE(f.server.requestCount(), 1);
         const RecordedRequest request = f.server.requests().last();
         QCOMPARE(request.method, QByteArray("GET"));
@@ -114,7 +114,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         ApiTestFixture f;
-        storeToken(FakeAuthClient::idTokenExpiringIn(600));
+        chatApiStoreToken(FakeAuthClient::idTokenExpiringIn(600));
         f.server.on("GET", path, FakeResponse::reply(status, body));
         QString raised;
         try {
@@ -162,7 +162,7 @@ private slots:
             return;
         }
         const IntakeResponseDataModel model = IntakeResponseDataModel::fromJson(WireJson::parse(reply));
-        QCOMPARE(show(model.toJson()), read);
+        QCOMPARE(chatApiShow(model.toJson()), read);
         // What the writer produces reads back the same.
         QCOMPARE(IntakeResponseDataModel::fromJson(model.toJson()), model);
     }
@@ -199,7 +199,7 @@ private slots:
         const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
         const QString userId = backend.area<CognitoArea>().accountState(email)->userId;
         QString token = backend.area<CognitoArea>().signInIdToken(email);
-        storeToken(token);
+        chatApiStoreToken(token);
         const ChatApi api(ApiClient::instance());
 
         const SessionsResponse past = TaskTest::waitForTask(api.getSessionList(userId, token));
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(streak.allTimeHighStreak, std::optional<qint64>(5));
         f.clock.advance(3LL * 24 * 3600 * 1000);
         token = backend.area<CognitoArea>().signInIdToken(email);
-        storeToken(token);
+        chatApiStoreToken(token);
         streak = TaskTest::waitForTask(api.getStreak(userId, token));
         QCOMPARE(streak.currentStreak, std::optional<qint64>(0));
         QCOMPARE(streak.allTimeHighStreak, std::optional<qint64>(5));
@@ -242,10 +242,11 @@ private slots:
         // Only the signed-in user's own records.
         QVERIFY_THROWS_EXCEPTION(ForbiddenException, TaskTest::waitForTask(api.getInTake("someone-else", token)));
         QVERIFY_THROWS_EXCEPTION(ForbiddenException, TaskTest::waitForTask(api.getSessionList("someone-else", token)));
-        storeToken(FakeAuthClient::idTokenExpiringIn(600));
+        chatApiStoreToken(FakeAuthClient::idTokenExpiringIn(600));
         QVERIFY_THROWS_EXCEPTION(UnauthorizedException, TaskTest::waitForTask(api.getStreak(userId, token)));
     }
 };
 
-QTEST_MAIN(TestChatApi)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestChatApi)
 #include "tst_chat_api.moc"

@@ -479,5 +479,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatRecords)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatRecords)
 #include "tst_chat_records.moc"

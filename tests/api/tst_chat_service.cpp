@@ -10,6 +10,7 @@
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -21,7 +22,7 @@ namespace {
 // What AppException's text reads for the request core's wrapping of one of the service's own errors.
 const QString kWrapped = QStringLiteral("Exception: An unexpected error occurred: Exception: ");
 
-QString validToken()
+QString chatServiceValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
@@ -60,7 +61,6 @@ void setUserId(const QString& userId)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestChatService : public QObject {
@@ -86,7 +86,7 @@ private slots:
         f.server.on("POST", path, FakeResponse::eventStream({ { 0, kDone } }));
         Preferences::instance().setBool(QStringLiteral("is_premium_user"), premium);
         LanguageStore::setLanguageCode(language);
-        const QString token = validToken();
+        const QString token = chatServiceValidToken();
         Reply r;
         const std::shared_ptr<ChatSSEManager> manager
             = TaskTest::waitForTask(ChatService::talkToTalvioStreaming(QStringLiteral("text"), image, callbacksFor(r),
@@ -133,7 +133,7 @@ private slots:
         f.server.on("POST", path, FakeResponse::eventStream({ { 0, kDone } }));
         Reply r;
         TaskTest::waitForTask(ChatService::talkToTalvioStreaming(
-            "text", std::nullopt, callbacksFor(r), "s-1", validToken(), "u-1", "Hi"));
+            "text", std::nullopt, callbacksFor(r), "s-1", chatServiceValidToken(), "u-1", "Hi"));
         QVERIFY(QTest::qWaitFor([&] { return r.ended; }));
         QCOMPARE(f.server.requestsTo(path).size(), 1);
         QCOMPARE(ApiEndpointManager::instance().version(), held);
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!r.ended);
 
         // A fresh one is used for this request only.
-        const QString fresh = validToken();
+        const QString fresh = chatServiceValidToken();
         f.auth->refreshedIdToken = fresh;
         TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("stored")));
         TaskTest::waitForTask(
@@ -179,14 +179,14 @@ private slots:
         f.server.on("POST", "/talkToTalvio/stream/v2", FakeResponse::json({ { "error", "busy" } }, 503));
         Reply r;
         const auto manager = TaskTest::waitForTask(ChatService::talkToTalvioStreaming(
-            "text", std::nullopt, callbacksFor(r), "s-1", validToken(), "u-1", "Hi"));
+            "text", std::nullopt, callbacksFor(r), "s-1", chatServiceValidToken(), "u-1", "Hi"));
         QVERIFY(manager);
         QCOMPARE(r.error, QStringLiteral("Exception: Failed to connect: 503"));
 
         // The topic chat is the same service.
         Reply topic;
         QVERIFY(TaskTest::waitForTask(TopicChatService::talkToTalvioStreaming(
-            "text", std::nullopt, callbacksFor(topic), "s-1", validToken(), "u-1", "Hi")));
+            "text", std::nullopt, callbacksFor(topic), "s-1", chatServiceValidToken(), "u-1", "Hi")));
         QCOMPARE(topic.error, r.error);
     }
 
@@ -221,7 +221,7 @@ private slots:
         QString result;
         try {
             const GetChatHistoryResponseModel page
-                = TaskTest::waitForTask(ChatService::getConversationThread(validToken(), cursor));
+                = TaskTest::waitForTask(ChatService::getConversationThread(chatServiceValidToken(), cursor));
             result = WireJson::dump(page.toJson());
         } catch (const AppException& e) {
             result = "raised:" + QString::fromUtf8(e.what());
@@ -277,13 +277,13 @@ private slots:
         QCOMPARE(
             TaskTest::failureText(ChatService::getConversationThread(FakeAuthClient::idTokenExpiringIn(-10))),
             kWrapped + "Authentication failed");
-        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(validToken())),
+        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(chatServiceValidToken())),
             kWrapped + "Missing user id");
         QCOMPARE(f.server.requestCount(), 0);
         // A network failure is tried four times, then named as such.
         setUserId("u-1");
         f.pointAtClosedPort();
-        TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(validToken()));
+        TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(chatServiceValidToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -316,7 +316,7 @@ private slots:
         QString result = QStringLiteral("<none>");
         try {
             TaskTest::waitForTask(ChatService::updateMessageSaveState(
-                assistant, messageId, true, "s-1", timestamp, validToken()));
+                assistant, messageId, true, "s-1", timestamp, chatServiceValidToken()));
         } catch (const AppException& e) {
             result = e.message();
         }
@@ -373,8 +373,8 @@ private slots:
         f.server.on("DELETE", "/deleteMessage", FakeResponse::reply(status, answer));
         QString result;
         try {
-            result
-                = TaskTest::waitForTask(ChatService::deleteMessage(messageId, sender, "s-1", validToken(), timestamp))
+            result = TaskTest::waitForTask(
+                         ChatService::deleteMessage(messageId, sender, "s-1", chatServiceValidToken(), timestamp))
                 ? QStringLiteral("true")
                 : QStringLiteral("false");
         } catch (const AppException& e) {
@@ -418,7 +418,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/getPastSessions", FakeResponse::reply(status, body));
         const std::optional<SessionsResponse> sessions
-            = TaskTest::waitForTask(SessionService::getPastSessions("u-1", validToken()));
+            = TaskTest::waitForTask(SessionService::getPastSessions("u-1", chatServiceValidToken()));
         QCOMPARE(sessions ? WireJson::dump(sessions->toJson()) : QStringLiteral("<none>"), outcome);
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("user_id=u-1"));
     }
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(f.server.requestCount(), 0);
         f.pointAtClosedPort();
         TaskTest::Running<std::optional<SessionsResponse>> sessions(
-            SessionService::getPastSessions("u-1", validToken()));
+            SessionService::getPastSessions("u-1", chatServiceValidToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -522,5 +522,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatService)
 #include "tst_chat_service.moc"

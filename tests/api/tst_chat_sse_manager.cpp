@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/talk");
+const QString kChatSseManagerPath = QStringLiteral("/talk");
 
 // What a manager reported, one entry per callback.
 struct Recorder {
@@ -65,10 +65,10 @@ QByteArray stream(const QStringList& tokens, const QByteArray& end = "data: [DON
 // clock moves on meanwhile, so the speech chunks' pauses pass.
 Recorder run(ApiTestFixture& f, const QByteArray& body)
 {
-    f.server.on("POST", kPath, FakeResponse::eventStream({ { 0, body } }));
+    f.server.on("POST", kChatSseManagerPath, FakeResponse::eventStream({ { 0, body } }));
     Recorder r;
     const std::shared_ptr<ChatSSEManager> manager = ChatSSEManager::create(record(r));
-    TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kPath)));
+    TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kChatSseManagerPath)));
     if (!QTest::qWaitFor(
             [&] {
                 f.clock.advance(ChatSSEManager::kChunkGapMs);
@@ -214,13 +214,13 @@ private slots:
         QFETCH(QStringList, chunks);
         QFETCH(int, streamedChunks);
         ApiTestFixture f;
-        f.server.on("POST", kPath, FakeResponse::manual([&](ResponseWriter* w) {
+        f.server.on("POST", kChatSseManagerPath, FakeResponse::manual([&](ResponseWriter* w) {
             for (const QString& token : tokens)
                 w->write(tokenLine(token));
         }));
         Recorder r;
         const std::shared_ptr<ChatSSEManager> manager = ChatSSEManager::create(record(r));
-        TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kPath)));
+        TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kChatSseManagerPath)));
         QVERIFY(QTest::qWaitFor([&] { return r.updates.size() == tokens.size(); }));
         // While the reply streams, only the first chunk is handed out.
         QCOMPARE(r.chunks.size(), streamedChunks);
@@ -348,9 +348,9 @@ private slots:
         if (status == 200) {
             r = run(f, body);
         } else {
-            f.server.on("POST", kPath, FakeResponse::json({ { "error", "busy" } }, status));
+            f.server.on("POST", kChatSseManagerPath, FakeResponse::json({ { "error", "busy" } }, status));
             const std::shared_ptr<ChatSSEManager> manager = ChatSSEManager::create(record(r));
-            TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kPath)));
+            TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kChatSseManagerPath)));
         }
         QCOMPARE(r.events, events);
     }
@@ -385,11 +385,11 @@ private slots:
     void nothingFollowsClose()
     {
         ApiTestFixture f;
-        f.server.on("POST", kPath,
+        f.server.on("POST", kChatSseManagerPath,
             FakeResponse::eventStream({ { 0, stream(tokensOf(QStringList { kLong } + thirteens(1, 30))) } }));
         Recorder r;
         const std::shared_ptr<ChatSSEManager> manager = ChatSSEManager::create(record(r));
-        TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kPath)));
+        TaskTest::waitForTask(manager->startStreaming(QStringLiteral("{}"), {}, f.server.url(kChatSseManagerPath)));
         // The first chunk while streaming, the first of the rest at once when the stream ends.
         QVERIFY(QTest::qWaitFor([&] { return r.chunks.size() == 2; }));
         manager->close();
@@ -473,5 +473,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatSseManager)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatSseManager)
 #include "tst_chat_sse_manager.moc"

@@ -11,25 +11,24 @@
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QSet>
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
 const QByteArray kVerseReply = R"({"reference":"Isaiah 41:10","text":"Fear thou not.","reason":"A hard week",)"
                                R"("verse_id":"v-1","algorithm_version":"context-v2","context_confidence":0.7})";
 
-QString validToken()
+QString coachVerseIcebreakerValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(24 * 3600 * 3);
 }
 
 // A signed-in user "u-1" in the session store.
-void signIn(const QString& token = validToken())
+void signIn(const QString& token = coachVerseIcebreakerValidToken())
 {
     TaskTest::waitForTask(UserSession::instance().saveToken(token));
     UserSession::instance().saveUserId(QStringLiteral("u-1"));
@@ -259,7 +258,7 @@ private slots:
     void concurrentCallsShareOneFetch()
     {
         ApiTestFixture f;
-        const QString token = validToken();
+        const QString token = coachVerseIcebreakerValidToken();
         signIn(token);
         f.server.on("GET", "/verse/personalized", FakeResponse::rawJson(kVerseReply).after(100));
         VerseService service;
@@ -326,7 +325,8 @@ private slots:
         QFETCH(int, requests);
         ApiTestFixture f;
         if (situation != "signed out")
-            signIn(situation == "expired token" ? FakeAuthClient::idTokenExpiringIn(-1) : validToken());
+            signIn(situation == "expired token" ? FakeAuthClient::idTokenExpiringIn(-1)
+                                                : coachVerseIcebreakerValidToken());
         if (situation == "offline")
             f.connectivity->setOnline(false);
         const QByteArray body = situation == "unreadable verse" ? R"({"text":"no reference"})"
@@ -486,7 +486,7 @@ private slots:
     void fetchedQuestionsAreKeptAndServedShuffled()
     {
         ApiTestFixture f;
-        const QString token = validToken();
+        const QString token = coachVerseIcebreakerValidToken();
         signIn(token);
         f.server.on("GET", "/auth/icebreaker/questions", FakeResponse::json({ { "questions", questionsJson(150) } }));
         IcebreakerService service;
@@ -585,5 +585,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCoachVerseIcebreaker)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCoachVerseIcebreaker)
 #include "tst_coach_verse_icebreaker.moc"

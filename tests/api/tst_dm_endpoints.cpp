@@ -18,17 +18,17 @@
 
 namespace {
 
-Json parse(const QByteArray& text)
+Json dmEndpointsParse(const QByteArray& text)
 {
     return WireJson::parse(text);
 }
 
-QString validToken()
+QString dmEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
 
-QString show(const std::optional<Json>& json)
+QString dmEndpointsShow(const std::optional<Json>& json)
 {
     return json ? WireJson::dump(*json) : QStringLiteral("<none>");
 }
@@ -102,8 +102,8 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(DMMessageStatus, status);
         QFETCH(QString, written);
-        Json message = parse(kMessage);
-        message["status"] = parse(json);
+        Json message = dmEndpointsParse(kMessage);
+        message["status"] = dmEndpointsParse(json);
         const DMMessage read = DMMessage::fromJson(message);
         QCOMPARE(read.status, status);
         QCOMPARE(read.toJson().at("status").get<QString>(), written);
@@ -114,24 +114,25 @@ private slots:
     void messageTimesDefaultsAndJson()
     {
         VirtualClock clock(QDateTime(QDate(2026, 2, 1), QTime(9, 0), QTimeZone::utc()));
-        const DMMessage bare = DMMessage::fromJson(parse(
+        const DMMessage bare = DMMessage::fromJson(dmEndpointsParse(
             R"({"message_id":"m","channel_id":"c","sender_id":"s","content":"","edited_at":"later","created_at":5})"));
         QCOMPARE(bare.createdAt.millisecondsSinceEpoch(), clock.nowMs());
         QVERIFY(!bare.editedAt && !bare.metadata && !bare.reactions);
         QVERIFY(!bare.hasReactions());
         QVERIFY(!bare.getReaction("👍"));
 
-        const DMMessage read = DMMessage::fromJson(parse(kMessage));
+        const DMMessage read = DMMessage::fromJson(dmEndpointsParse(kMessage));
         QCOMPARE(WireJson::dump(read.toJson()),
             QStringLiteral(R"({"message_id":"m-1","channel_id":"c-1","sender_id":"u-2","content":"Hi",)"
                            R"("created_at":"2026-01-15T10:00:00.123456Z","status":"sent","metadata":null})"));
         QVERIFY(read.isFromMe("u-2") && !read.isFromMe("u-1"));
 
-        const DMMessage full = DMMessage::fromJson(parse(R"({"message_id":"m","channel_id":"c","sender_id":"s",
+        const DMMessage full
+            = DMMessage::fromJson(dmEndpointsParse(R"({"message_id":"m","channel_id":"c","sender_id":"s",
             "content":"x","edited_at":"2026-01-15T11:00:00Z","metadata":{"k":1},
             "reactions":[{"emoji":"👍","user_ids":["a","b"]},{"emoji":"❤️"}]})"));
         QCOMPARE(full.editedAt->toString(), QStringLiteral("2026-01-15T11:00:00.000Z"));
-        QCOMPARE(show(full.metadata), QStringLiteral(R"({"k":1})"));
+        QCOMPARE(dmEndpointsShow(full.metadata), QStringLiteral(R"({"k":1})"));
         QVERIFY(full.hasReactions());
         QCOMPARE(full.getReaction("👍")->userIds, QStringList({ "a", "b" }));
         QVERIFY(full.getReaction("❤️")->userIds.isEmpty());
@@ -143,7 +144,8 @@ private slots:
             QStringLiteral(R"([{"emoji":"👍","user_ids":["a","b"]},{"emoji":"❤️","user_ids":[]}])"));
         QCOMPARE(DMMessage::fromJson(written), full);
 
-        const DMMessage emptyList = DMMessage::fromJson(parse(R"({"message_id":"m","channel_id":"c","sender_id":"s",
+        const DMMessage emptyList
+            = DMMessage::fromJson(dmEndpointsParse(R"({"message_id":"m","channel_id":"c","sender_id":"s",
             "content":"x","reactions":[]})"));
         QVERIFY(!emptyList.hasReactions());
         QCOMPARE(emptyList.getReaction("👍")->emoji, QStringLiteral("👍"));
@@ -175,7 +177,7 @@ private slots:
     void malformedMessagesFail()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMMessage::fromJson(parse(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMMessage::fromJson(dmEndpointsParse(json)));
     }
 
     // The kind of a message is the prefix at the very start of its content; five kinds carry a
@@ -265,8 +267,8 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(qint64, msecs);
-        Json channel = parse(R"({"channel_arn":"arn:c/1","channel_id":"1"})");
-        channel["last_message_at"] = parse(value);
+        Json channel = dmEndpointsParse(R"({"channel_arn":"arn:c/1","channel_id":"1"})");
+        channel["last_message_at"] = dmEndpointsParse(value);
         const std::optional<IsoDateTime> time = DMChannel::fromJson(channel).lastMessageAt;
         QCOMPARE(time ? time->millisecondsSinceEpoch() : -1, msecs);
     }
@@ -287,7 +289,7 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, name);
-        Json channel = parse(json);
+        Json channel = dmEndpointsParse(json);
         channel["channel_arn"] = "arn:c/1";
         channel["channel_id"] = "1";
         QCOMPARE(DMChannel::fromJson(channel).displayName(), name);
@@ -295,7 +297,8 @@ private slots:
 
     void channelRecordsReadAndWrite()
     {
-        const DMChannel channel = DMChannel::fromJson(parse(R"({"channel_arn":"arn:c/1","channel_id":"1","name":null,
+        const DMChannel channel
+            = DMChannel::fromJson(dmEndpointsParse(R"({"channel_arn":"arn:c/1","channel_id":"1","name":null,
             "participants":[{"user_id":"a","display_name":"Ann","is_online":true}],
             "last_message":{"content":"Hi"},"unread_count":3,"created_at":"not a date"})"));
         QVERIFY(!channel.isGroupChat && !channel.name && !channel.createdAt && !channel.lastMessageAt);
@@ -314,33 +317,37 @@ private slots:
                  QByteArray(R"({"channel_arn":"a","channel_id":"1","last_message":"Hi"})"),
                  QByteArray(R"({"channel_arn":"a","channel_id":"1","participants":[{"display_name":"x"}]})"),
                  QByteArray(R"({"channel_id":"1"})") })
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMChannel::fromJson(parse(bad)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMChannel::fromJson(dmEndpointsParse(bad)));
 
         QCOMPARE(WireJson::dump(CreateChannelRequest { { "a", "b" }, std::nullopt, true }.toJson()),
             QStringLiteral(R"({"participant_ids":["a","b"],"is_group_chat":true})"));
         QCOMPARE(WireJson::dump(CreateChannelRequest { { "a" }, QStringLiteral("Trip"), false }.toJson()),
             QStringLiteral(R"({"participant_ids":["a"],"name":"Trip","is_group_chat":false})"));
 
-        const DMUserInfo user = DMUserInfo::fromJson(parse(R"({"user_id":"u","app_instance_user_arn":"arn:u"})"));
+        const DMUserInfo user
+            = DMUserInfo::fromJson(dmEndpointsParse(R"({"user_id":"u","app_instance_user_arn":"arn:u"})"));
         QVERIFY(!user.isNewUser);
         QCOMPARE(WireJson::dump(user.toJson()),
             QStringLiteral(R"({"user_id":"u","app_instance_user_arn":"arn:u","is_new_user":false})"));
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMUserInfo::fromJson(parse(R"({"user_id":"u"})")));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMUserInfo::fromJson(dmEndpointsParse(R"({"user_id":"u"})")));
     }
 
     // The message list keeps its next token, so older messages can be paged in; the channel list
     // only checks it.
     void listAnswersAndTheirNextToken()
     {
-        const GetMessagesResponse page
-            = GetMessagesResponse::fromJson(parse("{\"messages\":[" + kMessage + "],\"next_token\":\"older\"}"));
+        const GetMessagesResponse page = GetMessagesResponse::fromJson(
+            dmEndpointsParse("{\"messages\":[" + kMessage + "],\"next_token\":\"older\"}"));
         QCOMPARE(page.messages.size(), 1);
         QCOMPARE(page.nextToken.value_or("<none>"), QStringLiteral("older"));
-        QVERIFY(!GetMessagesResponse::fromJson(parse(R"({"messages":null,"next_token":null})")).nextToken);
-        QVERIFY(GetChannelsResponse::fromJson(parse(R"({"next_token":"t"})")).channels.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, GetMessagesResponse::fromJson(parse(R"({"next_token":5})")));
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, GetChannelsResponse::fromJson(parse(R"({"next_token":5})")));
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, GetChannelsResponse::fromJson(parse(R"({"channels":[3]})")));
+        QVERIFY(!GetMessagesResponse::fromJson(dmEndpointsParse(R"({"messages":null,"next_token":null})")).nextToken);
+        QVERIFY(GetChannelsResponse::fromJson(dmEndpointsParse(R"({"next_token":"t"})")).channels.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError, GetMessagesResponse::fromJson(dmEndpointsParse(R"({"next_token":5})")));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError, GetChannelsResponse::fromJson(dmEndpointsParse(R"({"next_token":5})")));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonFormatError, GetChannelsResponse::fromJson(dmEndpointsParse(R"({"channels":[3]})")));
     }
 
     // ---- DMService ----
@@ -420,7 +427,7 @@ private slots:
             return FakeResponse::rawJson(kUploadAnswer);
         });
         DMService& dm = DMService::instance();
-        const QString token = validToken();
+        const QString token = dmEndpointsValidToken();
         const QString channel = QStringLiteral("c/1");
         const QString message = QStringLiteral("m?1");
         const auto ok = [](auto task) { return TaskTest::waitForTask(std::move(task)).success(); };
@@ -483,8 +490,8 @@ private slots:
         DMService& dm = DMService::instance();
         for (const bool add : { true, false }) {
             const ApiResponse<std::monostate> result
-                = TaskTest::waitForTask(add ? dm.addReaction("c-1", "❤️", "m-1", validToken())
-                                            : dm.removeReaction("c-1", "❤️", "m-1", validToken()));
+                = TaskTest::waitForTask(add ? dm.addReaction("c-1", "❤️", "m-1", dmEndpointsValidToken())
+                                            : dm.removeReaction("c-1", "❤️", "m-1", dmEndpointsValidToken()));
             QCOMPARE(result.success(), error.isEmpty());
             QCOMPARE(result.error().value_or(QString()), error);
         }
@@ -498,12 +505,13 @@ private slots:
             { FakeResponse::rawJson(R"({"message_id":"m","channel_id":"c","sender_id":"s"})"),
                 FakeResponse::rawJson("[]"), FakeResponse::rawJson(R"({"error":"Channel is read-only"})", 409) });
         for (const char* expected : { "Failed to parse response", "Failed to parse response", "Channel is read-only" })
-            QCOMPARE(
-                TaskTest::waitForTask(dm.sendMessage("c", "Hi", validToken())).error(), QString::fromLatin1(expected));
+            QCOMPARE(TaskTest::waitForTask(dm.sendMessage("c", "Hi", dmEndpointsValidToken())).error(),
+                QString::fromLatin1(expected));
         QCOMPARE(TaskTest::waitForTask(dm.getChannels(FakeAuthClient::idTokenExpiringIn(-1))).error(),
             QStringLiteral("Token expired"));
         f.connectivity->setOnline(false);
-        QCOMPARE(TaskTest::waitForTask(dm.getChannels(validToken())).error(), QStringLiteral("No Internet Connection"));
+        QCOMPARE(TaskTest::waitForTask(dm.getChannels(dmEndpointsValidToken())).error(),
+            QStringLiteral("No Internet Connection"));
         QCOMPARE(f.server.requestCount(), 3);
     }
 
@@ -511,7 +519,7 @@ private slots:
     {
         ApiTestFixture f;
         DMService& dm = DMService::instance();
-        const QString token = validToken();
+        const QString token = dmEndpointsValidToken();
         f.server.on("GET", "/dm/channel/{c}/messages",
             FakeResponse::rawJson("{\"messages\":[" + kMessage + "," + kMessage + "],\"next_token\":\"p2\"}"));
         const ApiResponse<GetMessagesResponse> page = TaskTest::waitForTask(dm.getMessages("c-1", token));
@@ -535,5 +543,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDmEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDmEndpoints)
 #include "tst_dm_endpoints.moc"

@@ -10,12 +10,12 @@ namespace {
 
 using Transport = EventStreamTransport;
 
-const QString kPath = QStringLiteral("/stream");
+const QString kTransportPath = QStringLiteral("/stream");
 constexpr qint64 kLimitMs = 30'000;
 
 // What a transport reported, one entry per handler call: "accepted", "refused:<status>",
 // "line:<text>", "end", "error:<text>" or "silence".
-struct Recorder {
+struct TransportRecorder {
     QStringList events;
     // Runs after the entry is recorded.
     std::function<void(const QString& event)> then;
@@ -44,16 +44,16 @@ Transport::Options silenceOptions(Transport::SilenceStart startsAt, Transport::S
 }
 
 // A transport on a stream that the test writes itself, accepted and waiting for its first byte.
-struct OpenStream {
-    Recorder recorder;
+struct TransportOpenStream {
+    TransportRecorder recorder;
     QPointer<ResponseWriter> writer;
     std::unique_ptr<Transport> transport;
 
-    OpenStream(ApiTestFixture& f, Transport::Options options)
+    TransportOpenStream(ApiTestFixture& f, Transport::Options options)
     {
-        f.server.on("POST", kPath, FakeResponse::manual([this](ResponseWriter* w) { writer = w; }));
+        f.server.on("POST", kTransportPath, FakeResponse::manual([this](ResponseWriter* w) { writer = w; }));
         transport = std::make_unique<Transport>(options, recorder.handlers());
-        TaskTest::waitForTask(transport->open(QUrl(f.server.url(kPath)), {}, "{}"));
+        TaskTest::waitForTask(transport->open(QUrl(f.server.url(kTransportPath)), {}, "{}"));
         (void)QTest::qWaitFor([this] { return !writer.isNull(); }); // the tests check writer
     }
 };
@@ -72,12 +72,13 @@ private slots:
     {
         QFETCH(int, status);
         ApiTestFixture f;
-        f.server.on(
-            "POST", kPath, FakeResponse::text("", status).withHeader("Location", f.server.url("/elsewhere").toUtf8()));
+        f.server.on("POST", kTransportPath,
+            FakeResponse::text("", status).withHeader("Location", f.server.url("/elsewhere").toUtf8()));
         f.server.on("*", "/elsewhere", FakeResponse::eventStream({ { 0, "data: elsewhere\n" } }));
-        Recorder recorder;
+        TransportRecorder recorder;
         Transport transport({}, recorder.handlers());
-        TaskTest::waitForTask(transport.open(QUrl(f.server.url(kPath)), { { "Authorization", "Bearer t" } }, "{}"));
+        TaskTest::waitForTask(
+            transport.open(QUrl(f.server.url(kTransportPath)), { { "Authorization", "Bearer t" } }, "{}"));
         QCOMPARE(recorder.events, QStringList { QStringLiteral("refused:%1").arg(status) });
         QVERIFY(transport.isClosed());
         QCOMPARE(f.server.requestsTo("/elsewhere").size(), 0);
@@ -96,8 +97,8 @@ private slots:
         QFETCH(QString, closeAt);
         QFETCH(QStringList, events);
         ApiTestFixture f;
-        f.server.on("POST", kPath, FakeResponse::eventStream({ { 0, "data: one\ndata: two\n" } }));
-        Recorder recorder;
+        f.server.on("POST", kTransportPath, FakeResponse::eventStream({ { 0, "data: one\ndata: two\n" } }));
+        TransportRecorder recorder;
         QPointer<Transport> transport = new Transport(
             silenceOptions(Transport::SilenceStart::Request, Transport::SilenceReset::EveryLine), recorder.handlers());
         recorder.then = [&](const QString& event) {
@@ -106,7 +107,7 @@ private slots:
                 transport->deleteLater();
             }
         };
-        TaskTest::waitForTask(transport->open(QUrl(f.server.url(kPath)), {}, "{}"));
+        TaskTest::waitForTask(transport->open(QUrl(f.server.url(kTransportPath)), {}, "{}"));
         QVERIFY(QTest::qWaitFor([&] { return transport.isNull(); }));
         f.clock.advance(kLimitMs * 2);
         QCOMPARE(recorder.events, events);
@@ -126,10 +127,10 @@ private slots:
         QFETCH(Transport::SilenceStart, startsAt);
         QFETCH(QStringList, events);
         ApiTestFixture f;
-        f.server.on("POST", kPath, FakeResponse::eventStream({ { 0, "data: late\n" } }).after(600'000));
-        Recorder recorder;
+        f.server.on("POST", kTransportPath, FakeResponse::eventStream({ { 0, "data: late\n" } }).after(600'000));
+        TransportRecorder recorder;
         Transport transport(silenceOptions(startsAt, Transport::SilenceReset::EveryRead), recorder.handlers());
-        TaskTest::Running<void> opening(transport.open(QUrl(f.server.url(kPath)), {}, "{}"));
+        TaskTest::Running<void> opening(transport.open(QUrl(f.server.url(kTransportPath)), {}, "{}"));
         QVERIFY(f.server.waitForRequests(1));
         f.clock.advance(kLimitMs - 1);
         QVERIFY(recorder.events.isEmpty());
@@ -150,7 +151,7 @@ private slots:
         QFETCH(Transport::SilenceReset, resetBy);
         QFETCH(qint64, silentAfterMs);
         ApiTestFixture f;
-        OpenStream stream(f, silenceOptions(Transport::SilenceStart::Acceptance, resetBy));
+        TransportOpenStream stream(f, silenceOptions(Transport::SilenceStart::Acceptance, resetBy));
         QVERIFY(stream.writer);
         f.clock.advance(kLimitMs - 1);
         stream.writer->write("data: half a li");
@@ -173,7 +174,7 @@ private slots:
     void aBodyCutOffIsAnError()
     {
         ApiTestFixture f;
-        OpenStream stream(f, {});
+        TransportOpenStream stream(f, {});
         QVERIFY(stream.writer);
         stream.writer->write("data: one\ndata: unfinis");
         QVERIFY(QTest::qWaitFor([&] { return stream.recorder.events.size() == 2; }));
@@ -186,5 +187,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventStreamTransport)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestEventStreamTransport)
 #include "tst_event_stream_transport.moc"

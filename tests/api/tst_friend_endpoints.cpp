@@ -16,12 +16,12 @@
 
 namespace {
 
-Json parse(const QByteArray& text)
+Json friendEndpointsParse(const QByteArray& text)
 {
     return WireJson::parse(text);
 }
 
-QString validToken()
+QString friendEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
@@ -36,11 +36,11 @@ const QByteArray kRequest
 // kRequest with key set to value (JSON text), or without key when value is empty.
 Json requestWith(const char* key, const QByteArray& value)
 {
-    Json json = parse(kRequest);
+    Json json = friendEndpointsParse(kRequest);
     if (value.isEmpty())
         json.erase(key);
     else
-        json[key] = parse(value);
+        json[key] = friendEndpointsParse(value);
     return json;
 }
 
@@ -77,13 +77,13 @@ private slots:
 
     void requestReadsAndWrites()
     {
-        const FriendRequest request = FriendRequest::fromJson(parse(kRequest));
+        const FriendRequest request = FriendRequest::fromJson(friendEndpointsParse(kRequest));
         QCOMPARE(request.amountCents, 700);
         QCOMPARE(request.toUserAvatar.value_or("<none>"), QStringLiteral("https://img.example/b.png"));
         QCOMPARE(WireJson::dump(request.toJson()), QString::fromUtf8(kRequest));
         QCOMPARE(FriendRequest::fromJson(request.toJson()), request);
 
-        const FriendRequest bare = FriendRequest::fromJson(parse(R"({"request_id":"r","from_user_id":"a",
+        const FriendRequest bare = FriendRequest::fromJson(friendEndpointsParse(R"({"request_id":"r","from_user_id":"a",
             "from_user_name":"A","to_user_id":"b","status":"accepted","created_at":"2026-01-15T10:00:00Z",
             "expires_at":"2026-01-18T10:00:00Z","responded_at":"2026-01-16T10:00:00Z"})"));
         QCOMPARE(bare.amountCents, 500);
@@ -131,7 +131,7 @@ private slots:
         QFETCH(qint64, secondsLeft);
         QFETCH(QString, text);
         VirtualClock clock(QDateTime(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc()));
-        FriendRequest request = FriendRequest::fromJson(parse(kRequest));
+        FriendRequest request = FriendRequest::fromJson(friendEndpointsParse(kRequest));
         request.expiresAt = IsoDateTime::fromMicrosecondsSinceEpoch((clock.nowMs() + secondsLeft * 1000) * 1000);
         QCOMPARE(request.timeRemainingFormatted(), text);
         QCOMPARE(request.timeRemaining(), std::chrono::microseconds(std::max<qint64>(secondsLeft, 0) * 1'000'000));
@@ -151,29 +151,29 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, name);
-        QCOMPARE(FriendInfo::fromJson(parse(json)).displayName(), name);
+        QCOMPARE(FriendInfo::fromJson(friendEndpointsParse(json)).displayName(), name);
     }
 
     void listRecords()
     {
         const FriendsListResponse counted = FriendsListResponse::fromJson(
-            parse(R"({"friends":[{"user_id":"a","avatar_url":"https:\/\/x"},{"user_id":"b"}]})"));
+            friendEndpointsParse(R"({"friends":[{"user_id":"a","avatar_url":"https:\/\/x"},{"user_id":"b"}]})"));
         QCOMPARE(counted.count, 2);
         QCOMPARE(counted.friends.first().avatarUrl.value_or("<none>"), QStringLiteral("https://x"));
-        QCOMPARE(FriendsListResponse::fromJson(parse(R"({"friends":[],"count":9})")).count, 9);
-        QCOMPARE(FriendsListResponse::fromJson(parse("{}")).friends.size(), 0);
+        QCOMPARE(FriendsListResponse::fromJson(friendEndpointsParse(R"({"friends":[],"count":9})")).count, 9);
+        QCOMPARE(FriendsListResponse::fromJson(friendEndpointsParse("{}")).friends.size(), 0);
 
         const FriendRequestsResponse lists
-            = FriendRequestsResponse::fromJson(parse("{\"received\":[" + kRequest + "],\"sent\":null}"));
+            = FriendRequestsResponse::fromJson(friendEndpointsParse("{\"received\":[" + kRequest + "],\"sent\":null}"));
         QCOMPARE(lists.received.size(), 1);
         QVERIFY(lists.sent.isEmpty());
 
         for (const QByteArray& bad : { QByteArray(R"({"friends":[{"first_name":"A"}]})"),
                  QByteArray(R"({"friends":[{"user_id":"a","created_at":5}]})"), QByteArray(R"({"count":"2"})"),
                  QByteArray(R"({"friends":{}})") })
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, FriendsListResponse::fromJson(parse(bad)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, FriendsListResponse::fromJson(friendEndpointsParse(bad)));
         for (const QByteArray& bad : { QByteArray(R"({"received":[1]})"), QByteArray(R"({"sent":{}})") })
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, FriendRequestsResponse::fromJson(parse(bad)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, FriendRequestsResponse::fromJson(friendEndpointsParse(bad)));
     }
 
     // ---- FriendRequestService ----
@@ -217,7 +217,7 @@ private slots:
             return FakeResponse::rawJson(kRequest, r.path.endsWith("/send") ? 201 : 200);
         });
         FriendRequestService& friends = FriendRequestService::instance();
-        const QString token = validToken();
+        const QString token = friendEndpointsValidToken();
         const auto ok = [](auto task) { return TaskTest::waitForTask(std::move(task)).success(); };
         const std::map<QString, std::function<bool()>> calls {
             { "friends", [&] { return ok(friends.getFriends(token)); } },
@@ -244,7 +244,7 @@ private slots:
     {
         ApiTestFixture f;
         FriendRequestService& friends = FriendRequestService::instance();
-        const QString token = validToken();
+        const QString token = friendEndpointsValidToken();
         f.server.onSequence("GET", "/friend-request/status/{id}",
             { FakeResponse::rawJson(R"({"status":"declined"})"), FakeResponse::rawJson(R"({"status":"Cancelled"})"),
                 FakeResponse::rawJson("{}"), FakeResponse::rawJson(R"({"status":null})"),
@@ -309,7 +309,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("POST", "/friend-request/send", FakeResponse::reply(status, body));
         const ApiResponse<FriendRequest> answer
-            = TaskTest::waitForTask(FriendRequestService::instance().sendRequest("u-2", validToken()));
+            = TaskTest::waitForTask(FriendRequestService::instance().sendRequest("u-2", friendEndpointsValidToken()));
         QCOMPARE(answer.success(), error.isEmpty());
         QCOMPARE(answer.error().value_or(QString()), error);
         QCOMPARE(f.server.requestCount(), 1);
@@ -322,7 +322,8 @@ private slots:
         const QString unconfirmed = QString::fromLatin1(FriendRequestService::kUnconfirmedSendText);
         // No answer within 30 s on the clock.
         f.server.on("POST", "/friend-request/send", FakeResponse::manual([](ResponseWriter*) {}));
-        const auto send = TaskTest::start(friends.sendRequest("u-2", validToken(), QStringLiteral("handle_search")));
+        const auto send
+            = TaskTest::start(friends.sendRequest("u-2", friendEndpointsValidToken(), QStringLiteral("handle_search")));
         QVERIFY(f.server.waitForRequests(1));
         f.clock.advance(FriendRequestService::kSendTimeoutMs - 1);
         QVERIFY(!send.done());
@@ -331,17 +332,18 @@ private slots:
         QCOMPARE(f.server.requestCount(), 1); // never retried
         // The connection dropped on the way back.
         f.server.on("POST", "/friend-request/send", FakeResponse::drop());
-        QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", validToken())).error(), unconfirmed);
+        QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", friendEndpointsValidToken())).error(), unconfirmed);
         const int sent = f.server.requestCount();
 
         QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", FakeAuthClient::idTokenExpiringIn(-1))).error(),
             QStringLiteral("Token expired"));
         f.connectivity->setOnline(false);
-        QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", validToken())).error(),
+        QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", friendEndpointsValidToken())).error(),
             QStringLiteral("No Internet Connection"));
         QCOMPARE(f.server.requestCount(), sent);
     }
 };
 
-QTEST_MAIN(TestFriendEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestFriendEndpoints)
 #include "tst_friend_endpoints.moc"

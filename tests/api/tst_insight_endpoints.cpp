@@ -10,6 +10,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 
@@ -20,8 +21,6 @@
 #include <functional>
 #include <map>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 // A session id that would change the path or the query if it went in as it is.
@@ -29,13 +28,13 @@ const QString kSessionId = QStringLiteral("s 1/2?x&y");
 const QByteArray kSessionQuery = "session_id=s%201%2F2%3Fx%26y";
 const QByteArray kSessionSegment = "s%201%2F2%3Fx%26y";
 
-QString validToken()
+QString insightEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(3600);
 }
 
 // Reads json with read and gives the written JSON, or "error" when the reader refuses it.
-template <class Read> QString readOrError(const QByteArray& json, Read read)
+template <class Read> QString insightEndpointsReadOrError(const QByteArray& json, Read read)
 {
     try {
         return read(WireJson::parse(json));
@@ -147,8 +146,8 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, written);
-        QCOMPARE(
-            readOrError(json, [](const Json& j) { return WireJson::dump(SessionOverViewModel::fromJson(j).toJson()); }),
+        QCOMPARE(insightEndpointsReadOrError(
+                     json, [](const Json& j) { return WireJson::dump(SessionOverViewModel::fromJson(j).toJson()); }),
             written);
     }
 
@@ -179,7 +178,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, read);
         QCOMPARE(
-            readOrError(json,
+            insightEndpointsReadOrError(json,
                 [](const Json& j) {
                     const CanonicalMemoriesResponse r = CanonicalMemoriesResponse::fromJson(j);
                     QStringList memories;
@@ -278,7 +277,7 @@ private slots:
         QFETCH(QString, result);
         ApiTestFixture f;
         f.server.on("GET", "/getChatHistory", FakeResponse::reply(status, body));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         const QString outcome
             = describe(TaskTest::waitForTask(ApiRequests::getChatHistory(kSessionId, token)));
         if (result.contains("<kind>") || result.contains("<parse>")) {
@@ -320,7 +319,7 @@ private slots:
             f.pointAtClosedPort();
         LogCapture logs;
         TaskTest::Running<GetChatHistoryResponseModel> running(
-            ApiRequests::getChatHistory(kSessionId, validToken()));
+            ApiRequests::getChatHistory(kSessionId, insightEndpointsValidToken()));
         if (network == "silent") {
             QVERIFY(f.server.waitForRequests(1));
             f.clock.advance(29'999);
@@ -339,7 +338,7 @@ private slots:
     void anExpiredTokenIsRenewed()
     {
         ApiTestFixture f;
-        const QString fresh = validToken();
+        const QString fresh = insightEndpointsValidToken();
         f.auth->signIn(fresh);
         f.server.on("GET", "/getSessionOverview", FakeResponse::json({ { "total_messages", 4 } }));
         const SessionOverViewModel overview = TaskTest::waitForTask(
@@ -424,7 +423,7 @@ private slots:
         ApiTestFixture f;
         f.connectivity->setOnline(false);
         LogCapture logs;
-        QCOMPARE(operations().at(operation)(validToken()), result);
+        QCOMPARE(operations().at(operation)(insightEndpointsValidToken()), result);
         QCOMPARE(logs.toasts(), QStringList { "No Internet Connection" });
         QCOMPARE(f.server.requestCount(), 0);
     }
@@ -448,7 +447,7 @@ private slots:
         QFETCH(QString, message);
         ApiTestFixture f;
         f.server.on("GET", "/getSessionOverview", FakeResponse::reply(status, body));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         if (message == "raises") {
             QVERIFY(!TaskTest::failureText(ApiRequests::getSessionOverview(kSessionId, token)).isEmpty());
         } else {
@@ -467,7 +466,7 @@ private slots:
     {
         ApiTestFixture f;
         f.pointAtClosedPort();
-        QVERIFY(TaskTest::failureText(ApiRequests::getSessionOverview(kSessionId, validToken()))
+        QVERIFY(TaskTest::failureText(ApiRequests::getSessionOverview(kSessionId, insightEndpointsValidToken()))
                     .startsWith("SocketException"));
     }
 
@@ -490,7 +489,7 @@ private slots:
         QFETCH(QString, result);
         ApiTestFixture f;
         f.server.on("GET", "/my-score", FakeResponse::reply(status, body));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         QCOMPARE(operations().at("score")(token), result);
         QCOMPARE(f.server.requests().first().rawPath, QByteArray("/my-score"));
         checkHeadersA(f.server.requests().first(), token);
@@ -525,7 +524,7 @@ private slots:
                                       : R"({"error":"Session not found"})"));
         f.server.on("GET", "/my-score", FakeResponse::reply(scoreStatus, R"({"current_score":71})"));
         const SessionOverViewModel overview
-            = TaskTest::waitForTask(ApiRequests::getSessionOverviewWithScore(kSessionId, validToken()));
+            = TaskTest::waitForTask(ApiRequests::getSessionOverviewWithScore(kSessionId, insightEndpointsValidToken()));
         QCOMPARE(overview.talvioScore && overview.talvioScore->currentScore
                 ? QString::number(*overview.talvioScore->currentScore)
                 : QString("none"),
@@ -565,7 +564,7 @@ private slots:
         f.server.on("POST", "/background/generate-summary/*", FakeResponse::reply(summary, "{}"));
         f.server.on("POST", "/background/update-analytics/*", FakeResponse::reply(analytics, "{}"));
         f.server.on("GET", "/getSessionOverview", FakeResponse::reply(check, "{}"));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         QCOMPARE(operations().at("refresh")(token), QString(result ? "true" : "false"));
         const QList<RecordedRequest> sent = f.server.requests();
         QCOMPARE(sent.size(), requests);
@@ -583,7 +582,7 @@ private slots:
     void refreshNeedsAStoredUser()
     {
         ApiTestFixture f;
-        QCOMPARE(operations().at("refresh")(validToken()), QString("false"));
+        QCOMPARE(operations().at("refresh")(insightEndpointsValidToken()), QString("false"));
         QCOMPARE(f.server.requestCount(), 0);
     }
 
@@ -615,7 +614,7 @@ private slots:
         QFETCH(QByteArray, body);
         ApiTestFixture f;
         f.server.on("POST", "/sendUserFeedback", FakeResponse::reply(status, reply));
-        const QString token = validToken();
+        const QString token = insightEndpointsValidToken();
         const QString outcome = describe(TaskTest::waitForTask(
             ApiRequests::supportAndFeedback("bug", "It froze", token, "u-1", messageId)));
         if (result.endsWith("<reader>"))
@@ -633,7 +632,7 @@ private slots:
     {
         ApiTestFixture f;
         f.pointAtClosedPort();
-        QCOMPARE(operations().at("feedback")(validToken()),
+        QCOMPARE(operations().at("feedback")(insightEndpointsValidToken()),
             QString("false|Something went wrong please try again later."));
     }
 
@@ -642,7 +641,7 @@ private slots:
     void memoryRequests()
     {
         ApiTestFixture f;
-        const QString sessionToken = validToken();
+        const QString sessionToken = insightEndpointsValidToken();
         f.auth->signIn(sessionToken);
         // The stored token is not the one the memory requests use.
         TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("stored-token")));
@@ -708,7 +707,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, failure);
         ApiTestFixture f;
-        f.auth->signIn(validToken());
+        f.auth->signIn(insightEndpointsValidToken());
         f.server.on("POST", "/*", FakeResponse::reply(status, body));
         QString outcome;
         if (call == "memories")
@@ -743,7 +742,7 @@ private slots:
         QFETCH(qint64, limitMs);
         QFETCH(QString, failure);
         ApiTestFixture f;
-        f.auth->signIn(validToken());
+        f.auth->signIn(insightEndpointsValidToken());
         f.server.on("POST", "/*", FakeResponse::json({}).after(600'000));
         std::function<QCoro::Task<>()> start;
         if (call == "memories")
@@ -799,5 +798,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInsightEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestInsightEndpoints)
 #include "tst_insight_endpoints.moc"

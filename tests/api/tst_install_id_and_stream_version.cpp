@@ -126,5 +126,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInstallIdAndStreamVersion)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestInstallIdAndStreamVersion)
 #include "tst_install_id_and_stream_version.moc"

@@ -9,16 +9,16 @@
 
 namespace {
 
-const QString kWrapped = QStringLiteral("An unexpected error occurred: Exception: ");
+const QString kIntakeServiceWrapped = QStringLiteral("An unexpected error occurred: Exception: ");
 const QByteArray kSignals
     = R"({"faith_journey":"exploring","vibe_preference":"deep","life_stage":"student","denomination":"none"})";
 
-QString validToken()
+QString intakeServiceValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(3600);
 }
 
-QString readOrError(const QByteArray& json)
+QString intakeServiceReadOrError(const QByteArray& json)
 {
     try {
         return WireJson::dump(IntakeResponseDataModel::fromJson(WireJson::parse(json)).toJson());
@@ -66,7 +66,7 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, written);
-        QCOMPARE(readOrError(json), written);
+        QCOMPARE(intakeServiceReadOrError(json), written);
     }
 
     void saveRequestAndReply()
@@ -80,7 +80,7 @@ private slots:
         request.dob = "2000-01-02";
         request.spiritualAffiliation = "Christian";
         request.ethnicity = "Asian";
-        const QString token = validToken();
+        const QString token = intakeServiceValidToken();
         const InTakeResponseModel saved
             = TaskTest::waitForTask(IntakeService::updateIntakeAPI(request, token));
         QCOMPARE(saved, (InTakeResponseModel { "Intake updated", "u-1", QString("success") }));
@@ -107,15 +107,15 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
         QTest::newRow("read 404 error") << "read" << 404 << QByteArray(R"({"error":"No intake"})")
-                                        << kWrapped + "No intake";
-        QTest::newRow("read 500 empty") << "read" << 500 << QByteArray() << kWrapped + "Error 500";
+                                        << kIntakeServiceWrapped + "No intake";
+        QTest::newRow("read 500 empty") << "read" << 500 << QByteArray() << kIntakeServiceWrapped + "Error 500";
         QTest::newRow("read 200 HTML") << "read" << 200 << QByteArray("<html></html>")
                                        << "Response format error: Server returned HTML instead of JSON. This usually "
                                           "indicates a server error or wrong endpoint.";
         QTest::newRow("read wrong kind") << "read" << 200 << QByteArray(R"({"intake_data":{"dob":19}})")
                                          << "An unexpected error occurred: ";
         QTest::newRow("save 201") << "save" << 201 << QByteArray(R"({"message":"m","user_id":"u"})")
-                                  << kWrapped + "Error 201";
+                                  << kIntakeServiceWrapped + "Error 201";
         QTest::newRow("save without user id")
             << "save" << 200 << QByteArray(R"({"message":"Intake updated"})") << "An unexpected error occurred: ";
     }
@@ -128,8 +128,8 @@ private slots:
         ApiTestFixture f;
         f.server.on("*", "/*", FakeResponse::reply(status, body));
         const QString outcome = call == "read"
-            ? TaskTest::failureText(IntakeService::getInTake("u-1", validToken()))
-            : TaskTest::failureText(IntakeService::updateIntakeAPI({}, validToken()));
+            ? TaskTest::failureText(IntakeService::getInTake("u-1", intakeServiceValidToken()))
+            : TaskTest::failureText(IntakeService::updateIntakeAPI({}, intakeServiceValidToken()));
         // What the caller is told: the user text, as the text of a plain error.
         if (failure.endsWith(": "))
             QVERIFY2(outcome.startsWith("Exception: " + failure) && outcome.size() > failure.size() + 14,
@@ -144,7 +144,7 @@ private slots:
     {
         ApiTestFixture f;
         f.server.on("GET", "/getIntake", intakeWith({ { "dob", "2000-01-02" } }));
-        const QString token = validToken();
+        const QString token = intakeServiceValidToken();
         const IntakeResponseDataModel intake = TaskTest::waitForTask(IntakeService::getInTake("u 1/2", token));
         QCOMPARE(intake.getInTakeResponseModel->intakeData->dob, std::optional<QString>("2000-01-02"));
         const RecordedRequest sent = f.server.requests().first();
@@ -165,7 +165,7 @@ private slots:
             10'000));
         QCOMPARE(f.events.take("api_retry_attempt").size(), 3);
         QCOMPARE(TaskTest::failureText(IntakeService::getInTake("u-1", FakeAuthClient::idTokenExpiringIn(-1))),
-            "Exception: " + kWrapped + "Authentication failed");
+            "Exception: " + kIntakeServiceWrapped + "Authentication failed");
         try {
             running.result();
             QFAIL("the read succeeded");
@@ -196,7 +196,7 @@ private slots:
         QFETCH(bool, complete);
         ApiTestFixture f;
         f.server.on("GET", "/getIntake", FakeResponse::reply(status, body));
-        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase1(validToken(), "u-1")), complete);
+        QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase1(intakeServiceValidToken(), "u-1")), complete);
     }
 
     void phase2_data()
@@ -228,7 +228,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/profile/onboarding-signals", FakeResponse::reply(signalsStatus, signalsBody));
         f.server.on("GET", "/getIntake", FakeResponse::reply(intakeStatus, intakeBody));
-        const QString token = validToken();
+        const QString token = intakeServiceValidToken();
         QCOMPARE(TaskTest::waitForTask(IntakeService::hasCompletedPhase2(token, "u-1")), complete);
         QCOMPARE(Preferences::instance().getBool("intake_phase2_complete_u-1"),
             complete ? std::optional<bool>(true) : std::nullopt);
@@ -244,5 +244,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIntakeService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestIntakeService)
 #include "tst_intake_service.moc"

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("id-token-1");
+const QString kPartyCallSafetyToken = QStringLiteral("id-token-1");
 // An id that would change the path if it went in as it is.
 const QString kPartyId = QStringLiteral("p 1/x?y");
 const QByteArray kPartyPath = "/party/p%201%2Fx%3Fy";
@@ -38,13 +38,13 @@ QString outcome(QCoro::Task<bool> task)
 const std::map<QString, PartyCall>& partyCalls()
 {
     static const std::map<QString, PartyCall> calls {
-        { "create", [] { return outcome(PartyService::createParty("friends", kToken)); } },
-        { "status", [] { return outcome(PartyService::getPartyStatus(kPartyId, kToken)); } },
-        { "join", [] { return outcome(PartyService::joinParty(kPartyId, kToken)); } },
-        { "matchmaking", [] { return outcome(PartyService::startPartyMatchmaking(kPartyId, kToken)); } },
-        { "invite", [] { return outcome(PartyService::inviteToParty("f-1", kPartyId, kToken)); } },
-        { "mute", [] { return outcome(PartyService::muteMember("m-1", true, kPartyId, kToken)); } },
-        { "leave", [] { return outcome(PartyService::leaveParty(kPartyId, kToken)); } },
+        { "create", [] { return outcome(PartyService::createParty("friends", kPartyCallSafetyToken)); } },
+        { "status", [] { return outcome(PartyService::getPartyStatus(kPartyId, kPartyCallSafetyToken)); } },
+        { "join", [] { return outcome(PartyService::joinParty(kPartyId, kPartyCallSafetyToken)); } },
+        { "matchmaking", [] { return outcome(PartyService::startPartyMatchmaking(kPartyId, kPartyCallSafetyToken)); } },
+        { "invite", [] { return outcome(PartyService::inviteToParty("f-1", kPartyId, kPartyCallSafetyToken)); } },
+        { "mute", [] { return outcome(PartyService::muteMember("m-1", true, kPartyId, kPartyCallSafetyToken)); } },
+        { "leave", [] { return outcome(PartyService::leaveParty(kPartyId, kPartyCallSafetyToken)); } },
     };
     return calls;
 }
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(sent.body, body);
         // Sent even without a body.
         QVERIFY(sent.header("Content-Type").startsWith("application/json"));
-        QCOMPARE(sent.header("Authorization"), "Bearer " + kToken.toUtf8());
+        QCOMPARE(sent.header("Authorization"), "Bearer " + kPartyCallSafetyToken.toUtf8());
     }
 
     void partyFailures_data()
@@ -244,17 +244,17 @@ private slots:
         f.server.on("POST", "/call/cancel", FakeResponse::json({ { "success", true } }));
         LogCapture logs;
 
-        QCOMPARE(outcome(CallApiService::initiateCall("video", "u-2", kToken)),
+        QCOMPARE(outcome(CallApiService::initiateCall("video", "u-2", kPartyCallSafetyToken)),
             QString(R"({"call_id":"c-1","status":"ringing"})"));
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"callee_user_id":"u-2","call_type":"video"})"));
-        const auto answered = TaskTest::waitForTask(CallApiService::answerCall("c-1", kToken));
+        const auto answered = TaskTest::waitForTask(CallApiService::answerCall("c-1", kPartyCallSafetyToken));
         QCOMPARE(answered->roomId, QString("r-1"));
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"call_id":"c-1"})"));
         // Answered without credentials: nothing to join.
-        QVERIFY(!TaskTest::waitForTask(CallApiService::answerCall("c-1", kToken)));
-        QVERIFY(TaskTest::waitForTask(CallApiService::declineCall("c-1", kToken)));
-        QVERIFY(!TaskTest::waitForTask(CallApiService::declineCall("c-1", kToken)));
-        QVERIFY(TaskTest::waitForTask(CallApiService::cancelCall("c-1", kToken)));
+        QVERIFY(!TaskTest::waitForTask(CallApiService::answerCall("c-1", kPartyCallSafetyToken)));
+        QVERIFY(TaskTest::waitForTask(CallApiService::declineCall("c-1", kPartyCallSafetyToken)));
+        QVERIFY(!TaskTest::waitForTask(CallApiService::declineCall("c-1", kPartyCallSafetyToken)));
+        QVERIFY(TaskTest::waitForTask(CallApiService::cancelCall("c-1", kPartyCallSafetyToken)));
         QCOMPARE(f.server.requests().last().rawPath, QByteArray("/call/cancel"));
         QVERIFY(logs.toasts().isEmpty());
         QVERIFY(!logs.lines().join('\n').contains(kSampleJoinToken));
@@ -262,11 +262,11 @@ private slots:
         // Offline: only starting and answering say so.
         f.connectivity->setOnline(false);
         const int sent = f.server.requestCount();
-        QCOMPARE(outcome(CallApiService::initiateCall("audio", "u-2", kToken)), QString("none"));
-        QVERIFY(!TaskTest::waitForTask(CallApiService::answerCall("c-1", kToken)));
-        QVERIFY(!TaskTest::waitForTask(CallApiService::declineCall("c-1", kToken)));
-        QVERIFY(!TaskTest::waitForTask(CallApiService::cancelCall("c-1", kToken)));
-        QVERIFY(!TaskTest::waitForTask(CallApiService::getCallStatus("c-1", kToken)));
+        QCOMPARE(outcome(CallApiService::initiateCall("audio", "u-2", kPartyCallSafetyToken)), QString("none"));
+        QVERIFY(!TaskTest::waitForTask(CallApiService::answerCall("c-1", kPartyCallSafetyToken)));
+        QVERIFY(!TaskTest::waitForTask(CallApiService::declineCall("c-1", kPartyCallSafetyToken)));
+        QVERIFY(!TaskTest::waitForTask(CallApiService::cancelCall("c-1", kPartyCallSafetyToken)));
+        QVERIFY(!TaskTest::waitForTask(CallApiService::getCallStatus("c-1", kPartyCallSafetyToken)));
         QCOMPARE(f.server.requestCount(), sent);
         QCOMPARE(logs.toasts(), QStringList({ "No Internet Connection", "No Internet Connection" }));
     }
@@ -295,7 +295,7 @@ private slots:
         QFETCH(QString, status);
         ApiTestFixture f;
         f.server.on("GET", "/call/status/*", FakeResponse::reply(code, body));
-        const auto result = TaskTest::waitForTask(CallApiService::getCallStatus("c/1", kToken));
+        const auto result = TaskTest::waitForTask(CallApiService::getCallStatus("c/1", kPartyCallSafetyToken));
         QCOMPARE(result ? result->status : QStringLiteral("none"), status);
         QCOMPARE(f.server.requests().last().rawPath, QByteArray("/call/status/c%2F1"));
     }
@@ -336,12 +336,12 @@ private slots:
         f.server.on("POST", "/safety/report", FakeResponse::json({ { "report_id", "rep-1" } }, 201));
         const auto text
             = [](const QVariant& v) { return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt; };
-        const SafetyApiResponse<Json> response = TaskTest::waitForTask(safetyApi().reportUser(
-            text(description), ReportType::hateSpeech, "u-9", kToken, text(roomId), text(sessionId), text(context)));
+        const SafetyApiResponse<Json> response = TaskTest::waitForTask(safetyApi().reportUser(text(description),
+            ReportType::hateSpeech, "u-9", kPartyCallSafetyToken, text(roomId), text(sessionId), text(context)));
         QVERIFY(response.success());
         QCOMPARE(WireJson::dump(*response.data()), QString(R"({"report_id":"rep-1"})"));
         QCOMPARE(f.server.requests().last().body, body);
-        QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + kToken.toUtf8());
+        QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + kPartyCallSafetyToken.toUtf8());
     }
 
     // The report and the feedback share their outcomes, each with its own texts.
@@ -377,8 +377,9 @@ private slots:
         f.server.on("POST", "/video/session/feedback-v2", FakeResponse::reply(code, body));
         const SafetyApi api = safetyApi();
         const SafetyApiResponse<Json> response = TaskTest::waitForTask(report
-                ? api.reportUser(std::nullopt, ReportType::spam, "u-9", kToken)
-                : api.submitFeedbackV2("r-1", "u-9", "great", {}, {}, std::nullopt, "primary", false, kToken));
+                ? api.reportUser(std::nullopt, ReportType::spam, "u-9", kPartyCallSafetyToken)
+                : api.submitFeedbackV2(
+                    "r-1", "u-9", "great", {}, {}, std::nullopt, "primary", false, kPartyCallSafetyToken));
         QCOMPARE(errorOf(response), error);
         QCOMPARE(response.data().has_value(), response.success());
     }
@@ -392,14 +393,14 @@ private slots:
                 FakeResponse::text("<html/>", 200, "text/html") });
         const SafetyApi api = safetyApi();
         for (int i = 0; i < 3; ++i) {
-            const QString error
-                = errorOf(TaskTest::waitForTask(api.reportUser(std::nullopt, ReportType::other, "u-9", kToken)));
+            const QString error = errorOf(
+                TaskTest::waitForTask(api.reportUser(std::nullopt, ReportType::other, "u-9", kPartyCallSafetyToken)));
             QVERIFY2(error.startsWith("Network error: "), qPrintable(error));
         }
         f.connectivity->setOnline(false); // not checked: the request still goes out
         f.pointAtClosedPort();
-        const QString error = errorOf(
-            TaskTest::waitForTask(safetyApi().submitFeedbackV2("r", "u", "ok", {}, {}, "", "final", true, kToken)));
+        const QString error = errorOf(TaskTest::waitForTask(
+            safetyApi().submitFeedbackV2("r", "u", "ok", {}, {}, "", "final", true, kPartyCallSafetyToken)));
         QVERIFY2(error.startsWith("Network error: SocketException: "), qPrintable(error));
     }
 
@@ -409,12 +410,12 @@ private slots:
         f.server.on("POST", "/video/session/feedback-v2", FakeResponse::json({ { "ok", true } }));
         const SafetyApi api = safetyApi();
         TaskTest::waitForTask(api.submitFeedbackV2(
-            "r-1", "u-9", "loved_it", { "kind", "funny" }, {}, std::nullopt, "primary", false, kToken));
+            "r-1", "u-9", "loved_it", { "kind", "funny" }, {}, std::nullopt, "primary", false, kPartyCallSafetyToken));
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"room_id":"r-1","partner_user_id":"u-9","response":"loved_it","attributions":["kind",)"
                        R"("funny"],"submission_stage":"primary","is_final":false,"feedback_schema_version":2})"));
-        TaskTest::waitForTask(
-            api.submitFeedbackV2("r-1", "u-9", "meh", {}, { "rude" }, "Talked over me", "final", true, kToken));
+        TaskTest::waitForTask(api.submitFeedbackV2(
+            "r-1", "u-9", "meh", {}, { "rude" }, "Talked over me", "final", true, kPartyCallSafetyToken));
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"room_id":"r-1","partner_user_id":"u-9","response":"meh","attributions":[],)"
                        R"("concerns":["rude"],"details":"Talked over me","submission_stage":"final","is_final":true,)"
@@ -443,7 +444,8 @@ private slots:
         QFETCH(bool, banned);
         ApiTestFixture f;
         f.server.on("POST", "/safety/analyze-frame", FakeResponse::reply(code, body));
-        const auto response = TaskTest::waitForTask(safetyApi().analyzeFrame("aGVsbG8=", "r-1", 12.5, kToken, "u-1"));
+        const auto response
+            = TaskTest::waitForTask(safetyApi().analyzeFrame("aGVsbG8=", "r-1", 12.5, kPartyCallSafetyToken, "u-1"));
         QCOMPARE(errorOf(response), error);
         if (response.success()) {
             QCOMPARE(response.data()->banApplied, banned);
@@ -461,7 +463,7 @@ private slots:
         f.server.on("POST", "/safety/analyze-frame", FakeResponse::json({}).after(600'000));
         const SafetyApi api = safetyApi();
         TaskTest::Running<SafetyApiResponse<FrameAnalysisResult>> running(
-            api.analyzeFrame("aGVsbG8=", "r-1", 3.0, kToken, "u-1"));
+            api.analyzeFrame("aGVsbG8=", "r-1", 3.0, kPartyCallSafetyToken, "u-1"));
         QVERIFY(f.server.waitForRequests(1));
         f.clock.advance(9'999);
         QVERIFY(!running.done());
@@ -470,10 +472,12 @@ private slots:
         QCOMPARE(errorOf(running.result()), QString("Frame analysis timed out"));
 
         f.pointAtClosedPort();
-        QCOMPARE(errorOf(TaskTest::waitForTask(safetyApi().analyzeFrame("aGVsbG8=", "r-1", 3.0, kToken, "u-1"))),
+        QCOMPARE(errorOf(TaskTest::waitForTask(
+                     safetyApi().analyzeFrame("aGVsbG8=", "r-1", 3.0, kPartyCallSafetyToken, "u-1"))),
             QString("Frame analysis failed"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestPartyCallSafety)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestPartyCallSafety)
 #include "tst_party_call_safety.moc"

@@ -644,5 +644,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRequestClients)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestRequestClients)
 #include "tst_request_clients.moc"

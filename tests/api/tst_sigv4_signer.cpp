@@ -19,7 +19,7 @@
 
 namespace {
 
-Json parse(const QByteArray& text)
+Json sigv4SignerParse(const QByteArray& text)
 {
     return WireJson::parse(text);
 }
@@ -62,7 +62,7 @@ SigV4Signer messagingSigner(const QString& sessionToken = QStringLiteral("FwoG+t
         QStringLiteral("us-east-1"), QStringLiteral("chime"));
 }
 
-QStringList names(const QUrl& url)
+QStringList signedHeaderNames(const QUrl& url)
 {
     QStringList out;
     for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded))
@@ -79,7 +79,7 @@ QString rawValue(const QUrl& url, const QString& name)
     return QStringLiteral("<none>");
 }
 
-QString failureOf(const QString& endpoint)
+QString sigv4SignerFailureOf(const QString& endpoint)
 {
     try {
         messagingSigner().signWebSocketUrl(endpoint, QStringLiteral("arn:u"));
@@ -207,7 +207,7 @@ private slots:
         // The port says where the service listens; path and query make way for the signed ones.
         QCOMPARE(url.port(), 8443);
         QCOMPARE(url.path(), QStringLiteral("/connect"));
-        QCOMPARE(names(url),
+        QCOMPARE(signedHeaderNames(url),
             QStringList({ "X-Amz-Algorithm", "X-Amz-Credential", "X-Amz-Date", "X-Amz-Expires", "X-Amz-Security-Token",
                 "X-Amz-Signature", "X-Amz-SignedHeaders", "sessionId", "userArn" }));
         QCOMPARE(rawValue(url, "X-Amz-Credential"),
@@ -242,12 +242,18 @@ private slots:
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("hostHeader");
         QTest::addColumn<int>("port");
-        QTest::newRow("other port") << "https://example.amazonaws.com:8443" << "example.amazonaws.com:8443" << 8443;
-        QTest::newRow("no port") << "example.amazonaws.com" << "example.amazonaws.com" << -1;
-        QTest::newRow("the scheme's own port") << "wss://example.amazonaws.com:443/x" << "example.amazonaws.com" << -1;
-        QTest::newRow("443 on a plain loopback address") << "ws://127.0.0.1:443" << "127.0.0.1:443" << 443;
-        QTest::newRow("loopback") << "http://127.0.0.1:8787" << "127.0.0.1:8787" << 8787;
-        QTest::newRow("loopback ipv6") << "ws://[::1]:9000" << "[::1]:9000" << 9000;
+        QTest::newRow("other port") << "https://example.amazonaws.com:8443"
+                                    << "example.amazonaws.com:8443" << 8443;
+        QTest::newRow("no port") << "example.amazonaws.com"
+                                 << "example.amazonaws.com" << -1;
+        QTest::newRow("the scheme's own port") << "wss://example.amazonaws.com:443/x"
+                                               << "example.amazonaws.com" << -1;
+        QTest::newRow("443 on a plain loopback address") << "ws://127.0.0.1:443"
+                                                         << "127.0.0.1:443" << 443;
+        QTest::newRow("loopback") << "http://127.0.0.1:8787"
+                                  << "127.0.0.1:8787" << 8787;
+        QTest::newRow("loopback ipv6") << "ws://[::1]:9000"
+                                       << "[::1]:9000" << 9000;
     }
     void signatureCoversTheHostAsSent()
     {
@@ -260,19 +266,19 @@ private slots:
         QCOMPARE(url.authority(QUrl::FullyEncoded), hostHeader);
 
         QString query = url.query(QUrl::FullyEncoded);
-        const QRegularExpressionMatch given = QRegularExpression(QStringLiteral("X-Amz-Signature=([0-9a-f]{64})&")).match(query);
+        const QRegularExpressionMatch given
+            = QRegularExpression(QStringLiteral("X-Amz-Signature=([0-9a-f]{64})&")).match(query);
         QVERIFY(given.hasMatch());
         query.remove(given.capturedStart(), given.capturedLength());
-        const auto sha256 = [](const QByteArray& data) {
-            return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-        };
+        const auto sha256
+            = [](const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(); };
         const auto hmac = [](const QByteArray& key, const QByteArray& data) {
             return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
         };
         const QByteArray canonical = "GET\n/connect\n" + query.toLatin1() + "\nhost:" + hostHeader.toLatin1()
             + "\n\nhost\n" + sha256(QByteArray());
-        const QByteArray toSign = "AWS4-HMAC-SHA256\n20260115T120000Z\n20260115/us-east-1/chime/aws4_request\n"
-            + sha256(canonical);
+        const QByteArray toSign
+            = "AWS4-HMAC-SHA256\n20260115T120000Z\n20260115/us-east-1/chime/aws4_request\n" + sha256(canonical);
         QByteArray key = hmac("AWS4secret/Key+1", "20260115");
         key = hmac(hmac(hmac(key, "us-east-1"), "chime"), "aws4_request");
         QCOMPARE(given.captured(1).toLatin1(), hmac(key, toSign).toHex());
@@ -315,29 +321,29 @@ private slots:
 
     void endpointsWithoutAHostAreRefused()
     {
-        QCOMPARE(failureOf(QStringLiteral("https://")),
+        QCOMPARE(sigv4SignerFailureOf(QStringLiteral("https://")),
             QStringLiteral("Invalid endpoint URL: cannot extract host from https://"));
-        QCOMPARE(failureOf(QString()), QStringLiteral("Invalid endpoint URL: cannot extract host from "));
-        QVERIFY(!failureOf(QStringLiteral("https://exa mple.com")).isEmpty());
+        QCOMPARE(sigv4SignerFailureOf(QString()), QStringLiteral("Invalid endpoint URL: cannot extract host from "));
+        QVERIFY(!sigv4SignerFailureOf(QStringLiteral("https://exa mple.com")).isEmpty());
     }
 
     // ---- the credentials ----
 
     void credentialsReadAndWrite()
     {
-        const DMWebSocketCredentials read = DMWebSocketCredentials::fromJson(parse(kCredentials));
+        const DMWebSocketCredentials read = DMWebSocketCredentials::fromJson(sigv4SignerParse(kCredentials));
         QCOMPARE(read.endpoint, QStringLiteral("https://ws.messaging.example"));
         QCOMPARE(read.secretAccessKey.value_or("<none>"), QStringLiteral("s/k"));
         QCOMPARE(WireJson::dump(read.toJson()), QString::fromUtf8(kCredentials));
-        const DMWebSocketCredentials bare
-            = DMWebSocketCredentials::fromJson(parse(R"({"endpoint":"e","user_arn":"a","expiration":"tomorrow"})"));
+        const DMWebSocketCredentials bare = DMWebSocketCredentials::fromJson(
+            sigv4SignerParse(R"({"endpoint":"e","user_arn":"a","expiration":"tomorrow"})"));
         QVERIFY(!bare.accessKeyId && !bare.expiration);
         QCOMPARE(WireJson::dump(bare.toJson()), QStringLiteral(R"({"endpoint":"e","user_arn":"a"})"));
         for (const QByteArray& bad :
             { QByteArray(R"({"endpoint":"e"})"), QByteArray(R"({"endpoint":1,"user_arn":"a"})"),
                 QByteArray(R"({"endpoint":"e","user_arn":"a","expiration":1760000000})"),
                 QByteArray(R"({"endpoint":"e","user_arn":"a","session_token":5})") })
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMWebSocketCredentials::fromJson(parse(bad)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, DMWebSocketCredentials::fromJson(sigv4SignerParse(bad)));
     }
 
     void credentialsExpireStrictlyAfterTheirTime_data()
@@ -358,8 +364,8 @@ private slots:
         QFETCH(QByteArray, expiration);
         QFETCH(bool, expired);
         VirtualClock clock(kSignedAt.toLocalTime());
-        Json json = parse(R"({"endpoint":"e","user_arn":"a"})");
-        json["expiration"] = parse(expiration);
+        Json json = sigv4SignerParse(R"({"endpoint":"e","user_arn":"a"})");
+        json["expiration"] = sigv4SignerParse(expiration);
         QCOMPARE(DMWebSocketCredentials::fromJson(json).isExpired(), expired);
     }
 
@@ -375,7 +381,7 @@ private slots:
         const QUrl url = signer.signWebSocketUrl(credentials.endpoint, credentials.userArn);
         QCOMPARE(url.scheme(), QStringLiteral("ws")); // the loopback fake backend
         QCOMPARE(url.port(), b.backend.baseUrl().port());
-        const Json frame = parse(firstFrame(url).toUtf8());
+        const Json frame = sigv4SignerParse(firstFrame(url).toUtf8());
         QCOMPARE(
             frame.at("Headers").at("x-amz-chime-event-type").get<QString>(), QStringLiteral("SESSION_ESTABLISHED"));
     }
@@ -416,5 +422,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSigV4Signer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSigV4Signer)
 #include "tst_sigv4_signer.moc"

@@ -15,7 +15,7 @@ const QString kPath = QStringLiteral("/stream");
 
 // What a client reported, one entry per callback: "message:<text>", "phase:<json>", "done" or
 // "error:<text>".
-struct Recorder {
+struct SseClientRecorder {
     QStringList events;
 
     bool ended() const
@@ -24,7 +24,7 @@ struct Recorder {
     }
 };
 
-std::unique_ptr<SSEClientWithBody> makeClient(const QString& url, Recorder& recorder,
+std::unique_ptr<SSEClientWithBody> makeClient(const QString& url, SseClientRecorder& recorder,
     HttpHeaders headers = { { "Content-Type", "application/json" } },
     QString body = QStringLiteral(R"({"message":"hi"})"), bool listensToPhases = true)
 {
@@ -43,7 +43,7 @@ std::unique_ptr<SSEClientWithBody> makeClient(const QString& url, Recorder& reco
 QStringList streamed(ApiTestFixture& f, Chunks chunks, bool listensToPhases = true)
 {
     f.server.on("POST", kPath, FakeResponse::eventStream(std::move(chunks)));
-    Recorder recorder;
+    SseClientRecorder recorder;
     const auto client = makeClient(f.server.url(kPath), recorder, { { "Content-Type", "application/json" } },
         QStringLiteral("{}"), listensToPhases);
     TaskTest::waitForTask(client->connect());
@@ -54,7 +54,7 @@ QStringList streamed(ApiTestFixture& f, Chunks chunks, bool listensToPhases = tr
 
 // A connected client on a stream that the test writes itself.
 struct OpenStream {
-    Recorder recorder;
+    SseClientRecorder recorder;
     QPointer<ResponseWriter> writer;
     std::unique_ptr<SSEClientWithBody> client;
 
@@ -255,7 +255,7 @@ private slots:
     {
         ApiTestFixture f;
         f.server.on("POST", kPath, FakeResponse::eventStream(oneChunk("data: [DONE]\n\n")));
-        Recorder recorder;
+        SseClientRecorder recorder;
         const QString body = QString::fromUtf16(u"{\"message\":\"caf\u00E9 \u2014 ok\"}");
         const auto client = makeClient(f.server.url(kPath), recorder,
             { { "Content-Type", "application/json" }, { "accept", "application/json" },
@@ -284,7 +284,7 @@ private slots:
             url = FakeHttpServer::closedBaseUrl().toString() + kPath;
         else
             f.server.on("POST", kPath, FakeResponse::json({ { "error", "nope" } }, status));
-        Recorder recorder;
+        SseClientRecorder recorder;
         const auto client = makeClient(url, recorder);
         TaskTest::waitForTask(client->connect());
         QCOMPARE(recorder.events.size(), 1);
@@ -309,7 +309,7 @@ private slots:
     {
         ApiTestFixture f;
         f.server.on("POST", kPath, FakeResponse::eventStream(oneChunk("data: [DONE]\n\n")).after(600'000));
-        Recorder recorder;
+        SseClientRecorder recorder;
         const auto client = makeClient(f.server.url(kPath), recorder);
         TaskTest::Running<void> connecting(client->connect());
         QVERIFY(f.server.waitForRequests(1));
@@ -329,7 +329,7 @@ private slots:
         ApiTestFixture f;
         OpenStream stream(f);
         QVERIFY(stream.writer);
-        Recorder& recorder = stream.recorder;
+        SseClientRecorder& recorder = stream.recorder;
         ResponseWriter* writer = stream.writer;
         SSEClientWithBody* client = stream.client.get();
 
@@ -375,7 +375,7 @@ private slots:
         ApiTestFixture f;
         OpenStream stream(f);
         QVERIFY(stream.writer);
-        Recorder& recorder = stream.recorder;
+        SseClientRecorder& recorder = stream.recorder;
         ResponseWriter* writer = stream.writer;
         for (const char* token : { "one", "two", "three" }) {
             writer->write(QByteArray("data: {\"token\":\"") + token + "\"}\n\n");
@@ -393,7 +393,7 @@ private slots:
         ApiTestFixture f;
         OpenStream stream(f);
         QVERIFY(stream.writer);
-        Recorder& recorder = stream.recorder;
+        SseClientRecorder& recorder = stream.recorder;
         ResponseWriter* writer = stream.writer;
         SSEClientWithBody* client = stream.client.get();
         writer->write("data: {\"token\":\"one\"}\n\n");
@@ -430,5 +430,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSseClient)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestSseClient)
 #include "tst_sse_client.moc"

@@ -11,6 +11,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -85,8 +86,6 @@ struct HandleWorld {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestUserService : public QObject {
     Q_OBJECT
@@ -719,5 +718,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestUserService)
 #include "tst_user_service.moc"

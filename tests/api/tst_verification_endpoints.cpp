@@ -20,7 +20,7 @@
 
 namespace {
 
-QString validToken()
+QString verificationEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
@@ -96,8 +96,8 @@ private slots:
         QFETCH(bool, verified);
         ApiTestFixture f;
         f.server.on("GET", "/user/{id}/phone-verification-status", FakeResponse::reply(status, body));
-        const PhoneVerificationStatus read
-            = TaskTest::waitForTask(PhoneVerificationService::checkPhoneVerificationStatus(validToken(), "u/1"));
+        const PhoneVerificationStatus read = TaskTest::waitForTask(
+            PhoneVerificationService::checkPhoneVerificationStatus(verificationEndpointsValidToken(), "u/1"));
         QCOMPARE(read.phoneVerified, verified);
         QCOMPARE(f.server.requests().last().rawPath, QByteArray("/user/u%2F1/phone-verification-status"));
     }
@@ -124,7 +124,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("POST", "/phone/send-verification-code", FakeResponse::reply(status, body));
         const SendCodeResult sent = TaskTest::waitForTask(
-            PhoneVerificationService::sendVerificationCode(validToken(), "+14155550123", "u-1"));
+            PhoneVerificationService::sendVerificationCode(verificationEndpointsValidToken(), "+14155550123", "u-1"));
         QCOMPARE(show(sent), result);
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"phone_number":"+14155550123","user_id":"u-1"})"));
     }
@@ -160,7 +160,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("POST", "/phone/verify-code", FakeResponse::reply(status, body));
         const VerifyCodeResult verified = TaskTest::waitForTask(
-            PhoneVerificationService::verifyCode(validToken(), "123456", "+14155550123", "u-1"));
+            PhoneVerificationService::verifyCode(verificationEndpointsValidToken(), "123456", "+14155550123", "u-1"));
         QCOMPARE(show(verified), result);
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"phone_number":"+14155550123","code":"123456","user_id":"u-1"})"));
@@ -185,11 +185,14 @@ private slots:
         ApiTestFixture f;
         f.connectivity->setOnline(false);
         LogCapture logs;
-        QVERIFY(!TaskTest::waitForTask(PhoneVerificationService::checkPhoneVerificationStatus(validToken(), "u"))
+        QVERIFY(!TaskTest::waitForTask(
+            PhoneVerificationService::checkPhoneVerificationStatus(verificationEndpointsValidToken(), "u"))
                      .phoneVerified);
-        QCOMPARE(show(TaskTest::waitForTask(PhoneVerificationService::sendVerificationCode(validToken(), "+1", "u"))),
+        QCOMPARE(show(TaskTest::waitForTask(
+                     PhoneVerificationService::sendVerificationCode(verificationEndpointsValidToken(), "+1", "u"))),
             "0 0 " + kNetworkError);
-        QCOMPARE(show(TaskTest::waitForTask(PhoneVerificationService::verifyCode(validToken(), "1", "+1", "u"))),
+        QCOMPARE(show(TaskTest::waitForTask(
+                     PhoneVerificationService::verifyCode(verificationEndpointsValidToken(), "1", "+1", "u"))),
             "0 " + kNetworkError);
         QCOMPARE(f.server.requestCount(), 0);
         QCOMPARE(logs.linesStartingWith("Toast (macOS): No Internet Connection").size(), 3);
@@ -252,7 +255,7 @@ private slots:
             { FakeResponse::json({ { "valid", true } }), FakeResponse::json({ { "valid", true } }, 403) });
         f.server.onSequence(
             "POST", "/referral/track-download/{id}", { FakeResponse::empty(200), FakeResponse::json({}, 500) });
-        const QString token = validToken();
+        const QString token = verificationEndpointsValidToken();
 
         QVERIFY(TaskTest::waitForTask(ReferralService::validateReferral("u-2", "JOIN42", token)).at("valid") == true);
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"referral_code":"JOIN42","new_user_id":"u-2"})"));
@@ -462,5 +465,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVerificationEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVerificationEndpoints)
 #include "tst_verification_endpoints.moc"

@@ -14,7 +14,7 @@ namespace {
 
 const QString kToken = QStringLiteral("id-token-1");
 
-QString dump(const std::optional<Json>& json)
+QString videoChatApiDump(const std::optional<Json>& json)
 {
     return json ? WireJson::dump(*json) : QStringLiteral("<none>");
 }
@@ -288,7 +288,9 @@ private slots:
         QFETCH(QString, result);
         ApiTestFixture f;
         f.server.on("POST", "/video/matchmaking/respond", FakeResponse::reply(code, body));
-        QCOMPARE(dump(TaskTest::waitForTask(VideoChatApi::respondToMatch("peep", "r-1", kToken, "r-1_u_abc"))), result);
+        QCOMPARE(
+            videoChatApiDump(TaskTest::waitForTask(VideoChatApi::respondToMatch("peep", "r-1", kToken, "r-1_u_abc"))),
+            result);
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"room_id":"r-1","response":"peep","idempotency_key":"r-1_u_abc"})"));
     }
@@ -303,7 +305,7 @@ private slots:
             { FakeResponse::json({ { "successful_connections", 4 } }), FakeResponse::json({}),
                 FakeResponse::json({ { "successful_connections", "4" } }) });
 
-        QCOMPARE(dump(TaskTest::waitForTask(VideoChatApi::matchPreviewStatus("r 1/2&x", kToken))),
+        QCOMPARE(videoChatApiDump(TaskTest::waitForTask(VideoChatApi::matchPreviewStatus("r 1/2&x", kToken))),
             QString(R"({"partner_accepted":true})"));
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("room_id=r%201%2F2%26x"));
         const auto peek = TaskTest::waitForTask(VideoChatApi::peepSubscribe("r-1", kToken));
@@ -436,16 +438,16 @@ private slots:
         LogCapture logs;
 
         QVERIFY(TaskTest::waitForTask(VideoChatApi::leaveRoom("r-1", kToken)));
-        QCOMPARE(dump(TaskTest::waitForTask(VideoChatApi::endSession(95, "r-1", kToken))),
+        QCOMPARE(videoChatApiDump(TaskTest::waitForTask(VideoChatApi::endSession(95, "r-1", kToken))),
             QString(R"({"session_id":"s-1"})"));
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"room_id":"r-1","duration_seconds":95})"));
-        QCOMPARE(dump(TaskTest::waitForTask(VideoChatApi::getGroupExtensionStatus("r-1", kToken))),
+        QCOMPARE(videoChatApiDump(TaskTest::waitForTask(VideoChatApi::getGroupExtensionStatus("r-1", kToken))),
             QString(R"({"extension_active":false})"));
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("room_id=r-1"));
 
         const auto granted = TaskTest::waitForTask(
             VideoChatApi::requestGroupExtension("party", "unlimited", "group_cover_party", "r-1", kToken));
-        QCOMPARE(dump(granted), QString(R"({"extension_granted":true})"));
+        QCOMPARE(videoChatApiDump(granted), QString(R"({"extension_granted":true})"));
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"room_id":"r-1","extension_type":"unlimited","cover_scope":"party",)"
                        R"("product_code":"group_cover_party"})"));
@@ -516,5 +518,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoChatApi)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVideoChatApi)
 #include "tst_video_chat_api.moc"

@@ -12,7 +12,7 @@
 
 namespace {
 
-Json parse(const QByteArray& text)
+Json videoRecordsParse(const QByteArray& text)
 {
     return WireJson::parse(text);
 }
@@ -37,7 +37,7 @@ private slots:
         QFETCH(bool, privateRoom);
         QFETCH(QString, partnerImage);
         VirtualClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
-        const MatchmakingStatus status = MatchmakingStatus::fromJson(parse(json));
+        const MatchmakingStatus status = MatchmakingStatus::fromJson(videoRecordsParse(json));
         QCOMPARE(status.isMatched(), matched);
         QCOMPARE(status.isPrivateRoom(), privateRoom);
         QCOMPARE(status.partnerImageUrl.value_or("<none>"), partnerImage);
@@ -90,13 +90,13 @@ private slots:
     void statusFailsOnWrongKinds()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, MatchmakingStatus::fromJson(parse(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, MatchmakingStatus::fromJson(videoRecordsParse(json)));
     }
 
     void waitEstimateDefaultsAndUnreadableTime()
     {
         const MatchmakingStatus status = MatchmakingStatus::fromJson(
-            parse(R"({"status":"WAITING","wait_estimate":{"stats_as_of":"last tuesday","version":"v2"}})"));
+            videoRecordsParse(R"({"status":"WAITING","wait_estimate":{"stats_as_of":"last tuesday","version":"v2"}})"));
         QVERIFY(status.waitEstimate.has_value());
         const WaitEstimateInfo& estimate = *status.waitEstimate;
         QCOMPARE(estimate.p50Seconds, 0);
@@ -122,7 +122,7 @@ private slots:
               R"("wait_estimate":{"p50_seconds":20,"p75_seconds":45,"estimate_source":"historical",)"
               R"("confidence":"medium","stats_as_of":"2026-01-15T11:00:00Z","version":"v2"},)"
               R"("queue_session_id":"q-1","reason_code":null,"peeps_remaining_today":2,"group_mode":false})";
-        const MatchmakingStatus status = MatchmakingStatus::fromJson(parse(full));
+        const MatchmakingStatus status = MatchmakingStatus::fromJson(videoRecordsParse(full));
         QVERIFY(status.isMatched());
         const QString expected
             = R"({"status":"MATCHED","room_id":"r-9","custom_room_id":null,"queue_position":2,"estimated_wait_seconds":40,)"
@@ -154,7 +154,7 @@ private slots:
 
     void roomDefaults()
     {
-        const VideoRoom room = VideoRoom::fromJson(parse(kRoom));
+        const VideoRoom room = VideoRoom::fromJson(videoRecordsParse(kRoom));
         QCOMPARE(room.status, QString("ENDED"));
         QCOMPARE(room.maxParticipants, 10);
         QVERIFY(room.isPublic);
@@ -170,7 +170,7 @@ private slots:
 
     void participantDefaultsAndOrder()
     {
-        const VideoParticipant member = VideoParticipant::fromJson(parse(kParticipant));
+        const VideoParticipant member = VideoParticipant::fromJson(videoRecordsParse(kParticipant));
         QVERIFY(member.isVideoEnabled);
         QVERIFY(!member.isHost && !member.isMuted && !member.isVerified);
         QCOMPARE(WireJson::dump(member.toJson()),
@@ -190,7 +190,7 @@ private slots:
                                 R"("joined_at":"2026-01-15T10:05:00.000Z","left_at":null,"duration_seconds":12,)"
                                 R"("chime_attendee_id":"a-1","is_host":true,"is_muted":false,"is_video_enabled":false,)"
                                 R"("is_verified":true}],"room_name":"Book club"})";
-        const VideoRoom room = VideoRoom::fromJson(parse(json));
+        const VideoRoom room = VideoRoom::fromJson(videoRecordsParse(json));
         QCOMPARE(room.participants->size(), 1);
         QVERIFY(room.participants->first().isHost);
         QVERIFY(!room.participants->first().isVideoEnabled);
@@ -220,7 +220,7 @@ private slots:
     void roomFailures()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, VideoRoom::fromJson(parse(json)));
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, VideoRoom::fromJson(videoRecordsParse(json)));
     }
 
     // ---- meeting credentials ----
@@ -303,7 +303,7 @@ private slots:
         if (value.isEmpty())
             target.erase(key.toStdString());
         else
-            target[key.toStdString()] = parse(value);
+            target[key.toStdString()] = videoRecordsParse(value);
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, ChimeCredentials::fromJson(sample));
     }
 
@@ -373,10 +373,10 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(bool, ok);
         if (!ok) {
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, FrameAnalysisResult::fromJson(parse(json)));
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, FrameAnalysisResult::fromJson(videoRecordsParse(json)));
             return;
         }
-        const FrameAnalysisResult verdict = FrameAnalysisResult::fromJson(parse(json));
+        const FrameAnalysisResult verdict = FrameAnalysisResult::fromJson(videoRecordsParse(json));
         QCOMPARE(verdict, FrameAnalysisResult::safeDefault());
         QCOMPARE(verdict.strikeCount, 0);
         QCOMPARE(verdict.maxStrikes, 3);
@@ -403,5 +403,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoRecords)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestVideoRecords)
 #include "tst_video_records.moc"

@@ -23,17 +23,17 @@ namespace {
 
 using Transcript = std::optional<VideoTranscriptData>;
 
-Json parse(const QByteArray& text)
+Json videoSessionEndpointsParse(const QByteArray& text)
 {
     return WireJson::parse(text);
 }
 
-QString validToken()
+QString videoSessionEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
 
-void storeToken(const std::optional<QString>& token)
+void videoSessionEndpointsStoreToken(const std::optional<QString>& token)
 {
     TaskTest::waitForTask(UserSession::instance().saveToken(token));
 }
@@ -52,7 +52,7 @@ VideoParticipant person(const char* userId)
 }
 
 // A room that started at start and lasted seconds (none: still running), with its members.
-VideoRoom room(const char* id, const char* start, std::optional<qint64> seconds, QList<VideoParticipant> members)
+VideoRoom sessionRoom(const char* id, const char* start, std::optional<qint64> seconds, QList<VideoParticipant> members)
 {
     VideoRoom made;
     made.roomId = QString::fromLatin1(id);
@@ -116,7 +116,7 @@ private slots:
         QFETCH(bool, reads);
         bool read = true;
         try {
-            VideoTranscriptData::fromJson(parse(json));
+            VideoTranscriptData::fromJson(videoSessionEndpointsParse(json));
         } catch (const JsonFormatError&) {
             read = false;
         }
@@ -153,11 +153,12 @@ private slots:
     // Absent parts read as empty ones; only the suggestion can be missing.
     void transcriptDefaultsAndInsights()
     {
-        const VideoTranscriptData empty = VideoTranscriptData::fromJson(parse("{}"));
+        const VideoTranscriptData empty = VideoTranscriptData::fromJson(videoSessionEndpointsParse("{}"));
         QCOMPARE(empty.status, QStringLiteral("pending"));
         QVERIFY(!empty.isCompleted() && !empty.insights && !empty.progress && !empty.summary && !empty.keyTopics);
 
-        const VideoTranscriptData read = VideoTranscriptData::fromJson(parse(R"({"status":"completed",
+        const VideoTranscriptData read
+            = VideoTranscriptData::fromJson(videoSessionEndpointsParse(R"({"status":"completed",
             "progress_percent":100,"transcript":{"summary":"We talked","key_topics":["books","faith"]},
             "insights":{"how_it_went":{"story":"Warm"},"what_you_did_well":{"description":"Listened",
             "specific_example":"Asked twice","why_it_mattered":"Trust"},
@@ -175,13 +176,14 @@ private slots:
         QCOMPARE(insights.ifYouConnectAgain.questionsToAsk, QStringList { "How was the trip?" });
         QVERIFY(insights.ifYouConnectAgain.unexploredTopics.isEmpty());
         // Other final texts pass through but do not complete the transcript.
-        QVERIFY(!VideoTranscriptData::fromJson(parse(R"({"status":"failed"})")).isCompleted());
+        QVERIFY(!VideoTranscriptData::fromJson(videoSessionEndpointsParse(R"({"status":"failed"})")).isCompleted());
     }
 
     void clipFieldsAndTheirDefaults()
     {
         VirtualClock clock(QDateTime(QDate(2026, 2, 1), QTime(10, 0), QTimeZone::utc()));
-        const ClipItem bare = ClipItem::fromJson(parse(R"({"view_count":12.9,"like_count":3,"duration_s":15,
+        const ClipItem bare
+            = ClipItem::fromJson(videoSessionEndpointsParse(R"({"view_count":12.9,"like_count":3,"duration_s":15,
             "created_at":"yesterday","creator_name":null})"));
         QCOMPARE(bare.clipId, QString());
         QCOMPARE(bare.viewCount, 12);
@@ -190,7 +192,7 @@ private slots:
         QVERIFY(!bare.userLiked && !bare.creatorName && !bare.impressionId);
         QCOMPARE(bare.createdAt.millisecondsSinceEpoch(), clock.nowMs());
 
-        const ClipItem clip = ClipItem::fromJson(parse(kFullClip));
+        const ClipItem clip = ClipItem::fromJson(videoSessionEndpointsParse(kFullClip));
         QCOMPARE(WireJson::dump(clip.toJson()), QString::fromUtf8(kFullClip));
         QCOMPARE(ClipItem::fromJson(clip.toJson()), clip);
 
@@ -220,7 +222,7 @@ private slots:
     void clipOfWrongKindsFails()
     {
         QFETCH(QByteArray, json);
-        const Json value = parse(json);
+        const Json value = videoSessionEndpointsParse(json);
         if (value.is_object() && value.contains("feed"))
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, ClipFeedResponse::fromJson(value.at("feed")));
         else
@@ -229,12 +231,12 @@ private slots:
 
     void feedPageAndRenderStates()
     {
-        const ClipFeedResponse page = ClipFeedResponse::fromJson(
-            parse(R"({"clips":[{"clip_id":"a"},{"clip_id":"b"}],"next_token":"t2","algorithm":"v2"})"));
+        const ClipFeedResponse page = ClipFeedResponse::fromJson(videoSessionEndpointsParse(
+            R"({"clips":[{"clip_id":"a"},{"clip_id":"b"}],"next_token":"t2","algorithm":"v2"})"));
         QCOMPARE(page.clips.size(), 2);
         QCOMPARE(page.clips[1].clipId, QStringLiteral("b"));
         QCOMPARE(page.nextToken, QStringLiteral("t2"));
-        const ClipFeedResponse last = ClipFeedResponse::fromJson(parse(R"({"clips":null})"));
+        const ClipFeedResponse last = ClipFeedResponse::fromJson(videoSessionEndpointsParse(R"({"clips":null})"));
         QVERIFY(last.clips.isEmpty() && !last.nextToken);
 
         for (const char* terminal : { "completed", "failed" })
@@ -274,12 +276,12 @@ private slots:
         VideoParticipant annLater = person("ann");
         annLater.username = QStringLiteral("Ann B.");
         const QList<VideoRoom> rooms {
-            room("r-10", "2026-01-15T10:00:00Z", 300, { me, ann }),
-            room("r-solo", "2026-01-15T09:00:00Z", 30, { me }),
-            room("r-12", "2026-01-15T12:00:00Z", 120, { annLater, me }),
-            room("r-empty", "2026-01-15T13:00:00Z", 60, {}),
-            room("r-11", "2026-01-15T11:00:00Z", std::nullopt, { me, ann }),
-            room("r-bob", "2026-01-15T11:30:00Z", 45, { me, person("bob") }),
+            sessionRoom("r-10", "2026-01-15T10:00:00Z", 300, { me, ann }),
+            sessionRoom("r-solo", "2026-01-15T09:00:00Z", 30, { me }),
+            sessionRoom("r-12", "2026-01-15T12:00:00Z", 120, { annLater, me }),
+            sessionRoom("r-empty", "2026-01-15T13:00:00Z", 60, {}),
+            sessionRoom("r-11", "2026-01-15T11:00:00Z", std::nullopt, { me, ann }),
+            sessionRoom("r-bob", "2026-01-15T11:30:00Z", 45, { me, person("bob") }),
         };
         QList<VideoRoom> withNone = rooms;
         withNone[3].participants.reset();
@@ -305,14 +307,14 @@ private slots:
         }
 
         // A room without a start time counts from its creation.
-        VideoRoom unstarted = room("r-x", "2026-01-15T10:00:00Z", std::nullopt, { me, ann });
+        VideoRoom unstarted = sessionRoom("r-x", "2026-01-15T10:00:00Z", std::nullopt, { me, ann });
         unstarted.startedAt.reset();
         unstarted.endedAt = at("2026-01-15T08:01:00Z");
         QCOMPARE(MatchHistoryItem::collapse({ unstarted }, "me").first().totalDuration, std::chrono::seconds(60));
         // On equal starts the room met first stays the latest.
         const QList<MatchHistoryItem> tie
-            = MatchHistoryItem::collapse({ room("r-a", "2026-01-15T10:00:00Z", 10, { me, ann }),
-                                             room("r-b", "2026-01-15T10:00:00Z", 10, { me, ann }) },
+            = MatchHistoryItem::collapse({ sessionRoom("r-a", "2026-01-15T10:00:00Z", 10, { me, ann }),
+                                             sessionRoom("r-b", "2026-01-15T10:00:00Z", 10, { me, ann }) },
                 "me");
         QCOMPARE(tie.first().latestRoom.roomId, QStringLiteral("r-a"));
     }
@@ -339,8 +341,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         ApiTestFixture f;
-        const QString token = validToken();
-        storeToken(token);
+        const QString token = videoSessionEndpointsValidToken();
+        videoSessionEndpointsStoreToken(token);
         f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::reply(status, body));
         const Transcript answer = TaskTest::waitForTask(VideoSessionService::getTranscript("room/1?x"));
         QCOMPARE(answer ? answer->status : QStringLiteral("<none>"), expected);
@@ -356,12 +358,12 @@ private slots:
         ApiTestFixture f;
         f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::rawJson(kCompleted));
         for (const std::optional<QString>& token : { std::optional<QString>(), std::optional<QString>("") }) {
-            storeToken(token);
+            videoSessionEndpointsStoreToken(token);
             QVERIFY(!TaskTest::waitForTask(VideoSessionService::getTranscript("r-1")));
         }
         QCOMPARE(f.server.requestCount(), 0);
 
-        storeToken(validToken());
+        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.connectivity->setOnline(false);
         LogCapture logs;
         QVERIFY(!TaskTest::waitForTask(VideoSessionService::getTranscript("r-1")));
@@ -373,7 +375,7 @@ private slots:
     void pollBacksOffUntilItGivesUp()
     {
         ApiTestFixture f;
-        storeToken(validToken());
+        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         QList<qint64> fetchedAt;
         f.server.on("GET", "/video/transcript/{roomId}", [&](const RecordedRequest&) {
             fetchedAt << f.clock.monotonicMs();
@@ -395,7 +397,7 @@ private slots:
     void pollRetriesFailuresAtTheSameWait()
     {
         ApiTestFixture f;
-        storeToken(validToken());
+        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.server.onSequence("GET", "/video/transcript/{roomId}",
             { FakeResponse::rawJson(kPending), FakeResponse::rawJson(kPending), FakeResponse::empty(403),
                 FakeResponse::empty(500), FakeResponse::rawJson(kPending), FakeResponse::rawJson(kCompleted) });
@@ -411,7 +413,7 @@ private slots:
     void pollOfFailuresOnlyWaitsFiveSeconds()
     {
         ApiTestFixture f;
-        storeToken(validToken());
+        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::empty(403));
         const auto poll = TaskTest::start(VideoSessionService::pollForTranscript("r-1", nullptr, {}));
         const QList<qint64> waits = drivePoll(f, poll);
@@ -422,7 +424,7 @@ private slots:
     void failedTranscriptEndsThePollAtOnce()
     {
         ApiTestFixture f;
-        storeToken(validToken());
+        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.server.on(
             "GET", "/video/transcript/{roomId}", FakeResponse::rawJson(R"({"status":"failed","error":"no audio"})"));
         const auto poll = TaskTest::start(VideoSessionService::pollForTranscript("r-1", nullptr, {}));
@@ -435,7 +437,7 @@ private slots:
     void pollStopsWhenItsCallerGoesAway()
     {
         ApiTestFixture f;
-        storeToken(validToken());
+        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::rawJson(kPending));
         auto* screen = new QObject;
         int updates = 0;
@@ -514,7 +516,7 @@ private slots:
         ApiTestFixture f;
         f.server.on("*", "/video/clips/*", FakeResponse::rawJson(kClipAnswer));
         ClipService& clips = ClipService::instance();
-        const QString token = validToken();
+        const QString token = videoSessionEndpointsValidToken();
         const QString clip = QStringLiteral("c/1");
         const std::optional<QString> impression = QStringLiteral("imp-1");
         const std::map<QString, std::function<bool()>> calls {
@@ -557,7 +559,7 @@ private slots:
     void clipAnswersAreRead()
     {
         ApiTestFixture f;
-        const QString token = validToken();
+        const QString token = videoSessionEndpointsValidToken();
         ClipService& clips = ClipService::instance();
         f.server.onSequence("GET", "/video/clips/room/{roomId}",
             { FakeResponse::rawJson(R"({"clips":[{"clip_id":"a","view_count":2.5}]})"), FakeResponse::rawJson("{}"),
@@ -580,5 +582,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideoSessionEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestVideoSessionEndpoints)
 #include "tst_video_session_endpoints.moc"

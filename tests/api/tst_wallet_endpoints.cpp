@@ -22,29 +22,29 @@
 
 namespace {
 
-QString validToken()
+QString walletEndpointsValidToken()
 {
     return FakeAuthClient::idTokenExpiringIn(600);
 }
 
-void storeToken(const std::optional<QString>& token)
+void walletEndpointsStoreToken(const std::optional<QString>& token)
 {
     TaskTest::waitForTask(UserSession::instance().saveToken(token));
 }
 
-QString show(const Json& json)
+QString walletEndpointsShow(const Json& json)
 {
     return WireJson::dump(json);
 }
 
 // The fake backend, with the app pointed at it and a signed-in user.
-struct BackendFixture {
+struct WalletEndpointsBackendFixture {
     ApiTestFixture f;
     FakeBackend backend;
     QString token;
     QString userId;
 
-    BackendFixture()
+    WalletEndpointsBackendFixture()
     {
         backend.listen();
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
@@ -56,7 +56,7 @@ struct BackendFixture {
     void signIn()
     {
         token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        storeToken(token);
+        walletEndpointsStoreToken(token);
     }
 };
 
@@ -111,7 +111,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             JsonFormatError, CoinsBalance::fromJson(WireJson::parse(QByteArray(R"({"last_updated":5})"))));
 
-        QCOMPARE(show(read.toJson()),
+        QCOMPARE(walletEndpointsShow(read.toJson()),
             QStringLiteral(
                 R"({"balance":5.0,"free_balance":0.0,"last_updated":"2026-03-10T08:00:00.123456Z","free_balance_reset_date":null})"));
         QCOMPARE(CoinsBalance::fromJson(read.toJson()), read);
@@ -168,9 +168,9 @@ private slots:
         f.server.on("GET", "/credits/balance", FakeResponse::json({ { "current_balance", 1 } }));
         f.server.on("POST", "/credits/redeem", FakeResponse::json({ { "current_balance", 0 } }));
 
-        TaskTest::waitForTask(CreditsService::getBalance(validToken()));
+        TaskTest::waitForTask(CreditsService::getBalance(walletEndpointsValidToken()));
         QCOMPARE(f.server.requests().last().queryValue("local_date"), day);
-        TaskTest::waitForTask(CreditsService::redeem("video_extend_15min", validToken()));
+        TaskTest::waitForTask(CreditsService::redeem("video_extend_15min", walletEndpointsValidToken()));
         QCOMPARE(f.server.requests().last().json().at("local_date").get<QString>(), day);
     }
     void walletDayStartsAtSix_data()
@@ -191,7 +191,7 @@ private slots:
         f.server.onSequence("GET", "/credits/balance",
             { FakeResponse::json({ { "current_balance", 4 }, { "free_balance", 3 } }),
                 FakeResponse::json({ { "error", "down" } }, 503), FakeResponse::reply(200, "<html></html>") });
-        const QString token = validToken();
+        const QString token = walletEndpointsValidToken();
         const Json balance = TaskTest::waitForTask(CreditsService::getBalance(token));
         QCOMPARE(CoinsBalance::fromJson(balance).freeBalance, 3.0);
         QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + token.toUtf8());
@@ -214,9 +214,9 @@ private slots:
         ApiTestFixture f;
         f.server.on("POST", "/credits/redeem", FakeResponse::reply(status, body));
         f.server.on("POST", "/credits/refund", FakeResponse::reply(status, body));
-        QCOMPARE(TaskTest::failureText(CreditsService::redeem("video_friend_request", validToken())),
+        QCOMPARE(TaskTest::failureText(CreditsService::redeem("video_friend_request", walletEndpointsValidToken())),
             "Exception: Redeem failed: " + redeemText);
-        QCOMPARE(TaskTest::failureText(CreditsService::refundGracePeriod(std::nullopt, validToken(), 3)),
+        QCOMPARE(TaskTest::failureText(CreditsService::refundGracePeriod(std::nullopt, walletEndpointsValidToken(), 3)),
             "Exception: Refund failed: " + redeemText);
     }
     void redeemAndRefundFailures_data()
@@ -240,9 +240,9 @@ private slots:
         f.clock.setNow(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
         f.server.on("POST", "/credits/redeem", FakeResponse::json({ { "current_balance", 9 } }));
         f.server.on("POST", "/credits/refund", FakeResponse::empty(200));
-        const QString token = validToken();
+        const QString token = walletEndpointsValidToken();
 
-        QCOMPARE(show(TaskTest::waitForTask(CreditsService::redeem("party_extend_15min", token))),
+        QCOMPARE(walletEndpointsShow(TaskTest::waitForTask(CreditsService::redeem("party_extend_15min", token))),
             QStringLiteral(R"({"current_balance":9})"));
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"product_code":"party_extend_15min","local_date":"2026-03-10"})"));
@@ -250,7 +250,8 @@ private slots:
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"product_code":"group_cover_all","local_date":"2026-03-10","amount":4.0})"));
 
-        QCOMPARE(show(TaskTest::waitForTask(CreditsService::refundGracePeriod(QStringLiteral("room-1"), token, 5))),
+        QCOMPARE(walletEndpointsShow(
+                     TaskTest::waitForTask(CreditsService::refundGracePeriod(QStringLiteral("room-1"), token, 5))),
             QStringLiteral("{}"));
         QCOMPARE(f.server.requests().last().body,
             QByteArray(R"({"amount":5.0,"reason":"partner_left_early","session_id":"room-1"})"));
@@ -267,8 +268,8 @@ private slots:
         QFETCH(QString, answer);
         ApiTestFixture f;
         f.server.on("GET", "/checkSubscription", FakeResponse::reply(status, body));
-        const Json reply = TaskTest::waitForTask(SubscriptionService::checkSubscription(validToken(), "u 1"));
-        QCOMPARE(show(reply), answer);
+        const Json reply = TaskTest::waitForTask(SubscriptionService::checkSubscription(walletEndpointsValidToken(), "u 1"));
+        QCOMPARE(walletEndpointsShow(reply), answer);
         QCOMPARE(f.server.requestCount(), 1);
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("user_id=u%201"));
     }
@@ -292,12 +293,12 @@ private slots:
     {
         ApiTestFixture f;
         const std::optional<QString> expired = FakeAuthClient::idTokenExpiringIn(-1);
-        QCOMPARE(show(TaskTest::waitForTask(SubscriptionService::checkSubscription(expired, "u"))),
+        QCOMPARE(walletEndpointsShow(TaskTest::waitForTask(SubscriptionService::checkSubscription(expired, "u"))),
             QStringLiteral(R"({"active":false,"message":"Authentication failed"})"));
         f.connectivity->setOnline(false);
-        TaskTest::Running<Json> offline(SubscriptionService::getSubscriptionDetails(validToken(), "u"));
+        TaskTest::Running<Json> offline(SubscriptionService::getSubscriptionDetails(walletEndpointsValidToken(), "u"));
         f.clock.advance(6000);
-        QCOMPARE(show(offline.result()),
+        QCOMPARE(walletEndpointsShow(offline.result()),
             QStringLiteral("{\"active\":false,\"plan_type\":\"free\",\"message\":\"Network connection issue. "
                            "Please check your internet.\"}"));
         QCOMPARE(f.server.requestCount(), 0);
@@ -309,7 +310,7 @@ private slots:
         QFETCH(QString, details);
         ApiTestFixture f;
         f.server.on("GET", "/checkSubscription", FakeResponse::rawJson(reply));
-        QCOMPARE(show(TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(validToken(), "u"))),
+        QCOMPARE(walletEndpointsShow(TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(walletEndpointsValidToken(), "u"))),
             details);
     }
     void subscriptionDetailsFillTheGaps_data()
@@ -337,11 +338,11 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, result);
         ApiTestFixture f;
-        const QString token = validToken();
-        storeToken(token);
+        const QString token = walletEndpointsValidToken();
+        walletEndpointsStoreToken(token);
         f.server.on("POST", "/promo/redeem", FakeResponse::reply(status, body));
         try {
-            QCOMPARE(show(TaskTest::waitForTask(PromoApi::redeemPromoCode("  welcome50 "))), result);
+            QCOMPARE(walletEndpointsShow(TaskTest::waitForTask(PromoApi::redeemPromoCode("  welcome50 "))), result);
         } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()).left(result.size()), result);
         }
@@ -391,7 +392,7 @@ private slots:
             QStringLiteral("Exception: Please sign in to redeem promo codes"));
         QCOMPARE(f.server.requestCount(), 0);
 
-        storeToken(validToken());
+        walletEndpointsStoreToken(walletEndpointsValidToken());
         TaskTest::Running<Json> slow(PromoApi::redeemPromoCode("X"));
         QVERIFY(f.server.waitForRequests(1));
         f.clock.advance(PromoApi::kTimeoutMs - 1);
@@ -409,7 +410,7 @@ private slots:
         f.server.on("*", "/notifications/register", FakeResponse::json({ { "success", true } }));
         f.server.on("*", "/notifications/preferences", FakeResponse::json({ { "success", true } }));
         NotificationApiService service;
-        const QString token = validToken();
+        const QString token = walletEndpointsValidToken();
 
         const ApiResponse<Json> registered
             = TaskTest::waitForTask(service.registerPushToken(QStringLiteral("install-1"), "push-1", token, "u-1"));
@@ -430,8 +431,8 @@ private slots:
         QFETCH(QByteArray, sent);
         ApiTestFixture f;
         f.server.on("PUT", "/notifications/preferences", FakeResponse::json({ { "success", true } }));
-        TaskTest::waitForTask(
-            NotificationApiService().updateNotificationPreferences(WireJson::parse(preferences), validToken(), "u"));
+        TaskTest::waitForTask(NotificationApiService().updateNotificationPreferences(
+            WireJson::parse(preferences), walletEndpointsValidToken(), "u"));
         QCOMPARE(f.server.requests().last().body, sent);
     }
     void notificationPreferencesBody_data()
@@ -454,7 +455,7 @@ private slots:
     // Free coins belong to the wallet day: they are topped up again once 06:00 has passed.
     void fakeBackendWallet()
     {
-        BackendFixture b;
+        WalletEndpointsBackendFixture b;
         b.f.clock.setNow(QDateTime(QDate(2026, 3, 10), QTime(5, 0)));
         b.signIn();
         const auto balance
@@ -488,7 +489,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, first);
         QFETCH(QString, second);
-        BackendFixture b;
+        WalletEndpointsBackendFixture b;
         QCOMPARE(TaskTest::waitForTask(PromoApi::redeemPromoCode(code)).at("message").get<QString>(), first);
         QCOMPARE(TaskTest::waitForTask(PromoApi::redeemPromoCode(code)).at("message").get<QString>(), second);
     }
@@ -516,11 +517,11 @@ private slots:
 
     void fakeBackendSubscriptionAndNotifications()
     {
-        BackendFixture b;
+        WalletEndpointsBackendFixture b;
         const Json free
             = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
         QCOMPARE(
-            show(free), QStringLiteral(R"({"active":false,"plan_type":"free","message":"No active subscription"})"));
+            walletEndpointsShow(free), QStringLiteral(R"({"active":false,"plan_type":"free","message":"No active subscription"})"));
         b.backend.area<WalletArea>().setSubscription(b.userId, "talvio_pro_monthly");
         const Json pro = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
         QCOMPARE(pro.at("plan_type").get<QString>(), QStringLiteral("talvio_pro_monthly"));
@@ -540,5 +541,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWalletEndpoints)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestWalletEndpoints)
 #include "tst_wallet_endpoints.moc"

@@ -27,17 +27,17 @@
 
 namespace {
 
-const QString kDemo = QString::fromLatin1(CognitoArea::kDemoEmail);
-const QString kDemoPassword = QString::fromLatin1(CognitoArea::kDemoPassword);
-const QString kSocialEmail = QStringLiteral("gia@talvio.app");
-constexpr int kNetworkMs = 15'000;
+const QString kControllersDemo = QString::fromLatin1(CognitoArea::kDemoEmail);
+const QString kControllersDemoPassword = QString::fromLatin1(CognitoArea::kDemoPassword);
+const QString kControllersSocialEmail = QStringLiteral("gia@talvio.app");
+constexpr int kControllersNetworkMs = 15'000;
 
 QString kindName(AppNotices::Kind kind)
 {
     return QString::fromLatin1(QMetaEnum::fromType<AppNotices::Kind>().valueToKey(static_cast<int>(kind)));
 }
 
-QString claim(const QString& token, const char* name)
+QString tokenClaim(const QString& token, const char* name)
 {
     return QString::fromStdString(JwtDecoder::payload(token).value(name, ""));
 }
@@ -74,7 +74,7 @@ struct AuthWorld {
     // A user of the backend signed in to the test client as a social user would be.
     QString socialUser(const QString& given, const QString& family)
     {
-        return SignInTest::addSocialUser(pool(), auth(), kSocialEmail, given, family);
+        return SignInTest::addSocialUser(pool(), auth(), kControllersSocialEmail, given, family);
     }
     void intakeDone(bool done)
     {
@@ -133,7 +133,7 @@ struct EmailSaid {
 bool submitAndSettle(EmailAuthController& c)
 {
     c.submit();
-    const bool ended = QTest::qWaitFor([&] { return !c.isLoading(); }, kNetworkMs);
+    const bool ended = QTest::qWaitFor([&] { return !c.isLoading(); }, kControllersNetworkMs);
     QCoreApplication::processEvents();
     return ended;
 }
@@ -282,7 +282,7 @@ private slots:
             return;
         }
         QVERIFY(w.storedToken());
-        QCOMPARE(claim(*w.storedToken(), "email"), email);
+        QCOMPARE(tokenClaim(*w.storedToken(), "email"), email);
         QCOMPARE(w.stored("user_id"), std::optional<QString>(w.pool().accountState(email)->userId));
         QCOMPARE(w.stored("user_email"), std::optional<QString>(email));
     }
@@ -292,8 +292,9 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QString>("error");
-        QTest::newRow("right password") << kDemo << kDemoPassword << QStringList { "signed in" } << "";
-        QTest::newRow("wrong password") << kDemo << "Wrong123!" << QStringList() << "Incorrect password";
+        QTest::newRow("right password") << kControllersDemo << kControllersDemoPassword << QStringList { "signed in" }
+                                        << "";
+        QTest::newRow("wrong password") << kControllersDemo << "Wrong123!" << QStringList() << "Incorrect password";
         QTest::newRow("unknown address") << "nobody@example.com"
                                          << "Secret123!" << QStringList() << "No account found with this email";
     }
@@ -420,7 +421,7 @@ private slots:
         auto* c = new EmailAuthController(AuthMode::email, std::nullopt);
         const auto running = TaskTest::start(c->resendVerificationCode(address));
         delete c;
-        running.finish(kNetworkMs);
+        running.finish(kControllersNetworkMs);
         QCOMPARE(w.appNotices, QStringList { "Success: Verification code sent! Check your email." });
         QVERIFY(!w.pool().confirmationCode(address).isEmpty());
     }
@@ -438,8 +439,8 @@ private slots:
         QFETCH(QString, method);
         QFETCH(int, signOuts);
         AuthWorld w;
-        const QString sub = w.pool().addAccount(kSocialEmail, QStringLiteral("Secret123!"));
-        const QString token = w.pool().signInIdToken(kSocialEmail);
+        const QString sub = w.pool().addAccount(kControllersSocialEmail, QStringLiteral("Secret123!"));
+        const QString token = w.pool().signInIdToken(kControllersSocialEmail);
         if (liveSession)
             w.auth().signIn(token);
         if (credentialsStored) {
@@ -451,7 +452,7 @@ private slots:
             w.auth().session.userPoolTokens->idToken = FakeAuthClient::idTokenWithPayload(R"({"exp":4102444800})");
         w.auth().attributes = { { "sub", sub } };
         if (emailAttribute)
-            w.auth().attributes << AuthUserAttribute { "email", kSocialEmail };
+            w.auth().attributes << AuthUserAttribute { "email", kControllersSocialEmail };
 
         SignInController c;
         QCOMPARE(TaskTest::waitForTask(c.checkAuthStatus()), next);
@@ -466,7 +467,7 @@ private slots:
             QVERIFY(IsoDateTime::parse(w.stored("terms_accepted_date").value_or(QString())));
         }
         if (method == "session_restore")
-            QCOMPARE(w.stored("user_email"), std::optional<QString>(kSocialEmail));
+            QCOMPARE(w.stored("user_email"), std::optional<QString>(kControllersSocialEmail));
     }
     void sessionOnOpening_data()
     {
@@ -505,12 +506,12 @@ private slots:
         QVERIFY(w.auth().webUiProviders.isEmpty());
         w.f.clock.advance(1);
         QCOMPARE(w.auth().webUiProviders, QList<AuthProvider> { AuthProvider::google });
-        QCOMPARE(running.finish(kNetworkMs), SignInController::Next::handOver);
+        QCOMPARE(running.finish(kControllersNetworkMs), SignInController::Next::handOver);
 
         QVERIFY(c.isLoading());
         QCOMPARE(busy, QStringList { "busy" });
         QCOMPARE(w.stored("user_id"), std::optional<QString>(sub));
-        QCOMPARE(w.stored("user_email"), std::optional<QString>(kSocialEmail));
+        QCOMPARE(w.stored("user_email"), std::optional<QString>(kControllersSocialEmail));
         QCOMPARE(w.stored("first_name"), std::optional<QString>("Gia"));
         QCOMPARE(w.stored("last_name"), std::optional<QString>("Moreno"));
         QCOMPARE(w.stored("name_source"), std::optional<QString>("google"));
@@ -628,7 +629,7 @@ private slots:
         QFETCH(QString, warning);
         AuthWorld w;
         w.usePool();
-        PasswordResetController c(kDemo);
+        PasswordResetController c(kControllersDemo);
         QStringList notices;
         connect(&c, &PasswordResetController::notice, &c,
             [&](AppNotices::Kind kind, const QString& text) { notices << kindName(kind) + ": " + text; });
@@ -662,7 +663,7 @@ private slots:
     {
         AuthWorld w;
         w.usePool();
-        PasswordResetController c(kDemo);
+        PasswordResetController c(kControllersDemo);
         QStringList said;
         connect(&c, &PasswordResetController::notice, &c,
             [&](AppNotices::Kind kind, const QString& text) { said << kindName(kind) + ": " + text; });
@@ -673,9 +674,9 @@ private slots:
         TaskTest::waitForTask(c.sendResetCode());
         TaskTest::waitForTask(c.resendCode());
         QCOMPARE(said,
-            QStringList(
-                { "first code", "Success: Reset code sent to " + kDemo, "code again", "Success: Reset code resent" }));
-        const QString code = w.pool().passwordResetCode(kDemo);
+            QStringList({ "first code", "Success: Reset code sent to " + kControllersDemo, "code again",
+                "Success: Reset code resent" }));
+        const QString code = w.pool().passwordResetCode(kControllersDemo);
         said.clear();
         TaskTest::waitForTask(c.verifyCodeAndResetPassword(
             code == "000000" ? "111111" : "000000", QStringLiteral("Brand123!"), QStringLiteral("Brand123!")));
@@ -687,7 +688,7 @@ private slots:
             c.verifyCodeAndResetPassword(code, QStringLiteral("Brand123!"), QStringLiteral("Brand123!")));
         QCOMPARE(said, QStringList({ "Success: Password reset successfully!", "finished" }));
         AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("signIn"));
-        QVERIFY(TaskTest::waitForTask(client.signIn(kDemo, QStringLiteral("Brand123!"))).isSignedIn);
+        QVERIFY(TaskTest::waitForTask(client.signIn(kControllersDemo, QStringLiteral("Brand123!"))).isSignedIn);
     }
 
     // A first code that cannot be sent ends the reset.
@@ -706,5 +707,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthControllers)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestAuthControllers)
 #include "tst_auth_controllers.moc"

@@ -69,5 +69,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuthService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAuthService)
 #include "tst_auth_service.moc"

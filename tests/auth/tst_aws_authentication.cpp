@@ -119,5 +119,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAwsAuthentication)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestAwsAuthentication)
 #include "tst_aws_authentication.moc"

@@ -4,6 +4,7 @@
 #include "app/services/biometric_auth_service.h"
 #include "host/plugins/unavailable_plugins.h"
 #include "tests/support/fake_biometrics.h"
+#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/tracked_events.h"
@@ -44,7 +45,6 @@ const QString kPrompt = QStringLiteral("Authenticate with Biometric to sign in")
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<bool>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestBiometricAuthService : public QObject {
     Q_OBJECT
@@ -157,5 +157,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBiometricAuthService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestBiometricAuthService)
 #include "tst_biometric_auth_service.moc"

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kNetworkMs = 15'000;
-const QString kDemo = QString::fromLatin1(CognitoArea::kDemoEmail);
+constexpr int kCodeDialogsNetworkMs = 15'000;
+const QString kCodeDialogsDemo = QString::fromLatin1(CognitoArea::kDemoEmail);
 
 // A row's boxes as text, "_" for an empty box: "12_4__".
 QString boxes(const CodeBoxRow& row)
@@ -47,7 +47,7 @@ class TestCodeDialogs : public QObject {
     // Opens dialog over a plain page of a window of size.
     template <class Dialog> Dialog* present(Dialog* dialog, QSize size = QSize(420, 860))
     {
-        x->open(AuthMode::password, kDemo, size);
+        x->open(AuthMode::password, kCodeDialogsDemo, size);
         GlassDialogCard::present(x->signInPage, dialog);
         return dialog;
     }
@@ -59,7 +59,7 @@ class TestCodeDialogs : public QObject {
     {
         // Opened once the first code has been asked for and answered (a toast says how it went).
         auto* dialog = present(new ForgotPasswordDialog(email));
-        if (!QTest::qWaitFor([&] { return !x->toasts().isEmpty(); }, kNetworkMs))
+        if (!QTest::qWaitFor([&] { return !x->toasts().isEmpty(); }, kCodeDialogsNetworkMs))
             qWarning() << "The reset code was never answered";
         return dialog;
     }
@@ -311,7 +311,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, confirmation);
         QFETCH(QString, toast);
-        ForgotPasswordDialog* dialog = openReset(kDemo);
+        ForgotPasswordDialog* dialog = openReset(kCodeDialogsDemo);
         x->backend.server().clearRequests();
         enterCode(dialog, code);
         typePasswords(dialog, password, confirmation);
@@ -348,12 +348,12 @@ private slots:
     // and a good password change the password, and the dialog closes.
     void resetAgainstThePool()
     {
-        ForgotPasswordDialog* dialog = openReset(kDemo);
-        QCOMPARE(x->toasts(), QStringList { "success: Reset code sent to " + kDemo });
+        ForgotPasswordDialog* dialog = openReset(kCodeDialogsDemo);
+        QCOMPARE(x->toasts(), QStringList { "success: Reset code sent to " + kCodeDialogsDemo });
         QCOMPARE(x->poolOperations(), QStringList { "ForgotPassword" });
         QCOMPARE(dialog->codeBoxes()->focusedBox(), 0);
         QCOMPARE(x->f.events.take("auth_password_reset_code_sent").size(), 1);
-        const QString code = x->pool().passwordResetCode(kDemo);
+        const QString code = x->pool().passwordResetCode(kCodeDialogsDemo);
 
         // Sends a code and a password; true when the button was busy until the answer came (or the
         // dialog closed on success).
@@ -363,7 +363,7 @@ private slots:
             WidgetTest::click(dialog->changeButton());
             const bool busy = dialog->isLoading() && !dialog->changeButton()->isEnabled();
             const QPointer<ForgotPasswordDialog> open = dialog;
-            return busy && QTest::qWaitFor([&] { return !open || !open->isLoading(); }, kNetworkMs);
+            return busy && QTest::qWaitFor([&] { return !open || !open->isLoading(); }, kCodeDialogsNetworkMs);
         };
         QVERIFY(attempt(code == "000000" ? "111111" : "000000", "NewSecret1!"));
         QCOMPARE(x->toasts().last(), QStringLiteral("error: Invalid verification code"));
@@ -378,14 +378,14 @@ private slots:
         QCOMPARE(x->toasts().last(), QStringLiteral("success: Password reset successfully!"));
         QCOMPARE(x->navigator->depth(), 1);
         QCOMPARE(x->f.events.take("auth_password_reset_succeeded").size(), 1);
-        QVERIFY(TaskTest::waitForTask(x->client->signIn(kDemo, "NewSecret1!")).isSignedIn);
+        QVERIFY(TaskTest::waitForTask(x->client->signIn(kCodeDialogsDemo, "NewSecret1!")).isSignedIn);
     }
 
     // An address the pool refuses: its message shows and the dialog closes at once.
     void firstCodeFailureCloses()
     {
         present(new ForgotPasswordDialog("nobody@example.com"));
-        QTRY_COMPARE_WITH_TIMEOUT(x->navigator->depth(), 1, kNetworkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(x->navigator->depth(), 1, kCodeDialogsNetworkMs);
         QCOMPARE(x->toasts(), QStringList { "error: Username/client id combination not found." });
         QCOMPARE(x->f.events.take("auth_password_reset_error").value(0).properties.value("email").toString(),
             QStringLiteral("nobody@example.com"));
@@ -395,7 +395,7 @@ private slots:
     // restarts it.
     void resendFailureKeepsTheButton()
     {
-        ForgotPasswordDialog* dialog = openReset(kDemo);
+        ForgotPasswordDialog* dialog = openReset(kCodeDialogsDemo);
         AppTextButton* resend = dialog->resendButton();
         QCOMPARE(resendLabel(resend), QStringLiteral("Resend in 30s (disabled)"));
         x->f.clock.advance(30'000);
@@ -405,14 +405,14 @@ private slots:
             FakeResponse::text(R"({"__type":"LimitExceededException","message":"Attempt limit exceeded"})", 400,
                 "application/x-amz-json-1.1"));
         WidgetTest::click(resend);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), kNetworkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), kCodeDialogsNetworkMs);
         QCOMPARE(x->toasts().last(), QStringLiteral("error: Failed to resend code"));
         QCOMPARE(resendLabel(resend), QStringLiteral("Resend verification code"));
 
         x->backend.server().removeRoutes("/cognito-idp");
         x->backend.area<CognitoArea>().install(x->backend);
         WidgetTest::click(resend);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), kNetworkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), kCodeDialogsNetworkMs);
         QCOMPARE(x->toasts().last(), QStringLiteral("success: Reset code resent"));
         QCOMPARE(resendLabel(resend), QStringLiteral("Resend in 30s (disabled)"));
         QCOMPARE(x->f.events.take("auth_password_reset_code_resent").size(), 1);
@@ -422,7 +422,7 @@ private slots:
     // underscore is not special. Pasting a code into the first box keeps one digit.
     void resetChecklistAndBoxes()
     {
-        ForgotPasswordDialog* dialog = openReset(kDemo);
+        ForgotPasswordDialog* dialog = openReset(kCodeDialogsDemo);
         QVERIFY(!dialog->checklist()->isVisibleTo(dialog));
         dialog->newPasswordController()->setText("Abcdefg1");
         QVERIFY(dialog->checklist()->isVisibleTo(dialog));
@@ -442,5 +442,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCodeDialogs)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCodeDialogs)
 #include "tst_code_dialogs.moc"

@@ -862,5 +862,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCognitoAuthClient)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestCognitoAuthClient)
 #include "tst_cognito_auth_client.moc"

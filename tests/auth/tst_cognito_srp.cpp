@@ -190,5 +190,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCognitoSrp)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestCognitoSrp)
 #include "tst_cognito_srp.moc"

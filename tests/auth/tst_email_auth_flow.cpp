@@ -35,13 +35,13 @@
 namespace {
 
 const QString kDemo = QString::fromLatin1(CognitoArea::kDemoEmail);
-const QString kDemoPassword = QString::fromLatin1(CognitoArea::kDemoPassword);
+const QString kEmailAuthFlowDemoPassword = QString::fromLatin1(CognitoArea::kDemoPassword);
 constexpr int kNetworkMs = 15'000;
 
 // How a lookup row leaves the e-mail step.
 enum class Outcome { signup, password, confirmation, error };
 
-QString claim(const QString& token, const char* name)
+QString emailAuthFlowClaim(const QString& token, const char* name)
 {
     return QString::fromStdString(JwtDecoder::payload(token).value(name, ""));
 }
@@ -488,7 +488,7 @@ private slots:
     void passwordSignIn()
     {
         x->open(AuthMode::password, kDemo);
-        flow()->passwordController()->setText(kDemoPassword);
+        flow()->passwordController()->setText(kEmailAuthFlowDemoPassword);
         press("primaryButton");
         QVERIFY(flow()->isLoading());
         QVERIFY(!x->find<AppButton>("primaryButton")->isEnabled());
@@ -497,7 +497,7 @@ private slots:
         QCOMPARE(x->successes, 1);
         const QString demoId = x->pool().accountState(kDemo)->userId;
         QVERIFY(x->storedToken());
-        QCOMPARE(claim(*x->storedToken(), "sub"), demoId);
+        QCOMPARE(emailAuthFlowClaim(*x->storedToken(), "sub"), demoId);
         QCOMPARE(x->stored("user_email"), std::optional<QString>(kDemo));
         QCOMPARE(x->stored("user_id"), std::optional<QString>(demoId));
         QCOMPARE(x->stored("firstName"), std::optional<QString>("Demo"));
@@ -589,7 +589,7 @@ private slots:
         const QString other = QStringLiteral("bo@example.com");
         x->pool().addAccount(other, "Secret123!");
         TaskTest::waitForTask(
-            x->client->signIn(sameAccount ? kDemo : other, sameAccount ? kDemoPassword : "Secret123!"));
+            x->client->signIn(sameAccount ? kDemo : other, sameAccount ? kEmailAuthFlowDemoPassword : "Secret123!"));
         x->backend.server().clearRequests();
 
         x->open(AuthMode::password, kDemo);
@@ -609,7 +609,7 @@ private slots:
             QVERIFY(x->poolOperations().contains("InitiateAuth"));
             QCOMPARE(session.isSignedIn, successes == 1);
             if (session.isSignedIn)
-                QCOMPARE(claim(session.userPoolTokens->idToken, "email"), kDemo);
+                QCOMPARE(emailAuthFlowClaim(session.userPoolTokens->idToken, "email"), kDemo);
         }
     }
     void signedInSessions_data()
@@ -620,7 +620,7 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::newRow("same account, any password") << true << "not-the-password" << 1 << "";
         QTest::newRow("other account, wrong password") << false << "not-the-password" << 0 << "Incorrect password";
-        QTest::newRow("other account, right password") << false << kDemoPassword << 1 << "";
+        QTest::newRow("other account, right password") << false << kEmailAuthFlowDemoPassword << 1 << "";
     }
 
     // ---- account creation and confirmation ----
@@ -658,7 +658,7 @@ private slots:
         const QString userId = x->pool().accountState(address)->userId;
         QCOMPARE(phone->userId, userId);
         QCOMPARE(x->storedToken(), std::optional<QString>(phone->sessionToken));
-        QCOMPARE(claim(phone->sessionToken, "name"), QStringLiteral(" Ada  Lovelace "));
+        QCOMPARE(emailAuthFlowClaim(phone->sessionToken, "name"), QStringLiteral(" Ada  Lovelace "));
         QCOMPARE(x->stored("user_id"), std::optional<QString>(userId));
         QCOMPARE(x->stored("user_email"), std::optional<QString>(address));
         const UserModel record = TaskTest::waitForTask(UserService::getUserData(userId, phone->sessionToken));
@@ -849,5 +849,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmailAuthFlow)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestEmailAuthFlow)
 #include "tst_email_auth_flow.moc"

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kEmail = QStringLiteral("phone@talvio.app");
+const QString kPhoneVerificationScreenEmail = QStringLiteral("phone@talvio.app");
 
 } // namespace
 
@@ -44,8 +44,8 @@ class TestPhoneVerificationScreen : public QObject {
             m_backend->listen();
             EnvConfig::setApiBaseUrlOverride(m_backend->baseUrl().toString());
             CognitoArea& pool = m_backend->area<CognitoArea>();
-            m_userId = pool.addAccount(kEmail, QStringLiteral("Secret123!"));
-            m_token = pool.signInIdToken(kEmail);
+            m_userId = pool.addAccount(kPhoneVerificationScreenEmail, QStringLiteral("Secret123!"));
+            m_token = pool.signInIdToken(kPhoneVerificationScreenEmail);
         } else {
             m_userId = QStringLiteral("u-1");
             m_token = FakeAuthClient::idTokenExpiringIn(600);
@@ -463,5 +463,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPhoneVerificationScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestPhoneVerificationScreen)
 #include "tst_phone_verification_screen.moc"

@@ -361,5 +361,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPostAuthGate)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestPostAuthGate)
 #include "tst_post_auth_gate.moc"

@@ -148,5 +148,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTermsAndPrivacy)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestTermsAndPrivacy)
 #include "tst_terms_and_privacy.moc"

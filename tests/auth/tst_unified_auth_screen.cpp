@@ -43,7 +43,7 @@
 namespace {
 
 const QString kSocialEmail = QStringLiteral("gia@talvio.app");
-constexpr int kNetworkMs = 10'000;
+constexpr int kUnifiedAuthScreenNetworkMs = 10'000;
 
 enum class Probe { existing, existingWithoutName, newUser };
 
@@ -495,23 +495,26 @@ private slots:
         QVERIFY(flow);
         flow->emailController()->setText(QString::fromLatin1(CognitoArea::kDemoEmail));
         WidgetTest::click(WidgetTest::find(flow, "primaryButton"));
-        QVERIFY(QTest::qWaitFor([&] { return !flow->isLoading(); }, kNetworkMs));
+        QVERIFY(QTest::qWaitFor([&] { return !flow->isLoading(); }, kUnifiedAuthScreenNetworkMs));
         settle();
         QCOMPARE(m_screen->authMode(), AuthMode::password);
         flow->passwordController()->setText(QString::fromLatin1(CognitoArea::kDemoPassword));
         WidgetTest::click(WidgetTest::find(flow, "primaryButton"));
 
-        QVERIFY(QTest::qWaitFor([&] { return qobject_cast<PhoneVerificationScreen*>(current()); }, kNetworkMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return qobject_cast<PhoneVerificationScreen*>(current()); }, kUnifiedAuthScreenNetworkMs));
         QCOMPARE(m_navigator->depth(), 1);
         auto* phone = static_cast<PhoneVerificationScreen*>(current());
         QTest::keyClicks(phone->phoneInput()->field(), "5555550199");
         WidgetTest::click(WidgetTest::find(phone, "phoneMainButton"));
-        QVERIFY(QTest::qWaitFor([&] { return dynamic_cast<ChatHomeWrapper*>(current()); }, kNetworkMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return dynamic_cast<ChatHomeWrapper*>(current()); }, kUnifiedAuthScreenNetworkMs));
         QCOMPARE(m_navigator->depth(), 1);
         QCOMPARE(storedFlag("terms_accepted"), std::optional<bool>(true));
         QCOMPARE(stored("verified_phone_number"), std::optional<QString>("+15555550199"));
     }
 };
 
-QTEST_MAIN(TestUnifiedAuthScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestUnifiedAuthScreen)
 #include "tst_unified_auth_screen.moc"

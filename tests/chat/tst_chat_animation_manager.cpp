@@ -138,5 +138,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatAnimationManager)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatAnimationManager)
 #include "tst_chat_animation_manager.moc"

@@ -338,5 +338,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatRevealManagers)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatRevealManagers)
 #include "tst_chat_reveal_managers.moc"

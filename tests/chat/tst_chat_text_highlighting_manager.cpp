@@ -156,5 +156,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatTextHighlightingManager)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatTextHighlightingManager)
 #include "tst_chat_text_highlighting_manager.moc"

@@ -263,5 +263,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgressiveTextRevealManager)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestProgressiveTextRevealManager)
 #include "tst_progressive_text_reveal_manager.moc"

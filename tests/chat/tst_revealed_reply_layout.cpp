@@ -125,5 +125,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRevealedReplyLayout)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestRevealedReplyLayout)
 #include "tst_revealed_reply_layout.moc"

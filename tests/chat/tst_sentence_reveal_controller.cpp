@@ -289,5 +289,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSentenceRevealController)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestSentenceRevealController)
 #include "tst_sentence_reveal_controller.moc"

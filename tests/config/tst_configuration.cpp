@@ -207,5 +207,6 @@ void TestConfiguration::TaskTest_clearAll()
     TaskTest::waitForTask(UserSession::instance().signOut());
 }
 
-QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestConfiguration)
 #include "tst_configuration.moc"

@@ -37,5 +37,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppFonts)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAppFonts)
 #include "tst_app_fonts.moc"

@@ -110,5 +110,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserSession)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestUserSession)
 #include "tst_user_session.moc"

@@ -87,5 +87,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppTheme)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

@@ -121,5 +121,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCyberpunkBackground)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCyberpunkBackground)
 #include "tst_cyberpunk_background.moc"

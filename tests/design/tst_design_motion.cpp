@@ -232,5 +232,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesignMotion)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDesignMotion)
 #include "tst_design_motion.moc"

@@ -459,5 +459,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesignSystem)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDesignSystem)
 #include "tst_design_system.moc"

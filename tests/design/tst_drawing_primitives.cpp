@@ -159,5 +159,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawingPrimitives)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDrawingPrimitives)
 #include "tst_drawing_primitives.moc"

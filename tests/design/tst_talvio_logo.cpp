@@ -369,5 +369,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTalvioLogo)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestTalvioLogo)
 #include "tst_talvio_logo.moc"

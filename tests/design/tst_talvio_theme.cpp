@@ -254,5 +254,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTalvioTheme)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestTalvioTheme)
 #include "tst_talvio_theme.moc"

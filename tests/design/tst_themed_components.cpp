@@ -303,5 +303,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThemedComponents)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestThemedComponents)
 #include "tst_themed_components.moc"

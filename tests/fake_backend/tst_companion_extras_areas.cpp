@@ -24,15 +24,15 @@
 
 namespace {
 
-template <class T> T wait(QCoro::Task<T> task)
+template <class T> T companionExtrasAreasWait(QCoro::Task<T> task)
 {
     return TaskTest::waitForTask(std::move(task));
 }
 
 // The backend with the demo user signed in, in the session store and in the Cognito session.
-class Backend {
+class CompanionExtrasAreasBackend {
 public:
-    Backend()
+    CompanionExtrasAreasBackend()
     {
         backend.listen();
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
@@ -40,7 +40,7 @@ public:
         token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         userId = pool.validateIdToken(token)->userId;
         f.auth->signIn(token);
-        wait(UserSession::instance().saveToken(token));
+        companionExtrasAreasWait(UserSession::instance().saveToken(token));
         UserSession::instance().saveUserId(userId);
     }
 
@@ -58,38 +58,38 @@ class TestCompanionExtrasAreas : public QObject {
 private slots:
     void insightsOfAChatSession()
     {
-        Backend b;
+        CompanionExtrasAreasBackend b;
         ChatStreamArea& chat = b.backend.area<ChatStreamArea>();
         chat.addExchange(b.userId, "s-1", "I had a long week at work and I feel drained.");
         chat.addExchange(b.userId, "s-1", "Maybe I need a real day off?");
         chat.addExchange(b.userId, "s-2", "Another day, another talk.");
 
-        const GetChatHistoryResponseModel page = wait(ApiRequests::getChatHistory("s-1", b.token));
+        const GetChatHistoryResponseModel page = companionExtrasAreasWait(ApiRequests::getChatHistory("s-1", b.token));
         QCOMPARE(page.status, std::optional<QString>("true"));
         QCOMPARE(page.messages->size(), 4);
         QCOMPARE(page.messages->first().messageText,
             std::optional<QString>("I had a long week at work and I feel drained."));
 
-        const SessionOverViewModel overview = wait(ApiRequests::getSessionOverviewWithScore("s-1", b.token));
+        const SessionOverViewModel overview = companionExtrasAreasWait(ApiRequests::getSessionOverviewWithScore("s-1", b.token));
         QCOMPARE(overview.message, std::nullopt);
         QCOMPARE(overview.totalMessages, std::optional<qint64>(4));
         QCOMPARE(overview.sessionSummary.size(), 2);
         QCOMPARE(overview.sentimentScores.size(), 2);
         QVERIFY(overview.startTime && overview.endTime);
         QVERIFY(overview.talvioScore && overview.talvioScore->currentScore);
-        QCOMPARE(wait(ApiRequests::getSessionOverview("unknown", b.token)).message,
+        QCOMPARE(companionExtrasAreasWait(ApiRequests::getSessionOverview("unknown", b.token)).message,
             std::optional<QString>("Session not found"));
 
-        QVERIFY(wait(ApiRequests::refreshSessionOverview("s-1", b.token)));
+        QVERIFY(companionExtrasAreasWait(ApiRequests::refreshSessionOverview("s-1", b.token)));
         QVERIFY(b.backend.area<InsightArea>().regenerated().contains("s-1"));
-        QVERIFY(!wait(ApiRequests::refreshSessionOverview("unknown", b.token)));
+        QVERIFY(!companionExtrasAreasWait(ApiRequests::refreshSessionOverview("unknown", b.token)));
 
         const SupportAndFeedbackResponse sent
-            = wait(ApiRequests::supportAndFeedback("bug", "The reply was off", b.token, b.userId, "m-1"));
+            = companionExtrasAreasWait(ApiRequests::supportAndFeedback("bug", "The reply was off", b.token, b.userId, "m-1"));
         QCOMPARE(sent.status, std::optional<QString>("true"));
         QVERIFY(!sent.message.isEmpty());
         const SupportAndFeedbackResponse refused
-            = wait(ApiRequests::supportAndFeedback("bug", "  ", b.token, b.userId));
+            = companionExtrasAreasWait(ApiRequests::supportAndFeedback("bug", "  ", b.token, b.userId));
         QCOMPARE(refused.status, std::optional<QString>("false"));
         QCOMPARE(refused.message, QString("Please write your feedback first"));
         QCOMPARE(b.backend.area<InsightArea>().feedback().size(), 1);
@@ -97,30 +97,31 @@ private slots:
 
     void memoriesFromTheChat()
     {
-        Backend b;
+        CompanionExtrasAreasBackend b;
         b.backend.area<ChatStreamArea>().addExchange(b.userId, "s-1", "My sister is moving to Lisbon next month.");
         b.backend.area<ChatStreamArea>().addExchange(b.userId, "s-1", "I want to run a half marathon this year.");
-        QVERIFY(wait(CanonicalMemoriesApi::getMemories()).isEmpty());
+        QVERIFY(companionExtrasAreasWait(CanonicalMemoriesApi::getMemories()).isEmpty());
 
-        wait(CanonicalMemoriesApi::triggerExtraction());
-        CanonicalMemoriesResponse memories = wait(CanonicalMemoriesApi::getMemories());
+        companionExtrasAreasWait(CanonicalMemoriesApi::triggerExtraction());
+        CanonicalMemoriesResponse memories = companionExtrasAreasWait(CanonicalMemoriesApi::getMemories());
         QCOMPARE(memories.memories.size(), 2);
         QCOMPARE(memories.possible, 2);
         QCOMPARE(memories.active, 0);
         QCOMPARE(memories.memories.first().relativeTime(), QString("today"));
         // Extracting again finds nothing new.
-        wait(CanonicalMemoriesApi::triggerExtraction());
-        QCOMPARE(wait(CanonicalMemoriesApi::getMemories()).memories.size(), 2);
+        companionExtrasAreasWait(CanonicalMemoriesApi::triggerExtraction());
+        QCOMPARE(companionExtrasAreasWait(CanonicalMemoriesApi::getMemories()).memories.size(), 2);
 
         const QString kept = memories.memories[0].canonicalKey;
-        QVERIFY(wait(CanonicalMemoriesApi::sendFeedback(kept, "keep")).success);
-        QVERIFY(wait(CanonicalMemoriesApi::sendFeedback(memories.memories[1].canonicalKey, "hide")).success);
-        memories = wait(CanonicalMemoriesApi::getMemories());
+        QVERIFY(companionExtrasAreasWait(CanonicalMemoriesApi::sendFeedback(kept, "keep")).success);
+        QVERIFY(companionExtrasAreasWait(CanonicalMemoriesApi::sendFeedback(memories.memories[1].canonicalKey, "hide"))
+                    .success);
+        memories = companionExtrasAreasWait(CanonicalMemoriesApi::getMemories());
         QCOMPARE(memories.memories.size(), 1);
         QCOMPARE(memories.memories.first().status, QString("active"));
         QCOMPARE(memories.total, 1);
 
-        const Json graph = wait(MemoryGraphApi::getMemoryGraph());
+        const Json graph = companionExtrasAreasWait(MemoryGraphApi::getMemoryGraph());
         QCOMPARE(graph.size(), size_t(1));
         QCOMPARE(graph[0]["canonical_key"].get<QString>(), kept);
         QCOMPARE(TaskTest::failureText(CanonicalMemoriesApi::sendFeedback("nope", "keep")),
@@ -129,16 +130,17 @@ private slots:
 
     void coachTipsRunOutForTheDay()
     {
-        Backend b;
-        QCOMPARE(wait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 0);
+        CompanionExtrasAreasBackend b;
+        QCOMPARE(companionExtrasAreasWait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 0);
         for (int i = 0; i < CoachArea::kDailyTips; ++i) {
-            const Json tip = wait(CoachApiService::getTip(QStringLiteral("room-1"), b.token, "Hi! How are you?"));
+            const Json tip = companionExtrasAreasWait(
+                CoachApiService::getTip(QStringLiteral("room-1"), b.token, "Hi! How are you?"));
             QVERIFY(tip["tip"]["text"].is_string());
             QCOMPARE(tip["tips_remaining"].get<int>(), CoachArea::kDailyTips - i - 1);
         }
         QCOMPARE(TaskTest::failureText(CoachApiService::getTip(QStringLiteral("room-1"), b.token, "More?")),
             QString("CoachTipLimitException: Daily tip limit reached (tips used: 4)"));
-        QCOMPARE(wait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 4);
+        QCOMPARE(companionExtrasAreasWait(CoachApiService::getUsage(b.token))["tips_used_today"].get<int>(), 4);
 
         CoachApiService::reportListeningStarted(QStringLiteral("room-1"), b.token);
         CoachApiService::reportListeningStopped(QStringLiteral("room-1"), b.token, 30);
@@ -148,32 +150,32 @@ private slots:
         b.f.clock.setNow(b.f.clock.now().addDays(1));
         const QString nextDay
             = b.backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        QCOMPARE(wait(CoachApiService::getUsage(nextDay))["tips_used_today"].get<int>(), 0);
+        QCOMPARE(companionExtrasAreasWait(CoachApiService::getUsage(nextDay))["tips_used_today"].get<int>(), 0);
     }
 
     // Saved answers come back with the progress; a later save keeps what it does not send.
     void intakeAnswersAreKept()
     {
-        Backend b;
+        CompanionExtrasAreasBackend b;
         InTakeModelRequest first;
         first.userId = b.userId;
         first.gender = QStringLiteral("Female");
         first.dob = QStringLiteral("1994-03-02");
-        const InTakeResponseModel saved = wait(IntakeService::updateIntakeAPI(first, b.token));
+        const InTakeResponseModel saved = companionExtrasAreasWait(IntakeService::updateIntakeAPI(first, b.token));
         QCOMPARE(saved.userId, b.userId);
         QCOMPARE(saved.status, std::optional<QString>("true"));
         InTakeModelRequest second;
         second.userId = b.userId;
         second.ethnicity = QStringLiteral("Other");
-        wait(IntakeService::updateIntakeAPI(second, b.token));
+        companionExtrasAreasWait(IntakeService::updateIntakeAPI(second, b.token));
 
-        const IntakeResponseDataModel intake = wait(IntakeService::getInTake(b.userId, b.token));
+        const IntakeResponseDataModel intake = companionExtrasAreasWait(IntakeService::getInTake(b.userId, b.token));
         QVERIFY(intake.getInTakeResponseModel && intake.getInTakeResponseModel->intakeData);
         const IntakeData& data = *intake.getInTakeResponseModel->intakeData;
         QCOMPARE(data.gender, std::optional<QString>("Female"));
         QCOMPARE(data.ethnicity, std::optional<QString>("Other"));
         QCOMPARE(intake.getInTakeResponseModel->progress->completed, std::optional<qint64>(3));
-        QVERIFY(wait(IntakeService::hasCompletedPhase1(b.token, b.userId)));
+        QVERIFY(companionExtrasAreasWait(IntakeService::hasCompletedPhase1(b.token, b.userId)));
 
         // Someone else's intake is refused.
         InTakeModelRequest other;
@@ -183,29 +185,30 @@ private slots:
 
     void verseOfTheDay()
     {
-        Backend b;
+        CompanionExtrasAreasBackend b;
         VerseService service;
-        const BibleVerse verse = wait(service.getTodaysVerse());
+        const BibleVerse verse = companionExtrasAreasWait(service.getTodaysVerse());
         QVERIFY(verse.isPersonalized);
         QVERIFY(verse.verseId && verse.reason);
-        QVERIFY(wait(service.explainVerse(*verse.verseId)).has_value());
-        QCOMPARE(wait(service.explainVerse("unknown")), std::nullopt);
-        wait(service.submitFeedback(*verse.verseId, "helpful"));
+        QVERIFY(companionExtrasAreasWait(service.explainVerse(*verse.verseId)).has_value());
+        QCOMPARE(companionExtrasAreasWait(service.explainVerse("unknown")), std::nullopt);
+        companionExtrasAreasWait(service.submitFeedback(*verse.verseId, "helpful"));
         QCOMPARE(b.backend.area<VerseArea>().feedback().size(), 1);
         QCOMPARE(b.backend.area<VerseArea>().feedback().first()["feedback_type"].get<QString>(), QString("helpful"));
     }
 
     void icebreakerQuestions()
     {
-        Backend b;
+        CompanionExtrasAreasBackend b;
         IcebreakerService service;
-        const QList<IcebreakerQuestion> fetched = wait(service.getQuestions());
+        const QList<IcebreakerQuestion> fetched = companionExtrasAreasWait(service.getQuestions());
         QVERIFY(fetched.size() >= 10);
         QVERIFY(fetched != IcebreakerService::builtInQuestions());
-        QCOMPARE(wait(service.getQuestions()).size(), fetched.size());
+        QCOMPARE(companionExtrasAreasWait(service.getQuestions()).size(), fetched.size());
         QCOMPARE(b.backend.server().requestsTo("/auth/icebreaker/questions").size(), 1);
     }
 };
 
-QTEST_MAIN(TestCompanionExtrasAreas)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCompanionExtrasAreas)
 #include "tst_companion_extras_areas.moc"

@@ -70,5 +70,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFakeBackend)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestFakeBackend)
 #include "tst_fake_backend.moc"

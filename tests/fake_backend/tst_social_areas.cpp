@@ -387,5 +387,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSocialAreas)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSocialAreas)
 #include "tst_social_areas.moc"

@@ -93,5 +93,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSpeechToTextArea)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSpeechToTextArea)
 #include "tst_speech_to_text_area.moc"

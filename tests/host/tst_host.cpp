@@ -50,7 +50,7 @@ private slots:
         QVERIFY(started.wait());
 
         const QStringList expected {
-            "talvio/auth_cognito", "talvio/auth_secure_storage", "talvio/audio_session",
+            "talvio/auth_cognito", "talvio/auth_secure_storage", "talvio/app_links", "talvio/audio_session",
             "talvio/connectivity", "talvio/device_info", "talvio/image_picker", "talvio/firebase_core",
             "talvio/firebase_messaging", "talvio/meeting_client", "talvio/local_notifications",
             "talvio/secure_storage", "talvio/timezone", "talvio/streaming_audio_player", "talvio/local_auth",
@@ -130,5 +130,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHost)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestHost)
 #include "tst_host.moc"

@@ -124,5 +124,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQtStreamingAudioPlayer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestQtStreamingAudioPlayer)
 #include "tst_qt_streaming_audio_player.moc"

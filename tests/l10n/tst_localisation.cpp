@@ -246,5 +246,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLocalisation)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestLocalisation)
 #include "tst_localisation.moc"

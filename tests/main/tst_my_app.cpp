@@ -18,9 +18,11 @@
 #include "app/utils/language_store.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_package_info.h"
 #include "tests/support/fake_wake_lock.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/optional_metatypes.h"
 
 #include <QLabel>
 #include <QTest>
@@ -56,7 +58,6 @@ struct TapCase {
 } // namespace
 
 Q_DECLARE_METATYPE(TapCase)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(AppLifecycleState)
 
 class TestMyApp : public QObject {
@@ -125,25 +126,38 @@ private slots:
         QVERIFY(log.lines().contains("[DeepLink] Initializing deep link service..."));
     }
 
-    // One check about 2 s after the root view starts, none when the root view is gone first.
+    // The update checker's own start-up check asks at once (no check stored yet); the root view
+    // forces one more about 2 s later, and none when the root view is gone first.
     void theUpdateCheckRunsOnceTwoSecondsIn()
     {
-        const QString checkLine = QStringLiteral("🔄 [UpdateChecker] No update source in this build");
+        FakePackageInfo::install();
+        FakeHttpServer& server = m_fixture->server;
+        server.on("POST", "/checkAppVersion", FakeResponse::json({ { "latest_version", "9.0.0" } }));
+        const QString available = QStringLiteral("✅ Update available, stored for display when app is ready");
+        const QString checked = QStringLiteral("📊 Update check result: hasUpdate=true, isForced=false, latest=9.0.0");
         LogCapture log;
         startApp();
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().count(checked) == 1; }, 5000));
+        QCOMPARE(server.requestCount(), 1);
         clock().advance(MyAppState::kUpdateCheckDelayMs - 1);
-        QVERIFY(!log.lines().contains(checkLine));
+        QCOMPARE(server.requestCount(), 1);
         clock().advance(1);
-        QCOMPARE(log.lines().count(checkLine), 1);
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().count(available) == 1; }, 5000));
         clock().advance(60'000);
-        QCOMPARE(log.lines().count(checkLine), 1);
+        QCOMPARE(log.lines().count(available), 1);
+        QCOMPARE(server.requestCount(), 2);
 
+        // The check an hour ago is recent: the next start-up asks nothing, and the root view is
+        // gone before its 2 s.
         m_app.reset();
+        clock().advance(3'600'000);
         log.clear();
         startApp();
         m_app.reset();
         clock().advance(MyAppState::kUpdateCheckDelayMs);
-        QVERIFY(!log.lines().contains(checkLine));
+        QVERIFY(log.lines().contains("📅 Last check was 1 hours ago, skipping"));
+        QCOMPARE(server.requestCount(), 2);
+        QVERIFY(!log.lines().contains(available));
     }
 
     void namedRoutesAndTheRouteGenerator()
@@ -478,5 +492,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMyApp)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestMyApp)
 #include "tst_my_app.moc"

@@ -145,5 +145,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

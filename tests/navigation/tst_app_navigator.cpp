@@ -272,5 +272,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppNavigator)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAppNavigator)
 #include "tst_app_navigator.moc"

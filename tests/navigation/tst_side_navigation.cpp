@@ -555,5 +555,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSideNavigation)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSideNavigation)
 #include "tst_side_navigation.moc"

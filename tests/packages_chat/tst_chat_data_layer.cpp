@@ -246,5 +246,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatDataLayer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatDataLayer)
 #include "tst_chat_data_layer.moc"

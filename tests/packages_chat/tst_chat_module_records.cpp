@@ -190,5 +190,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatModuleRecords)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatModuleRecords)
 #include "tst_chat_module_records.moc"

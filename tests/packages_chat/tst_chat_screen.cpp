@@ -235,5 +235,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatScreen)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestChatScreen)
 #include "tst_chat_screen.moc"

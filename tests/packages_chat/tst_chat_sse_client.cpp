@@ -189,5 +189,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatSseClient)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestChatSseClient)
 #include "tst_chat_sse_client.moc"

@@ -102,5 +102,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResultFailure)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestResultFailure)
 #include "tst_result_failure.moc"

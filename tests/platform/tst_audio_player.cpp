@@ -219,5 +219,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioPlayer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestAudioPlayer)
 #include "tst_audio_player.moc"

@@ -107,5 +107,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAudioPlugins)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAudioPlugins)
 #include "tst_audio_plugins.moc"

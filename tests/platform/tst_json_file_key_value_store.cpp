@@ -128,5 +128,6 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonFileKeyValueStore)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestJsonFileKeyValueStore)
 #include "tst_json_file_key_value_store.moc"

@@ -85,5 +85,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPluginRegistry)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestPluginRegistry)
 #include "tst_plugin_registry.moc"

@@ -286,5 +286,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestChatTextRenderingService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_APPLESS_MAIN(TestChatTextRenderingService)
 #include "tst_chat_text_rendering_service.moc"

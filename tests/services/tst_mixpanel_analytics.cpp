@@ -1,9 +1,9 @@
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/platform/device_info_plugin.h"
-#include "app/platform/package_info_plugin.h"
 #include "app/platform/plugin_registry.h"
-#include "app/platform/product_analytics_plugin.h"
+#include "tests/support/fake_package_info.h"
 #include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/recording_analytics.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/virtual_clock.h"
@@ -12,51 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// Records every call the service makes of the SDK.
-class RecordingAnalytics final : public ProductAnalyticsPlugin {
-public:
-    RecordingAnalytics()
-        : ProductAnalyticsPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    struct Event {
-        QString name;
-        QVariantMap properties;
-    };
-    QList<Event> events;
-    QStringList calls;
-    QVariantMap superProperties;
-
-    QCoro::Task<> initialize(QString, bool optOut, bool automatic) override
-    {
-        calls << QStringLiteral("initialize(%1,%2)").arg(optOut).arg(automatic);
-        co_return;
-    }
-    void setLoggingEnabled(bool enabled) override { calls << QStringLiteral("logging(%1)").arg(enabled); }
-    void identify(const QString& id) override { calls << "identify(" + id + ")"; }
-    void alias(const QString& alias, const QString& id) override { calls << "alias(" + alias + "," + id + ")"; }
-    void reset() override { calls << "reset"; }
-    void registerSuperProperties(const QVariantMap& p) override { superProperties = p; }
-    void track(const QString& name, const QVariantMap& properties) override { events.append({ name, properties }); }
-    void setPeopleProperty(const QString& name, const QVariant& value) override
-    {
-        calls << "people(" + name + "=" + value.toString() + ")";
-    }
-    void incrementPeopleProperty(const QString& name, double by) override
-    {
-        calls << QStringLiteral("increment(%1,%2)").arg(name).arg(by);
-    }
-};
-
-class FixedPackageInfo final : public PackageInfoPlugin {
-public:
-    FixedPackageInfo()
-        : PackageInfoPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    PackageInfo packageInfo() const override { return { "Talvio", "app.talvio.desktop", "1.4.0", "27" }; }
-};
 
 class FixedDeviceInfo final : public DeviceInfoPlugin {
 public:
@@ -171,7 +126,7 @@ private slots:
         auto sdk = std::make_unique<RecordingAnalytics>();
         m_sdk = sdk.get();
         registry.registerPlugin(std::move(sdk));
-        registry.registerPlugin(std::make_unique<FixedPackageInfo>());
+        registry.registerPlugin(std::make_unique<FakePackageInfo>());
         registry.registerPlugin(std::make_unique<FixedDeviceInfo>());
         analytics().setUserId("user-1");
         m_clock->advance(5000);
@@ -289,5 +244,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMixpanelAnalytics)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestMixpanelAnalytics)
 #include "tst_mixpanel_analytics.moc"

@@ -84,5 +84,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestMultilingualTTSConfig)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_APPLESS_MAIN(TestMultilingualTTSConfig)
 #include "tst_multilingual_tts_config.moc"

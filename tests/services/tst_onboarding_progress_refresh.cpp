@@ -69,5 +69,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOnboardingProgressRefresh)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestOnboardingProgressRefresh)
 #include "tst_onboarding_progress_refresh.moc"

@@ -838,5 +838,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTTSService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestTTSService)
 #include "tst_tts_service.moc"

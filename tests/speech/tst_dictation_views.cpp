@@ -27,7 +27,7 @@ using WidgetTest::waitFor;
 
 namespace {
 
-const QString kPath = QStringLiteral("/openai/v1/audio/transcriptions");
+const QString kDictationViewsPath = QStringLiteral("/openai/v1/audio/transcriptions");
 
 QStringList toasts(const LogCapture& logs)
 {
@@ -129,7 +129,7 @@ private slots:
 
     void voiceInputAppendsTheTranscriptionToTypedText()
     {
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "music a lot." } }));
+        m_server->on("POST", kDictationViewsPath, FakeResponse::json({ { "text", "music a lot." } }));
         TextEditingController controller("I like");
         QStringList states;
         VoiceInputWidget button(&controller, true, [&](const QString& s) { states << s; });
@@ -153,7 +153,7 @@ private slots:
     // The service's slots go to the last view that used it: a clip started here reports back here.
     void aClipReportsToTheButtonThatStartedIt()
     {
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "goes to the first field." } }));
+        m_server->on("POST", kDictationViewsPath, FakeResponse::json({ { "text", "goes to the first field." } }));
         TextEditingController first("This");
         TextEditingController second("That");
         VoiceInputWidget firstButton(&first, false, [](const QString&) {});
@@ -185,7 +185,7 @@ private slots:
     // The recording ends with the view; its late text goes nowhere.
     void removingVoiceInputStopsItsRecording()
     {
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "Said just before leaving." } }));
+        m_server->on("POST", kDictationViewsPath, FakeResponse::json({ { "text", "Said just before leaving." } }));
         TextEditingController controller("Kept as it was");
         auto button = std::make_unique<VoiceInputWidget>(&controller, false, [](const QString&) {});
         QVERIFY(waitFor([&] { return button->isReady(); }));
@@ -287,7 +287,7 @@ private slots:
     void withoutARecogniserDictationUsesClips()
     {
         registerRecognizer(false);
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "music, and I sing with Anna." } }));
+        m_server->on("POST", kDictationViewsPath, FakeResponse::json({ { "text", "music, and I sing with Anna." } }));
         Dictation dictation("I like");
         QVERIFY(waitFor([&] { return dictation.widget->isReady(); }));
         QVERIFY(!dictation.widget->usesRecognizer());
@@ -309,7 +309,7 @@ private slots:
     void clipDictationStopsAtTheRecognisersLimit()
     {
         registerRecognizer(false);
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "a very long story." } }));
+        m_server->on("POST", kDictationViewsPath, FakeResponse::json({ { "text", "a very long story." } }));
         m_recorder->clipBytes = QByteArray(120 * 9500, 'x');
         Dictation dictation("");
         QVERIFY(waitFor([&] { return dictation.widget->isReady(); }));
@@ -383,5 +383,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictationViews)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDictationViews)
 #include "tst_dictation_views.moc"

@@ -133,5 +133,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestTranscriptionFilter)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_APPLESS_MAIN(TestTranscriptionFilter)
 #include "tst_transcription_filter.moc"

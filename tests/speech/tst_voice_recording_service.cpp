@@ -1,7 +1,6 @@
 #include "app/config/speech_to_text_config.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/platform/plugin_registry.h"
-#include "app/platform/product_analytics_plugin.h"
 #include "app/services/transcription_filter.h"
 #include "app/services/voice_recording_service.h"
 #include "tests/speech/speech_test_fixture.h"
@@ -10,6 +9,7 @@
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/multipart_form.h"
+#include "tests/support/recording_analytics.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_environment.h"
@@ -41,7 +41,7 @@ struct Reports {
     }
 };
 
-Json segment(const QString& text, double avgLogProb = -0.2, double noSpeechProb = 0.01)
+Json voiceRecordingServiceSegment(const QString& text, double avgLogProb = -0.2, double noSpeechProb = 0.01)
 {
     return Json { { "id", 0 }, { "text", text }, { "avg_logprob", avgLogProb }, { "no_speech_prob", noSpeechProb } };
 }
@@ -51,26 +51,6 @@ Json verbose(const QString& text, const Json& segments)
     return Json { { "task", "transcribe" }, { "language", "english" }, { "duration", 3.2 }, { "text", text },
         { "segments", segments } };
 }
-
-// Records what the analytics SDK receives once the service is initialised.
-class RecordingAnalytics final : public ProductAnalyticsPlugin {
-public:
-    RecordingAnalytics()
-        : ProductAnalyticsPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    QList<QPair<QString, QVariantMap>> events;
-
-    QCoro::Task<> initialize(QString, bool, bool) override { co_return; }
-    void setLoggingEnabled(bool) override { }
-    void identify(const QString&) override { }
-    void alias(const QString&, const QString&) override { }
-    void reset() override { }
-    void registerSuperProperties(const QVariantMap&) override { }
-    void track(const QString& name, const QVariantMap& properties) override { events.append({ name, properties }); }
-    void setPeopleProperty(const QString&, const QVariant&) override { }
-    void incrementPeopleProperty(const QString&, double) override { }
-};
 
 } // namespace
 
@@ -147,7 +127,7 @@ private slots:
     {
         m_server->on("POST", kPath,
             FakeResponse::json(verbose(" I would like to talk about my week. ",
-                Json::array({ segment("I would like to talk about my week.") }))));
+                Json::array({ voiceRecordingServiceSegment("I would like to talk about my week.") }))));
         VoiceRecordingService service;
         Reports reports;
         reports.attach(service);
@@ -253,7 +233,8 @@ private slots:
 
         QTest::newRow("every segment without speech")
             << FakeResponse::json(verbose("Hello there my friend",
-                   Json::array({ segment("Hello there", -0.2, 0.9), segment("my friend", -0.3, 0.9) })))
+                   Json::array({ voiceRecordingServiceSegment("Hello there", -0.2, 0.9),
+                       voiceRecordingServiceSegment("my friend", -0.3, 0.9) })))
             << QStringList { TranscriptionFilter::kPoorQuality } << QStringList();
         QTest::newRow("thank you.") << FakeResponse::json({ { "text", "Thank you." } }) << QStringList { phantom, none }
                                     << QStringList();
@@ -264,7 +245,7 @@ private slots:
         QTest::newRow("no segments: no length limits")
             << FakeResponse::json({ { "text", "Hi" } }) << QStringList() << QStringList { "Hi" };
         QTest::newRow("good segments but too short")
-            << FakeResponse::json(verbose("Hi", Json::array({ segment("Hi", -0.1) })))
+            << FakeResponse::json(verbose("Hi", Json::array({ voiceRecordingServiceSegment("Hi", -0.1) })))
             << QStringList { TranscriptionFilter::kTooShort } << QStringList();
         QTest::newRow("empty text") << FakeResponse::json({ { "text", "   " } }) << QStringList { phantom, none }
                                     << QStringList();
@@ -434,9 +415,9 @@ private slots:
             (QStringList { "Voice Init Attempted", "Voice Permission Checked", "Voice Recording Start Attempt",
                 "Voice Recording Started", "Voice Recording Stopped", "Voice Transcription Attempt",
                 "Voice Transcription Success" }));
-        const QVariantMap success = analytics->events.last().second;
+        const QVariantMap success = analytics->events.last().properties;
         QCOMPARE(success.value("transcription_length_chars").toInt(), 31);
-        QCOMPARE(analytics->events[5].second.value("has_custom_prompt").toBool(), true);
+        QCOMPARE(analytics->events[5].properties.value("has_custom_prompt").toBool(), true);
     }
 
     void aSecondStartIsIgnoredAndAnIdleStopOnlyLogs()
@@ -482,5 +463,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVoiceRecordingService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestVoiceRecordingService)
 #include "tst_voice_recording_service.moc"

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/openai/v1/audio/transcriptions");
+const QString kWhisperTranscriptionServicePath = QStringLiteral("/openai/v1/audio/transcriptions");
 
 // Frames come from the test instead of a microphone.
 class FakeFrameSource final : public VoiceActivityFrameSource {
@@ -98,7 +98,7 @@ class TestWhisperTranscriptionService : public QObject {
         }
     }
 
-    QList<RecordedRequest> requests() const { return m_server->requestsTo(kPath, "POST"); }
+    QList<RecordedRequest> requests() const { return m_server->requestsTo(kWhisperTranscriptionServicePath, "POST"); }
 
 private slots:
     void init()
@@ -147,7 +147,8 @@ private slots:
     // frames is sent exactly as the service expects.
     void theEightiethQuietFrameEndsAStretch()
     {
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", " I had a long day. " } }));
+        m_server->on(
+            "POST", kWhisperTranscriptionServicePath, FakeResponse::json({ { "text", " I had a long day. " } }));
         WhisperTranscriptionService service;
         QList<TranscriptionSegment> segments;
         service.onTranscriptionSegment = [&](const TranscriptionSegment& s) { segments << s; };
@@ -197,7 +198,8 @@ private slots:
     // Speech again after 79 quiet frames keeps the stretch open: one request, holding it all.
     void speechBeforeTheEightiethQuietFrameContinuesTheStretch()
     {
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "One long stretch of talking." } }));
+        m_server->on("POST", kWhisperTranscriptionServicePath,
+            FakeResponse::json({ { "text", "One long stretch of talking." } }));
         WhisperTranscriptionService service;
         TaskTest::waitForTask(service.startDirectCapture());
         feed(softFrame(), 40);
@@ -214,7 +216,8 @@ private slots:
     // A stretch under 0.5 s is dropped without a request; the capture ends empty.
     void aStretchOfFourTenthsOfASecondIsDropped()
     {
-        m_server->on("POST", kPath, FakeResponse::json({ { "text", "Should never be asked." } }));
+        m_server->on(
+            "POST", kWhisperTranscriptionServicePath, FakeResponse::json({ { "text", "Should never be asked." } }));
         WhisperTranscriptionService service;
         QStringList finals;
         service.onFinalTranscription = [&](const QString& text) { finals << text; };
@@ -232,7 +235,7 @@ private slots:
     void speechWhileTranscribingIsBufferedNotLost()
     {
         QPointer<ResponseWriter> held;
-        m_server->onSequence("POST", kPath,
+        m_server->onSequence("POST", kWhisperTranscriptionServicePath,
             { FakeResponse::manual([&](ResponseWriter* writer) { held = writer; }, 200, "application/json"),
                 FakeResponse::json({ { "text", "and this came after." } }) });
         WhisperTranscriptionService service;
@@ -267,7 +270,7 @@ private slots:
     void theFinalStretchAndOneUnderWayAreInTheCompleteText()
     {
         QPointer<ResponseWriter> held;
-        m_server->onSequence("POST", kPath,
+        m_server->onSequence("POST", kWhisperTranscriptionServicePath,
             { FakeResponse::manual([&](ResponseWriter* writer) { held = writer; }, 200, "application/json"),
                 FakeResponse::json({ { "text", "Then I went home." } }) });
         WhisperTranscriptionService service;
@@ -305,7 +308,7 @@ private slots:
     // A failed request loses only its own stretch.
     void aFailedRequestLosesOnlyItsStretch()
     {
-        m_server->onSequence("POST", kPath,
+        m_server->onSequence("POST", kWhisperTranscriptionServicePath,
             { FakeResponse::rawJson(R"({"error":"overloaded"})", 503),
                 FakeResponse::json({ { "text", "The second try worked." } }) });
         WhisperTranscriptionService service;
@@ -325,7 +328,7 @@ private slots:
     void forceStopDropsEverything()
     {
         QPointer<ResponseWriter> held;
-        m_server->on("POST", kPath,
+        m_server->on("POST", kWhisperTranscriptionServicePath,
             FakeResponse::manual([&](ResponseWriter* writer) { held = writer; }, 200, "application/json"));
         WhisperTranscriptionService service;
         int callbacks = 0;
@@ -430,5 +433,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWhisperTranscriptionService)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestWhisperTranscriptionService)
 #include "tst_whisper_transcription_service.moc"

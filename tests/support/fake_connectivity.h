@@ -15,6 +15,12 @@ public:
     mutable int checkCount = 0;
 
     void setOnline(bool online) { results = { online ? ConnectivityResult::wifi : ConnectivityResult::none }; }
+    // Sets the results and reports them as a change, as the platform does.
+    void change(QList<ConnectivityResult> now)
+    {
+        results = std::move(now);
+        emit connectivityChanged(results);
+    }
 
     QList<ConnectivityResult> checkConnectivity() const override
     {

@@ -33,7 +33,10 @@ QDateTime VirtualClock::now() const
 
 Clock::TimerId VirtualClock::schedule(qint64 delayMs, QObject* context, std::function<void()> callback)
 {
-    const TimerId id = m_nextId++;
+    // Ids are unique across clocks: a timer of a long-lived object, armed on an earlier test's
+    // clock, cannot cancel one of this clock when it stops.
+    static TimerId nextId = 1;
+    const TimerId id = nextId++;
     const qint64 due = m_monotonicMs + std::max<qint64>(0, delayMs);
     m_pending.emplace(Key {due, id}, Pending {context != nullptr, context, std::move(callback)});
     m_dueById.emplace(id, due);

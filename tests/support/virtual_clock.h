@@ -42,7 +42,6 @@ private:
 
     qint64 m_epochOffsetMs = 0; // wall time = monotonic + offset
     qint64 m_monotonicMs = 0;
-    TimerId m_nextId = 1;
     std::map<Key, Pending> m_pending;
     std::map<TimerId, qint64> m_dueById;
 };

@@ -96,5 +96,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIsoDateTime)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestIsoDateTime)
 #include "tst_iso_date_time.moc"

@@ -39,5 +39,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogRedaction)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestLogRedaction)
 #include "tst_log_redaction.moc"

@@ -481,5 +481,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferences)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

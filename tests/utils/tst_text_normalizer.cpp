@@ -46,5 +46,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestTextNormalizer)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_APPLESS_MAIN(TestTextNormalizer)
 #include "tst_text_normalizer.moc"

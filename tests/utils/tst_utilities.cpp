@@ -168,5 +168,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtilities)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestUtilities)
 #include "tst_utilities.moc"

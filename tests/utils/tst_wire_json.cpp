@@ -135,5 +135,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWireJson)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestWireJson)
 #include "tst_wire_json.moc"

@@ -236,5 +236,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialogs)
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-FakeResponse notFound()
+FakeResponse callAreaNotFound()
 {
     return FakeRoutes::error(404, QStringLiteral("Call not found"));
 }
@@ -57,7 +57,7 @@ FakeResponse CallArea::status(const RecordedRequest& request, const Identity& wh
 {
     Call* call = find(request.params.value(QStringLiteral("callId")));
     if (!call)
-        return notFound();
+        return callAreaNotFound();
     const bool isCaller = call->callerId == who.userId;
     if (!isCaller && call->calleeId != who.userId)
         return FakeRoutes::error(403, QStringLiteral("This is not your call"));
@@ -81,7 +81,7 @@ FakeResponse CallArea::answer(const RecordedRequest& request, const Identity& wh
 {
     Call* call = find(FakeRoutes::text(request.json(), "call_id"));
     if (!call)
-        return notFound();
+        return callAreaNotFound();
     if (call->calleeId != who.userId)
         return FakeRoutes::error(403, QStringLiteral("Only the person called can answer"));
     if (call->status != QLatin1String("ringing"))
@@ -97,7 +97,7 @@ FakeResponse CallArea::end(const RecordedRequest& request, const Identity& who, 
 {
     Call* call = find(FakeRoutes::text(request.json(), "call_id"));
     if (!call)
-        return notFound();
+        return callAreaNotFound();
     if ((byCallee ? call->calleeId : call->callerId) != who.userId)
         return FakeRoutes::error(403, QStringLiteral("This is not your call"));
     if (call->status != QLatin1String("ringing"))

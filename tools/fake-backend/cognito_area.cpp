@@ -29,7 +29,7 @@ qint64 nowMs()
     return Clock::instance().nowMs();
 }
 
-QString text(const Json& object, const char* key)
+QString cognitoAreaText(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -321,9 +321,9 @@ FakeResponse CognitoArea::handleUserPool(const RecordedRequest& request)
     if (!body.is_object())
         return failure("SerializationException", QStringLiteral("Start of structure or map found where not expected."));
     const QByteArray operation = target.mid(prefix.size());
-    if (body.contains("ClientId") && text(body, "ClientId") != appClientId())
+    if (body.contains("ClientId") && cognitoAreaText(body, "ClientId") != appClientId())
         return failure("ResourceNotFoundException",
-            QStringLiteral("User pool client %1 does not exist.").arg(text(body, "ClientId")));
+            QStringLiteral("User pool client %1 does not exist.").arg(cognitoAreaText(body, "ClientId")));
 
     using Handler = FakeResponse (CognitoArea::*)(const Json&);
     static const std::map<QByteArray, Handler> handlers = {
@@ -348,10 +348,10 @@ FakeResponse CognitoArea::handleUserPool(const RecordedRequest& request)
 
 FakeResponse CognitoArea::initiateAuth(const Json& body)
 {
-    const QString flow = text(body, "AuthFlow");
+    const QString flow = cognitoAreaText(body, "AuthFlow");
     const Json parameters = body.value("AuthParameters", Json::object());
     if (flow == QLatin1String("REFRESH_TOKEN_AUTH") || flow == QLatin1String("REFRESH_TOKEN")) {
-        const auto grant = m_grants.find(text(parameters, "REFRESH_TOKEN"));
+        const auto grant = m_grants.find(cognitoAreaText(parameters, "REFRESH_TOKEN"));
         if (grant == m_grants.end())
             return failure("NotAuthorizedException", QStringLiteral("Invalid Refresh Token"));
         if (m_revokedOrigins.contains(grant->second.originJti))
@@ -367,7 +367,7 @@ FakeResponse CognitoArea::initiateAuth(const Json& body)
     if (flow != QLatin1String("USER_SRP_AUTH"))
         return failure("InvalidParameterException", QStringLiteral("Unsupported auth flow: %1").arg(flow));
 
-    const Account* account = findAccount(text(parameters, "USERNAME"));
+    const Account* account = findAccount(cognitoAreaText(parameters, "USERNAME"));
     if (!account)
         return failure("UserNotFoundException", QStringLiteral("User does not exist."));
     if (account->verifierHex.isEmpty())
@@ -375,7 +375,7 @@ FakeResponse CognitoArea::initiateAuth(const Json& body)
     if (account->status == AccountStatus::resetRequired)
         return failure("PasswordResetRequiredException", QStringLiteral("Password reset required for the user"));
     const CognitoSrpServer server(BigNumber::fromHex(account->verifierHex));
-    const std::optional<QByteArray> key = server.authenticationKey(text(parameters, "SRP_A"));
+    const std::optional<QByteArray> key = server.authenticationKey(cognitoAreaText(parameters, "SRP_A"));
     if (!key)
         return failure("InvalidParameterException", QStringLiteral("Invalid SRP_A"));
     const QString secretBlock = QString::fromLatin1(randomBytes(64).toBase64());
@@ -392,10 +392,10 @@ FakeResponse CognitoArea::initiateAuth(const Json& body)
 
 FakeResponse CognitoArea::respondToAuthChallenge(const Json& body)
 {
-    if (text(body, "ChallengeName") != QLatin1String("PASSWORD_VERIFIER"))
+    if (cognitoAreaText(body, "ChallengeName") != QLatin1String("PASSWORD_VERIFIER"))
         return failure("InvalidParameterException", QStringLiteral("Unsupported challenge"));
     const Json responses = body.value("ChallengeResponses", Json::object());
-    const QString secretBlock = text(responses, "PASSWORD_CLAIM_SECRET_BLOCK");
+    const QString secretBlock = cognitoAreaText(responses, "PASSWORD_CLAIM_SECRET_BLOCK");
     const auto pending = m_challenges.find(secretBlock);
     if (pending == m_challenges.end() || pending->second.expiresMs <= nowMs()) {
         if (pending != m_challenges.end())
@@ -406,12 +406,12 @@ FakeResponse CognitoArea::respondToAuthChallenge(const Json& body)
     m_challenges.erase(pending); // one claim per challenge
 
     const Account* account = accountOfSub(challenge.sub);
-    if (!account || text(responses, "USERNAME") != challenge.sub)
+    if (!account || cognitoAreaText(responses, "USERNAME") != challenge.sub)
         return incorrectPassword();
     const QString poolName = userPoolId().section(QLatin1Char('_'), 1);
     const QByteArray expected = CognitoSrpGroup::claimSignature(challenge.key, poolName, challenge.sub,
-        QByteArray::fromBase64(secretBlock.toLatin1()), text(responses, "TIMESTAMP"));
-    if (!sameText(QString::fromLatin1(expected), text(responses, "PASSWORD_CLAIM_SIGNATURE")))
+        QByteArray::fromBase64(secretBlock.toLatin1()), cognitoAreaText(responses, "TIMESTAMP"));
+    if (!sameText(QString::fromLatin1(expected), cognitoAreaText(responses, "PASSWORD_CLAIM_SIGNATURE")))
         return incorrectPassword();
     if (account->status == AccountStatus::unconfirmed)
         return failure("UserNotConfirmedException", QStringLiteral("User is not confirmed."));
@@ -482,18 +482,18 @@ CognitoArea::Json CognitoArea::issueTokens(
 
 FakeResponse CognitoArea::signUp(const Json& body)
 {
-    const QString email = text(body, "Username").trimmed().toLower();
+    const QString email = cognitoAreaText(body, "Username").trimmed().toLower();
     if (!email.contains(QLatin1Char('@')))
         return failure("InvalidParameterException", QStringLiteral("Username should be an email."));
     if (findAccount(email))
         return failure("UsernameExistsException", QStringLiteral("An account with the given email already exists."));
-    const QString password = text(body, "Password");
+    const QString password = cognitoAreaText(body, "Password");
     if (password.size() < kMinimumPasswordLength)
         return weakPassword();
     QString name;
     for (const Json& attribute : body.value("UserAttributes", Json::array())) {
-        if (attribute.is_object() && text(attribute, "Name") == QLatin1String("name"))
-            name = text(attribute, "Value");
+        if (attribute.is_object() && cognitoAreaText(attribute, "Name") == QLatin1String("name"))
+            name = cognitoAreaText(attribute, "Value");
     }
     const QString sub = addAccount(email, password, AccountStatus::unconfirmed, name);
     Account& account = m_accounts[email];
@@ -506,7 +506,7 @@ FakeResponse CognitoArea::signUp(const Json& body)
 
 FakeResponse CognitoArea::confirmSignUp(const Json& body)
 {
-    Account* account = findAccount(text(body, "Username"));
+    Account* account = findAccount(cognitoAreaText(body, "Username"));
     if (!account)
         return unknownUser();
     if (account->status != AccountStatus::unconfirmed)
@@ -514,7 +514,7 @@ FakeResponse CognitoArea::confirmSignUp(const Json& body)
             "NotAuthorizedException", QStringLiteral("User cannot be confirmed. Current status is CONFIRMED"));
     if (account->confirmationCode.isEmpty() || account->confirmationCodeExpiresMs <= nowMs())
         return expiredCode();
-    if (!sameText(account->confirmationCode, text(body, "ConfirmationCode")))
+    if (!sameText(account->confirmationCode, cognitoAreaText(body, "ConfirmationCode")))
         return wrongCode();
     account->status = AccountStatus::confirmed;
     account->confirmationCode.clear();
@@ -525,7 +525,7 @@ FakeResponse CognitoArea::confirmSignUp(const Json& body)
 
 FakeResponse CognitoArea::resendConfirmationCode(const Json& body)
 {
-    Account* account = findAccount(text(body, "Username"));
+    Account* account = findAccount(cognitoAreaText(body, "Username"));
     if (!account)
         return unknownUser();
     if (account->status != AccountStatus::unconfirmed)
@@ -536,7 +536,7 @@ FakeResponse CognitoArea::resendConfirmationCode(const Json& body)
 
 FakeResponse CognitoArea::forgotPassword(const Json& body)
 {
-    Account* account = findAccount(text(body, "Username"));
+    Account* account = findAccount(cognitoAreaText(body, "Username"));
     if (!account)
         return unknownUser();
     if (account->status == AccountStatus::unconfirmed || account->verifierHex.isEmpty())
@@ -552,14 +552,14 @@ FakeResponse CognitoArea::forgotPassword(const Json& body)
 
 FakeResponse CognitoArea::confirmForgotPassword(const Json& body)
 {
-    Account* account = findAccount(text(body, "Username"));
+    Account* account = findAccount(cognitoAreaText(body, "Username"));
     if (!account)
         return unknownUser();
     if (account->resetCode.isEmpty() || account->resetCodeExpiresMs <= nowMs())
         return expiredCode();
-    if (!sameText(account->resetCode, text(body, "ConfirmationCode")))
+    if (!sameText(account->resetCode, cognitoAreaText(body, "ConfirmationCode")))
         return wrongCode();
-    const QString password = text(body, "Password");
+    const QString password = cognitoAreaText(body, "Password");
     if (password.size() < kMinimumPasswordLength)
         return weakPassword();
     setPassword(*account, password);
@@ -571,14 +571,14 @@ FakeResponse CognitoArea::confirmForgotPassword(const Json& body)
 
 std::variant<CognitoArea::Account*, FakeResponse> CognitoArea::accountOfAccessToken(const Json& body)
 {
-    const auto claims = m_jwt.verify(text(body, "AccessToken"));
-    if (!claims || text(*claims, "token_use") != QLatin1String("access"))
+    const auto claims = m_jwt.verify(cognitoAreaText(body, "AccessToken"));
+    if (!claims || cognitoAreaText(*claims, "token_use") != QLatin1String("access"))
         return failure("NotAuthorizedException", QStringLiteral("Invalid Access Token"));
-    if (m_revokedOrigins.contains(text(*claims, "origin_jti")))
+    if (m_revokedOrigins.contains(cognitoAreaText(*claims, "origin_jti")))
         return failure("NotAuthorizedException", QStringLiteral("Access Token has been revoked"));
     if (claims->value("exp", qint64(0)) * 1000 <= nowMs())
         return failure("NotAuthorizedException", QStringLiteral("Access Token has expired"));
-    Account* account = accountOfSub(text(*claims, "sub"));
+    Account* account = accountOfSub(cognitoAreaText(*claims, "sub"));
     if (!account)
         return failure("UserNotFoundException", QStringLiteral("User does not exist."));
     return account;
@@ -612,7 +612,7 @@ FakeResponse CognitoArea::deleteUser(const Json& body)
 
 FakeResponse CognitoArea::revokeToken(const Json& body)
 {
-    const auto grant = m_grants.find(text(body, "Token"));
+    const auto grant = m_grants.find(cognitoAreaText(body, "Token"));
     if (grant != m_grants.end()) {
         m_revokedOrigins.insert(grant->second.originJti);
         m_grants.erase(grant);
@@ -725,10 +725,12 @@ FakeResponse CognitoArea::token(const RecordedRequest& request)
 std::optional<CognitoArea::Identity> CognitoArea::validateIdToken(const QString& idToken) const
 {
     const auto claims = m_jwt.verify(idToken);
-    if (!claims || text(*claims, "token_use") != QLatin1String("id") || text(*claims, "aud") != appClientId()
-        || m_revokedOrigins.contains(text(*claims, "origin_jti")) || claims->value("exp", qint64(0)) * 1000 <= nowMs())
+    if (!claims || cognitoAreaText(*claims, "token_use") != QLatin1String("id")
+        || cognitoAreaText(*claims, "aud") != appClientId()
+        || m_revokedOrigins.contains(cognitoAreaText(*claims, "origin_jti"))
+        || claims->value("exp", qint64(0)) * 1000 <= nowMs())
         return std::nullopt;
-    const Account* account = accountOfSub(text(*claims, "sub"));
+    const Account* account = accountOfSub(cognitoAreaText(*claims, "sub"));
     if (!account)
         return std::nullopt;
     return Identity { account->sub, account->email };

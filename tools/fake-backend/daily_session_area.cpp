@@ -46,7 +46,7 @@ bool hasBearerToken(const RecordedRequest& request)
     return authorization.startsWith("Bearer ") && authorization.size() > 7;
 }
 
-FakeResponse unauthorized()
+FakeResponse dailySessionAreaUnauthorized()
 {
     return FakeResponse::json({ { "message", "Invalid token" } }, 401);
 }
@@ -93,7 +93,7 @@ json DailySessionArea::activeSession(const QString& userId) const
 FakeResponse DailySessionArea::createDailySession(const RecordedRequest& request)
 {
     if (!hasBearerToken(request))
-        return unauthorized();
+        return dailySessionAreaUnauthorized();
     const json body = request.json();
     const auto userId = body.is_object() ? body.find("user_id") : body.end();
     if (!body.is_object() || userId == body.end() || !userId->is_string() || userId->get<std::string>().empty())
@@ -121,7 +121,7 @@ FakeResponse DailySessionArea::createDailySession(const RecordedRequest& request
 FakeResponse DailySessionArea::getActiveSession(const RecordedRequest& request) const
 {
     if (!hasBearerToken(request))
-        return unauthorized();
+        return dailySessionAreaUnauthorized();
     return FakeResponse::json({ { "session", activeSession(request.queryValue(QStringLiteral("user_id"))) } });
 }
 

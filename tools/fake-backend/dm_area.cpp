@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-IsoDateTime now()
+IsoDateTime dmAreaNow()
 {
     return IsoDateTime::now().toUtc();
 }
@@ -181,7 +181,7 @@ FakeResponse DmArea::edit(const RecordedRequest& request, const Identity& who, C
     if (seen != message.editedAt)
         return FakeRoutes::error(409, QStringLiteral("This message was edited elsewhere"));
     message.content = content;
-    message.editedAt = now();
+    message.editedAt = dmAreaNow();
     publish(channel, "UPDATE_CHANNEL_MESSAGE", message);
     return FakeResponse::json(messageJson(channel, message));
 }
@@ -301,7 +301,7 @@ std::variant<DmArea::Channel*, FakeResponse> DmArea::memberChannel(const QString
 
 DmArea::Message& DmArea::post(Channel& channel, const QString& senderId, const QString& content)
 {
-    channel.messages.append(Message { FakeRoutes::newId("msg"), senderId, content, now(), std::nullopt, {} });
+    channel.messages.append(Message { FakeRoutes::newId("msg"), senderId, content, dmAreaNow(), std::nullopt, {} });
     for (const QString& member : channel.members) {
         if (member != senderId)
             ++channel.unread[member];
@@ -339,7 +339,7 @@ DmArea::Channel& DmArea::openChannel(QStringList members, std::optional<QString>
     channel.name = std::move(name);
     channel.isGroup = isGroup;
     channel.members = std::move(members);
-    channel.createdAt = now();
+    channel.createdAt = dmAreaNow();
     const QString id = channel.id;
     return m_channels[id] = std::move(channel);
 }

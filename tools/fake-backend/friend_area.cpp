@@ -11,14 +11,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-IsoDateTime now()
+IsoDateTime friendAreaNow()
 {
     return IsoDateTime::now().toUtc();
 }
 
 IsoDateTime later(qint64 hours)
 {
-    return IsoDateTime::fromMicrosecondsSinceEpoch(now().microsecondsSinceEpoch() + hours * 3600LL * 1'000'000);
+    return IsoDateTime::fromMicrosecondsSinceEpoch(
+        friendAreaNow().microsecondsSinceEpoch() + hours * 3600LL * 1'000'000);
 }
 
 } // namespace
@@ -57,7 +58,7 @@ void FriendArea::catchUp(const Identity& who)
         befriend(who.userId, QLatin1String(kSeedFriend));
         open(QLatin1String(kSeedRequester), who.userId);
     }
-    const IsoDateTime at = now();
+    const IsoDateTime at = friendAreaNow();
     for (auto& [id, request] : m_requests) {
         if (request.status != QLatin1String("pending"))
             continue;
@@ -171,7 +172,7 @@ FakeResponse FriendArea::answer(const RecordedRequest& request, const Identity& 
         return FakeRoutes::error(409, QStringLiteral("This friend request is no longer pending"));
     const bool accepting = qstrcmp(action, "accept") == 0;
     friendRequest.status = accepting ? QStringLiteral("accepted") : QStringLiteral("declined");
-    friendRequest.respondedAt = now();
+    friendRequest.respondedAt = friendAreaNow();
     if (accepting)
         befriend(friendRequest.fromUserId, friendRequest.toUserId);
     return FakeResponse::json(requestJson(friendRequest));
@@ -185,7 +186,7 @@ void FriendArea::befriend(const QString& a, const QString& b)
 
 FriendArea::Request& FriendArea::open(const QString& fromUserId, const QString& toUserId)
 {
-    Request request { FakeRoutes::newId("freq"), fromUserId, toUserId, QStringLiteral("pending"), now(),
+    Request request { FakeRoutes::newId("freq"), fromUserId, toUserId, QStringLiteral("pending"), friendAreaNow(),
         later(kExpiryHours), std::nullopt };
     const QString id = request.id;
     return m_requests[id] = std::move(request);
@@ -193,7 +194,7 @@ FriendArea::Request& FriendArea::open(const QString& fromUserId, const QString& 
 
 int FriendArea::sentThisWeek(const QString& userId) const
 {
-    const qint64 weekAgo = now().microsecondsSinceEpoch() - 7LL * 24 * 3600 * 1'000'000;
+    const qint64 weekAgo = friendAreaNow().microsecondsSinceEpoch() - 7LL * 24 * 3600 * 1'000'000;
     int sent = 0;
     for (const auto& [id, request] : m_requests) {
         if (request.fromUserId == userId && request.createdAt.microsecondsSinceEpoch() > weekAgo)

@@ -27,7 +27,7 @@ double sentimentOf(const QString& text)
     return 0.2 + static_cast<unsigned char>(hash.at(0)) / 255.0 * 0.7;
 }
 
-QString snippet(const QString& text)
+QString insightAreaSnippet(const QString& text)
 {
     const QString simplified = text.simplified();
     return simplified.size() > 60 ? simplified.left(57) + QStringLiteral("...") : simplified;
@@ -92,7 +92,7 @@ FakeResponse InsightArea::sessionOverview(const RecordedRequest& request, const 
         scores.push_back(std::round(sentimentOf(text) * 100.0) / 100.0);
         times.push_back(message["timestamp"]);
         if (summary.size() < 3)
-            summary.push_back(QStringLiteral("You talked about \"%1\"").arg(snippet(text)).toStdString());
+            summary.push_back(QStringLiteral("You talked about \"%1\"").arg(insightAreaSnippet(text)).toStdString());
     }
     const QString takeaways = m_regenerated.contains(sessionId)
         ? QStringLiteral("You named what weighs on you and stayed with it; keep giving yourself that room.")

@@ -14,7 +14,7 @@ using Json = nlohmann::ordered_json;
 
 const char* const kSections[] = { "about_you", "relationships", "goals", "wellbeing" };
 
-QString now()
+QString memoryAreaNow()
 {
     return IsoDateTime::now().toUtc().toString();
 }
@@ -59,7 +59,7 @@ void MemoryArea::addMemory(const QString& userId, const QString& summary, const 
     memory.summary = summary;
     memory.section = section;
     memory.status = status;
-    memory.firstSeenAt = now();
+    memory.firstSeenAt = memoryAreaNow();
     memory.lastSeenAt = memory.firstSeenAt;
     m_memories[userId].append(memory);
 }
@@ -94,7 +94,7 @@ FakeResponse MemoryArea::extract(const RecordedRequest& request, const Identity&
         auto same = std::find_if(list.begin(), list.end(), [&](const Memory& m) { return m.key == key; });
         if (same != list.end()) {
             ++same->evidence;
-            same->lastSeenAt = now();
+            same->lastSeenAt = memoryAreaNow();
             continue;
         }
         addMemory(who.userId, summary, QString::fromLatin1(kSections[list.size() % 4]), QStringLiteral("possible"));
@@ -156,7 +156,7 @@ FakeResponse MemoryArea::feedback(const RecordedRequest& request, const Identity
             continue;
         m.status = statusFor.value(verdict);
         ++m.updates;
-        m.lastSeenAt = now();
+        m.lastSeenAt = memoryAreaNow();
         return FakeResponse::json({ { "success", true }, { "feedback", verdict.toStdString() },
             { "update_count", m.updates }, { "flapping", m.updates > 3 } });
     }

@@ -15,7 +15,7 @@ using namespace FakeRoutes;
 
 namespace {
 
-qint64 nowMs()
+qint64 verificationAreaNowMs()
 {
     return Clock::instance().nowMs();
 }
@@ -43,7 +43,7 @@ void VerificationArea::install(FakeBackend& backend)
 QString VerificationArea::verificationCode(const QString& phoneNumber) const
 {
     const auto pending = m_codes.constFind(phoneNumber);
-    return pending == m_codes.constEnd() || pending->expiresMs <= nowMs() ? QString() : pending->code;
+    return pending == m_codes.constEnd() || pending->expiresMs <= verificationAreaNowMs() ? QString() : pending->code;
 }
 
 FakeResponse VerificationArea::status(const RecordedRequest& request)
@@ -93,13 +93,13 @@ FakeResponse VerificationArea::sendCode(const RecordedRequest& request)
     }
 
     QList<qint64>& sends = m_sends[identity->userId];
-    sends.removeIf([](qint64 sentMs) { return sentMs <= nowMs() - kSendWindowMs; });
+    sends.removeIf([](qint64 sentMs) { return sentMs <= verificationAreaNowMs() - kSendWindowMs; });
     if (sends.size() >= kMaxSends)
         return error(429, QStringLiteral("Too many attempts"));
-    sends << nowMs();
+    sends << verificationAreaNowMs();
     const QString code
         = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1'000'000), 6, 10, QLatin1Char('0'));
-    m_codes[number] = PendingCode { identity->userId, code, nowMs() + kCodeLifetimeMs };
+    m_codes[number] = PendingCode { identity->userId, code, verificationAreaNowMs() + kCodeLifetimeMs };
     qInfo().noquote() << "[phone] verification code for" << number << "is" << code;
     return FakeResponse::json({ { "success", true }, { "message", "Verification code sent" } });
 }
@@ -115,7 +115,7 @@ FakeResponse VerificationArea::verifyCode(const RecordedRequest& request)
     const auto pending = m_codes.constFind(number);
     if (pending == m_codes.constEnd() || pending->userId != identity->userId)
         return error(400, QStringLiteral("Request a verification code first"));
-    if (pending->expiresMs <= nowMs()) {
+    if (pending->expiresMs <= verificationAreaNowMs()) {
         m_codes.remove(number);
         return error(410, QStringLiteral("Verification code expired"));
     }

@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-IsoDateTime now()
+IsoDateTime videoSessionAreaNow()
 {
     return IsoDateTime::now().toUtc();
 }
@@ -98,7 +98,7 @@ VideoSessionArea::Json VideoSessionArea::completedTranscript(const Json& room, c
             Clip clip { FakeRoutes::newId("clip"), roomId, who.userId, partner->at("user_id").get<QString>(),
                 nameIn(*me), partnerName, QStringLiteral("The moment you both laughed at the same time"),
                 QStringLiteral("Shared laughter"), QStringLiteral("funny"), 14.5, 0, {}, QStringLiteral("pending"),
-                QStringLiteral("private"), now() };
+                QStringLiteral("private"), videoSessionAreaNow() };
             m_clips[clip.id] = clip;
         }
     }
@@ -250,7 +250,8 @@ void VideoSessionArea::seedFeed()
             QLatin1String(seed.partner), QString::fromUtf8(seed.creatorName), QString::fromUtf8(seed.partnerName),
             QString::fromUtf8(seed.caption), QStringLiteral("A moment people loved"), QLatin1String(seed.category),
             12.0, 40 + minutesAgo, {}, QStringLiteral("approved"), QStringLiteral("published"),
-            IsoDateTime::fromMicrosecondsSinceEpoch(now().microsecondsSinceEpoch() - minutesAgo * 60'000'000) };
+            IsoDateTime::fromMicrosecondsSinceEpoch(
+                videoSessionAreaNow().microsecondsSinceEpoch() - minutesAgo * 60'000'000) };
         minutesAgo += 25;
         m_feedOrder.append(clip.id);
         m_clips[clip.id] = clip;

@@ -8,9 +8,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("CanonicalMemoriesApi");
+const QString kCanonicalMemoriesApiTag = QStringLiteral("CanonicalMemoriesApi");
 
-void log(const QString& line)
+void canonicalMemoriesApiLog(const QString& line)
 {
     qDebug().noquote() << "[CanonicalMemoriesApi] " + line;
 }
@@ -29,10 +29,10 @@ QCoro::Task<> CanonicalMemoriesApi::triggerExtraction()
         const MemoryAuth auth = co_await MemoryAuth::current();
         HttpRequest extract = post(QStringLiteral("/extractMemories"), auth.idToken,
             Json { { "user_id", auth.userId } }, kExtractionTimeoutMs);
-        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(extract));
+        const HttpResponse response = co_await DirectRequest::send(kCanonicalMemoriesApiTag, std::move(extract));
         Q_UNUSED(response);
     } catch (...) {
-        log(QStringLiteral("Extraction failed: ") + exceptionText(std::current_exception()));
+        canonicalMemoriesApiLog(QStringLiteral("Extraction failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -43,12 +43,12 @@ QCoro::Task<CanonicalMemoriesResponse> CanonicalMemoriesApi::getMemories()
         const Json body
             = { { "user_id", auth.userId }, { "include_possible", true }, { "limit", 50 }, { "offset", 0 } };
         HttpRequest read = post(QStringLiteral("/getCanonicalMemories"), auth.idToken, body, kMemoriesTimeoutMs);
-        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(read));
+        const HttpResponse response = co_await DirectRequest::send(kCanonicalMemoriesApiTag, std::move(read));
         if (response.statusCode != 200)
             throw AppException(QStringLiteral("Failed to get memories: %1").arg(response.statusCode));
         co_return CanonicalMemoriesResponse::fromJson(DirectRequest::object(response));
     } catch (...) {
-        log(QStringLiteral("Reading memories failed: ") + exceptionText(std::current_exception()));
+        canonicalMemoriesApiLog(QStringLiteral("Reading memories failed: ") + exceptionText(std::current_exception()));
         throw;
     }
 }
@@ -59,12 +59,12 @@ QCoro::Task<FeedbackResult> CanonicalMemoriesApi::sendFeedback(QString canonical
         const MemoryAuth auth = co_await MemoryAuth::current();
         const Json body = { { "user_id", auth.userId }, { "canonical_key", canonicalKey }, { "feedback", feedback } };
         HttpRequest send = post(QStringLiteral("/memoryFeedback"), auth.idToken, body, kFeedbackTimeoutMs);
-        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(send));
+        const HttpResponse response = co_await DirectRequest::send(kCanonicalMemoriesApiTag, std::move(send));
         if (response.statusCode != 200)
             throw AppException(QStringLiteral("Failed to send feedback: %1").arg(response.statusCode));
         co_return FeedbackResult::fromJson(DirectRequest::object(response), feedback);
     } catch (...) {
-        log(QStringLiteral("Memory feedback failed: ") + exceptionText(std::current_exception()));
+        canonicalMemoriesApiLog(QStringLiteral("Memory feedback failed: ") + exceptionText(std::current_exception()));
         throw;
     }
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QString kUserToken = QStringLiteral("user_token");
+const QString kSessionTokenKey = QStringLiteral("user_token");
 const QString kUserId = QStringLiteral("user_id");
 
-void log(const QString& line)
+void sessionLog(const QString& line)
 {
     qDebug().noquote() << "UserSession: " + line;
 }
@@ -56,9 +56,10 @@ QCoro::Task<> UserSession::loadStoredToken()
     std::optional<QString> stored;
     if (SecureStore* store = secureStore()) {
         try {
-            stored = co_await store->read(kUserToken);
+            stored = co_await store->read(kSessionTokenKey);
         } catch (...) {
-            log(QStringLiteral("the session token could not be read: ") + exceptionText(std::current_exception()));
+            sessionLog(
+                QStringLiteral("the session token could not be read: ") + exceptionText(std::current_exception()));
         }
     }
     // A token written while the read was under way is newer than the stored one.
@@ -128,13 +129,13 @@ QCoro::Task<> UserSession::storeToken(std::optional<QString> token)
     try {
         bool stored = false;
         if (token)
-            stored = co_await store->write(kUserToken, *token);
+            stored = co_await store->write(kSessionTokenKey, *token);
         else
-            stored = co_await store->remove(kUserToken);
+            stored = co_await store->remove(kSessionTokenKey);
         if (!stored)
-            log(QStringLiteral("the secure store did not take the session token; kept in memory"));
+            sessionLog(QStringLiteral("the secure store did not take the session token; kept in memory"));
     } catch (...) {
-        log(QStringLiteral("session token not stored: ") + exceptionText(std::current_exception()));
+        sessionLog(QStringLiteral("session token not stored: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -148,11 +149,11 @@ QCoro::Task<std::optional<QString>> UserSession::token()
             const std::optional<QString> current = co_await storedToken();
             if (current != idToken)
                 co_await storeToken(idToken);
-            log(QStringLiteral("Got fresh token from Cognito"));
+            sessionLog(QStringLiteral("Got fresh token from Cognito"));
             co_return idToken;
         }
     } catch (...) {
-        log(QStringLiteral("Cognito token refresh failed: ") + exceptionText(std::current_exception()));
+        sessionLog(QStringLiteral("Cognito token refresh failed: ") + exceptionText(std::current_exception()));
     }
     const std::optional<QString> stored = co_await storedToken();
     co_return stored;
@@ -167,7 +168,7 @@ QCoro::Task<std::optional<QString>> UserSession::userId()
             if (sub && !sub->isEmpty()) {
                 const std::optional<QString> stored = heldUserId();
                 if (stored != sub) {
-                    log(QStringLiteral("Syncing userId from Cognito: ") + *sub + QStringLiteral(" (was: ")
+                    sessionLog(QStringLiteral("Syncing userId from Cognito: ") + *sub + QStringLiteral(" (was: ")
                         + stored.value_or(QStringLiteral("null")) + QLatin1Char(')'));
                     saveUserId(*sub);
                 }
@@ -175,7 +176,7 @@ QCoro::Task<std::optional<QString>> UserSession::userId()
             }
         }
     } catch (...) {
-        log(QStringLiteral("Failed to sync userId from Cognito: ") + exceptionText(std::current_exception()));
+        sessionLog(QStringLiteral("Failed to sync userId from Cognito: ") + exceptionText(std::current_exception()));
     }
     co_return heldUserId();
 }

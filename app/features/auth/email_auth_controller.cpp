@@ -26,17 +26,17 @@ const QString kEmailRequiredForVerification = QStringLiteral("Email is required 
 
 using Kind = AppNotices::Kind;
 
-void log(const QString& line)
+void emailAuthLog(const QString& line)
 {
     qDebug().noquote() << "[UnifiedAuthFlow] " + line;
 }
 
-void track(const QString& event, const QVariantMap& properties = {})
+void emailAuthTrack(const QString& event, const QVariantMap& properties = {})
 {
     mixpanelAnalytics().track(event, properties);
 }
 
-AuthClientPlugin& authClient(const char* operation)
+AuthClientPlugin& emailAuthClient(const char* operation)
 {
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(operation));
 }
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QString>> signedInTokenFor(AuthClientPlugin& client, Q
         if (emailOf(token).compare(email, Qt::CaseInsensitive) == 0)
             co_return token;
     }
-    log(QStringLiteral("Another session was signed in on this device; signing it out"));
+    emailAuthLog(QStringLiteral("Another session was signed in on this device; signing it out"));
     co_await client.signOut();
     co_return std::nullopt;
 }
@@ -110,7 +110,7 @@ QCoro::Task<NewAccount> storeNewAccount(AuthClientPlugin& client, QString email,
             co_await UserService::createUserWithTimezone(firstName, lastName, token, *sub);
             co_await InviteReferral::complete(*sub);
         } catch (...) {
-            log("Could not create the user record: " + exceptionText(std::current_exception()));
+            emailAuthLog("Could not create the user record: " + exceptionText(std::current_exception()));
         }
     }
     co_return NewAccount { *sub, token };
@@ -247,7 +247,7 @@ QCoro::Task<> EmailAuthController::handleEmailLookup()
     setLoading(true);
     setErrorMessage(std::nullopt);
     const QString email = m_emailText->text().trimmed().toLower();
-    track(QStringLiteral("email_submitted"), { { QStringLiteral("flow"), QStringLiteral("unified_auth") } });
+    emailAuthTrack(QStringLiteral("email_submitted"), { { QStringLiteral("flow"), QStringLiteral("unified_auth") } });
 
     std::optional<QString> failure;
     try {
@@ -257,20 +257,20 @@ QCoro::Task<> EmailAuthController::handleEmailLookup()
         } else if (!result.exists) {
             if (self)
                 emit self->modeRequested(AuthMode::signup, email);
-            track(QStringLiteral("user_exists_check"), { { QStringLiteral("exists"), false } });
+            emailAuthTrack(QStringLiteral("user_exists_check"), { { QStringLiteral("exists"), false } });
         } else if (result.needsVerification) {
             if (self) {
                 self->setLoading(false);
                 // The address just looked up, whatever the screen remembers from an earlier visit.
                 self->showVerification(email);
             }
-            track(QStringLiteral("user_exists_check"),
+            emailAuthTrack(QStringLiteral("user_exists_check"),
                 { { QStringLiteral("exists"), true }, { QStringLiteral("needs_verification"), true },
                     { QStringLiteral("action"), QStringLiteral("showing_verification_dialog") } });
         } else {
             if (self)
                 emit self->modeRequested(AuthMode::password, email);
-            track(QStringLiteral("user_exists_check"),
+            emailAuthTrack(QStringLiteral("user_exists_check"),
                 { { QStringLiteral("exists"), true }, { QStringLiteral("needs_verification"), false } });
         }
     } catch (...) {
@@ -279,7 +279,7 @@ QCoro::Task<> EmailAuthController::handleEmailLookup()
     if (failure) {
         if (self)
             self->setErrorMessage(kLookupFailed);
-        track(QStringLiteral("email_check_error"), { { QStringLiteral("error"), *failure } });
+        emailAuthTrack(QStringLiteral("email_check_error"), { { QStringLiteral("error"), *failure } });
     }
     if (self)
         self->setLoading(false);
@@ -309,18 +309,18 @@ QCoro::Task<> EmailAuthController::handleBiometricLogin()
         if (!email) {
             if (self)
                 self->setErrorMessage(QStringLiteral("Biometric authentication failed"));
-            track(QStringLiteral("auth_login_biometric_failed"));
+            emailAuthTrack(QStringLiteral("auth_login_biometric_failed"));
         } else {
             if (self) {
                 self->m_emailText->setText(*email);
                 emit self->modeRequested(AuthMode::password, *email);
             }
-            track(QStringLiteral("auth_login_biometric_succeeded"));
+            emailAuthTrack(QStringLiteral("auth_login_biometric_succeeded"));
         }
     } catch (...) {
         if (self)
             self->setErrorMessage(QStringLiteral("Authentication error. Please try again."));
-        track(QStringLiteral("auth_login_biometric_error"),
+        emailAuthTrack(QStringLiteral("auth_login_biometric_error"),
             { { QStringLiteral("error"), exceptionText(std::current_exception()) } });
     }
     if (self)
@@ -352,7 +352,7 @@ QCoro::Task<> EmailAuthController::handleLogin()
     std::optional<AuthException> authError;
     std::optional<QString> otherError;
     try {
-        AuthClientPlugin& client = authClient("signIn");
+        AuthClientPlugin& client = emailAuthClient("signIn");
         if (const std::optional<QString> token = co_await signedInTokenFor(client, email)) {
             co_await UserSession::instance().saveToken(*token);
             Preferences::instance().saveEmail(email);
@@ -363,7 +363,8 @@ QCoro::Task<> EmailAuthController::handleLogin()
             co_return;
         }
 
-        track(QStringLiteral("auth_login_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
+        emailAuthTrack(
+            QStringLiteral("auth_login_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
         const SignInResult result = co_await client.signIn(email, password);
         if (result.isSignedIn) {
             const QString token = co_await currentIdToken();
@@ -379,7 +380,7 @@ QCoro::Task<> EmailAuthController::handleLogin()
                         const UserModel user = co_await UserService::getUserData(userId, token);
                         StorageService::saveUserData(user);
                     } catch (...) {
-                        log("Could not load the user record: " + exceptionText(std::current_exception()));
+                        emailAuthLog("Could not load the user record: " + exceptionText(std::current_exception()));
                     }
                 }
             } catch (...) {
@@ -394,10 +395,11 @@ QCoro::Task<> EmailAuthController::handleLogin()
                     UserSession::instance().saveUserId(sub);
                     mixpanelAnalytics().setUserId(sub);
                 } catch (...) {
-                    log("Could not store the user id: " + exceptionText(std::current_exception()));
+                    emailAuthLog("Could not store the user id: " + exceptionText(std::current_exception()));
                 }
             }
-            track(QStringLiteral("auth_login_succeeded"), { { QStringLiteral("method"), QStringLiteral("email") } });
+            emailAuthTrack(
+                QStringLiteral("auth_login_succeeded"), { { QStringLiteral("method"), QStringLiteral("email") } });
             if (self)
                 emit self->signedIn();
         } else if (self) {
@@ -415,13 +417,13 @@ QCoro::Task<> EmailAuthController::handleLogin()
             || message.contains(QLatin1String("already authenticated"))) {
             bool adopted = false;
             try {
-                if (const std::optional<QString> token = co_await signedInTokenFor(authClient("signIn"), email)) {
+                if (const std::optional<QString> token = co_await signedInTokenFor(emailAuthClient("signIn"), email)) {
                     co_await UserSession::instance().saveToken(*token);
                     Preferences::instance().saveEmail(email);
                     adopted = true;
                 }
             } catch (...) {
-                log("Could not take over the signed-in session: " + exceptionText(std::current_exception()));
+                emailAuthLog("Could not take over the signed-in session: " + exceptionText(std::current_exception()));
             }
             if (adopted) {
                 if (self)
@@ -468,7 +470,7 @@ QCoro::Task<> EmailAuthController::handleSignup()
     const QString lastName = m_lastNameText->text();
     setLoading(true);
     setErrorMessage(std::nullopt);
-    track(QStringLiteral("auth_signup_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
+    emailAuthTrack(QStringLiteral("auth_signup_attempted"), { { QStringLiteral("method"), QStringLiteral("email") } });
 
     std::optional<AuthException> authError;
     std::optional<QString> otherError;
@@ -476,27 +478,27 @@ QCoro::Task<> EmailAuthController::handleSignup()
     try {
         const UserExistsResult existing = co_await UserLookupService::checkUserExists(email);
         if (existing.exists && existing.needsVerification) {
-            co_await authClient("resendSignUpCode").resendSignUpCode(email);
+            co_await emailAuthClient("resendSignUpCode").resendSignUpCode(email);
             if (self)
                 self->showVerification(email);
-            track(QStringLiteral("auth_signup_reverification_needed"), { { QStringLiteral("email"), email } });
+            emailAuthTrack(QStringLiteral("auth_signup_reverification_needed"), { { QStringLiteral("email"), email } });
         } else if (existing.exists) {
             if (self)
                 self->setErrorMessage(QStringLiteral("Account already exists. Please sign in instead."));
-            track(QStringLiteral("auth_signup_user_exists"), { { QStringLiteral("email"), email } });
+            emailAuthTrack(QStringLiteral("auth_signup_user_exists"), { { QStringLiteral("email"), email } });
         } else {
             // Undecided lookups go on too: the user pool itself refuses an address it already has.
             const QList<AuthUserAttribute> attributes = {
                 { QStringLiteral("email"), email },
                 { QStringLiteral("name"), firstName + QLatin1Char(' ') + lastName },
             };
-            const SignUpResult result = co_await authClient("signUp").signUp(email, password, attributes);
+            const SignUpResult result = co_await emailAuthClient("signUp").signUp(email, password, attributes);
             if (!result.isSignUpComplete) {
                 if (self) {
                     self->setLoading(false);
                     self->showVerification(email);
                 }
-                track(QStringLiteral("auth_signup_requires_verification"),
+                emailAuthTrack(QStringLiteral("auth_signup_requires_verification"),
                     { { QStringLiteral("next_step"), result.nextStepName() } });
             } else {
                 signUpCompleteAtOnce = true;
@@ -512,7 +514,7 @@ QCoro::Task<> EmailAuthController::handleSignup()
         // The pool confirmed the account at once: sign in and go on to the phone step.
         bool fallBack = false;
         try {
-            AuthClientPlugin& client = authClient("signIn");
+            AuthClientPlugin& client = emailAuthClient("signIn");
             const SignInResult signedIn = co_await client.signIn(email, password);
             if (signedIn.isSignedIn) {
                 co_await UserSession::instance().signOut();
@@ -525,7 +527,7 @@ QCoro::Task<> EmailAuthController::handleSignup()
                 }
             }
         } catch (...) {
-            log("Signing in the new account failed: " + exceptionText(std::current_exception()));
+            emailAuthLog("Signing in the new account failed: " + exceptionText(std::current_exception()));
             fallBack = true;
         }
         if (fallBack && self) {
@@ -546,13 +548,13 @@ void EmailAuthController::showFailure(const QPointer<EmailAuthController>& self,
     if (authError) {
         if (self)
             self->setErrorMessage(getAuthErrorMessage(*authError));
-        track(event,
+        emailAuthTrack(event,
             { { QStringLiteral("error_type"), authError->kind() },
                 { QStringLiteral("error_message"), authError->message() } });
     } else if (otherError) {
         if (self)
             self->setErrorMessage(fallback);
-        track(event, { { QStringLiteral("error"), *otherError } });
+        emailAuthTrack(event, { { QStringLiteral("error"), *otherError } });
     }
 }
 
@@ -572,13 +574,13 @@ QCoro::Task<> EmailAuthController::resendVerificationCode(QString email)
         emit notice(Kind::Warning, kEmailRequiredForVerification);
         co_return;
     }
-    track(QStringLiteral("verification_resend"), { { QStringLiteral("email"), email } });
+    emailAuthTrack(QStringLiteral("verification_resend"), { { QStringLiteral("email"), email } });
     try {
-        co_await authClient("resendSignUpCode").resendSignUpCode(email);
+        co_await emailAuthClient("resendSignUpCode").resendSignUpCode(email);
         tell(self, Kind::Success, QStringLiteral("Verification code sent! Check your email."));
     } catch (...) {
         tell(self, Kind::Error, QStringLiteral("Failed to resend code. Please try again."));
-        track(QStringLiteral("verification_resend_error"),
+        emailAuthTrack(QStringLiteral("verification_resend_error"),
             { { QStringLiteral("error"), exceptionText(std::current_exception()) } });
     }
 }
@@ -599,13 +601,13 @@ QCoro::Task<> EmailAuthController::verifyCode(QString email, QString code)
             { QStringLiteral("auth_method"), QStringLiteral("six_digit_code") },
             { QStringLiteral("auth_step"), QString::fromLatin1(step) } };
     };
-    track(QStringLiteral("auth_attempt"), codeProperties("verification_attempt"));
+    emailAuthTrack(QStringLiteral("auth_attempt"), codeProperties("verification_attempt"));
 
     std::optional<AuthException> authError;
     std::optional<QString> otherError;
     bool newSignUp = false;
     try {
-        AuthClientPlugin& client = authClient("confirmSignUp");
+        AuthClientPlugin& client = emailAuthClient("confirmSignUp");
         const SignUpResult confirmed = co_await client.confirmSignUp(email, code);
         if (!confirmed.isSignUpComplete) {
             // The pool wants more than the code: the user may try again.
@@ -617,7 +619,7 @@ QCoro::Task<> EmailAuthController::verifyCode(QString email, QString code)
         newSignUp = self && self->m_authMode == AuthMode::signup && !self->m_passwordText->text().isEmpty();
         if (self)
             emit self->verificationClosed();
-        track(QStringLiteral("auth_success"), codeProperties("verification_complete"));
+        emailAuthTrack(QStringLiteral("auth_success"), codeProperties("verification_complete"));
         if (!newSignUp) {
             tell(self, Kind::Success, QStringLiteral("Email verified! Please enter your password to continue."));
             if (self)
@@ -648,7 +650,7 @@ QCoro::Task<> EmailAuthController::verifyCode(QString email, QString code)
             properties.insert(QStringLiteral("error"), *otherError);
         }
         tell(self, Kind::Error, message);
-        track(QStringLiteral("auth_failure"), properties);
+        emailAuthTrack(QStringLiteral("auth_failure"), properties);
         if (self)
             emit self->verificationRetryAllowed();
         co_return;
@@ -656,7 +658,7 @@ QCoro::Task<> EmailAuthController::verifyCode(QString email, QString code)
 
     // The new account is confirmed: sign it in, store its session and create its user record.
     try {
-        AuthClientPlugin& client = authClient("signIn");
+        AuthClientPlugin& client = emailAuthClient("signIn");
         if (!co_await signedInTokenFor(client, email)) {
             std::optional<QString> signInFailure;
             try {
@@ -672,14 +674,14 @@ QCoro::Task<> EmailAuthController::verifyCode(QString email, QString code)
         const QString first = firstName.trimmed().isEmpty() ? QStringLiteral("User") : firstName.trimmed();
         const NewAccount account = co_await storeNewAccount(client, email, first, lastName.trimmed());
         if (account.userId.isEmpty()) {
-            log(QStringLiteral("The new account has an empty user id"));
+            emailAuthLog(QStringLiteral("The new account has an empty user id"));
             co_return;
         }
         if (self)
             emit self->phoneVerificationRequested(account.userId, account.token, true);
         co_return;
     } catch (...) {
-        log("Could not continue after the confirmation: " + exceptionText(std::current_exception()));
+        emailAuthLog("Could not continue after the confirmation: " + exceptionText(std::current_exception()));
     }
     // The code was accepted; only the password is needed now.
     tell(self, Kind::Success, QStringLiteral("Account verified! Please enter your password to continue."));

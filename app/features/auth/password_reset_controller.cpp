@@ -11,7 +11,7 @@ namespace {
 
 using Kind = AppNotices::Kind;
 
-AuthClientPlugin& authClient(const char* operation)
+AuthClientPlugin& passwordResetAuthClient(const char* operation)
 {
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(operation));
 }
@@ -37,7 +37,7 @@ QCoro::Task<> PasswordResetController::sendResetCode()
     setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await authClient("resetPassword").resetPassword(email);
+        co_await passwordResetAuthClient("resetPassword").resetPassword(email);
         if (self) {
             self->setLoading(false);
             emit self->codeSent(true);
@@ -72,7 +72,7 @@ QCoro::Task<> PasswordResetController::resendCode()
     const QString email = m_email;
     setLoading(true);
     try {
-        co_await authClient("resetPassword").resetPassword(email);
+        co_await passwordResetAuthClient("resetPassword").resetPassword(email);
         if (self) {
             emit self->codeSent(false);
             emit self->notice(Kind::Success, QStringLiteral("Reset code resent"));
@@ -113,7 +113,7 @@ QCoro::Task<> PasswordResetController::verifyCodeAndResetPassword(QString code, 
     setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await authClient("confirmResetPassword").confirmResetPassword(email, password, code);
+        co_await passwordResetAuthClient("confirmResetPassword").confirmResetPassword(email, password, code);
         record("auth_password_reset_succeeded");
         if (self) {
             self->setLoading(false);

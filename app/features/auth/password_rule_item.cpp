@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double kCircle = AuthStyle::ruleCircleSize;
-constexpr double kGap = AuthStyle::ruleGap;
+constexpr double kRuleCircle = AuthStyle::ruleCircleSize;
+constexpr double kRuleGap = AuthStyle::ruleGap;
 
 } // namespace
 
@@ -42,8 +42,8 @@ QFont PasswordRuleItem::textFont() const
 QSize PasswordRuleItem::sizeHint() const
 {
     const QFontMetrics metrics(textFont());
-    return QSize(static_cast<int>(kCircle + kGap) + metrics.horizontalAdvance(m_text) + 2,
-        std::max(static_cast<int>(kCircle), metrics.height()) + 4);
+    return QSize(static_cast<int>(kRuleCircle + kRuleGap) + metrics.horizontalAdvance(m_text) + 2,
+        std::max(static_cast<int>(kRuleCircle), metrics.height()) + 4);
 }
 
 void PasswordRuleItem::paintEvent(QPaintEvent*)
@@ -51,7 +51,7 @@ void PasswordRuleItem::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor met = argb(AuthStyle::ruleMet);
-    const QRectF circle(0.75, (height() - kCircle) / 2.0 + 0.75, kCircle - 1.5, kCircle - 1.5);
+    const QRectF circle(0.75, (height() - kRuleCircle) / 2.0 + 0.75, kRuleCircle - 1.5, kRuleCircle - 1.5);
     if (m_met) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(met);
@@ -65,6 +65,6 @@ void PasswordRuleItem::paintEvent(QPaintEvent*)
     }
     painter.setFont(textFont());
     painter.setPen(m_met ? met : m_unmetColor);
-    painter.drawText(
-        QRectF(kCircle + kGap, 0, width() - kCircle - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(QRectF(kRuleCircle + kRuleGap, 0, width() - kRuleCircle - kRuleGap, height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

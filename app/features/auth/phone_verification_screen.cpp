@@ -34,12 +34,12 @@ namespace {
 const QString kVerifiedToast = QStringLiteral("Phone verified successfully!");
 const QString kExceptionText = QStringLiteral("An error occurred. Please try again.");
 
-void log(const QString& line)
+void phoneVerificationScreenLog(const QString& line)
 {
     qDebug().noquote() << "[PhoneVerification] " + line;
 }
 
-void track(const QString& event, const QVariantMap& properties)
+void phoneVerificationScreenTrack(const QString& event, const QVariantMap& properties)
 {
     MixpanelAnalyticsService::instance().track(event, properties);
 }
@@ -329,13 +329,13 @@ QCoro::Task<> PhoneVerificationScreen::sendVerificationCode()
         if (!self)
             co_return;
         if (result.success && result.autoVerified) {
-            track(QStringLiteral("phone_verification_auto_verified"),
+            phoneVerificationScreenTrack(QStringLiteral("phone_verification_auto_verified"),
                 { { QStringLiteral("country_code"), countryCode() } });
             verified(number);
             co_return;
         }
         if (result.success) {
-            track(
+            phoneVerificationScreenTrack(
                 QStringLiteral("phone_verification_code_sent"), { { QStringLiteral("country_code"), countryCode() } });
             m_isLoading = false;
             m_step = PhoneVerificationStep::enterCode;
@@ -349,7 +349,7 @@ QCoro::Task<> PhoneVerificationScreen::sendVerificationCode()
         m_isLoading = false;
         setErrorText(result.error.value_or(QStringLiteral("Failed to send code")));
     } catch (...) {
-        log("Sending failed: " + exceptionText(std::current_exception()));
+        phoneVerificationScreenLog("Sending failed: " + exceptionText(std::current_exception()));
         if (!self)
             co_return;
         m_isLoading = false;
@@ -384,19 +384,20 @@ QCoro::Task<> PhoneVerificationScreen::verifyCode()
         if (!self)
             co_return;
         if (result.success) {
-            track(QStringLiteral("phone_verification_success"), { { QStringLiteral("country_code"), countryCode() } });
+            phoneVerificationScreenTrack(
+                QStringLiteral("phone_verification_success"), { { QStringLiteral("country_code"), countryCode() } });
             verified(number);
             co_return;
         }
         const QString error = result.error.value_or(QStringLiteral("Invalid code"));
-        track(QStringLiteral("phone_verification_failed"),
+        phoneVerificationScreenTrack(QStringLiteral("phone_verification_failed"),
             { { QStringLiteral("error"), result.error.value_or(QString()) } });
         m_isLoading = false;
         m_codeBoxes->clear();
         setErrorText(error);
         m_codeBoxes->focusBox(0);
     } catch (...) {
-        log("Verifying failed: " + exceptionText(std::current_exception()));
+        phoneVerificationScreenLog("Verifying failed: " + exceptionText(std::current_exception()));
         if (!self)
             co_return;
         m_isLoading = false;
@@ -438,7 +439,7 @@ void PhoneVerificationScreen::verified(const QString& phoneNumber)
         preferences.setBool(QStringLiteral("phone_verified"), true);
         preferences.setString(QStringLiteral("verified_phone_number"), phoneNumber);
     } catch (...) {
-        log("Storing the verified number failed: " + exceptionText(std::current_exception()));
+        phoneVerificationScreenLog("Storing the verified number failed: " + exceptionText(std::current_exception()));
     }
     CommonFunction::showToast(kVerifiedToast);
     // Busy until the opener replaces the screen.

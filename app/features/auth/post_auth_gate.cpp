@@ -21,7 +21,7 @@
 
 namespace {
 
-void log(const QString& line)
+void postAuthGateLog(const QString& line)
 {
     qDebug().noquote() << "[PostAuthGate] " + line;
 }
@@ -54,7 +54,7 @@ QCoro::Task<> signOutToSignIn(QPointer<QWidget> context)
         co_await AuthApi::logout();
         co_await UserSession::instance().signOut();
     } catch (...) {
-        log("Sign-out failed: " + exceptionText(std::current_exception()));
+        postAuthGateLog("Sign-out failed: " + exceptionText(std::current_exception()));
     }
     replaceStack(context, new UnifiedAuthScreen);
 }
@@ -68,7 +68,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!isPresent(userId) || !isPresent(token)) {
-            log(QStringLiteral("No stored credentials: back to sign-in"));
+            postAuthGateLog(QStringLiteral("No stored credentials: back to sign-in"));
             replaceStack(context, new UnifiedAuthScreen);
             co_return;
         }
@@ -80,7 +80,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
                 = co_await PhoneVerificationService::checkPhoneVerificationStatus(*token, *userId);
             verified = status.phoneVerified;
         } catch (...) {
-            log("Phone status check failed: " + exceptionText(std::current_exception()));
+            postAuthGateLog("Phone status check failed: " + exceptionText(std::current_exception()));
         }
 
         if (!verified) {
@@ -103,7 +103,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
         UserService::autoGenerateHandle(*userId, *token);
         co_await navigateToPendingPartyOrHome(context, *token);
     } catch (...) {
-        log("Gate failed: " + exceptionText(std::current_exception()));
+        postAuthGateLog("Gate failed: " + exceptionText(std::current_exception()));
     }
 }
 
@@ -123,11 +123,11 @@ QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> conte
                 preferences.savePartyJoinIntent(intent);
         } else if (lookup.unanswered) {
             // The code may still be good: keep it, with its intent, for the next run of the gate.
-            log(QStringLiteral("Share code lookup got no answer; the party join stays pending"));
+            postAuthGateLog(QStringLiteral("Share code lookup got no answer; the party join stays pending"));
             preferences.savePartyJoinShareCode(*shareCode);
             shareCodeKept = true;
         } else {
-            log(QStringLiteral("No party has the pending share code"));
+            postAuthGateLog(QStringLiteral("No party has the pending share code"));
         }
     }
 
@@ -139,7 +139,7 @@ QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> conte
         } else {
             const std::optional<Json> status = co_await PartyService::getPartyStatus(*partyId, token);
             if (!status)
-                log(QStringLiteral("Party status unavailable; joining with the default intent"));
+                postAuthGateLog(QStringLiteral("Party status unavailable; joining with the default intent"));
             else if (const QString statusIntent = textOr(*status, "intent"); !statusIntent.isEmpty())
                 intent = statusIntent;
         }

@@ -24,12 +24,12 @@ namespace {
 
 const QString kSignInFailed = QStringLiteral("Sign in failed. Please try again.");
 
-void log(const QString& line)
+void signInLog(const QString& line)
 {
     qDebug().noquote() << "[UnifiedAuth] " + line;
 }
 
-void track(const QString& event, const QVariantMap& properties = {})
+void signInTrack(const QString& event, const QVariantMap& properties = {})
 {
     MixpanelAnalyticsService::instance().track(event, properties);
 }
@@ -39,7 +39,7 @@ QString providerName(AuthProvider provider)
     return provider == AuthProvider::google ? QStringLiteral("google") : QStringLiteral("apple");
 }
 
-AuthClientPlugin& authClient(const char* method)
+AuthClientPlugin& signInAuthClient(const char* method)
 {
     return PluginRegistry::instance().require<AuthClientPlugin>(QString::fromLatin1(method));
 }
@@ -48,10 +48,10 @@ AuthClientPlugin& authClient(const char* method)
 QCoro::Task<> signOutQuietly()
 {
     try {
-        AuthClientPlugin& client = authClient("signOut");
+        AuthClientPlugin& client = signInAuthClient("signOut");
         co_await client.signOut();
     } catch (...) {
-        log("Sign-out failed: " + exceptionText(std::current_exception()));
+        signInLog("Sign-out failed: " + exceptionText(std::current_exception()));
     }
 }
 
@@ -103,12 +103,13 @@ QCoro::Task<SignInController::Next> SignInController::checkAuthStatus()
         Preferences& preferences = Preferences::instance();
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         const std::optional<QString> token = co_await UserSession::instance().token();
-        AuthClientPlugin& client = authClient("fetchAuthSession");
+        AuthClientPlugin& client = signInAuthClient("fetchAuthSession");
         const AuthSession session = co_await UserSession::instance().fetchSession(false);
         if (!session.isSignedIn)
             co_return Next::stay;
         if (nonEmpty(userId) && nonEmpty(token)) {
-            track(QStringLiteral("auth_auto_login"), { { QStringLiteral("method"), QStringLiteral("session_check") } });
+            signInTrack(
+                QStringLiteral("auth_auto_login"), { { QStringLiteral("method"), QStringLiteral("session_check") } });
             if (self)
                 co_return co_await self->completeSignIn();
             co_return Next::stay;
@@ -125,19 +126,19 @@ QCoro::Task<SignInController::Next> SignInController::checkAuthStatus()
             UserSession::instance().saveUserId(sub);
             preferences.saveEmail(email);
             const bool isSocial = nonEmpty(findAttribute(attributes, u"identities")).has_value();
-            track(QStringLiteral("auth_auto_login"),
+            signInTrack(QStringLiteral("auth_auto_login"),
                 { { QStringLiteral("method"), QStringLiteral("session_restore") },
                     { QStringLiteral("is_social_signin"), isSocial } });
             if (self)
                 co_return acceptTermsAndHandOver();
         } catch (...) {
-            log("Session restore failed: " + exceptionText(std::current_exception()));
+            signInLog("Session restore failed: " + exceptionText(std::current_exception()));
             restoreFailed = true;
         }
         if (restoreFailed)
             co_await signOutQuietly();
     } catch (...) {
-        log("Session check failed: " + exceptionText(std::current_exception()));
+        signInLog("Session check failed: " + exceptionText(std::current_exception()));
     }
     co_return Next::stay;
 }
@@ -153,32 +154,32 @@ QCoro::Task<SignInController::Next> SignInController::handleSocialSignIn(AuthPro
     // syncs the stored id to the new user.
     const std::optional<QString> storedUserId = Preferences::instance().getString(QStringLiteral("user_id"));
     setLoading(true);
-    track(QStringLiteral("social_auth_attempt"), { { QStringLiteral("provider"), name } });
+    signInTrack(QStringLiteral("social_auth_attempt"), { { QStringLiteral("provider"), name } });
 
     // The hosted pages themselves: a cancelled or refused page ends here.
     try {
         co_await signOutQuietly();
         co_await Clock::delay(kSignOutPauseMs);
-        AuthClientPlugin& client = authClient("signInWithWebUI");
+        AuthClientPlugin& client = signInAuthClient("signInWithWebUI");
         const SignInResult result = co_await client.signInWithWebUI(provider);
         if (!result.isSignedIn)
             throw std::runtime_error("Hosted sign-in ended without a signed-in user");
     } catch (...) {
         const QString error = exceptionText(std::current_exception());
-        log("Social sign-in failed: " + error);
+        signInLog("Social sign-in failed: " + error);
         if (self)
             self->setLoading(false);
         AppNotices::instance().post(kSignInFailed, AppNotices::Kind::Error);
-        track(QStringLiteral("social_auth_error"),
+        signInTrack(QStringLiteral("social_auth_error"),
             { { QStringLiteral("provider"), name }, { QStringLiteral("error"), error } });
         co_return Next::stay;
     }
 
     bool completionFailed = false;
     try {
-        track(QStringLiteral("social_auth_success"), { { QStringLiteral("provider"), name } });
+        signInTrack(QStringLiteral("social_auth_success"), { { QStringLiteral("provider"), name } });
         Preferences& preferences = Preferences::instance();
-        AuthClientPlugin& client = authClient("fetchAuthSession");
+        AuthClientPlugin& client = signInAuthClient("fetchAuthSession");
         const AuthSession session = co_await UserSession::instance().fetchSession(false);
         const std::optional<QString> idToken = session.requireUserPoolTokens().idToken;
         co_await UserSession::instance().saveToken(idToken);
@@ -215,7 +216,7 @@ QCoro::Task<SignInController::Next> SignInController::handleSocialSignIn(AuthPro
                     preferences.saveName(joinedName(firstName, lastName));
             }
         } catch (...) {
-            log("User probe: " + QString(isExistingUser ? "record kept" : "new user"));
+            signInLog("User probe: " + QString(isExistingUser ? "record kept" : "new user"));
         }
 
         if (!self)
@@ -223,7 +224,7 @@ QCoro::Task<SignInController::Next> SignInController::handleSocialSignIn(AuthPro
         const bool isSocialSignIn = true;
         co_return co_await self->checkAndNavigateUser(isSocialSignIn, isExistingUser, firstName, lastName, name);
     } catch (...) {
-        log("Completing the social sign-in failed: " + exceptionText(std::current_exception()));
+        signInLog("Completing the social sign-in failed: " + exceptionText(std::current_exception()));
         if (self) {
             self->setLoading(false);
             emit self->notice(AppNotices::Kind::Error, kSignInFailed);
@@ -244,7 +245,7 @@ QCoro::Task<SignInController::Next> SignInController::completeSignIn()
     try {
         co_return co_await checkAndNavigateUser(isSocialSignIn, isExistingUser, noName, noName, nameSource);
     } catch (...) {
-        log("Completing the sign-in failed: " + exceptionText(std::current_exception()));
+        signInLog("Completing the sign-in failed: " + exceptionText(std::current_exception()));
     }
     co_return Next::stay;
 }
@@ -290,7 +291,7 @@ QCoro::Task<SignInController::Next> SignInController::checkAndNavigateUser(bool 
                         preferences.saveName(joined);
                     preferences.saveInTakeStatus(false);
                 } catch (...) {
-                    log("New social user: " + exceptionText(std::current_exception()));
+                    signInLog("New social user: " + exceptionText(std::current_exception()));
                     preferences.setBool(QStringLiteral("needs_user_record_sync"), true);
                 }
             }
@@ -306,7 +307,7 @@ QCoro::Task<SignInController::Next> SignInController::checkAndNavigateUser(bool 
                         preferences.saveName(joined);
                 }
             } catch (...) {
-                log("Fetching the user's names failed: " + exceptionText(std::current_exception()));
+                signInLog("Fetching the user's names failed: " + exceptionText(std::current_exception()));
             }
         }
     } catch (...) {
@@ -344,8 +345,8 @@ QCoro::Task<bool> SignInController::checkIfUserHasSeenOnboarding(QString userId)
         co_return true;
     } catch (...) {
         const QString error = exceptionText(std::current_exception());
-        log(error.contains(QLatin1String("Not Found")) ? QStringLiteral("New user without intake data")
-                                                       : "Onboarding check failed: " + error);
+        signInLog(error.contains(QLatin1String("Not Found")) ? QStringLiteral("New user without intake data")
+                                                             : "Onboarding check failed: " + error);
     }
     co_return false;
 }
@@ -358,7 +359,7 @@ QCoro::Task<> SignInController::createUserRecord(QString firstName, QString last
             co_await UserService::createUserWithTimezone(firstName, lastName, bearer, userId);
             co_return;
         } catch (...) {
-            log(QStringLiteral("Creating the user record failed (attempt %1): ").arg(attempt)
+            signInLog(QStringLiteral("Creating the user record failed (attempt %1): ").arg(attempt)
                 + exceptionText(std::current_exception()));
         }
         if (attempt < kUserRecordAttempts)
@@ -384,7 +385,7 @@ QCoro::Task<bool> SignInController::signInAsDeveloper()
         preferences.setString(QStringLiteral("last_name"), QStringLiteral("User"));
         co_return true;
     } catch (...) {
-        log("Developer login failed: " + exceptionText(std::current_exception()));
+        signInLog("Developer login failed: " + exceptionText(std::current_exception()));
     }
     co_return false;
 }

@@ -33,7 +33,7 @@
 
 namespace {
 
-void log(const QString& line)
+void unifiedAuthScreenLog(const QString& line)
 {
     qDebug().noquote() << "[UnifiedAuth] " + line;
 }
@@ -337,8 +337,8 @@ void UnifiedAuthScreen::openPrivacyPolicy()
     try {
         UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launchUrl"));
         if (!launcher.launch(TermsAndPrivacy::privacyPolicyUrl()))
-            log(QStringLiteral("Could not open the privacy policy"));
+            unifiedAuthScreenLog(QStringLiteral("Could not open the privacy policy"));
     } catch (...) {
-        log("Could not open the privacy policy: " + exceptionText(std::current_exception()));
+        unifiedAuthScreenLog("Could not open the privacy policy: " + exceptionText(std::current_exception()));
     }
 }

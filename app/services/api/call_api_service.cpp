@@ -5,9 +5,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("CallApiService");
+const QString kCallApiServiceTag = QStringLiteral("CallApiService");
 
-QUrl endpoint(const QString& path)
+QUrl callApiServiceEndpoint(const QString& path)
 {
     return DirectRequest::url(EnvConfig::apiBaseUrl(), path);
 }
@@ -20,8 +20,8 @@ Json callIdBody(const QString& callId)
 // POST of {"call_id"}: true on 200; false offline, on any other status and for any failure.
 QCoro::Task<bool> postCallId(const QString& path, const QString& callId, const QString& token)
 {
-    return DirectRequest::succeedsOnline(
-        kTag, DirectRequest::jsonRequest("POST", endpoint(path), token, callIdBody(callId)));
+    return DirectRequest::succeedsOnline(kCallApiServiceTag,
+        DirectRequest::jsonRequest("POST", callApiServiceEndpoint(path), token, callIdBody(callId)));
 }
 
 } // namespace
@@ -29,16 +29,17 @@ QCoro::Task<bool> postCallId(const QString& path, const QString& callId, const Q
 QCoro::Task<std::optional<Json>> CallApiService::initiateCall(QString callType, QString calleeUserId, QString token)
 {
     const Json body = Json::object({ { "callee_user_id", calleeUserId }, { "call_type", callType } });
-    return DirectRequest::sendTellingUser<Json>(kTag,
-        DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/call/initiate")), token, body), {},
+    return DirectRequest::sendTellingUser<Json>(kCallApiServiceTag,
+        DirectRequest::jsonRequest("POST", callApiServiceEndpoint(QStringLiteral("/call/initiate")), token, body), {},
         &DirectRequest::object, true);
 }
 
 QCoro::Task<std::optional<CallAnswerResponse>> CallApiService::answerCall(QString callId, QString token)
 {
-    return DirectRequest::sendTellingUser<CallAnswerResponse>(kTag,
-        DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/call/answer")), token, callIdBody(callId)), {},
-        [](const HttpResponse& response) { return CallAnswerResponse::fromJson(DirectRequest::object(response)); });
+    return DirectRequest::sendTellingUser<CallAnswerResponse>(kCallApiServiceTag,
+        DirectRequest::jsonRequest(
+            "POST", callApiServiceEndpoint(QStringLiteral("/call/answer")), token, callIdBody(callId)),
+        {}, [](const HttpResponse& response) { return CallAnswerResponse::fromJson(DirectRequest::object(response)); });
 }
 
 QCoro::Task<bool> CallApiService::declineCall(QString callId, QString token)
@@ -53,8 +54,8 @@ QCoro::Task<bool> CallApiService::cancelCall(QString callId, QString token)
 
 QCoro::Task<std::optional<CallStatusResponse>> CallApiService::getCallStatus(QString callId, QString token)
 {
-    return DirectRequest::readOnSuccess<CallStatusResponse>(kTag,
+    return DirectRequest::readOnSuccess<CallStatusResponse>(kCallApiServiceTag,
         DirectRequest::jsonRequest(
-            "GET", endpoint(QStringLiteral("/call/status/") + DirectRequest::segment(callId)), token),
+            "GET", callApiServiceEndpoint(QStringLiteral("/call/status/") + DirectRequest::segment(callId)), token),
         &CallStatusResponse::fromJson);
 }

@@ -15,7 +15,7 @@ namespace {
 
 const QString kDeleteMessage = QStringLiteral("deleteMessage");
 
-void log(const QString& line)
+void chatServiceLog(const QString& line)
 {
     qDebug().noquote() << "[ChatService] " + line;
 }
@@ -24,7 +24,7 @@ void log(const QString& line)
 AppException userTextError(const char* operation, const std::exception_ptr& failure)
 {
     const QString message = ApiBaseService::getErrorMessage(failure);
-    log(QString::fromLatin1(operation) + " failed: " + message);
+    chatServiceLog(QString::fromLatin1(operation) + " failed: " + message);
     return AppException(message);
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<std::shared_ptr<ChatSSEManager>> ChatService::talkToTalvioStreaming(
             const QString version = premium ? QStringLiteral("v3") : QStringLiteral("v2");
             co_await ApiEndpointManager::instance().setVersion(version);
         } catch (...) {
-            log("Could not set the stream version: " + exceptionText(std::current_exception()));
+            chatServiceLog("Could not set the stream version: " + exceptionText(std::current_exception()));
         }
         std::shared_ptr<ChatSSEManager> manager = ChatSSEManager::create(std::move(callbacks));
         Json body = Json::object();
@@ -102,7 +102,7 @@ QCoro::Task<std::shared_ptr<ChatSSEManager>> ChatService::talkToTalvioStreaming(
         if (image)
             body["image"] = *image;
         const QString url = apiUrl(Endpoints::sendMessageStreaming()).toString();
-        log(QStringLiteral("Streaming to ") + Endpoints::sendMessageStreaming());
+        chatServiceLog(QStringLiteral("Streaming to ") + Endpoints::sendMessageStreaming());
         const QString text = WireJson::dump(body);
         const HttpHeaders headers = createHeaders(sent);
         co_await manager->startStreaming(text, headers, url);

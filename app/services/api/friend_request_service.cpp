@@ -9,7 +9,7 @@ namespace {
 
 using SendResponse = ApiResponse<FriendRequest>;
 
-void log(const QString& line)
+void friendRequestServiceLog(const QString& line)
 {
     qDebug().noquote() << "[FriendRequestService] " + line;
 }
@@ -121,7 +121,7 @@ QCoro::Task<ApiResponse<FriendRequest>> FriendRequestService::sendRequest(
     std::optional<SendResponse> answer;
     try {
         const HttpResponse response = co_await HttpClient::send(std::move(request));
-        log(QStringLiteral("friend-request/send → %1").arg(response.statusCode));
+        friendRequestServiceLog(QStringLiteral("friend-request/send → %1").arg(response.statusCode));
         if (response.statusCode == 429)
             answer = SendResponse::error(tooManyText(response.body));
         else if (!response.isSuccess())
@@ -130,7 +130,7 @@ QCoro::Task<ApiResponse<FriendRequest>> FriendRequestService::sendRequest(
             answer = SendResponse::success(FriendRequest::fromJson(WireJson::parse(response.body)));
     } catch (...) {
         // Lost on the way back or unreadable: the backend may have taken the payment.
-        log("Sending the friend request failed: " + exceptionText(std::current_exception()));
+        friendRequestServiceLog("Sending the friend request failed: " + exceptionText(std::current_exception()));
         answer = SendResponse::error(QString::fromLatin1(kUnconfirmedSendText));
     }
     co_return *answer;

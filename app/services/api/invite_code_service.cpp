@@ -8,13 +8,13 @@ namespace {
 
 using Response = ApiResponse<InviteCompletionResult>;
 
-void log(const QString& line)
+void inviteCodeServiceLog(const QString& line)
 {
     qDebug().noquote() << "[InviteCodeService] " + line;
 }
 
 // The refusal's text: the reply's "error", else its "message", else the status.
-QString refusalText(const HttpResponse& response)
+QString inviteCodeServiceRefusalText(const HttpResponse& response)
 {
     const QString byStatus = QStringLiteral("Error %1").arg(response.statusCode);
     try {
@@ -46,13 +46,13 @@ QCoro::Task<Response> InviteCodeService::completeInvite(QString code, QString ne
         request.body = WireJson::dumpUtf8(Json { { "code", code }, { "new_user_id", newUserId } });
         request.timeoutMs = HttpClient::kDefaultTimeoutMs;
         const HttpResponse response = co_await HttpClient::send(std::move(request));
-        log(QStringLiteral("/invite/complete → %1").arg(response.statusCode));
+        inviteCodeServiceLog(QStringLiteral("/invite/complete → %1").arg(response.statusCode));
         if (response.isSuccess())
             answer = Response::success(InviteCompletionResult::fromJson(WireJson::parse(response.body)));
         else
-            answer = Response::error(refusalText(response));
+            answer = Response::error(inviteCodeServiceRefusalText(response));
     } catch (...) {
-        log("Completing the invite failed: " + exceptionText(std::current_exception()));
+        inviteCodeServiceLog("Completing the invite failed: " + exceptionText(std::current_exception()));
         answer = Response::error(QStringLiteral("Failed to complete invite"));
     }
     co_return *answer;

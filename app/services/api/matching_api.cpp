@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("MatchingApi");
+const QString kMatchingApiTag = QStringLiteral("MatchingApi");
 
 // "MatchingApi.getHeartText error: <the exception's text>", from inside a catch block.
 void logError(const char* operation)
@@ -17,12 +17,12 @@ void logError(const char* operation)
                               .arg(QLatin1String(operation), exceptionText(std::current_exception()));
 }
 
-QUrl endpoint(const QString& path)
+QUrl matchingApiEndpoint(const QString& path)
 {
     return DirectRequest::url(EnvConfig::apiBaseUrl(), path);
 }
 
-void putIfNotEmpty(Json& body, const char* key, const std::optional<QString>& value)
+void matchingApiPutIfNotEmpty(Json& body, const char* key, const std::optional<QString>& value)
 {
     if (value && !value->isEmpty())
         body[key] = *value;
@@ -33,16 +33,16 @@ void putIfNotEmpty(Json& body, const char* key, const std::optional<QString>& va
 QCoro::Task<bool> MatchingApi::updateOnboardingSignals(OnboardingSignals values, QString token)
 {
     Json body = Json::object();
-    putIfNotEmpty(body, "vibe_preference", values.vibePreference);
-    putIfNotEmpty(body, "life_stage", values.lifeStage);
-    putIfNotEmpty(body, "faith_journey", values.faithJourney);
-    putIfNotEmpty(body, "denomination", values.denomination);
+    matchingApiPutIfNotEmpty(body, "vibe_preference", values.vibePreference);
+    matchingApiPutIfNotEmpty(body, "life_stage", values.lifeStage);
+    matchingApiPutIfNotEmpty(body, "faith_journey", values.faithJourney);
+    matchingApiPutIfNotEmpty(body, "denomination", values.denomination);
     if (body.empty())
         co_return true;
     try {
-        const HttpRequest request
-            = DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/profile/onboarding-signals")), token, body);
-        const HttpResponse response = co_await DirectRequest::send(kTag, request);
+        const HttpRequest request = DirectRequest::jsonRequest(
+            "POST", matchingApiEndpoint(QStringLiteral("/profile/onboarding-signals")), token, body);
+        const HttpResponse response = co_await DirectRequest::send(kMatchingApiTag, request);
         co_return response.statusCode == 200;
     } catch (...) {
         logError("updateOnboardingSignals");
@@ -54,9 +54,10 @@ QCoro::Task<QMap<QString, QString>> MatchingApi::getOnboardingSignals(QString to
 {
     QMap<QString, QString> result;
     try {
-        const HttpRequest request = DirectRequest::request(
-            "GET", endpoint(QStringLiteral("/profile/onboarding-signals")), DirectRequest::authorizationHeader(token));
-        const HttpResponse response = co_await DirectRequest::send(kTag, request);
+        const HttpRequest request
+            = DirectRequest::request("GET", matchingApiEndpoint(QStringLiteral("/profile/onboarding-signals")),
+                DirectRequest::authorizationHeader(token));
+        const HttpResponse response = co_await DirectRequest::send(kMatchingApiTag, request);
         if (response.statusCode == 200) {
             const Json answer = DirectRequest::object(response);
             for (const auto& [key, value] : answer.items())
@@ -74,8 +75,8 @@ QCoro::Task<std::optional<QString>> MatchingApi::getHeartText(QString token)
 {
     try {
         const HttpRequest request = DirectRequest::request(
-            "GET", endpoint(QStringLiteral("/heart")), DirectRequest::authorizationHeader(token));
-        const HttpResponse response = co_await DirectRequest::send(kTag, request);
+            "GET", matchingApiEndpoint(QStringLiteral("/heart")), DirectRequest::authorizationHeader(token));
+        const HttpResponse response = co_await DirectRequest::send(kMatchingApiTag, request);
         if (response.statusCode == 200) {
             const Json answer = DirectRequest::object(response);
             const auto text = answer.find("text");

@@ -4,7 +4,7 @@
 
 namespace {
 
-void log(const QString& line)
+void notificationApiServiceLog(const QString& line)
 {
     qDebug().noquote() << "[NotificationApiService] " + line;
 }
@@ -14,7 +14,7 @@ void log(const QString& line)
 QCoro::Task<ApiResponse<Json>> NotificationApiService::registerPushToken(
     std::optional<QString> installId, QString deviceToken, QString token, QString userId)
 {
-    log("Registering the push token of user " + userId);
+    notificationApiServiceLog("Registering the push token of user " + userId);
     Json body = { { "deviceToken", deviceToken }, { "platform", BuildDecisions::kPlatformName } };
     if (installId)
         body["device_id"] = *installId;
@@ -23,14 +23,14 @@ QCoro::Task<ApiResponse<Json>> NotificationApiService::registerPushToken(
 
 QCoro::Task<ApiResponse<Json>> NotificationApiService::getNotificationPreferences(QString token, QString userId)
 {
-    log("Reading the notification preferences of user " + userId);
+    notificationApiServiceLog("Reading the notification preferences of user " + userId);
     return get<Json>(QStringLiteral("notifications/preferences"), &asIs, std::move(token));
 }
 
 QCoro::Task<ApiResponse<Json>> NotificationApiService::updateNotificationPreferences(
     Json preferences, QString token, QString userId)
 {
-    log("Updating the notification preferences of user " + userId);
+    notificationApiServiceLog("Updating the notification preferences of user " + userId);
     const std::pair<const char*, Json> defaults[] = { { "session_reminders", true }, { "weekly_insights", true },
         { "important_updates", true }, { "min_days_between", 2 }, { "has_seen_notification_screen", false },
         { "notification_skipped_at", nullptr }, { "notifications_enabled", false } };

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("PartyService");
+const QString kPartyServiceTag = QStringLiteral("PartyService");
 
 // "/party/<id><action>", the id percent-encoded.
 QUrl partyEndpoint(const QString& partyId, const char* action)
@@ -24,7 +24,7 @@ QCoro::Task<bool> succeeded(HttpRequest request, FailureToasts toasts, QString s
         return true;
     };
     const std::optional<bool> done
-        = co_await DirectRequest::sendTellingUser<bool>(kTag, std::move(request), std::move(toasts), read);
+        = co_await DirectRequest::sendTellingUser<bool>(kPartyServiceTag, std::move(request), std::move(toasts), read);
     co_return done.value_or(false);
 }
 
@@ -35,7 +35,7 @@ QCoro::Task<std::optional<Json>> PartyService::createParty(QString intent, QStri
     const Json body = Json::object({ { "intent", intent } });
     const FailureToasts toasts { QStringLiteral("Failed to create party"), false,
         QStringLiteral("Error creating party") };
-    return DirectRequest::sendTellingUser<Json>(kTag,
+    return DirectRequest::sendTellingUser<Json>(kPartyServiceTag,
         DirectRequest::jsonRequest(
             "POST", DirectRequest::url(EnvConfig::apiBaseUrl(), QStringLiteral("/party/create")), token, body),
         toasts, &DirectRequest::object, true);
@@ -44,13 +44,13 @@ QCoro::Task<std::optional<Json>> PartyService::createParty(QString intent, QStri
 QCoro::Task<std::optional<Json>> PartyService::getPartyStatus(QString partyId, QString token)
 {
     return DirectRequest::objectOnSuccess(
-        kTag, DirectRequest::jsonRequest("GET", partyEndpoint(partyId, "/status"), token));
+        kPartyServiceTag, DirectRequest::jsonRequest("GET", partyEndpoint(partyId, "/status"), token));
 }
 
 QCoro::Task<std::optional<Json>> PartyService::joinParty(QString partyId, QString token)
 {
     const FailureToasts toasts { QStringLiteral("Failed to join party"), true, QStringLiteral("Error joining party") };
-    return DirectRequest::sendTellingUser<Json>(kTag,
+    return DirectRequest::sendTellingUser<Json>(kPartyServiceTag,
         DirectRequest::jsonRequest("POST", partyEndpoint(partyId, "/join"), token), toasts, &DirectRequest::object);
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<Json>> PartyService::startPartyMatchmaking(QString par
 {
     const FailureToasts toasts { QStringLiteral("Failed to start matchmaking"), false,
         QStringLiteral("Error starting matchmaking") };
-    return DirectRequest::sendTellingUser<Json>(kTag,
+    return DirectRequest::sendTellingUser<Json>(kPartyServiceTag,
         DirectRequest::jsonRequest("POST", partyEndpoint(partyId, "/matchmaking"), token, Json::object()), toasts,
         &DirectRequest::object);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-void log(const QString& line)
+void phoneVerificationServiceLog(const QString& line)
 {
     qDebug().noquote() << "[PhoneVerificationService] " + line;
 }
@@ -85,7 +85,7 @@ QCoro::Task<PhoneVerificationStatus> PhoneVerificationService::checkPhoneVerific
         if (response.statusCode == 200)
             status = PhoneVerificationStatus::fromJson(parseJsonResponse(response.bodyText()));
     } catch (...) {
-        log("Status check failed: " + getErrorMessage(std::current_exception()));
+        phoneVerificationServiceLog("Status check failed: " + getErrorMessage(std::current_exception()));
     }
     co_return status;
 }
@@ -101,7 +101,7 @@ QCoro::Task<SendCodeResult> PhoneVerificationService::sendVerificationCode(
         const HttpResponse response = co_await makePostRequest(endpoint, authToken, body);
         result = readSendCode(response);
     } catch (...) {
-        log("Sending a code failed: " + getErrorMessage(std::current_exception()));
+        phoneVerificationServiceLog("Sending a code failed: " + getErrorMessage(std::current_exception()));
     }
     co_return result;
 }
@@ -118,7 +118,7 @@ QCoro::Task<VerifyCodeResult> PhoneVerificationService::verifyCode(
         const HttpResponse response = co_await makePostRequest(endpoint, authToken, body);
         result = readVerifyCode(response);
     } catch (...) {
-        log("Verifying a code failed: " + getErrorMessage(std::current_exception()));
+        phoneVerificationServiceLog("Verifying a code failed: " + getErrorMessage(std::current_exception()));
     }
     co_return result;
 }

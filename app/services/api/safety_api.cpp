@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SafetyApi");
+const QString kSafetyApiTag = QStringLiteral("SafetyApi");
 
 } // namespace
 
@@ -58,7 +58,7 @@ QCoro::Task<SafetyApiResponse<Json>> SafetyApi::submitFeedbackV2(QString roomId,
 QCoro::Task<SafetyApiResponse<Json>> SafetyApi::submit(HttpRequest request, QString conflictText, QString failedText)
 {
     try {
-        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(request));
+        const HttpResponse response = co_await DirectRequest::send(kSafetyApiTag, std::move(request));
         switch (response.statusCode) {
         case 200:
         case 201:
@@ -77,7 +77,7 @@ QCoro::Task<SafetyApiResponse<Json>> SafetyApi::submit(HttpRequest request, QStr
         }
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
-        qDebug().noquote() << QStringLiteral("[%1] Request failed: %2").arg(kTag, text);
+        qDebug().noquote() << QStringLiteral("[%1] Request failed: %2").arg(kSafetyApiTag, text);
         co_return SafetyApiResponse<Json>::error(QStringLiteral("Network error: ") + text);
     }
 }
@@ -102,15 +102,15 @@ QCoro::Task<SafetyApiResponse<FrameAnalysisResult>> SafetyApi::sendFrame(HttpReq
     const QString failed = QStringLiteral("Frame analysis failed");
     // The caller learns of every failure: a verdict made up here would hide a moderation outage.
     try {
-        const HttpResponse response = co_await DirectRequest::send(kTag, std::move(request));
+        const HttpResponse response = co_await DirectRequest::send(kSafetyApiTag, std::move(request));
         if (response.statusCode == 200 || response.statusCode == 403)
             co_return Response::success(FrameAnalysisResult::fromJson(DirectRequest::object(response)));
         co_return Response::error(failed);
     } catch (const TimeoutException&) {
-        qDebug().noquote() << QStringLiteral("[%1] Frame analysis timed out").arg(kTag);
+        qDebug().noquote() << QStringLiteral("[%1] Frame analysis timed out").arg(kSafetyApiTag);
         co_return Response::error(QStringLiteral("Frame analysis timed out"));
     } catch (...) {
-        DirectRequest::logFailure(kTag, QStringLiteral("Frame analysis"));
+        DirectRequest::logFailure(kSafetyApiTag, QStringLiteral("Frame analysis"));
     }
     co_return Response::error(failed);
 }

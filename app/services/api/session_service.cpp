@@ -6,7 +6,7 @@
 
 namespace {
 
-void log(const QString& line)
+void sessionServiceLog(const QString& line)
 {
     qDebug().noquote() << "[SessionService] " + line;
 }
@@ -19,7 +19,7 @@ QCoro::Task<std::optional<SessionsResponse>> SessionService::getPastSessions(
     try {
         const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
         if (valid.isEmpty()) {
-            log(QStringLiteral("No valid token for the past sessions"));
+            sessionServiceLog(QStringLiteral("No valid token for the past sessions"));
             co_return std::nullopt;
         }
         const QueryParams query = { { QStringLiteral("user_id"), userId } };
@@ -27,13 +27,13 @@ QCoro::Task<std::optional<SessionsResponse>> SessionService::getPastSessions(
             = [valid, query] { return makeGetRequest(QStringLiteral("getPastSessions"), valid, query); };
         const HttpResponse response = co_await retryRequest<HttpResponse>(request);
         if (response.statusCode != 200) {
-            log(QStringLiteral("Past sessions answered %1: ").arg(response.statusCode)
+            sessionServiceLog(QStringLiteral("Past sessions answered %1: ").arg(response.statusCode)
                 + LogRedaction::body(response.bodyText()));
             co_return std::nullopt;
         }
         co_return SessionsResponse::fromJson(parseJsonResponse(response.bodyText()));
     } catch (...) {
-        log(QStringLiteral("Past sessions failed: ") + exceptionText(std::current_exception()));
+        sessionServiceLog(QStringLiteral("Past sessions failed: ") + exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-void log(const QString& line)
+void userApiServiceLog(const QString& line)
 {
     qDebug().noquote() << "[UserApiService] " + line;
 }
@@ -16,7 +16,7 @@ QCoro::Task<ApiResponse<Json>> UserApiService::searchByHandle(QString searchText
 
 QCoro::Task<ApiResponse<QList<Json>>> UserApiService::lookupContactsByPhone(QStringList phoneNumbers, QString token)
 {
-    log(QStringLiteral("Looking up %1 phone numbers").arg(phoneNumbers.size()));
+    userApiServiceLog(QStringLiteral("Looking up %1 phone numbers").arg(phoneNumbers.size()));
     const FromJson<QList<Json>> readMatches = [](const Json& json) {
         QList<Json> matches;
         if (const Json* list = JsonReader(json).optArray("matches")) {
@@ -63,7 +63,7 @@ QCoro::Task<ApiResponse<Json>> UserApiService::updateUserProfile(QString token, 
     if (changes.is_object()) {
         for (const auto& [key, value] : changes.items()) {
             if (key == "user_id") {
-                log(QStringLiteral("updateUserProfile: ignoring a user_id among the changes"));
+                userApiServiceLog(QStringLiteral("updateUserProfile: ignoring a user_id among the changes"));
                 continue;
             }
             body[key] = value;

@@ -6,7 +6,7 @@
 
 namespace {
 
-void log(const QString& line)
+void userLookupServiceLog(const QString& line)
 {
     qDebug().noquote() << "[UserLookupService] " + line;
 }
@@ -41,9 +41,10 @@ QCoro::Task<UserExistsResult> UserLookupService::checkUserExists(QString email)
         if (response.statusCode == 200)
             answer = readAnswer(response);
         else
-            log(QStringLiteral("Backend answered %1; asking the user pool").arg(response.statusCode));
+            userLookupServiceLog(QStringLiteral("Backend answered %1; asking the user pool").arg(response.statusCode));
     } catch (...) {
-        log("Backend lookup failed: " + exceptionText(std::current_exception()) + "; asking the user pool");
+        userLookupServiceLog(
+            "Backend lookup failed: " + exceptionText(std::current_exception()) + "; asking the user pool");
     }
 
     if (!answer) {
@@ -69,7 +70,7 @@ QCoro::Task<UserExistsResult> UserLookupService::checkUserExistsFallback(QString
         AuthClientPlugin& client
             = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("resendSignUpCode"));
         co_await client.resendSignUpCode(email);
-        log("Unconfirmed account found; a new confirmation code was sent");
+        userLookupServiceLog("Unconfirmed account found; a new confirmation code was sent");
         result = UserExistsResult { true, true, std::nullopt };
     } catch (const AuthException& e) {
         if (e.is("UserNotFoundException")) {
@@ -78,10 +79,10 @@ QCoro::Task<UserExistsResult> UserLookupService::checkUserExistsFallback(QString
             const bool confirmed = e.message().contains(QLatin1String("already confirmed"));
             result = UserExistsResult { confirmed, false, std::nullopt };
         } else {
-            log("User pool could not tell: " + QString::fromUtf8(e.what()));
+            userLookupServiceLog("User pool could not tell: " + QString::fromUtf8(e.what()));
         }
     } catch (...) {
-        log("User pool could not tell: " + exceptionText(std::current_exception()));
+        userLookupServiceLog("User pool could not tell: " + exceptionText(std::current_exception()));
     }
     co_return result;
 }

@@ -18,7 +18,7 @@ namespace {
 // One request with a validated token; built fresh for each attempt.
 using Call = std::function<QCoro::Task<HttpResponse>(const QString& token)>;
 
-void log(const QString& line)
+void userServiceLog(const QString& line)
 {
     qDebug().noquote() << "[UserService] " + line;
 }
@@ -37,10 +37,10 @@ QCoro::Task<HttpResponse> sendValidated(std::optional<QString> token, QString en
 }
 
 // What a record operation raises for failure: the user text of the request core.
-AppException userTextError(const char* operation, const std::exception_ptr& failure)
+AppException userServiceUserTextError(const char* operation, const std::exception_ptr& failure)
 {
     const QString message = ApiBaseService::getErrorMessage(failure);
-    log(QString::fromLatin1(operation) + " failed: " + message);
+    userServiceLog(QString::fromLatin1(operation) + " failed: " + message);
     return AppException(message);
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<T> recordOperation(const char* operation, std::optional<QString> tok
     } catch (...) {
         failure = std::current_exception();
     }
-    throw userTextError(operation, failure);
+    throw userServiceUserTextError(operation, failure);
 }
 
 // The body's "error" as text, else "Error " and the status.
@@ -165,7 +165,7 @@ QCoro::Task<QString> UserService::getUserId(std::optional<QString> token)
         const QString userId = readUserId(response);
         co_return userId;
     } catch (...) {
-        log("getUserId failed: " + getErrorMessage(std::current_exception()));
+        userServiceLog("getUserId failed: " + getErrorMessage(std::current_exception()));
     }
     co_return QString();
 }
@@ -211,9 +211,11 @@ QCoro::Task<bool> updateUserInfo(const char* operation, std::optional<QString> t
         const HttpResponse response = co_await sendValidated(token, endpoint, call);
         if (response.statusCode == 200)
             co_return true;
-        log(QStringLiteral("%1 refused with status %2").arg(QLatin1String(operation)).arg(response.statusCode));
+        userServiceLog(
+            QStringLiteral("%1 refused with status %2").arg(QLatin1String(operation)).arg(response.statusCode));
     } catch (...) {
-        log(QString::fromLatin1(operation) + " failed: " + ApiBaseService::getErrorMessage(std::current_exception()));
+        userServiceLog(
+            QString::fromLatin1(operation) + " failed: " + ApiBaseService::getErrorMessage(std::current_exception()));
     }
     co_return false;
 }
@@ -240,7 +242,7 @@ QCoro::Task<bool> UserService::updateUserSummary(std::optional<QString> ethnicit
             body[key] = (*answer)->trimmed();
     }
     if (body.size() == 1) {
-        log("updateUserSummary: nothing to send");
+        userServiceLog("updateUserSummary: nothing to send");
         co_return true;
     }
     const char* const operation = "updateUserSummary";
@@ -295,7 +297,7 @@ void trackHandleFailure(const QString& reason)
     trackHandle(QStringLiteral("handle_autogen_failed"), QVariantMap { { QStringLiteral("reason"), reason } });
 }
 
-QString textOr(const Json& object, const char* key)
+QString handleFieldText(const Json& object, const char* key)
 {
     return DirectRequest::textOf(object, key).value_or(QString());
 }
@@ -343,12 +345,12 @@ QCoro::Task<> UserService::autoGenerateHandle(QString userId, QString token)
             co_return;
         }
         const Json user = DirectRequest::object(userInfo);
-        if (!textOr(user, "handle").isEmpty()) {
+        if (!handleFieldText(user, "handle").isEmpty()) {
             trackHandle(QStringLiteral("handle_autogen_skipped_exists"));
             co_return;
         }
-        const QString firstName = textOr(user, "first_name");
-        const QString lastName = textOr(user, "last_name");
+        const QString firstName = handleFieldText(user, "first_name");
+        const QString lastName = handleFieldText(user, "last_name");
         if (firstName.isEmpty() && lastName.isEmpty()) {
             trackHandle(QStringLiteral("handle_autogen_skipped_no_name"));
             co_return;
@@ -363,7 +365,7 @@ QCoro::Task<> UserService::autoGenerateHandle(QString userId, QString token)
             co_return;
         }
         const Json answer = DirectRequest::object(generated);
-        log("Handle generated: " + textOr(answer, "handle"));
+        userServiceLog("Handle generated: " + handleFieldText(answer, "handle"));
         trackHandle(QStringLiteral("handle_autogen_succeeded"));
         store.remove(key);
     } catch (...) {

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("VideoChatApi");
-const QString kNoInternet = QStringLiteral("No Internet Connection");
+const QString kVideoChatTag = QStringLiteral("VideoChatApi");
+const QString kVideoChatNoInternet = QStringLiteral("No Internet Connection");
 
-QUrl endpoint(const QString& path, const QueryParams& query = {})
+QUrl videoChatEndpoint(const QString& path, const QueryParams& query = {})
 {
     return DirectRequest::url(EnvConfig::apiBaseUrl(), path, query);
 }
@@ -80,18 +80,19 @@ QCoro::Task<std::optional<MatchmakingStatus>> VideoChatApi::joinMatchmaking(
             const qint64 retryDelayMs = 500;
             co_await Clock::delay(retryDelayMs);
             if (!CheckConnectivity::isNetworkConnected()) {
-                AppNotices::instance().post(kNoInternet);
+                AppNotices::instance().post(kVideoChatNoInternet);
                 co_return std::nullopt;
             }
         }
-        const HttpRequest request = DirectRequest::jsonRequest("POST",
-            endpoint(QStringLiteral("/video/matchmaking/join")), token, joinMatchmakingBody(interests, options));
-        const HttpResponse response = co_await DirectRequest::send(kTag, request);
+        const HttpRequest request
+            = DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/matchmaking/join")), token,
+                joinMatchmakingBody(interests, options));
+        const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
         if (response.statusCode == 200 || response.statusCode == 201)
             co_return MatchmakingStatus::fromJson(DirectRequest::object(response));
         co_return refusedJoinStatus(response);
     } catch (...) {
-        DirectRequest::logFailure(kTag, QStringLiteral("joinMatchmaking"));
+        DirectRequest::logFailure(kVideoChatTag, QStringLiteral("joinMatchmaking"));
     }
     co_return std::nullopt;
 }
@@ -105,14 +106,14 @@ std::optional<MatchmakingStatus> VideoChatApi::refusedJoinStatus(const HttpRespo
     const QString error = DirectRequest::textOf(DirectRequest::object(response), "error").value_or(QString());
     if (error == QLatin1String("solo_matching_unavailable"))
         return MatchmakingStatus::fromStatus(QString::fromLatin1(MatchmakingStatus::kSoloUnavailable));
-    qDebug().noquote() << QStringLiteral("[%1] Join refused as restricted: %2").arg(kTag, error);
+    qDebug().noquote() << QStringLiteral("[%1] Join refused as restricted: %2").arg(kVideoChatTag, error);
     return MatchmakingStatus::fromStatus(QString::fromLatin1(MatchmakingStatus::kRestricted));
 }
 
 QCoro::Task<std::optional<MatchmakingStatus>> VideoChatApi::getMatchmakingStatus(QString token)
 {
-    return DirectRequest::readOnSuccess<MatchmakingStatus>(kTag,
-        DirectRequest::jsonRequest("GET", endpoint(QStringLiteral("/video/matchmaking/status")), token),
+    return DirectRequest::readOnSuccess<MatchmakingStatus>(kVideoChatTag,
+        DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/matchmaking/status")), token),
         &MatchmakingStatus::fromJson);
 }
 
@@ -122,8 +123,9 @@ QCoro::Task<bool> VideoChatApi::leaveMatchmaking(std::optional<QString> queueSes
     body["reason"] = reason;
     if (queueSessionId)
         body["queue_session_id"] = *queueSessionId;
-    return DirectRequest::succeedsOnline(
-        kTag, DirectRequest::jsonRequest("DELETE", endpoint(QStringLiteral("/video/matchmaking/leave")), token, body));
+    return DirectRequest::succeedsOnline(kVideoChatTag,
+        DirectRequest::jsonRequest(
+            "DELETE", videoChatEndpoint(QStringLiteral("/video/matchmaking/leave")), token, body));
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::respondToMatch(
@@ -136,15 +138,15 @@ QCoro::Task<std::optional<Json>> VideoChatApi::respondToMatch(
         body["response"] = response;
         if (idempotencyKey)
             body["idempotency_key"] = *idempotencyKey;
-        const HttpRequest request
-            = DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/video/matchmaking/respond")), token, body);
-        const HttpResponse answer = co_await DirectRequest::send(kTag, request);
+        const HttpRequest request = DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/matchmaking/respond")), token, body);
+        const HttpResponse answer = co_await DirectRequest::send(kVideoChatTag, request);
         if (answer.statusCode == 200)
             co_return DirectRequest::object(answer);
         if (answer.statusCode == 429 || answer.statusCode == 409)
             co_return refusedResponse(answer);
     } catch (...) {
-        DirectRequest::logFailure(kTag, QStringLiteral("respondToMatch"));
+        DirectRequest::logFailure(kVideoChatTag, QStringLiteral("respondToMatch"));
     }
     co_return std::nullopt;
 }
@@ -175,28 +177,28 @@ Json VideoChatApi::refusedResponse(const HttpResponse& response)
 QCoro::Task<std::optional<Json>> VideoChatApi::matchPreviewStatus(QString roomId, QString token)
 {
     const QueryParams query { { QStringLiteral("room_id"), roomId } };
-    const HttpRequest request
-        = DirectRequest::jsonRequest("GET", endpoint(QStringLiteral("/video/room/matchPreviewStatus"), query), token);
-    return DirectRequest::objectOnSuccess(kTag, request);
+    const HttpRequest request = DirectRequest::jsonRequest(
+        "GET", videoChatEndpoint(QStringLiteral("/video/room/matchPreviewStatus"), query), token);
+    return DirectRequest::objectOnSuccess(kVideoChatTag, request);
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::peepSubscribe(QString roomId, QString token)
 {
     const HttpRequest request = DirectRequest::jsonRequest(
-        "POST", endpoint(QStringLiteral("/video/room/peepSubscribe")), token, roomIdBody(roomId));
-    return DirectRequest::objectOnSuccess(kTag, request);
+        "POST", videoChatEndpoint(QStringLiteral("/video/room/peepSubscribe")), token, roomIdBody(roomId));
+    return DirectRequest::objectOnSuccess(kVideoChatTag, request);
 }
 
 QCoro::Task<std::optional<qint64>> VideoChatApi::getSuccessfulConnectionCount(QString token)
 {
     try {
-        const HttpRequest request
-            = DirectRequest::jsonRequest("GET", endpoint(QStringLiteral("/video/successful-connection-count")), token);
-        const HttpResponse response = co_await DirectRequest::send(kTag, request);
+        const HttpRequest request = DirectRequest::jsonRequest(
+            "GET", videoChatEndpoint(QStringLiteral("/video/successful-connection-count")), token);
+        const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
         if (response.statusCode == 200)
             co_return JsonReader(DirectRequest::object(response)).optInteger("successful_connections");
     } catch (...) {
-        DirectRequest::logFailure(kTag, QStringLiteral("getSuccessfulConnectionCount"));
+        DirectRequest::logFailure(kVideoChatTag, QStringLiteral("getSuccessfulConnectionCount"));
     }
     co_return std::nullopt;
 }
@@ -205,7 +207,7 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::searchRooms(QString query, QString t
 {
     const QueryParams params { { QStringLiteral("q"), query }, { QStringLiteral("limit"), QStringLiteral("30") } };
     const HttpRequest request
-        = DirectRequest::jsonRequest("GET", endpoint(QStringLiteral("/video/rooms/search"), params), token);
+        = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/rooms/search"), params), token);
     const QList<VideoRoom> rooms = co_await roomList(request);
     co_return rooms;
 }
@@ -214,7 +216,7 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::getVideoHistory(QString token)
 {
     const QueryParams params { { QStringLiteral("limit"), QStringLiteral("20") } };
     const HttpRequest request
-        = DirectRequest::jsonRequest("GET", endpoint(QStringLiteral("/video/history"), params), token);
+        = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/history"), params), token);
     const QList<VideoRoom> rooms = co_await roomList(request);
     co_return rooms;
 }
@@ -230,15 +232,16 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::roomList(HttpRequest request)
         }
         return rooms;
     };
-    const std::optional<QList<VideoRoom>> rooms = co_await DirectRequest::readOnSuccess(kTag, std::move(request), read);
+    const std::optional<QList<VideoRoom>> rooms
+        = co_await DirectRequest::readOnSuccess(kVideoChatTag, std::move(request), read);
     co_return rooms.value_or(QList<VideoRoom>());
 }
 
 QCoro::Task<std::optional<VideoRoom>> VideoChatApi::getRoomDetails(QString roomId, QString token)
 {
-    return DirectRequest::readOnSuccess<VideoRoom>(kTag,
+    return DirectRequest::readOnSuccess<VideoRoom>(kVideoChatTag,
         DirectRequest::jsonRequest(
-            "GET", endpoint(QStringLiteral("/video/room/") + DirectRequest::segment(roomId)), token),
+            "GET", videoChatEndpoint(QStringLiteral("/video/room/") + DirectRequest::segment(roomId)), token),
         [](const Json& answer) { return VideoRoom::fromJson(JsonReader(answer).object("room")); });
 }
 
@@ -254,7 +257,9 @@ QCoro::Task<std::optional<VideoRoom>> VideoChatApi::createRoom(QString roomName,
     const FailureToasts toasts { QStringLiteral("Failed to create room"), false,
         QStringLiteral("Error creating room") };
     return DirectRequest::sendTellingUser<VideoRoom>(
-        kTag, DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/video/room/create")), token, body), toasts,
+        kVideoChatTag,
+        DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/room/create")), token, body),
+        toasts,
         [](const HttpResponse& response) {
             return VideoRoom::fromJson(JsonReader(DirectRequest::object(response)).object("room"));
         },
@@ -264,16 +269,18 @@ QCoro::Task<std::optional<VideoRoom>> VideoChatApi::createRoom(QString roomName,
 QCoro::Task<std::optional<ChimeCredentials>> VideoChatApi::joinRoom(QString roomId, QString token)
 {
     const FailureToasts toasts { QStringLiteral("Failed to join room"), true, QStringLiteral("Error joining room") };
-    return DirectRequest::sendTellingUser<ChimeCredentials>(kTag,
-        DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/video/room/join")), token, roomIdBody(roomId)),
+    return DirectRequest::sendTellingUser<ChimeCredentials>(kVideoChatTag,
+        DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/room/join")), token, roomIdBody(roomId)),
         toasts,
         [](const HttpResponse& response) { return ChimeCredentials::fromJson(DirectRequest::object(response)); });
 }
 
 QCoro::Task<bool> VideoChatApi::leaveRoom(QString roomId, QString token)
 {
-    return DirectRequest::succeedsOnline(kTag,
-        DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/video/room/leave")), token, roomIdBody(roomId)));
+    return DirectRequest::succeedsOnline(kVideoChatTag,
+        DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/room/leave")), token, roomIdBody(roomId)));
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::endSession(qint64 durationSeconds, QString roomId, QString token)
@@ -281,16 +288,16 @@ QCoro::Task<std::optional<Json>> VideoChatApi::endSession(qint64 durationSeconds
     Json body = roomIdBody(roomId);
     body["duration_seconds"] = durationSeconds;
     const HttpRequest request
-        = DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/video/session/end")), token, body);
-    return DirectRequest::objectOnSuccess(kTag, request);
+        = DirectRequest::jsonRequest("POST", videoChatEndpoint(QStringLiteral("/video/session/end")), token, body);
+    return DirectRequest::objectOnSuccess(kVideoChatTag, request);
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::getGroupExtensionStatus(QString roomId, QString token)
 {
     const QueryParams query { { QStringLiteral("room_id"), roomId } };
-    const HttpRequest request
-        = DirectRequest::jsonRequest("GET", endpoint(QStringLiteral("/video/extension/group-status"), query), token);
-    return DirectRequest::objectOnSuccess(kTag, request);
+    const HttpRequest request = DirectRequest::jsonRequest(
+        "GET", videoChatEndpoint(QStringLiteral("/video/extension/group-status"), query), token);
+    return DirectRequest::objectOnSuccess(kVideoChatTag, request);
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::requestGroupExtension(
@@ -302,7 +309,8 @@ QCoro::Task<std::optional<Json>> VideoChatApi::requestGroupExtension(
     body["product_code"] = productCode;
     const FailureToasts toasts { QStringLiteral("Extension request failed"), true,
         QStringLiteral("Error requesting extension") };
-    return DirectRequest::sendTellingUser<Json>(kTag,
-        DirectRequest::jsonRequest("POST", endpoint(QStringLiteral("/video/extension/group-request")), token, body),
+    return DirectRequest::sendTellingUser<Json>(kVideoChatTag,
+        DirectRequest::jsonRequest(
+            "POST", videoChatEndpoint(QStringLiteral("/video/extension/group-request")), token, body),
         toasts, &DirectRequest::object);
 }

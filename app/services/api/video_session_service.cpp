@@ -11,7 +11,7 @@
 
 namespace {
 
-void log(const QString& line)
+void videoSessionServiceLog(const QString& line)
 {
     qDebug().noquote() << "[VideoSessionService] " + line;
 }
@@ -23,7 +23,7 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty()) {
-            log("No session token; the transcript of room " + roomId + " was not asked for");
+            videoSessionServiceLog("No session token; the transcript of room " + roomId + " was not asked for");
             co_return std::nullopt;
         }
         const QString endpoint = QStringLiteral("video/transcript/") + DirectRequest::segment(roomId);
@@ -31,11 +31,13 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
         if (response.statusCode == 200)
             co_return VideoTranscriptData::fromJson(parseJsonResponse(response.bodyText()));
         if (response.statusCode == 403)
-            log("The transcript of room " + roomId + " is not the user's to see");
+            videoSessionServiceLog("The transcript of room " + roomId + " is not the user's to see");
         else
-            log(QStringLiteral("Transcript of room %1: status %2").arg(roomId).arg(response.statusCode));
+            videoSessionServiceLog(
+                QStringLiteral("Transcript of room %1: status %2").arg(roomId).arg(response.statusCode));
     } catch (...) {
-        log("Fetching the transcript of room " + roomId + " failed: " + exceptionText(std::current_exception()));
+        videoSessionServiceLog(
+            "Fetching the transcript of room " + roomId + " failed: " + exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -47,7 +49,8 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
     const QPointer<QObject> guard(caller);
     const auto callerGone = [&] {
         if (guarded && !guard) {
-            log("The caller of the transcript poll for room " + roomId + " went away; polling stopped");
+            videoSessionServiceLog(
+                "The caller of the transcript poll for room " + roomId + " went away; polling stopped");
             return true;
         }
         return false;
@@ -71,6 +74,6 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
         if (answer)
             waitSeconds = std::clamp(waitSeconds * 3 / 2, kFirstWaitSeconds, kLongestWaitSeconds);
     }
-    log("No final transcript for room " + roomId + " after 180 s");
+    videoSessionServiceLog("No final transcript for room " + roomId + " after 180 s");
     co_return std::nullopt;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr QSize kSize(52, 32);
-constexpr double kPadding = 2;
+constexpr double kSwitchPadding = 2;
 constexpr double kThumb = 28;
 
 QColor trackFor(bool on)
@@ -74,8 +74,8 @@ void CSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(trackColor());
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 
-    const double travel = width() - 2 * kPadding - kThumb;
-    const QRectF thumb(kPadding + travel * thumbPosition(), kPadding, kThumb, kThumb);
+    const double travel = width() - 2 * kSwitchPadding - kThumb;
+    const QRectF thumb(kSwitchPadding + travel * thumbPosition(), kSwitchPadding, kThumb, kThumb);
     BoxShadow::paint(painter, thumb, kThumb / 2, { BoxShadow { argb(0x1A000000), QPointF(0, 2), 4, 0 } });
     painter.setBrush(Qt::white);
     painter.drawEllipse(thumb);

@@ -22,17 +22,17 @@ const QString kCachedIntake = QStringLiteral("cached_intake");
 const QString kIsPremiumUser = QStringLiteral("is_premium_user");
 const QString kNoName = QStringLiteral("null null");
 
-void log(const QString& line)
+void navigationServiceLog(const QString& line)
 {
     qDebug().noquote() << line;
 }
 
 void logFailure(const QString& prefix)
 {
-    log(prefix + exceptionText(std::current_exception()));
+    navigationServiceLog(prefix + exceptionText(std::current_exception()));
 }
 
-bool isPresent(const std::optional<QString>& value)
+bool navigationServiceIsPresent(const std::optional<QString>& value)
 {
     return value && !value->isEmpty();
 }
@@ -45,7 +45,7 @@ QList<SessionsData> lastThreeLatestFirst(const QList<SessionsData>& sessions)
     return recent;
 }
 
-QCoro::Task<std::optional<OnboardingProgress>> nothing()
+QCoro::Task<std::optional<OnboardingProgress>> noOnboardingProgress()
 {
     co_return std::nullopt;
 }
@@ -74,7 +74,8 @@ std::optional<UserStats> NavigationService::loadCachedUserStats() const
         if (!isPremium) {
             isPremium = storage.getBool(kIsPremiumUser).value_or(false) || Preferences::instance().getIsPaidUser();
             if (isPremium)
-                log(QStringLiteral("📊 [NavigationService] Premium status detected from local flags (post-purchase)"));
+                navigationServiceLog(
+                    QStringLiteral("📊 [NavigationService] Premium status detected from local flags (post-purchase)"));
         }
         if (name.isEmpty() || name == kNoName) {
             const QString stored = Preferences::instance().getName().value_or(QString());
@@ -115,7 +116,7 @@ QCoro::Task<> NavigationService::fetchFreshUserStats() const
             storage.setString(kUserName, *user.firstName + QLatin1Char(' ') + *user.lastName);
             storage.setString(kCachedUserData, WireJson::dump(user.toJson()));
         }
-        if (isPresent(user.handle))
+        if (navigationServiceIsPresent(user.handle))
             storage.setString(kUserHandle, *user.handle);
 
         const SessionsResponse sessions = co_await m_chatApi.getSessionList(*userId, *token);
@@ -139,7 +140,7 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::loadOnboarding
     try {
         Preferences& preferences = Preferences::instance();
         if (preferences.getInTakeStatus()) {
-            log(QStringLiteral("User has completed all intake questions"));
+            navigationServiceLog(QStringLiteral("User has completed all intake questions"));
             co_return std::nullopt;
         }
         StorageService& storage = StorageService::instance();
@@ -154,7 +155,7 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::loadOnboarding
 
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         std::optional<QString> token = co_await UserSession::instance().token();
-        if (!isPresent(token)) {
+        if (!navigationServiceIsPresent(token)) {
             try {
                 const QString fresh = co_await AuthenticationService::createNewToken();
                 if (!fresh.isEmpty()) {
@@ -166,7 +167,7 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::loadOnboarding
                 // No new token: the progress stays unknown.
             }
         }
-        if (!userId || !isPresent(token))
+        if (!userId || !navigationServiceIsPresent(token))
             co_return std::nullopt;
 
         std::optional<OnboardingProgress> progress;
@@ -182,9 +183,9 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::loadOnboarding
         }
         if (!progress)
             co_return std::nullopt;
-        log(QStringLiteral("Intake progress loaded from API: %1/%2 questions completed")
-                .arg(progress->completed)
-                .arg(progress->total));
+        navigationServiceLog(QStringLiteral("Intake progress loaded from API: %1/%2 questions completed")
+                                 .arg(progress->completed)
+                                 .arg(progress->total));
         Json cache = Json::object();
         cache["completed"] = progress->completed;
         cache["total"] = progress->total;
@@ -202,7 +203,7 @@ QCoro::Task<std::optional<OnboardingProgress>> NavigationService::refreshOnboard
         StorageService::instance().remove(kCachedIntake);
     } catch (...) {
         logFailure(QStringLiteral("Error loading onboarding progress: "));
-        return nothing();
+        return noOnboardingProgress();
     }
     return loadOnboardingProgress();
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-void log(const QString& line)
+void coachServiceLog(const QString& line)
 {
     qDebug().noquote() << "[CoachApiService] " + line;
 }
@@ -88,8 +88,8 @@ QCoro::Task<> CoachApiService::sendEvent(Json body, QString token)
         const std::optional<Json> payload = body;
         const HttpResponse response = co_await makePostRequest(QStringLiteral("/coach/event"), authToken, payload);
         if (response.statusCode != 200)
-            log(QStringLiteral("Event answered %1").arg(response.statusCode));
+            coachServiceLog(QStringLiteral("Event answered %1").arg(response.statusCode));
     } catch (...) {
-        log(QStringLiteral("Event failed: ") + exceptionText(std::current_exception()));
+        coachServiceLog(QStringLiteral("Event failed: ") + exceptionText(std::current_exception()));
     }
 }

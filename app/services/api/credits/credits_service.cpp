@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kWalletDayStartHour = 6;
 
-void log(const QString& line)
+void creditsServiceLog(const QString& line)
 {
     qDebug().noquote() << "[CreditsService] " + line;
 }
@@ -67,7 +67,7 @@ QCoro::Task<Json> CreditsService::redeem(QString productCode, QString token, std
     Json body = { { "product_code", productCode }, { "local_date", resetDate() } };
     if (amount)
         body["amount"] = *amount;
-    log("Redeeming " + productCode);
+    creditsServiceLog("Redeeming " + productCode);
     return post(QStringLiteral("/credits/redeem"), std::move(token), body, QStringLiteral("Redeem failed: "));
 }
 
@@ -76,6 +76,6 @@ QCoro::Task<Json> CreditsService::refundGracePeriod(std::optional<QString> sessi
     Json body = { { "amount", amount }, { "reason", "partner_left_early" } };
     if (sessionId)
         body["session_id"] = *sessionId;
-    log(QStringLiteral("Requesting a refund of %1 coins").arg(amount));
+    creditsServiceLog(QStringLiteral("Requesting a refund of %1 coins").arg(amount));
     return post(QStringLiteral("/credits/refund"), std::move(token), body, QStringLiteral("Refund failed: "));
 }

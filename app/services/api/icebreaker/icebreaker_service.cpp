@@ -13,7 +13,7 @@
 
 namespace {
 
-void log(const QString& line)
+void icebreakerServiceLog(const QString& line)
 {
     qDebug().noquote() << "[IcebreakerService] " + line;
 }
@@ -119,7 +119,7 @@ QCoro::Task<QList<IcebreakerQuestion>> IcebreakerService::getQuestions()
         }
         co_return fetched;
     } catch (...) {
-        log(QStringLiteral("Fetching questions failed; using the built-in ones: ")
+        icebreakerServiceLog(QStringLiteral("Fetching questions failed; using the built-in ones: ")
             + exceptionText(std::current_exception()));
     }
     co_return builtInQuestions();
@@ -150,7 +150,7 @@ std::optional<QList<IcebreakerQuestion>> IcebreakerService::loadCache()
         const Json cached = { { "questions", WireJson::parse(*text) } };
         return readRecordList<IcebreakerQuestion>(JsonReader(cached), "questions");
     } catch (...) {
-        log(QStringLiteral("Ignoring the question cache: ") + exceptionText(std::current_exception()));
+        icebreakerServiceLog(QStringLiteral("Ignoring the question cache: ") + exceptionText(std::current_exception()));
     }
     return std::nullopt;
 }
@@ -162,7 +162,8 @@ void IcebreakerService::saveCache(const QList<IcebreakerQuestion>& questions)
         preferences.setString(kCacheKey, WireJson::dump(writeRecordList(questions)));
         preferences.setString(kCacheTimestampKey, IsoDateTime::now().toString());
     } catch (...) {
-        log(QStringLiteral("Saving the question cache failed: ") + exceptionText(std::current_exception()));
+        icebreakerServiceLog(
+            QStringLiteral("Saving the question cache failed: ") + exceptionText(std::current_exception()));
     }
 }
 

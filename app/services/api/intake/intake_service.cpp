@@ -11,7 +11,7 @@
 
 namespace {
 
-void log(const QString& line)
+void intakeServiceLog(const QString& line)
 {
     qDebug().noquote() << "[IntakeService] " + line;
 }
@@ -47,7 +47,7 @@ QCoro::Task<T> IntakeService::call(std::optional<QString> token, std::function<Q
             const std::optional<QString> toStore = valid;
             co_await UserSession::instance().saveToken(toStore);
         } catch (...) {
-            log(QStringLiteral("Storing the token failed: ") + exceptionText(std::current_exception()));
+            intakeServiceLog(QStringLiteral("Storing the token failed: ") + exceptionText(std::current_exception()));
         }
         const std::function<QCoro::Task<HttpResponse>()> request = [send, valid] { return send(valid); };
         const HttpResponse response = co_await retryRequest<HttpResponse>(request);
@@ -95,7 +95,7 @@ QCoro::Task<bool> IntakeService::hasCompletedPhase1(QString token, QString userI
         const std::optional<IntakeData> answers = answersOf(intake);
         co_return answers&& hasText(answers->dob) && hasText(answers->gender);
     } catch (...) {
-        log(QStringLiteral("Phase 1 check failed: ") + exceptionText(std::current_exception()));
+        intakeServiceLog(QStringLiteral("Phase 1 check failed: ") + exceptionText(std::current_exception()));
     }
     co_return false;
 }
@@ -116,14 +116,15 @@ QCoro::Task<bool> IntakeService::hasCompletedPhase2(QString token, QString userI
             const std::optional<IntakeData> answers = answersOf(intake);
             hasEthnicity = answers && hasText(answers->ethnicity);
         } catch (...) {
-            log(QStringLiteral("Reading the ethnicity failed: ") + exceptionText(std::current_exception()));
+            intakeServiceLog(
+                QStringLiteral("Reading the ethnicity failed: ") + exceptionText(std::current_exception()));
         }
         if (!complete || !hasEthnicity)
             co_return false;
         Preferences::instance().setBool(flag, true);
         co_return true;
     } catch (...) {
-        log(QStringLiteral("Phase 2 check failed: ") + exceptionText(std::current_exception()));
+        intakeServiceLog(QStringLiteral("Phase 2 check failed: ") + exceptionText(std::current_exception()));
     }
     co_return false;
 }

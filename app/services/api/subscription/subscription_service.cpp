@@ -6,7 +6,7 @@
 
 namespace {
 
-void log(const QString& line)
+void subscriptionServiceLog(const QString& line)
 {
     qDebug().noquote() << "[SubscriptionService] " + line;
 }
@@ -39,7 +39,7 @@ QCoro::Task<Json> SubscriptionService::checkSubscription(std::optional<QString> 
         }
     } catch (...) {
         const QString message = getErrorMessage(std::current_exception());
-        log("checkSubscription failed: " + message);
+        subscriptionServiceLog("checkSubscription failed: " + message);
         answer = inactive(message);
     }
     co_return answer;
@@ -61,7 +61,7 @@ QCoro::Task<Json> SubscriptionService::getSubscriptionDetails(std::optional<QStr
         }
     } catch (...) {
         const QString message = getErrorMessage(std::current_exception());
-        log("getSubscriptionDetails failed: " + message);
+        subscriptionServiceLog("getSubscriptionDetails failed: " + message);
         details = Json { { "active", false }, { "plan_type", "free" }, { "message", message } };
     }
     co_return details;

@@ -13,12 +13,12 @@ namespace {
 
 const QString kCachePrefix = QStringLiteral("personalized_verse_");
 
-void log(const QString& line)
+void verseServiceLog(const QString& line)
 {
     qDebug().noquote() << "[VerseService] " + line;
 }
 
-QString nonEmpty(const std::optional<QString>& text)
+QString verseNonEmpty(const std::optional<QString>& text)
 {
     return text.value_or(QString());
 }
@@ -27,7 +27,7 @@ QString nonEmpty(const std::optional<QString>& text)
 QCoro::Task<QString> sessionToken()
 {
     const std::optional<QString> token = co_await UserSession::instance().token();
-    co_return nonEmpty(token);
+    co_return verseNonEmpty(token);
 }
 
 // Runs request to its end and keeps its response in out, which outlives a caller that stopped
@@ -76,7 +76,7 @@ QCoro::Task<BibleVerse> VerseService::getTodaysVerse()
     try {
         verse = co_await fetch();
     } catch (...) {
-        log(QStringLiteral("Fetching the verse failed: ") + exceptionText(std::current_exception()));
+        verseServiceLog(QStringLiteral("Fetching the verse failed: ") + exceptionText(std::current_exception()));
         verse = BibleVerses::getRandomVerse();
     }
     pending->verse = verse;
@@ -87,7 +87,7 @@ QCoro::Task<BibleVerse> VerseService::getTodaysVerse()
 QCoro::Task<BibleVerse> VerseService::fetch()
 {
     const std::optional<QString> storedUserId = co_await UserSession::instance().userId();
-    const QString userId = nonEmpty(storedUserId);
+    const QString userId = verseNonEmpty(storedUserId);
     const QString token = co_await sessionToken();
     if (userId.isEmpty() || token.isEmpty())
         co_return BibleVerses::getRandomVerse();
@@ -98,15 +98,16 @@ QCoro::Task<BibleVerse> VerseService::fetch()
         if (const std::optional<QString> cached = Preferences::instance().getString(key))
             co_return BibleVerse::fromJson(WireJson::parse(*cached));
     } catch (...) {
-        log(QStringLiteral("Ignoring an unreadable cached verse"));
+        verseServiceLog(QStringLiteral("Ignoring an unreadable cached verse"));
     }
 
     const FromJson<BibleVerse> read = [](const Json& json) { return BibleVerse::fromJson(json); };
     QCoro::Task<ApiResponse<BibleVerse>> request = get<BibleVerse>(QStringLiteral("verse/personalized"), read, token);
     const std::optional<ApiResponse<BibleVerse>> response = co_await within(std::move(request), kVerseTimeLimitMs);
     if (!response || !response->success() || !response->data()) {
-        log(response ? QStringLiteral("No personalised verse: ") + response->error().value_or(QStringLiteral("no data"))
-                     : QStringLiteral("The personalised verse took too long"));
+        verseServiceLog(response
+                ? QStringLiteral("No personalised verse: ") + response->error().value_or(QStringLiteral("no data"))
+                : QStringLiteral("The personalised verse took too long"));
         co_return BibleVerses::getRandomVerse();
     }
     const BibleVerse verse = *response->data();
@@ -124,7 +125,7 @@ void VerseService::cache(const QString& key, const QString& date, const BibleVer
                 Preferences::instance().remove(stored);
         }
     } catch (...) {
-        log(QStringLiteral("Caching the verse failed: ") + exceptionText(std::current_exception()));
+        verseServiceLog(QStringLiteral("Caching the verse failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -138,13 +139,13 @@ QCoro::Task<std::optional<QString>> VerseService::explainVerse(QString verseId)
     QCoro::Task<ApiResponse<Json>> request = get<Json>(QStringLiteral("verse/explain"), asIs, token, query);
     const std::optional<ApiResponse<Json>> response = co_await within(std::move(request), kExplainTimeLimitMs);
     if (!response || !response->success() || !response->data()) {
-        log(QStringLiteral("No explanation of the verse"));
+        verseServiceLog(QStringLiteral("No explanation of the verse"));
         co_return std::nullopt;
     }
     try {
         co_return JsonReader(*response->data()).optString("explanation");
     } catch (const JsonFormatError& e) {
-        log(QStringLiteral("Unreadable explanation: ") + e.message());
+        verseServiceLog(QStringLiteral("Unreadable explanation: ") + e.message());
     }
     co_return std::nullopt;
 }
@@ -158,7 +159,7 @@ QCoro::Task<> VerseService::submitFeedback(QString verseId, QString feedbackType
     QCoro::Task<ApiResponse<Json>> request = post<Json>(QStringLiteral("verse/feedback"), body, {}, token);
     const std::optional<ApiResponse<Json>> response = co_await within(std::move(request), kFeedbackTimeLimitMs);
     if (!response)
-        log(QStringLiteral("Verse feedback took too long"));
+        verseServiceLog(QStringLiteral("Verse feedback took too long"));
     else if (!response->success())
-        log(QStringLiteral("Verse feedback failed: ") + response->error().value_or(QString()));
+        verseServiceLog(QStringLiteral("Verse feedback failed: ") + response->error().value_or(QString()));
 }

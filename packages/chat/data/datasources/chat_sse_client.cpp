@@ -9,7 +9,7 @@ namespace {
 const QString kThinkingOpen = QStringLiteral("<thinking>");
 const QString kThinkingClose = QStringLiteral("</thinking>");
 
-void log(const QString& line)
+void chatSseLog(const QString& line)
 {
     qDebug().noquote() << "[ChatSSEClient] " + line;
 }
@@ -46,7 +46,7 @@ public:
 private:
     void refuse(int status)
     {
-        log(QStringLiteral("Refused with status %1").arg(status));
+        chatSseLog(QStringLiteral("Refused with status %1").arg(status));
         m_sink->add(StreamEvent::error(
             QStringLiteral("HTTP %1").arg(status), QStringLiteral("Failed to connect to chat stream")));
         end();
@@ -149,7 +149,7 @@ private:
 
     void fail(const QString& cause)
     {
-        log(QStringLiteral("Stream failed: ") + cause);
+        chatSseLog(QStringLiteral("Stream failed: ") + cause);
         m_sink->add(StreamEvent::error(QStringLiteral("Stream error: ") + cause, cause));
         end();
     }
@@ -188,7 +188,7 @@ EventStream<StreamEvent> ChatSSEClient::stream(Json body, const QString& endpoin
     const QString token = m_token;
     const QByteArray bytes = WireJson::dumpUtf8(body);
     return EventStream<StreamEvent>([url, token, bytes](const std::shared_ptr<Reading::Sink>& sink) {
-        log(QStringLiteral("Streaming from ") + url.toString(QUrl::RemoveQuery));
+        chatSseLog(QStringLiteral("Streaming from ") + url.toString(QUrl::RemoveQuery));
         auto* reading = new Reading(sink);
         reading->start(url, token, bytes);
     });

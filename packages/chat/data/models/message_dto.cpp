@@ -12,7 +12,7 @@ namespace {
 // The widest span a date may cover: 100,000,000 days either side of the epoch.
 constexpr double kMaxEpochMs = 8.64e15;
 
-Json orNull(const std::optional<QString>& text)
+Json dtoOrNull(const std::optional<QString>& text)
 {
     return text ? Json(*text) : Json(nullptr);
 }
@@ -40,17 +40,17 @@ MessageDTO MessageDTO::fromJson(const Json& json)
 Json MessageDTO::toJson() const
 {
     Json json = Json::object();
-    json["message_id"] = orNull(messageId);
-    json["assistant_message_id"] = orNull(assistantMessageId);
-    json["session_id"] = orNull(sessionId);
-    json["message_text"] = orNull(messageText);
-    json["response_text"] = orNull(responseText);
-    json["thinking_text"] = orNull(thinkingText);
-    json["full_text"] = orNull(fullText);
-    json["sender"] = orNull(sender);
+    json["message_id"] = dtoOrNull(messageId);
+    json["assistant_message_id"] = dtoOrNull(assistantMessageId);
+    json["session_id"] = dtoOrNull(sessionId);
+    json["message_text"] = dtoOrNull(messageText);
+    json["response_text"] = dtoOrNull(responseText);
+    json["thinking_text"] = dtoOrNull(thinkingText);
+    json["full_text"] = dtoOrNull(fullText);
+    json["sender"] = dtoOrNull(sender);
     json["timestamp"] = timestamp ? Json(*timestamp) : Json(nullptr);
     json["is_saved"] = isSaved ? Json(*isSaved) : Json(nullptr);
-    json["status"] = orNull(status);
+    json["status"] = dtoOrNull(status);
     return json;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-Json orNull(const std::optional<QString>& text)
+Json sessionDtoOrNull(const std::optional<QString>& text)
 {
     return text ? Json(*text) : Json(nullptr);
 }
@@ -42,11 +42,11 @@ SessionDTO SessionDTO::fromJson(const Json& json)
 Json SessionDTO::toJson() const
 {
     Json json = Json::object();
-    json["session_id"] = orNull(sessionId);
-    json["user_id"] = orNull(userId);
-    json["created_at"] = orNull(createdAt);
-    json["ended_at"] = orNull(endedAt);
-    json["greeting"] = orNull(greeting);
+    json["session_id"] = sessionDtoOrNull(sessionId);
+    json["user_id"] = sessionDtoOrNull(userId);
+    json["created_at"] = sessionDtoOrNull(createdAt);
+    json["ended_at"] = sessionDtoOrNull(endedAt);
+    json["greeting"] = sessionDtoOrNull(greeting);
     json["is_active"] = isActive ? Json(*isActive) : Json(nullptr);
     return json;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-void log(const QString& line)
+void chatNotifierLog(const QString& line)
 {
     qDebug().noquote() << "[ChatNotifier] " + line;
 }
@@ -68,7 +68,7 @@ QCoro::Task<> ChatNotifier::initialize()
     if (!*alive)
         co_return;
     if (!result.isSuccess()) {
-        log(QStringLiteral("Session failed: ") + result.error().message());
+        chatNotifierLog(QStringLiteral("Session failed: ") + result.error().message());
         setState(m_state.copyWith({ .isLoading = false, .error = result.error().message() }));
         co_return;
     }
@@ -88,7 +88,7 @@ QCoro::Task<> ChatNotifier::loadChatHistory(QString sessionId)
     if (result.isSuccess())
         setState(m_state.copyWith({ .messages = result.data() }));
     else
-        log(QStringLiteral("History failed: ") + result.error().message());
+        chatNotifierLog(QStringLiteral("History failed: ") + result.error().message());
 }
 
 QCoro::Task<> ChatNotifier::sendMessage(QString text)

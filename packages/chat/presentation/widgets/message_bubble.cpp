@@ -13,7 +13,7 @@ QString cssColour(const QColor& c)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QColor withOpacity(QColor colour, double opacity)
+QColor messageBubbleWithOpacity(QColor colour, double opacity)
 {
     colour.setAlphaF(static_cast<float>(opacity));
     return colour;
@@ -42,8 +42,8 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
 
     if (!message.hasThinking())
         return;
-    const QColor title = isUser ? withOpacity(scheme.onPrimary, 0.7) : scheme.onSurfaceVariant;
-    const QColor body = isUser ? withOpacity(scheme.onPrimary, 0.8) : scheme.onSurfaceVariant;
+    const QColor title = isUser ? messageBubbleWithOpacity(scheme.onPrimary, 0.7) : scheme.onSurfaceVariant;
+    const QColor body = isUser ? messageBubbleWithOpacity(scheme.onPrimary, 0.8) : scheme.onSurfaceVariant;
     m_thinkingToggle = new QToolButton;
     m_thinkingToggle->setObjectName(QStringLiteral("thinkingToggle"));
     m_thinkingToggle->setText(QStringLiteral("View thinking process"));

@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr double kRadius = 12;
+constexpr double kToastWidgetRadius = 12;
 constexpr double kBlurSigma = 20;
 constexpr double kPanelOpacity = 0.95;
 constexpr double kPaddingX = 16;
 constexpr double kPaddingY = 8;
-constexpr double kIconSize = 20;
+constexpr double kToastWidgetIconSize = 20;
 constexpr double kIconPadding = 4;
-constexpr double kIconCircle = kIconSize + 2 * kIconPadding;
+constexpr double kIconCircle = kToastWidgetIconSize + 2 * kIconPadding;
 constexpr double kGap = 8;
 // Room around the panel for its shadow (blur 20, 4 down).
 constexpr int kShadowRoom = 40;
@@ -103,9 +103,9 @@ void ToastWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(entrance());
 
-    BoxShadow::paint(painter, panel, kRadius, toastShadow(config.color));
+    BoxShadow::paint(painter, panel, kToastWidgetRadius, toastShadow(config.color));
     QPainterPath shape;
-    shape.addRoundedRect(panel, kRadius, kRadius);
+    shape.addRoundedRect(panel, kToastWidgetRadius, kToastWidgetRadius);
     painter.save();
     painter.setClipPath(shape);
     if (!m_backdrop->image().isNull())
@@ -113,7 +113,7 @@ void ToastWidget::paintEvent(QPaintEvent*)
     painter.fillPath(shape, withOpacity(argb(AppColors::toastPanel), kPanelOpacity));
     painter.restore();
     QPainterPath border;
-    border.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    border.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kToastWidgetRadius - 0.5, kToastWidgetRadius - 0.5);
     painter.setPen(QPen(withOpacity(config.color, 0.3), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(border);

@@ -1,0 +1,123 @@
+#include "host/single_instance.h"
+
+#include "build_config.h"
+
+#include <QDebug>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kMessageEnd = '\n';
+constexpr auto kBufferProperty = "talvioMessage";
+
+// The user id of the process at the other end of a local socket; -1 when it cannot be told.
+qint64 peerUserId(const QLocalSocket& socket)
+{
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    const auto descriptor = static_cast<int>(socket.socketDescriptor());
+    if (descriptor < 0 || getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return credentials.uid;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString serverName, QObject* parent)
+    : QObject(parent)
+    , m_serverName(std::move(serverName))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultServerName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/talvio-")
+        + QStringLiteral(TALVIO_ENVIRONMENT) + QStringLiteral(".links");
+}
+
+bool SingleInstance::handOver(const QString& link) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(kHandOverTimeoutMs))
+        return false;
+    QByteArray message = link.toUtf8();
+    if (message.size() + 1 > kMaxMessageBytes || message.contains(kMessageEnd)) {
+        qDebug() << "[SingleInstance] Link not handed over: too long or more than one line";
+        message.clear();
+    }
+    socket.write(message + kMessageEnd);
+    if (!socket.waitForBytesWritten(kHandOverTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kHandOverTimeoutMs);
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    }
+    if (m_server->listen(m_serverName))
+        return true;
+    // No instance answered handOver, so a socket still there was left behind by one that ended.
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError && QLocalServer::removeServer(m_serverName)
+        && m_server->listen(m_serverName))
+        return true;
+    qDebug().noquote() << "[SingleInstance] Not listening for later starts: " + m_server->errorString();
+    return false;
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QString SingleInstance::fullServerName() const
+{
+    return m_server ? m_server->fullServerName() : QString();
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (peerUserId(*socket) != static_cast<qint64>(geteuid())) {
+            qDebug() << "[SingleInstance] Connection of another user refused";
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+        readMessage(socket);
+    }
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    const qsizetype end = buffer.indexOf(kMessageEnd);
+    if (end < 0 && buffer.size() < kMaxMessageBytes) {
+        socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    // One message a connection: whatever follows it is not read.
+    socket->abort();
+    if (end < 0 || end + 1 > kMaxMessageBytes) {
+        qDebug() << "[SingleInstance] Message too long: dropped";
+        return;
+    }
+    emit messageReceived(QString::fromUtf8(buffer.left(end)));
+}
