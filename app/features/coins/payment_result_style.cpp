@@ -2,18 +2,9 @@
 
 #include "app/core/design/typography.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 namespace {
-
-// The page is dark whatever the time of day: the palette of the dark theme's page and text.
-constexpr QRgb kPage = 0xFF0D0D0D;
-constexpr QRgb kOutcomeSuccess = 0xFF10B981;
-constexpr QRgb kOutcomeCancelled = 0xFFEF4444;
-constexpr QRgb kCoinGold = 0xFFF5B942;
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kWhite70 = 0xB3FFFFFF;
-constexpr QRgb kWhite8 = 0x14FFFFFF;
-constexpr QRgb kWhite12 = 0x1FFFFFFF;
 
 TextStyle paymentResultText(double size, int weight, QRgb color, double height = 0.0)
 {
@@ -24,31 +15,32 @@ TextStyle paymentResultText(double size, int weight, QRgb color, double height =
         .color = argb(color) };
 }
 
+// The page is dark whatever the time of day.
 PaymentResultStyle paymentResultStyle()
 {
     return {
-        .page = argb(kPage),
+        .page = argb(AppColors::nightPage),
         .sideMargin = 32,
         .spinner = argb(BrandColors::pink),
-        .success = argb(kOutcomeSuccess),
-        .cancelled = argb(kOutcomeCancelled),
+        .success = argb(AppColors::emerald),
+        .cancelled = argb(AppColors::red),
         .badgeTintOpacity = 0.15,
         .badgeSize = 104,
         .badgeIconSize = 60,
-        .title = paymentResultText(26, 700, kWhite),
-        .message = paymentResultText(16, 400, kWhite70, 1.45),
-        .loading = paymentResultText(16, 500, kWhite70),
-        .chipFill = argb(kWhite8),
-        .chipBorder = argb(kWhite12),
-        .coin = argb(kCoinGold),
+        .title = paymentResultText(26, 700, AppColors::white),
+        .message = paymentResultText(16, 400, AppColors::white70, 1.45),
+        .loading = paymentResultText(16, 500, AppColors::white70),
+        .chipFill = argb(AppColors::white8),
+        .chipBorder = argb(AppColors::white12),
+        .coin = argb(AppColors::coinGold),
         .chipRadius = 22,
         .chipIconSize = 22,
-        .chipText = paymentResultText(16, 600, kWhite),
+        .chipText = paymentResultText(16, 600, AppColors::white),
         .buttonFill = argb(BrandColors::magenta),
-        .buttonText = argb(kWhite),
+        .buttonText = argb(AppColors::white),
         .buttonHeight = 54,
         .buttonRadius = 14,
-        .buttonLabel = paymentResultText(17, 600, kWhite),
+        .buttonLabel = paymentResultText(17, 600, AppColors::white),
     };
 }
 

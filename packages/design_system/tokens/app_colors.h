@@ -60,6 +60,9 @@ struct AppColors {
     static constexpr QRgb emerald = 0xFF10B981;
     static constexpr QRgb red = 0xFFEF4444;
     static constexpr QRgb amber = 0xFFF59E0B;
+    // Coins and the page behind a payment's result, dark at any hour.
+    static constexpr QRgb coinGold = 0xFFF5B942;
+    static constexpr QRgb nightPage = 0xFF0D0D0D;
 
     // White at several opacities: fields and rims on the magenta pages, and the dark palette.
     static constexpr QRgb white8 = 0x14FFFFFF;
@@ -69,6 +72,7 @@ struct AppColors {
     static constexpr QRgb white50 = 0x80FFFFFF;
     static constexpr QRgb white60 = 0x99FFFFFF;
     static constexpr QRgb white67 = 0xAAFFFFFF;
+    static constexpr QRgb white70 = 0xB3FFFFFF;
     static constexpr QRgb white96 = 0xF5FFFFFF;
     // The dictation field's lower gradient stop: ice blue at 96 %.
     static constexpr QRgb iceBlue96 = 0xF5EAF6FF;
