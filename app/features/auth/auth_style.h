@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QString>
 
-// The colour arithmetic of AuthStyle and the base colours that no token names.
+// The colour arithmetic of AuthStyle and the short names it gives the tokens it reads.
 struct AuthPalette {
     // colour with its alpha replaced by opacity (0 to 1), rounded to the nearest of 255 steps.
     static constexpr QRgb withOpacity(QRgb colour, double opacity)
@@ -19,35 +19,27 @@ struct AuthPalette {
     {
         return (colour & 0x00FFFFFFu) | (static_cast<QRgb>(alpha) << 24);
     }
-    // colour as a style sheet value: "rgba(r, g, b, a)" with a from 0 to 255.
-    static QString css(QRgb colour)
-    {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(qRed(colour))
-            .arg(qGreen(colour))
-            .arg(qBlue(colour))
-            .arg(qAlpha(colour));
-    }
+    // colour as a style sheet value.
+    static QString css(QRgb colour) { return cssColor(argb(colour)); }
 
     static constexpr QRgb white = AppColors::surface;
-    static constexpr QRgb black = 0xFF000000;
+    static constexpr QRgb black = AppColors::black;
     // The dark dialogs' card, before its opacity.
-    static constexpr QRgb dialogInk = 0xFF1C1B29;
+    static constexpr QRgb dialogInk = AppColors::dialogInk;
     // The labels of the white sign-in buttons.
-    static constexpr QRgb providerInk = 0xFF1F2937;
+    static constexpr QRgb providerInk = AppColors::darkText;
     // The phone step's error box, before its opacities.
-    static constexpr QRgb alertRed = 0xFFEF4444;
+    static constexpr QRgb alertRed = AppColors::red;
     // Google's mark.
-    static constexpr QRgb googleBlue = 0xFF4285F4;
-    static constexpr QRgb googleGreen = 0xFF34A853;
-    static constexpr QRgb googleYellow = 0xFFFBBC05;
-    static constexpr QRgb googleRed = 0xFFEA4335;
+    static constexpr QRgb googleBlue = AppColors::googleBlue;
+    static constexpr QRgb googleGreen = AppColors::googleGreen;
+    static constexpr QRgb googleYellow = AppColors::googleYellow;
+    static constexpr QRgb googleRed = AppColors::googleRed;
 };
 
 // The look of the sign-in area in one place: its screens on the brand magenta, the e-mail flow,
 // the phone step, the terms and the dark code dialogs. Colours are ARGB and come from the brand
-// and design-system tokens, most of them white at some opacity; the few the tokens do not name
-// are AuthPalette's. Style sheets, where Qt needs them, take their colours through css().
+// and design-system tokens, most of them white at some opacity. Style sheets, where Qt needs them, take their colours through css().
 struct AuthStyle : AuthPalette {
     // ---- the magenta page ----
     static constexpr QRgb page = BrandColors::magenta;

@@ -63,6 +63,13 @@ struct AppColors {
     // Coins and the page behind a payment's result, dark at any hour.
     static constexpr QRgb coinGold = 0xFFF5B942;
     static constexpr QRgb nightPage = 0xFF0D0D0D;
+    // The dark code dialogs' card, before its opacity.
+    static constexpr QRgb dialogInk = 0xFF1C1B29;
+    // Google's mark on its sign-in button.
+    static constexpr QRgb googleBlue = 0xFF4285F4;
+    static constexpr QRgb googleGreen = 0xFF34A853;
+    static constexpr QRgb googleYellow = 0xFFFBBC05;
+    static constexpr QRgb googleRed = 0xFFEA4335;
 
     // White at several opacities: fields and rims on the magenta pages, and the dark palette.
     static constexpr QRgb white8 = 0x14FFFFFF;
