@@ -2,9 +2,14 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/features/account/banned_user_screen.h"
+#include "app/features/account/modern_language_picker_screen.h"
+#include "app/features/account/notification_permission_screen.h"
+#include "app/features/account/username_change_screen.h"
 #include "app/utils/iso_date_time.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -23,6 +28,25 @@ Navigator* bannedScreen(const BanStatus& status)
     auto* navigator = new Navigator;
     navigator->push(new BannedUserScreen(
         status, [] {}, [] {}));
+    return navigator;
+}
+
+Navigator* inNavigator(QWidget* screen)
+{
+    auto* navigator = new Navigator;
+    navigator->push(screen);
+    return navigator;
+}
+
+// The username screen with text typed into its field.
+Navigator* usernameScreen(const QString& typed)
+{
+    auto* screen = new UsernameChangeScreen(QStringLiteral("maya.k"));
+    Navigator* navigator = inNavigator(screen);
+    if (auto* input = screen->findChild<QLineEdit*>(QStringLiteral("usernameInput")); input && !typed.isNull()) {
+        input->clear();
+        QTest::keyClicks(input, typed);
+    }
     return navigator;
 }
 
@@ -57,3 +81,30 @@ GALLERY_SCREEN("banned-user-appeal-dialog", QSize(420, 860), [] {
         appeal->click();
     return navigator;
 });
+
+GALLERY_SCREEN(
+    "notification-permission", QSize(420, 900), [] { return inNavigator(new NotificationPermissionScreen(true)); });
+
+GALLERY_SCREEN("notification-permission-denied", QSize(420, 900), [] {
+    Navigator* navigator = inNavigator(new NotificationPermissionScreen(true));
+    if (auto* enable = navigator->findChild<QAbstractButton*>(QStringLiteral("enableButton")))
+        enable->click();
+    return navigator;
+});
+
+GALLERY_SCREEN("language-picker", QSize(420, 860), [] { return inNavigator(new ModernLanguagePickerScreen); });
+
+GALLERY_SCREEN("language-picker-french-interface", QSize(420, 860), [] {
+    Navigator* navigator = inNavigator(new ModernLanguagePickerScreen);
+    navigator->setLocale(QLocale(QStringLiteral("fr")));
+    return navigator;
+});
+
+GALLERY_SCREEN("username-change", QSize(420, 760), [] { return usernameScreen(QString()); });
+
+GALLERY_SCREEN("username-change-too-short", QSize(420, 760), [] { return usernameScreen(QStringLiteral("ab")); });
+
+GALLERY_SCREEN("username-change-same", QSize(420, 760), [] { return usernameScreen(QStringLiteral("maya.k")); });
+
+// Typed with no session: the check cannot be made, which the error state says.
+GALLERY_SCREEN("username-change-error", QSize(420, 760), [] { return usernameScreen(QStringLiteral("maya.kay")); });
