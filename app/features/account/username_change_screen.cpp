@@ -261,6 +261,10 @@ UsernameChangeScreen::UsernameChangeScreen(QString currentHandle, QWidget* paren
     m_input->setMaxLength(kMaximumLength);
     m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
     usernameTextColours(m_input, s.fieldText, s.hint);
+    // The frame paints the fill; the editor itself stays clear.
+    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; "
+                                          "selection-background-color: %2; }")
+                               .arg(cssColor(s.fieldText.color), cssColor(s.focusBorder)));
     fieldRow->addWidget(m_input, 1);
     layout->addWidget(m_field);
     layout->addSpacing(12);
