@@ -3,6 +3,7 @@
 #include "app/features/account/notification_permission_screen.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/utils/preferences.h"
+#include "app/widgets/modals/base_dialog.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
@@ -184,8 +185,7 @@ private slots:
         root.navigator.show();
         WidgetTest::click(WidgetTest::find(screen, QStringLiteral("enableButton")));
         QWidget* dialog = nullptr;
-        QVERIFY(WidgetTest::waitFor(
-            [&] { return (dialog = root.navigator.findChild<QWidget*>(QStringLiteral("permissionDeniedDialog"))); }));
+        QVERIFY(WidgetTest::waitFor([&] { return (dialog = root.navigator.findChild<BaseDialog*>()); }));
         QVERIFY(WidgetTest::findByText(dialog, QStringLiteral("Permission Denied")));
         QVERIFY(!screen->isLoading());
         QCOMPARE(flag(Controller::kNotificationsEnabledKey), std::optional<bool>(false));

@@ -13,6 +13,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/modals/base_dialog.h"
+#include "app/widgets/modals/dialog_style.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -314,9 +315,9 @@ void NotificationPermissionScreen::showPermissionDeniedDialog()
     };
     auto* dialog = new BaseDialog(
         nullptr, texts.notification_permission_denied(), texts.notification_permission_denied_message(), actions);
-    dialog->setObjectName(QStringLiteral("permissionDeniedDialog"));
     // A tap beside the dialog closes it and leaves the user here.
     PopupRouteOptions options;
+    options.barrierColor = DialogStyle::standard().barrier;
     options.barrierDismissible = true;
     navigator->pushPopup(dialog, options);
 }
