@@ -36,7 +36,7 @@ LanguagePickerStyle languagePickerStyle()
         .selectedBorder = argb(BrandColors::magenta),
         .selectedGlow = pickerAlpha(BrandColors::magenta, dark ? 0.35 : 0.22),
         .cardRadius = 18,
-        .cardHeight = 150,
+        .cardHeight = 136,
         .gridSpacing = 14,
         .flagSize = QSize(48, 32),
         .flagRadius = 6,
