@@ -100,6 +100,11 @@ struct AppColors {
     static constexpr QRgb shadowPenumbra = 0x24000000;
     static constexpr QRgb shadowAmbient = 0x1F000000;
 
+    // The magenta family of the account pages: the confirm button's light end (rose) and the
+    // notification page's moving backdrop (raspberry, wine).
+    static constexpr QRgb rose = 0xFFD63B78;
+    static constexpr QRgb raspberry = 0xFFD4447A;
+    static constexpr QRgb wine = 0xFF8B1845;
     // The screen messenger's plain snack bar.
     static constexpr QRgb snackBarBackground = 0xFF2F3033;
     static constexpr QRgb snackBarText = 0xFFF1F0F4;
