@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/features/connect/matchmaking_waiting_controller.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The full-screen route from the start of a search until a video room opens or the user leaves.
+// Its views are plain until the waiting screen's own views land; the controller holds the logic.
+class MatchmakingWaitingScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of service (none for mock and party screens).
+    MatchmakingWaitingScreen(
+        MatchmakingWaitingOptions options, MatchmakingService* service = nullptr, QWidget* parent = nullptr);
+    ~MatchmakingWaitingScreen() override;
+
+    MatchmakingWaitingController& controller() { return *m_controller; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void close();
+    void openDesktopRoom(const MatchedRoom& room);
+    void openMockRoom();
+
+    MatchmakingWaitingController* m_controller = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_detail = nullptr;
+    QPushButton* m_primary = nullptr;
+    QPushButton* m_secondary = nullptr;
+    bool m_started = false;
+};
