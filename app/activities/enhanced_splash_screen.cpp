@@ -1,5 +1,7 @@
 #include "app/activities/enhanced_splash_screen.h"
 
+#include "app/activities/splash_style.h"
+
 #include "app/api/auth_api.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
@@ -17,7 +19,6 @@
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/animation_controller.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 
 #include <QFile>
@@ -30,9 +31,7 @@
 
 namespace {
 
-constexpr double kGap = 24.0;
-constexpr QRgb kBackgroundSecondary = 0xFFFF6B9D;
-constexpr double kBackgroundIntensity = 0.12;
+constexpr double kSplashGap = 24.0;
 
 double logoSizeFor(double width)
 {
@@ -47,11 +46,11 @@ TextStyle wordmarkStyle(double width)
     style.fontWeight = 500;
     style.height = 1.0;
     style.letterSpacing = -1.2;
-    style.color = Qt::white;
+    style.color = SplashStyle::standard().foreground;
     return style;
 }
 
-void log(const QString& line)
+void splashLog(const QString& line)
 {
     qDebug().noquote() << line;
 }
@@ -68,10 +67,10 @@ EnhancedSplashScreen::EnhancedSplashScreen(QWidget* parent)
     : QWidget(parent)
     , m_controller(new AnimationController(kLogoDurationMs, this))
     , m_controllerText(new AnimationController(kTextDurationMs, this))
-    , m_background(
-          new CyberpunkBackground(argb(BrandColors::magenta), argb(kBackgroundSecondary), kBackgroundIntensity, this))
-    , m_logo(new TalvioLogoWidget(
-          logoSizeFor(width()), true, Qt::white, argb(BrandColors::magenta), false, {}, RandomSource::system(), this))
+    , m_background(new CyberpunkBackground(SplashStyle::standard().background, SplashStyle::standard().glow,
+          SplashStyle::standard().backdropIntensity, this))
+    , m_logo(new TalvioLogoWidget(logoSizeFor(width()), true, SplashStyle::standard().foreground,
+          SplashStyle::standard().background, false, {}, RandomSource::system(), this))
     , m_logoOpacity(new QGraphicsOpacityEffect(m_logo))
     , m_wordmark(new StyledText(QStringLiteral("talvio"), wordmarkStyle(width()), this))
     , m_wordmarkOpacity(new QGraphicsOpacityEffect(m_wordmark))
@@ -141,7 +140,7 @@ void EnhancedSplashScreen::precacheImages()
 
 void EnhancedSplashScreen::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), argb(BrandColors::magenta));
+    QPainter(this).fillRect(rect(), SplashStyle::standard().background);
 }
 
 void EnhancedSplashScreen::resizeEvent(QResizeEvent* event)
@@ -156,7 +155,7 @@ void EnhancedSplashScreen::layoutContent()
 {
     const double logoSize = logoSizeFor(width());
     const QSize textSize = m_wordmark->sizeHint();
-    const double columnHeight = logoSize + kGap + textSize.height();
+    const double columnHeight = logoSize + kSplashGap + textSize.height();
     const double top = (height() - columnHeight) / 2.0;
 
     // Opacity, scale about the logo's centre and offset are painting only: the column stays put.
@@ -166,7 +165,7 @@ void EnhancedSplashScreen::layoutContent()
     m_logoOpacity->setOpacity(logoOpacity());
     m_logoOpacity->setEnabled(logoOpacity() < 1.0);
 
-    const double textTop = top + logoSize + kGap + textOffset();
+    const double textTop = top + logoSize + kSplashGap + textOffset();
     m_wordmark->setGeometry(
         qRound((width() - textSize.width()) / 2.0), qRound(textTop), textSize.width(), textSize.height());
     m_wordmarkOpacity->setOpacity(textOpacity());
@@ -185,26 +184,26 @@ QCoro::Task<> EnhancedSplashScreen::nextScreen()
         co_await Clock::delay(kNextScreenDelayMs);
         if (!self)
             co_return;
-        log(QStringLiteral("🔍 [Splash] Checking authentication status..."));
+        splashLog(QStringLiteral("🔍 [Splash] Checking authentication status..."));
         const bool isValid = co_await validateAuthSession();
         // A launch link is acted on whatever the answer: a signed-out user's party join waits for
         // the gate after sign-in.
         co_await DeepLinkService::instance().processPendingInitialLink();
         if (!self) {
-            log(QStringLiteral("[Splash] Closed before the hand-over"));
+            splashLog(QStringLiteral("[Splash] Closed before the hand-over"));
             co_return;
         }
         if (isValid) {
-            log(QStringLiteral("✅ [Splash] Valid session - running PostAuthGate..."));
+            splashLog(QStringLiteral("✅ [Splash] Valid session - running PostAuthGate..."));
             QWidget* context = self.data();
             co_await PostAuthGate::navigate(context);
         } else {
-            log(QStringLiteral("❌ [Splash] No valid session - navigating to UnifiedAuthScreen"));
+            splashLog(QStringLiteral("❌ [Splash] No valid session - navigating to UnifiedAuthScreen"));
             if (Navigator* navigator = Navigator::of(self))
                 navigator->pushReplacement(new UnifiedAuthScreen);
         }
     } catch (...) {
-        log(QStringLiteral("❌ [Splash] Hand-over failed: ") + exceptionText(std::current_exception()));
+        splashLog(QStringLiteral("❌ [Splash] Hand-over failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -214,32 +213,33 @@ QCoro::Task<bool> EnhancedSplashScreen::validateAuthSession()
     try {
         const bool signedIn = co_await AuthApi::isLoggedIn();
         if (!signedIn) {
-            log(QStringLiteral("🔍 [Splash] Cognito session: not signed in"));
+            splashLog(QStringLiteral("🔍 [Splash] Cognito session: not signed in"));
             co_return false;
         }
         const std::optional<QString> token = co_await UserSession::instance().token();
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         if (!token || token->isEmpty() || !userId || userId->isEmpty()) {
-            log(QStringLiteral("⚠️ [Splash] Stored token or user id missing - restoring from the Cognito session"));
+            splashLog(
+                QStringLiteral("⚠️ [Splash] Stored token or user id missing - restoring from the Cognito session"));
             const bool restored = co_await restoreSessionFromCognito();
             if (!restored) {
-                log(QStringLiteral("❌ [Splash] Could not restore the credentials from the Cognito session"));
+                splashLog(QStringLiteral("❌ [Splash] Could not restore the credentials from the Cognito session"));
                 co_return false;
             }
-            log(QStringLiteral("✅ [Splash] Credentials restored from the Cognito session"));
+            splashLog(QStringLiteral("✅ [Splash] Credentials restored from the Cognito session"));
         }
-        log(QStringLiteral("🔍 [Splash] Attempting token refresh to validate session..."));
+        splashLog(QStringLiteral("🔍 [Splash] Attempting token refresh to validate session..."));
         co_await AuthApi::refreshToken();
-        log(QStringLiteral("✅ [Splash] Token refresh successful - session is valid"));
+        splashLog(QStringLiteral("✅ [Splash] Token refresh successful - session is valid"));
         co_return true;
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
-    log(QStringLiteral("❌ [Splash] Session validation failed: ") + failure);
+    splashLog(QStringLiteral("❌ [Splash] Session validation failed: ") + failure);
     try {
         co_await UserSession::instance().signOut();
     } catch (...) {
-        log(QStringLiteral("❌ [Splash] Local sign-out failed: ") + exceptionText(std::current_exception()));
+        splashLog(QStringLiteral("❌ [Splash] Local sign-out failed: ") + exceptionText(std::current_exception()));
     }
     co_return false;
 }
@@ -260,10 +260,10 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
         const QString email = requireAttribute(attributes, QStringLiteral("email"));
         UserSession::instance().saveUserId(userId);
         preferences.saveEmail(email);
-        log(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ") + email);
+        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ") + email);
         co_return true;
     } catch (...) {
-        log(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")
+        splashLog(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")
             + exceptionText(std::current_exception()));
     }
     co_return false;

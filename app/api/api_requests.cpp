@@ -120,7 +120,7 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
         co_return token;
     const QString fresh = co_await createNewToken();
     if (fresh.isEmpty()) {
-        log(QStringLiteral("Session lost; back to sign-in"));
+        apiRequestsLog(QStringLiteral("Session lost; back to sign-in"));
         AppNotices::instance().reportSessionLost();
     }
     co_return fresh;

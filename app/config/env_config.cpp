@@ -102,6 +102,32 @@ QString EnvConfig::webDomain()
     return QStringLiteral("talvio.app");
 }
 
+QString EnvConfig::webAppBaseUrl()
+{
+    return isDevelopment() ? QStringLiteral(TALVIO_DEV_WEB_APP_BASE_URL) : QStringLiteral(TALVIO_PROD_WEB_APP_BASE_URL);
+}
+
+QString EnvConfig::stripePriceId(const QString& item)
+{
+    struct PriceIds {
+        const char* item;
+        const char* development;
+        const char* production;
+    };
+    static constexpr PriceIds kPriceIds[] = {
+        { "coins_4", TALVIO_DEV_PRICE_COINS_4, TALVIO_PROD_PRICE_COINS_4 },
+        { "coins_20", TALVIO_DEV_PRICE_COINS_20, TALVIO_PROD_PRICE_COINS_20 },
+        { "coins_50", TALVIO_DEV_PRICE_COINS_50, TALVIO_PROD_PRICE_COINS_50 },
+        { "basic", TALVIO_DEV_PRICE_BASIC, TALVIO_PROD_PRICE_BASIC },
+        { "pro", TALVIO_DEV_PRICE_PRO, TALVIO_PROD_PRICE_PRO },
+    };
+    for (const PriceIds& ids : kPriceIds) {
+        if (item == QLatin1String(ids.item))
+            return QString::fromLatin1(isDevelopment() ? ids.development : ids.production);
+    }
+    return {};
+}
+
 QString EnvConfig::mixpanelToken()
 {
     return {};

@@ -30,6 +30,12 @@ public:
     // domain, both lower-case.
     static QString webAppHost();
     static QString webDomain();
+    // The web app's scheme and host, without a trailing slash, that checkout returns are built on:
+    // the app's own link scheme in development builds, the web app itself in production builds.
+    static QString webAppBaseUrl();
+    // The payment provider's price id of a coin pack ("coins_4", "coins_20", "coins_50") or a
+    // plan ("basic", "pro"); empty for anything else and for an id this build lacks.
+    static QString stripePriceId(const QString& item);
     // Account configuration left empty in this build; printed only as set or not set.
     static QString mixpanelToken();
     // The attribution account's app token and the event token of its week-retention event: account

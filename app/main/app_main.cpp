@@ -19,7 +19,7 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 #include "app/utils/timezone_helper.h"
-#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QPointer>
 
@@ -85,7 +85,7 @@ void configureAmplify()
 QCoro::Task<> runMain(QPointer<AppView> view)
 {
     try {
-        SystemChrome::setSystemUIOverlayStyle(Qt::white, SystemChrome::Brightness::dark);
+        SystemChrome::setSystemUIOverlayStyle(argb(AppColors::white), SystemChrome::Brightness::dark);
         appMainLog(QStringLiteral("🔔 Skipping Firebase initialization at startup to prevent permission prompts"));
         runStep(QStringLiteral("StorageService"), [] {
             StorageService::instance().init();

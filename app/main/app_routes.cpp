@@ -1,10 +1,11 @@
 #include "app/main/app_routes.h"
 
+#include "app/activities/enhanced_splash_screen.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/features/coins/payment_result_screen.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
-#include "app/screens/payment_result_screen.h"
 #include "app/screens/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
@@ -36,6 +37,7 @@ namespace AppRoutes {
 QHash<QString, Navigator::RouteFactory> named()
 {
     return {
+        { QStringLiteral("/"), plain<EnhancedSplashScreen>() },
         { QStringLiteral("/chat"), plain<ChatScreen>() },
         { QString::fromLatin1(AppNavigator::kTermsAndPrivacyRoute),
             [](const RouteSettings&) -> QWidget* { return new TermsAndPrivacy({}, false); } },

@@ -7,7 +7,8 @@
 // routes that links open.
 namespace AppRoutes {
 
-// "/chat" opens the chat module's screen; AppNavigator's route names open their screens.
+// "/" opens the start screen (the splash, which validates the session), "/chat" the chat module's
+// screen; AppNavigator's route names open their screens.
 QHash<QString, Navigator::RouteFactory> named();
 // Routes not in the named table: "/join/" + share code, "/payment-success" (with the query
 // parameters "product" and "tier") and "/payment-cancel"; nullptr for any other name.

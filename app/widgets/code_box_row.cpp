@@ -1,6 +1,7 @@
 #include "app/widgets/code_box_row.h"
 
 #include "app/core/design/wrap_layout.h"
+#include "app/widgets/code_box_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 
 #include <QKeyEvent>
@@ -160,13 +161,18 @@ void CodeBoxRow::applyBoxSize(double width)
     m_boxWidth = width;
     const int w = static_cast<int>(std::floor(width));
     const int h = heightOf(width);
+    const CodeBoxStyle& look = CodeBoxStyle::standard();
     const QString style
-        = QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 20); border: 2px solid rgba(255, 255, 255, 51); "
-                         "border-radius: 12px; color: white; font-size: %1px; font-weight: 700; padding: 0; } "
-                         "QLineEdit:focus { border-color: %2; } "
-                         "QLineEdit:disabled { color: rgba(255, 255, 255, 128); }")
+        = QStringLiteral("QLineEdit { background: %2; border: %7px solid %3; border-radius: %8px; color: %4; "
+                         "font-size: %1px; font-weight: %9; padding: 0; } "
+                         "QLineEdit:focus { border-color: %5; } "
+                         "QLineEdit:disabled { color: %6; }")
               .arg(static_cast<int>(width / 2))
-              .arg(argb(BrandColors::skyBlue).name());
+              .arg(cssColor(look.fill), cssColor(look.border), cssColor(look.text), cssColor(look.focusedBorder),
+                  cssColor(look.disabledText))
+              .arg(look.borderWidth)
+              .arg(look.radius)
+              .arg(look.fontWeight);
     for (QLineEdit* box : m_boxes) {
         if (box->size() != QSize(w, h))
             box->setFixedSize(w, h);

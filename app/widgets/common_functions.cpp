@@ -5,6 +5,7 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -38,7 +39,7 @@ void CommonFunction::showLoadingDialog(QWidget* context)
     Navigator* navigator = navigatorOf(context);
     if (!navigator)
         return;
-    auto* spinner = new CircularProgressIndicator(QColor::fromRgba(kAppBlue));
+    auto* spinner = new CircularProgressIndicator(argb(AppColors::primary));
     spinner->setObjectName(QStringLiteral("loadingDialog"));
     PopupRouteOptions options;
     options.barrierDismissible = false;

@@ -25,5 +25,4 @@ public:
     static void dismissKeyboard();
 
     static constexpr int kToastDurationMs = 2000;
-    static constexpr unsigned kAppBlue = 0xFF2BC5FF;
 };

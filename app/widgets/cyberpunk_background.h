@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/design_system/foundation/brand_colors.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,9 +13,8 @@ class AnimationController;
 class CyberpunkBackground : public QWidget {
     Q_OBJECT
 public:
-    CyberpunkBackground(const QColor& primaryColor = QColor::fromRgba(0xFFB8205B),
-        const QColor& secondaryColor = QColor::fromRgba(0xFFFF6B9D), double intensity = 0.12,
-        QWidget* parent = nullptr);
+    CyberpunkBackground(const QColor& primaryColor = argb(BrandColors::magenta),
+        const QColor& secondaryColor = argb(BrandColors::pink), double intensity = 0.12, QWidget* parent = nullptr);
 
     // The loop position, 0 to 1.
     double value() const;

@@ -1,6 +1,7 @@
 #include "app/widgets/cyberpunk_background_painter.h"
 
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -103,7 +104,7 @@ void CyberpunkBackgroundPainter::drawParticles(QPainter& painter, const QSizeF& 
             painter.setBrush(bell);
             painter.drawEllipse(p.centre, 3.0 * kGlowSigma, 3.0 * kGlowSigma);
         }
-        painter.setBrush(withAlpha(Qt::white, p.coreAlpha));
+        painter.setBrush(withAlpha(argb(AppColors::white), p.coreAlpha));
         painter.drawEllipse(p.centre, kCoreRadius, kCoreRadius);
     }
 }
@@ -112,7 +113,7 @@ void CyberpunkBackgroundPainter::drawMinimalGrid(QPainter& painter, const QSizeF
 {
     painter.setBrush(Qt::NoBrush);
     for (int k = 1; k <= 4; ++k) {
-        painter.setPen(QPen(withAlpha(Qt::white, gridAlpha(k, m_t, m_intensity)), 0.5));
+        painter.setPen(QPen(withAlpha(argb(AppColors::white), gridAlpha(k, m_t, m_intensity)), 0.5));
         const double x = k * size.width() / 5.0;
         const double y = k * size.height() / 5.0;
         painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));

@@ -1,5 +1,8 @@
 #include "app/widgets/drop_down_support.h"
 
+#include "app/widgets/drop_down_style.h"
+#include "packages/design_system/foundation/brand_colors.h"
+
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -9,11 +12,15 @@ DropDownSupport::DropDownSupport(QStringList items, std::function<void(const QSt
 {
     setObjectName(QStringLiteral("dropDownSupport"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#dropDownSupport { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                 "QPushButton { border: none; background: transparent; color: #333333; "
-                                 "font-size: 14px; text-align: left; padding: 12px 16px; }"
-                                 "QPushButton:hover { background: rgba(43, 197, 255, 0.15); }")
-                      .arg(QColor::fromRgba(kPanel).name(), QColor::fromRgba(kBorder).name()));
+    const DropDownStyle& style = DropDownStyle::standard();
+    setStyleSheet(
+        QStringLiteral("#dropDownSupport { background: %1; border: 1px solid %2; border-radius: %5px; }"
+                       "QPushButton { border: none; background: transparent; color: %3; "
+                       "font-size: %6px; text-align: left; padding: 12px 16px; }"
+                       "QPushButton:hover { background: %4; }")
+            .arg(cssColor(style.panel), cssColor(style.border), cssColor(style.itemText), cssColor(style.itemHover))
+            .arg(style.radius)
+            .arg(style.itemFontSize));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 6, 1, 6);
     layout->setSpacing(0);

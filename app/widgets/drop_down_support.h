@@ -14,9 +14,6 @@ public:
 
     const QStringList& items() const { return m_items; }
 
-    static constexpr QRgb kPanel = 0xFFE6F7FF;
-    static constexpr QRgb kBorder = 0xFFB8205B;
-
 private:
     QStringList m_items;
 };

@@ -2,11 +2,13 @@
 
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
+#include "app/widgets/phone_number_input_style.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -29,10 +31,15 @@ public:
         m_sheet = new QWidget(this);
         m_sheet->setObjectName(QStringLiteral("countrySheet"));
         m_sheet->setAttribute(Qt::WA_StyledBackground);
+        const PhoneNumberInputStyle& style = PhoneNumberInputStyle::standard();
         m_sheet->setStyleSheet(QStringLiteral(
-            "#countrySheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; }"
-            "QLineEdit { border: 1px solid #D0D5DD; border-radius: 8px; padding: 8px; color: #1F2937; }"
-            "QListWidget { border: none; color: #1F2937; font-size: 15px; }"));
+            "#countrySheet { background: %1; border-top-left-radius: %4px; border-top-right-radius: %4px; }"
+            "QLineEdit { border: 1px solid %2; border-radius: %5px; padding: 8px; color: %3; }"
+            "QListWidget { border: none; color: %3; font-size: %6px; }")
+                                   .arg(cssColor(style.sheet), cssColor(style.searchBorder), cssColor(style.sheetText))
+                                   .arg(style.sheetRadius)
+                                   .arg(style.searchRadius)
+                                   .arg(style.sheetFontSize));
         auto* column = new QVBoxLayout(m_sheet);
         column->setContentsMargins(16, 16, 16, 8);
         m_search = new QLineEdit(m_sheet);
@@ -61,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(0x8A000000));
+        painter.fillRect(rect(), PhoneNumberInputStyle::standard().dim);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -102,6 +109,7 @@ PhoneNumberInput::PhoneNumberInput(const QString& initialIsoCode, QWidget* paren
     , m_countryButton(new QPushButton(this))
     , m_field(new QLineEdit(this))
 {
+    const PhoneNumberInputStyle& style = PhoneNumberInputStyle::standard();
     setObjectName(QStringLiteral("phoneNumberInput"));
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
@@ -112,7 +120,9 @@ PhoneNumberInput::PhoneNumberInput(const QString& initialIsoCode, QWidget* paren
     m_countryButton->setCursor(Qt::PointingHandCursor);
     m_countryButton->setFlat(true);
     m_countryButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; font-size: 16px; padding: 4px 8px; border: none; background: transparent; }"));
+        "QPushButton { color: %1; font-size: %2px; padding: 4px 8px; border: none; background: transparent; }")
+                                       .arg(cssColor(style.text))
+                                       .arg(style.countryFontSize));
     connect(m_countryButton, &QPushButton::clicked, this, &PhoneNumberInput::openCountryPicker);
 
     m_field->setObjectName(QStringLiteral("phoneField"));
@@ -121,11 +131,14 @@ PhoneNumberInput::PhoneNumberInput(const QString& initialIsoCode, QWidget* paren
     m_field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_field->setFrame(false);
     QFont font(FontFamilies::poppins);
-    font.setPixelSize(17);
+    font.setPixelSize(style.fontSize);
     m_field->setFont(font);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: transparent; border: none; }"));
+    // Bare text on the box painted below: under the app's style sheet only a style sheet takes a
+    // line edit's own fill and frame away.
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(cssColor(style.text)));
     QPalette hint = m_field->palette();
-    hint.setColor(QPalette::PlaceholderText, QColor::fromRgba(0x99FFFFFF));
+    hint.setColor(QPalette::PlaceholderText, style.hint);
     m_field->setPalette(hint);
     connect(m_field, &QLineEdit::textEdited, this, &PhoneNumberInput::edited);
     connect(m_field, &QLineEdit::returnPressed, this, &PhoneNumberInput::submitted);
@@ -162,7 +175,7 @@ void PhoneNumberInput::openCountryPicker()
         if (self)
             self->setIsoCode(code);
     }),
-        PopupRouteOptions { Qt::transparent, true });
+        PopupRouteOptions { .barrierColor = Qt::transparent, .barrierDismissible = true });
 }
 
 void PhoneNumberInput::edited(const QString& text)
@@ -194,12 +207,14 @@ bool PhoneNumberInput::eventFilter(QObject* watched, QEvent* event)
 
 void PhoneNumberInput::paintEvent(QPaintEvent*)
 {
+    const PhoneNumberInputStyle& style = PhoneNumberInputStyle::standard();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
-    painter.fillPath(box, QColor::fromRgba(0x1FFFFFFF));
+    box.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), style.radius, style.radius);
+    painter.fillPath(box, style.fill);
     const bool focused = m_field->hasFocus();
-    painter.setPen(QPen(QColor::fromRgba(focused ? 0xFFFFFFFF : 0x4DFFFFFF), focused ? 2 : 1));
+    painter.setPen(
+        focused ? QPen(style.focusedBorder, style.focusedBorderWidth) : QPen(style.border, style.borderWidth));
     painter.drawPath(box);
 }

@@ -1,5 +1,7 @@
 #include "app/widgets/placeholder_screen.h"
 
+#include "packages/design_system/tokens/app_colors.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,8 +11,8 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, QWidget* parent)
     setObjectName(QStringLiteral("placeholderScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFF5F5F7));
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(0xFF333333));
+    pal.setColor(QPalette::Window, argb(AppColors::pageBackground));
+    pal.setColor(QPalette::WindowText, argb(AppColors::titleText));
     setPalette(pal);
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("placeholderTitle"));

@@ -6,6 +6,7 @@
 #include "app/services/voice_recording_service.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/common_functions.h"
+#include "app/widgets/dictation_style.h"
 #include "app/widgets/voice_input_widget.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
@@ -25,9 +26,8 @@
 namespace {
 
 const char* const kSpeechToTextWidgetSpeechTag = "[SpeechToTextWidgetSpeech]";
-constexpr int kIconSize = 36;
+constexpr int kMicrophoneIconSize = 36;
 constexpr int kTimerIconSize = 16;
-constexpr QRgb kMicrophoneBlue = 0xFF2BC5FF;
 
 QPixmap glyphPixmap(int side, const std::function<void(QPainter&, const QRectF&)>& draw)
 {
@@ -43,13 +43,14 @@ QPixmap glyphPixmap(int side, const std::function<void(QPainter&, const QRectF&)
 
 QIcon microphoneIcon(bool listening)
 {
-    return QIcon(glyphPixmap(kIconSize, [listening](QPainter& painter, const QRectF& box) {
+    return QIcon(glyphPixmap(kMicrophoneIconSize, [listening](QPainter& painter, const QRectF& box) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(listening ? SpeechToTextWidgetSpeech::kTimerRed : kMicrophoneBlue));
+        const DictationStyle& style = DictationStyle::standard();
+        painter.setBrush(listening ? style.listening : style.microphone);
         painter.drawEllipse(box.adjusted(1, 1, -1, -1));
         const QRectF glyph
             = box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2);
-        MaterialIcons::paint(painter, glyph, listening ? MaterialIcon::stop : MaterialIcon::mic, Qt::white);
+        MaterialIcons::paint(painter, glyph, listening ? MaterialIcon::stop : MaterialIcon::mic, style.glyph);
     }));
 }
 
@@ -88,6 +89,7 @@ SpeechToTextWidgetSpeech::SpeechToTextWidgetSpeech(TextEditingController* contro
     std::function<void()> onTap, std::function<void(const QString&)> onListening, std::optional<bool> disableMicrophone,
     QWidget* parent)
     : QWidget(parent)
+    , m_style(DictationStyle::standard())
     , m_controller(controller)
     , m_onChanged(std::move(onChanged))
     , m_onTap(std::move(onTap))
@@ -110,7 +112,8 @@ SpeechToTextWidgetSpeech::SpeechToTextWidgetSpeech(TextEditingController* contro
     m_field->setInputMethodHints(keyboardType);
     m_field->setContextMenuPolicy(Qt::CustomContextMenu);
     m_field->viewport()->setAutoFillBackground(false);
-    m_field->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; font-size: 15px; }"));
+    m_field->setStyleSheet(
+        QStringLiteral("QTextEdit { background: transparent; font-size: %1px; }").arg(m_style.fieldFontSize));
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::PlaceholderText, hintColor);
     m_field->setPalette(palette);
@@ -122,15 +125,21 @@ SpeechToTextWidgetSpeech::SpeechToTextWidgetSpeech(TextEditingController* contro
         m_field->setPlainText(m_controller->text());
 
     m_timerIcon->setObjectName(QStringLiteral("speechTimerIcon"));
-    m_timerIcon->setPixmap(glyphPixmap(kTimerIconSize, [](QPainter& painter, const QRectF& box) {
-        MaterialIcons::paint(painter, box, MaterialIcon::timer, QColor::fromRgba(kTimerRed));
+    m_timerIcon->setPixmap(glyphPixmap(kTimerIconSize, [this](QPainter& painter, const QRectF& box) {
+        MaterialIcons::paint(painter, box, MaterialIcon::timer, m_style.listening);
     }));
     m_timerText->setObjectName(QStringLiteral("speechTimer"));
-    m_timerText->setStyleSheet(QStringLiteral("color: #E53935; font-size: 14px; font-weight: 600;"));
+    QPalette timerPalette = m_timerText->palette();
+    timerPalette.setColor(QPalette::WindowText, m_style.listening);
+    m_timerText->setPalette(timerPalette);
+    QFont timerFont = m_timerText->font();
+    timerFont.setPixelSize(m_style.timerFontSize);
+    timerFont.setWeight(QFont::Weight(m_style.timerFontWeight));
+    m_timerText->setFont(timerFont);
 
     m_microphone->setObjectName(QStringLiteral("speechMicrophone"));
     m_microphone->setCursor(Qt::PointingHandCursor);
-    m_microphone->setIconSize(QSize(kIconSize, kIconSize));
+    m_microphone->setIconSize(QSize(kMicrophoneIconSize, kMicrophoneIconSize));
     m_microphone->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_microphone->setAccessibleName(tr("Dictate"));
 
@@ -456,9 +465,9 @@ void SpeechToTextWidgetSpeech::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor(255, 255, 255, 245));
-    fill.setColorAt(1, QColor(234, 246, 255, 245));
+    fill.setColorAt(0, m_style.fieldTop);
+    fill.setColorAt(1, m_style.fieldBottom);
     painter.setBrush(fill);
-    painter.setPen(QPen(QColor(43, 197, 255, 70), 1));
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.setPen(QPen(m_style.fieldBorder, 1));
+    painter.drawRoundedRect(box, m_style.fieldRadius, m_style.fieldRadius);
 }

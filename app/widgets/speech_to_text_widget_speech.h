@@ -10,6 +10,7 @@
 #include <optional>
 
 class ClockTimer;
+struct DictationStyle;
 class QLabel;
 class QTextEdit;
 class QToolButton;
@@ -39,10 +40,8 @@ public:
     QSize sizeHint() const override { return { 320, kHeight }; }
 
     static constexpr int kHeight = 200;
-    static constexpr int kRadius = 16;
     static constexpr int kMaxLines = 6;
     static constexpr int kListenForSeconds = 120;
-    static constexpr QRgb kTimerRed = 0xFFE53935;
 
 signals:
     void readyChanged();
@@ -65,6 +64,7 @@ private:
     void refreshListeningLook();
     void showCutOnlyMenu(const QPoint& position);
 
+    const DictationStyle& m_style;
     QPointer<TextEditingController> m_controller;
     std::function<void(const QString&)> m_onChanged;
     std::function<void()> m_onTap;

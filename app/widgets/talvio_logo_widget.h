@@ -4,6 +4,7 @@
 #include "app/core/random/random_source.h"
 #include "app/widgets/talvio_logo_cycle.h"
 #include "app/widgets/talvio_logo_painter.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QWidget>
 
@@ -18,10 +19,9 @@ class AnimationController;
 class TalvioLogoWidget : public QWidget {
     Q_OBJECT
 public:
-    TalvioLogoWidget(double size, bool animate = true, const QColor& primaryColor = Qt::white,
-        const QColor& accentColor = QColor::fromRgba(0xFFB8205B), bool fastSpin = false,
-        std::function<void()> onTap = {}, std::unique_ptr<RandomSource> random = RandomSource::system(),
-        QWidget* parent = nullptr);
+    TalvioLogoWidget(double size, bool animate = true, const QColor& primaryColor = argb(AppColors::white),
+        const QColor& accentColor = argb(BrandColors::magenta), bool fastSpin = false, std::function<void()> onTap = {},
+        std::unique_ptr<RandomSource> random = RandomSource::system(), QWidget* parent = nullptr);
     ~TalvioLogoWidget() override;
 
     double logoSize() const { return m_size; }

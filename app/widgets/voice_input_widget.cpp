@@ -3,6 +3,7 @@
 #include "app/services/voice_recording_service.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/common_functions.h"
+#include "app/widgets/dictation_style.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -163,11 +164,12 @@ void VoiceInputWidget::setRecording(bool recording)
 
 VoiceInputWidget::Look VoiceInputWidget::targetLook() const
 {
+    const DictationStyle& style = DictationStyle::standard();
     if (m_isRecording)
-        return { QColor::fromRgba(kRecordingStart), QColor::fromRgba(kRecordingEnd), 1.0 };
+        return { style.recordingStart, style.recordingEnd, 1.0 };
     if (m_isActive)
-        return { QColor::fromRgba(kActiveStart), QColor::fromRgba(kActiveEnd), 0.0 };
-    return { QColor::fromRgba(kIdleStart), QColor::fromRgba(kIdleEnd), 0.0 };
+        return { style.activeStart, style.activeEnd, 0.0 };
+    return { style.idleStart, style.idleEnd, 0.0 };
 }
 
 // The look on its way from the previous one to the target, over 220 ms of the app's clock.
@@ -197,6 +199,7 @@ bool VoiceInputWidget::hitButton(const QPoint& pos) const
 
 void VoiceInputWidget::paintEvent(QPaintEvent*)
 {
+    const DictationStyle& style = DictationStyle::standard();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look look = currentLook();
@@ -205,8 +208,12 @@ void VoiceInputWidget::paintEvent(QPaintEvent*)
     if (look.glow > 0.0) {
         QRadialGradient glow(centre, radius + kGlowMargin);
         const qreal inner = radius / (radius + kGlowMargin);
-        glow.setColorAt(inner, QColor(255, 106, 106, int(150 * look.glow)));
-        glow.setColorAt(1.0, QColor(255, 106, 106, 0));
+        QColor strongest = style.recordingGlow;
+        strongest.setAlpha(int(style.recordingGlow.alpha() * look.glow));
+        QColor faded = style.recordingGlow;
+        faded.setAlpha(0);
+        glow.setColorAt(inner, strongest);
+        glow.setColorAt(1.0, faded);
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
         painter.drawEllipse(centre, radius + kGlowMargin, radius + kGlowMargin);
@@ -219,11 +226,11 @@ void VoiceInputWidget::paintEvent(QPaintEvent*)
     painter.setBrush(gradient);
     painter.drawEllipse(circle);
     if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 170), 2));
+        painter.setPen(QPen(style.focusRing, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(3, 3, -3, -3));
     }
     const qreal iconSide = m_diameter * 0.46;
     const QRectF icon(centre.x() - iconSide / 2, centre.y() - iconSide / 2, iconSide, iconSide);
-    MaterialIcons::paint(painter, icon, m_isRecording ? MaterialIcon::stop : MaterialIcon::mic, Qt::white);
+    MaterialIcons::paint(painter, icon, m_isRecording ? MaterialIcon::stop : MaterialIcon::mic, style.glyph);
 }

@@ -34,12 +34,6 @@ public:
     static constexpr qint64 kLookChangeMs = 220;
     // Room around the circle for the recording glow.
     static constexpr int kGlowMargin = 8;
-    static constexpr QRgb kRecordingStart = 0xFFFF6A6A;
-    static constexpr QRgb kRecordingEnd = 0xFFFF8A80;
-    static constexpr QRgb kActiveStart = 0xFF00B9FF;
-    static constexpr QRgb kActiveEnd = 0xFF2BC5FF;
-    static constexpr QRgb kIdleStart = 0xFF9AA4B0;
-    static constexpr QRgb kIdleEnd = 0xFFB9C1CA;
 
 signals:
     // The service is initialised and the button's callbacks are in place.

@@ -2,6 +2,7 @@
 #include "app/api/user_api.h"
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/api/user_api_service.h"
 #include "app/services/api/user_service.h"
 #include "app/utils/app_exception.h"
@@ -38,6 +39,51 @@ template <class T> QString messageOf(QCoro::Task<T> task)
     }
     return QStringLiteral("<none>");
 }
+
+const QString kHandleUserEmail = QStringLiteral("handle@talvio.app");
+const QString kThrottleKey = QString::fromLatin1(UserService::kHandleAutogenLastAttemptAt);
+
+// The handle generation's world: the fake backend with one user whose session the test client
+// holds, and the analytics events seen so far.
+struct HandleWorld {
+    ApiTestFixture f;
+    FakeBackend backend;
+    QString userId;
+    QString token;
+    QList<TrackedEvents::Event> events;
+
+    HandleWorld()
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+    }
+    ~HandleWorld() { EnvConfig::setApiBaseUrlOverride({}); }
+
+    CognitoArea& pool() { return backend.area<CognitoArea>(); }
+    FakeHttpServer& server() { return backend.server(); }
+    Json& profile() { return backend.area<AccountArea>().profileOf(userId, kHandleUserEmail); }
+    void signIn()
+    {
+        userId = pool().addAccount(kHandleUserEmail, QStringLiteral("Secret123!"));
+        token = pool().signInIdToken(kHandleUserEmail);
+        f.auth->signIn(token);
+    }
+    QStringList eventNames()
+    {
+        events << f.events.take();
+        return TrackedEvents::names(events);
+    }
+    bool waitForEvent(const QString& name)
+    {
+        return QTest::qWaitFor([&] { return eventNames().contains(name); }, 5000);
+    }
+    QVariant reasonOf(const QString& event)
+    {
+        const auto found = TrackedEvents::named(events, event);
+        return found.isEmpty() ? QVariant() : found.last().properties.value(QStringLiteral("reason"));
+    }
+    std::optional<QString> stored(const QString& key) { return Preferences::instance().getString(key); }
+};
 
 } // namespace
 
@@ -98,8 +144,8 @@ private slots:
     {
         ApiTestFixture f;
         const std::optional<QString> expired = FakeAuthClient::idTokenExpiringIn(-10);
-        QCOMPARE(messageOf(UserService::getUserData(QStringLiteral("u"), expired)),
-            kUnexpected + "Authentication failed");
+        QCOMPARE(
+            messageOf(UserService::getUserData(QStringLiteral("u"), expired)), kUnexpected + "Authentication failed");
         QCOMPARE(messageOf(UserService::setHandle(QStringLiteral("ada"), std::nullopt)),
             kUnexpected + "Authentication failed");
         QCOMPARE(TaskTest::waitForTask(UserService::getUserId(expired)), QString());
@@ -440,6 +486,163 @@ private slots:
         QVERIFY(TaskTest::waitForTask(service.getBlockedUserIDs(token)).data()->isEmpty());
     }
 
+    // ---- handle generation ----
+
+    // Failure reasons of the generation; the throttle key stays after each.
+    void handleGenerationFailures()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, reason);
+        HandleWorld w;
+        w.signIn();
+        w.profile()["first_name"] = "Ada";
+        if (setUp == QLatin1String("user info 500"))
+            w.server().on("GET", "/getUserInfo", FakeResponse::reply(500, "{}"));
+        else if (setUp == QLatin1String("generate 409"))
+            w.server().on("POST", "/handle/auto-generate", FakeResponse::reply(409, R"({"error":"taken"})"));
+        else if (setUp == QLatin1String("not JSON"))
+            w.server().on("GET", "/getUserInfo", FakeResponse::reply(200, "<html>"));
+        else if (setUp == QLatin1String("bad stored time"))
+            SharedPreferences::instance().setString(kThrottleKey, QString(150, QLatin1Char('x')));
+        else if (setUp == QLatin1String("no answer"))
+            w.f.pointAtClosedPort();
+
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        w.eventNames();
+        const QString tracked = w.reasonOf(QStringLiteral("handle_autogen_failed")).toString();
+        QVERIFY2(tracked.startsWith(reason), qPrintable(tracked));
+        QVERIFY(tracked.size() <= 100);
+        QVERIFY(w.stored(kThrottleKey));
+    }
+    void handleGenerationFailures_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("user info 500") << "user info 500"
+                                       << "get_user_info_500";
+        QTest::newRow("generate 409") << "generate 409"
+                                      << "auto_generate_409";
+        QTest::newRow("not JSON") << "not JSON"
+                                  << "";
+        QTest::newRow("long error text cut at 100") << "bad stored time"
+                                                    << "Invalid date format: xxxx";
+        QTest::newRow("no answer") << "no answer"
+                                   << "";
+    }
+
+    // One attempt per 300 s until one succeeds, on the virtual clock.
+    void handleThrottle()
+    {
+        HandleWorld w;
+        w.signIn();
+        w.profile()["first_name"] = "Ada";
+        bool refuse = true;
+        w.server().on("POST", "/handle/auto-generate", [&](const RecordedRequest&) {
+            if (refuse)
+                return FakeResponse::reply(409, "{}");
+            w.profile()["handle"] = "ada";
+            return FakeResponse::json({ { "success", true }, { "handle", "ada" } });
+        });
+        const auto attempts = [&] { return w.server().requestsTo(QStringLiteral("/getUserInfo")).size(); };
+
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        QCOMPARE(attempts(), 1);
+        w.f.clock.advance(299'000);
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        QCOMPARE(attempts(), 1);
+        QVERIFY(w.eventNames().contains(QStringLiteral("handle_autogen_skipped_throttled")));
+
+        refuse = false;
+        w.f.clock.advance(1'000);
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        QCOMPARE(attempts(), 2);
+        QVERIFY(w.eventNames().contains(QStringLiteral("handle_autogen_succeeded")));
+        QCOMPARE(w.stored(kThrottleKey), std::nullopt);
+
+        // Once one succeeded the next run is not throttled (and finds the handle).
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        QCOMPARE(attempts(), 3);
+        QVERIFY(w.eventNames().contains(QStringLiteral("handle_autogen_skipped_exists")));
+    }
+
+    void retryNeedsStoredCredentials()
+    {
+        HandleWorld w;
+        // Nothing starts: the attempt's time is written before any request.
+        TaskTest::waitForTask(UserService::retryHandleAutoGenIfNeeded());
+        QCOMPARE(w.stored(kThrottleKey), std::nullopt);
+
+        w.signIn();
+        w.profile()["first_name"] = "Ada";
+        TaskTest::waitForTask(UserService::retryHandleAutoGenIfNeeded());
+        QVERIFY(w.waitForEvent(QStringLiteral("handle_autogen_succeeded")));
+    }
+
+    // The backend makes the handle from the names and numbers it while it is taken; the client
+    // takes what it made, once.
+    void handleCollisions()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, firstName);
+        QFETCH(QString, lastName);
+        QFETCH(QString, handle);
+        HandleWorld w;
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            const QString email = QStringLiteral("holder%1@talvio.app").arg(i);
+            const QString holder = w.pool().addAccount(email, QStringLiteral("Secret123!"));
+            w.backend.area<AccountArea>().profileOf(holder, email)["handle"] = taken[i].toStdString();
+        }
+        w.signIn();
+        w.profile()["first_name"] = firstName.toStdString();
+        w.profile()["last_name"] = lastName.toStdString();
+
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        QVERIFY(w.eventNames().contains(QStringLiteral("handle_autogen_succeeded")));
+        QCOMPARE(QString::fromStdString(w.profile().at("handle").get<std::string>()), handle);
+        const QList<RecordedRequest> generate = w.server().requestsTo(QStringLiteral("/handle/auto-generate"), "POST");
+        QCOMPARE(generate.size(), 1);
+        QVERIFY(generate[0].json()
+            == (Json { { "first_name", firstName.toStdString() }, { "last_name", lastName.toStdString() } }));
+        QCOMPARE(w.stored(kThrottleKey), std::nullopt);
+    }
+    void handleCollisions_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("handle");
+        QTest::newRow("free") << QStringList() << "Ada"
+                              << "Lovelace"
+                              << "adalovelace";
+        QTest::newRow("taken once") << QStringList { "adalovelace" } << "Ada"
+                                    << "Lovelace"
+                                    << "adalovelace1";
+        QTest::newRow("taken twice") << QStringList { "adalovelace", "adalovelace1" } << "Ada"
+                                     << "Lovelace"
+                                     << "adalovelace2";
+        QTest::newRow("names with marks, padded") << QStringList { "bo0" } << "B-o"
+                                                  << ""
+                                                  << "bo01";
+    }
+
+    // The generation asked for while the user got a handle elsewhere: the backend refuses and the
+    // attempt counts as failed, so the throttle holds the next one back.
+    void handleGivenMeanwhile()
+    {
+        HandleWorld w;
+        w.signIn();
+        w.profile()["first_name"] = "Ada";
+        w.server().on("GET", "/getUserInfo",
+            FakeResponse::json({ { "user_id", w.userId.toStdString() }, { "first_name", "Ada" } }));
+        w.profile()["handle"] = "ada";
+
+        TaskTest::waitForTask(UserService::autoGenerateHandle(w.userId, w.token));
+        w.eventNames();
+        QCOMPARE(w.reasonOf(QStringLiteral("handle_autogen_failed")).toString(), QStringLiteral("auto_generate_409"));
+        QCOMPARE(QString::fromStdString(w.profile().at("handle").get<std::string>()), QStringLiteral("ada"));
+        QVERIFY(w.stored(kThrottleKey));
+    }
+
     // ---- UserApi ----
 
     void userApiReadsTheRecordThroughTheSharedClient()
@@ -489,8 +692,7 @@ private slots:
 
         QVERIFY(TaskTest::waitForTask(UserService::checkHandleAvailability("ada", ada)).available);
         QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada", ada)).success);
-        const HandleAvailabilityResult forBo
-            = TaskTest::waitForTask(UserService::checkHandleAvailability("ada", bo));
+        const HandleAvailabilityResult forBo = TaskTest::waitForTask(UserService::checkHandleAvailability("ada", bo));
         QCOMPARE(forBo.reason, std::optional<QString>("taken"));
         QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada", bo)).taken);
         const SetHandleResult tooSoon = TaskTest::waitForTask(UserService::setHandle("ada.l", ada));

@@ -10,6 +10,7 @@
 #include "host/plugins/cognito_auth_client.h"
 #include "packages/design_system/foundation/overlay_layer.h"
 #include "packages/design_system/molecules/feedback/toast_widget.h"
+#include "tests/auth/sign_in_test_support.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
@@ -120,19 +121,8 @@ struct EmailAuthFixture {
             return *text;
         return std::nullopt;
     }
-    std::optional<QString> storedToken()
-    {
-        const QHash<QString, QString>& values = f.env.secureStore().values;
-        const QString key = QStringLiteral("user_token");
-        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
-    }
+    std::optional<QString> storedToken() { return SignInTest::storedToken(f.env); }
 
     // The user-pool operations asked for so far, by name, in order.
-    QStringList poolOperations()
-    {
-        QStringList operations;
-        for (const RecordedRequest& request : backend.server().requestsTo(QStringLiteral("/cognito-idp")))
-            operations << QString::fromLatin1(request.header("X-Amz-Target")).section(QLatin1Char('.'), -1);
-        return operations;
-    }
+    QStringList poolOperations() { return SignInTest::poolOperations(backend.server()); }
 };

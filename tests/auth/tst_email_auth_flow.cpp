@@ -1,4 +1,5 @@
 #include "app/core/design/styled_text.h"
+#include "app/features/auth/email_auth_controller.h"
 #include "app/features/auth/forgot_password_dialog.h"
 #include "app/features/auth/glass_verification_dialog.h"
 #include "app/features/auth/invite_referral.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
 
@@ -122,31 +122,6 @@ private slots:
     void cleanup() { x.reset(); }
 
     // ---- the view ----
-
-    void emailPattern()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, valid);
-        QVERIFY(UnifiedAuthFlow::emailPattern().isValid());
-        QCOMPARE(UnifiedAuthFlow::emailPattern().match(address).hasMatch(), valid);
-    }
-    void emailPattern_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("plain") << "ada@example.com" << true;
-        QTest::newRow("dots, hyphens, underscores, digits") << "a.d-a_9@ex-ample.org" << true;
-        QTest::newRow("country domain") << "ada@mail.example.co.uk" << true;
-        QTest::newRow("four-letter end") << "ada@example.info" << true;
-        QTest::newRow("plus sign") << "ada+1@example.com" << false;
-        QTest::newRow("no dot after @") << "ada@example" << false;
-        QTest::newRow("seven-letter end") << "ada@example.example" << false;
-        QTest::newRow("one-letter end") << "ada@example.c" << false;
-        QTest::newRow("non-ASCII letter") << QString::fromUtf8("äda@example.com") << false;
-        QTest::newRow("leading space") << " ada@example.com" << false;
-        QTest::newRow("trailing newline") << "ada@example.com\n" << false;
-        QTest::newRow("no @") << "ada.example.com" << false;
-    }
 
     // Each step shows its own texts and fields; the header's back arrow asks for the first view.
     void eachStepShowsItsTexts()
@@ -314,9 +289,9 @@ private slots:
         QTest::keyClicks(editor("emailField"), "ada");
         QVERIFY(visible("domainSuggestions"));
         const QList<QPushButton*> chips = x->navigator->findChildren<QPushButton*>("domainChip");
-        QCOMPARE(chips.size(), UnifiedAuthFlow::kEmailDomains.size());
+        QCOMPARE(chips.size(), EmailAuthController::kEmailDomains.size());
         WidgetTest::click(chips[0]);
-        QCOMPARE(flow()->emailController()->text(), "ada" + UnifiedAuthFlow::kEmailDomains[0]);
+        QCOMPARE(flow()->emailController()->text(), "ada" + EmailAuthController::kEmailDomains[0]);
         QCOMPARE(editor("emailField")->cursorPosition(), editor("emailField")->text().size());
         QVERIFY(!visible("domainSuggestions"));
         editor("emailField")->setText("bo");
@@ -646,41 +621,6 @@ private slots:
         QTest::newRow("same account, any password") << true << "not-the-password" << 1 << "";
         QTest::newRow("other account, wrong password") << false << "not-the-password" << 0 << "Incorrect password";
         QTest::newRow("other account, right password") << false << kEmailAuthFlowDemoPassword << 1 << "";
-    }
-
-    void authErrorTexts()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, message);
-        QFETCH(QString, text);
-        QCOMPARE(UnifiedAuthFlow::getAuthErrorMessage(AuthException(kind, message)), text);
-    }
-    void authErrorTexts_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("exists") << "UsernameExistsException"
-                                << "x"
-                                << "An account with this email already exists";
-        QTest::newRow("not found") << "UserNotFoundException"
-                                   << "x"
-                                   << "No account found with this email";
-        QTest::newRow("not confirmed") << "UserNotConfirmedException"
-                                       << "x"
-                                       << "Please verify your email first";
-        QTest::newRow("limit") << "LimitExceededException"
-                               << "x"
-                               << "Too many attempts. Please try again later";
-        QTest::newRow("weak password") << "InvalidPasswordException"
-                                       << "x"
-                                       << "Password does not meet requirements";
-        QTest::newRow("wrong password") << "NotAuthorizedException"
-                                        << "Incorrect username or password."
-                                        << "Incorrect password";
-        QTest::newRow("anything else") << "NetworkException"
-                                       << "The user pool cannot be reached"
-                                       << "The user pool cannot be reached";
     }
 
     // ---- account creation and confirmation ----

@@ -5,11 +5,11 @@
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/post_auth_gate.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/platform/shared_preferences.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/connect/party_lobby_screen.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/phone_verification_service.h"
+#include "app/services/api/user_service.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
@@ -26,7 +26,7 @@
 namespace {
 
 const QString kEmail = QStringLiteral("gate@talvio.app");
-const QString kThrottleKey = QString::fromLatin1(PostAuthGate::kHandleAutogenLastAttemptAt);
+const QString kThrottleKey = QString::fromLatin1(UserService::kHandleAutogenLastAttemptAt);
 
 enum class Pending {
     none,
@@ -103,11 +103,6 @@ class TestPostAuthGate : public QObject {
     bool waitForEvent(const QString& name)
     {
         return QTest::qWaitFor([&] { return eventNames().contains(name); }, 5000);
-    }
-    QVariant reasonOf(const QString& event)
-    {
-        const auto found = TrackedEvents::named(m_events, event);
-        return found.isEmpty() ? QVariant() : found.last().properties.value(QStringLiteral("reason"));
     }
 
     std::optional<QString> stored(const QString& key) { return Preferences::instance().getString(key); }
@@ -363,93 +358,6 @@ private slots:
                                         << ""
                                         << "Lovelace"
                                         << "handle_autogen_succeeded" << true;
-    }
-
-    // Failure reasons of the generation; the throttle key stays after each.
-    void handleGenerationFailures()
-    {
-        QFETCH(QString, setUp);
-        QFETCH(QString, reason);
-        signIn();
-        profile()["first_name"] = "Ada";
-        if (setUp == QLatin1String("user info 500"))
-            server().on("GET", "/getUserInfo", FakeResponse::reply(500, "{}"));
-        else if (setUp == QLatin1String("generate 409"))
-            server().on("POST", "/handle/auto-generate", FakeResponse::reply(409, R"({"error":"taken"})"));
-        else if (setUp == QLatin1String("not JSON"))
-            server().on("GET", "/getUserInfo", FakeResponse::reply(200, "<html>"));
-        else if (setUp == QLatin1String("bad stored time"))
-            SharedPreferences::instance().setString(kThrottleKey, QString(150, QLatin1Char('x')));
-        else if (setUp == QLatin1String("no answer"))
-            m_f->pointAtClosedPort();
-
-        TaskTest::waitForTask(PostAuthGate::autoGenerateHandle(m_userId, m_token));
-        eventNames();
-        const QString tracked = reasonOf(QStringLiteral("handle_autogen_failed")).toString();
-        QVERIFY2(tracked.startsWith(reason), qPrintable(tracked));
-        QVERIFY(tracked.size() <= 100);
-        QVERIFY(stored(kThrottleKey));
-    }
-    void handleGenerationFailures_data()
-    {
-        QTest::addColumn<QString>("setUp");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("user info 500") << "user info 500"
-                                       << "get_user_info_500";
-        QTest::newRow("generate 409") << "generate 409"
-                                      << "auto_generate_409";
-        QTest::newRow("not JSON") << "not JSON"
-                                  << "";
-        QTest::newRow("long error text cut at 100") << "bad stored time"
-                                                    << "Invalid date format: xxxx";
-        QTest::newRow("no answer") << "no answer"
-                                   << "";
-    }
-
-    // One attempt per 300 s until one succeeds, on the virtual clock.
-    void handleThrottle()
-    {
-        signIn();
-        profile()["first_name"] = "Ada";
-        bool refuse = true;
-        server().on("POST", "/handle/auto-generate", [&](const RecordedRequest&) {
-            if (refuse)
-                return FakeResponse::reply(409, "{}");
-            profile()["handle"] = "ada";
-            return FakeResponse::json({ { "success", true }, { "handle", "ada" } });
-        });
-        const auto attempts = [&] { return server().requestsTo(QStringLiteral("/getUserInfo")).size(); };
-
-        TaskTest::waitForTask(PostAuthGate::autoGenerateHandle(m_userId, m_token));
-        QCOMPARE(attempts(), 1);
-        m_f->clock.advance(299'000);
-        TaskTest::waitForTask(PostAuthGate::autoGenerateHandle(m_userId, m_token));
-        QCOMPARE(attempts(), 1);
-        QVERIFY(eventNames().contains(QStringLiteral("handle_autogen_skipped_throttled")));
-
-        refuse = false;
-        m_f->clock.advance(1'000);
-        TaskTest::waitForTask(PostAuthGate::autoGenerateHandle(m_userId, m_token));
-        QCOMPARE(attempts(), 2);
-        QVERIFY(eventNames().contains(QStringLiteral("handle_autogen_succeeded")));
-        QCOMPARE(stored(kThrottleKey), std::nullopt);
-
-        // Once one succeeded the next run is not throttled (and finds the handle).
-        TaskTest::waitForTask(PostAuthGate::autoGenerateHandle(m_userId, m_token));
-        QCOMPARE(attempts(), 3);
-        QVERIFY(eventNames().contains(QStringLiteral("handle_autogen_skipped_exists")));
-    }
-
-    void retryNeedsStoredCredentials()
-    {
-        // Nothing starts: the attempt's time is written before any request.
-        TaskTest::waitForTask(PostAuthGate::retryHandleAutoGenIfNeeded());
-        QCOMPARE(stored(kThrottleKey), std::nullopt);
-
-        signIn();
-        profile()["first_name"] = "Ada";
-        TaskTest::waitForTask(PostAuthGate::retryHandleAutoGenIfNeeded());
-        QVERIFY(waitForEvent(QStringLiteral("handle_autogen_succeeded")));
     }
 };
 

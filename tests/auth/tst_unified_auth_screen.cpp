@@ -22,6 +22,7 @@
 #include "packages/design_system/foundation/overlay_layer.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/molecules/feedback/toast_widget.h"
+#include "tests/auth/sign_in_test_support.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_url_launcher.h"
@@ -86,12 +87,7 @@ class TestUnifiedAuthScreen : public QObject {
     // A user of the fake backend signed in to the test client as a social user would be.
     QString socialUser(const QString& given, const QString& family)
     {
-        const QString sub = pool().addAccount(kSocialEmail, QStringLiteral("Secret123!"));
-        auth().webUiIdToken = pool().signInIdToken(kSocialEmail);
-        auth().attributes
-            = { { "sub", sub }, { "email", kSocialEmail }, { "identities", R"([{"providerName":"Google"}])" },
-                  { "given_name", given }, { "family_name", family }, { "name", given + " " + family } };
-        return sub;
+        return SignInTest::addSocialUser(pool(), auth(), kSocialEmail, given, family);
     }
     // The real authentication client in place of the test one, over the fake backend's user pool.
     void useTheUserPoolClient()

@@ -1,7 +1,7 @@
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
-#include "app/core/design/color_scheme.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/color_scheme.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -14,6 +14,7 @@
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/friend_area.h"
+#include "tools/fake-backend/messaging_socket_area.h"
 #include "tools/fake-backend/video_room_area.h"
 #include "tools/fake-backend/video_session_area.h"
 #include "tools/fake-backend/wallet_area.h"
@@ -220,6 +221,36 @@ private slots:
         QCOMPARE(older.messages.size(), 5);
         QCOMPARE(older.messages.first().content, QStringLiteral("message 1"));
         QVERIFY(!older.nextToken);
+    }
+
+    // The messaging socket gets a legacy PING every 30 s and keeps what the client sends; the
+    // development route drops a user's sockets as a lost network would, or everyone's.
+    void messagingSocketsArePingedAndCanBeCut()
+    {
+        Backend b;
+        MessagingSocketArea& area = b.backend.area<MessagingSocketArea>();
+        QStringList frames;
+        const auto socket = b.socketOf(b.me, frames);
+        b.f.clock.advance(MessagingSocketArea::kPingIntervalMs - 1);
+        QTest::qWait(50);
+        QCOMPARE(frames.size(), 1);
+        b.f.clock.advance(1);
+        QVERIFY(QTest::qWaitFor([&] { return frames.size() == 2; }));
+        QCOMPARE(frames.constLast(), QStringLiteral(R"({"type":"PING"})"));
+        socket->sendTextMessage(QStringLiteral(R"({"type":"PONG"})"));
+        QVERIFY(QTest::qWaitFor([&] { return area.framesFrom(b.myId) == QStringList { R"({"type":"PONG"})" }; }));
+
+        QStringList othersFrames;
+        const auto others = b.socketOf(b.other, othersFrames);
+        const QUrl cut(b.backend.baseUrl().toString() + QStringLiteral("/dev/messaging/cut?user_id=") + b.myId);
+        const HttpResponse answer = wait(HttpClient::send(HttpRequest { "POST", cut, {}, std::nullopt, 5000 }));
+        QCOMPARE(answer.statusCode, 200);
+        QCOMPARE(WireJson::dump(WireJson::parse(answer.body)), QStringLiteral(R"({"cut":1})"));
+        QVERIFY(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::UnconnectedState; }));
+        QCOMPARE(socket->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(area.openSocketCount(b.otherId), 1);
+        QCOMPARE(area.cut(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return others->state() == QAbstractSocket::UnconnectedState; }));
     }
 
     // Made-up people answer a text a few seconds later; typed messages get no answer.

@@ -13,7 +13,7 @@
 #include "app/screens/credits_wallet_screen.h"
 #include "app/screens/dm_chat_screen.h"
 #include "app/screens/friends_screen.h"
-#include "app/screens/payment_result_screen.h"
+#include "app/features/coins/payment_result_screen.h"
 #include "app/services/enhanced_notification_service.h"
 #include "app/utils/language_store.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
@@ -183,7 +183,7 @@ private slots:
         } else if (auto* payment = screenAs<PaymentResultScreen>(top)) {
             QCOMPARE(QString("PaymentResultScreen"), screen);
             const QString shown = QStringLiteral("%1 %2 %3")
-                                      .arg(payment->success ? "success" : "cancel", payment->product.value_or("-"),
+                                      .arg(payment->isSuccess ? "success" : "cancel", payment->product.value_or("-"),
                                           payment->tier.value_or("-"));
             QCOMPARE(shown, detail);
         } else {

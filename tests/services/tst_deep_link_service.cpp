@@ -3,7 +3,7 @@
 #include "app/main/app_routes.h"
 #include "app/main/my_app_state.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
-#include "app/screens/payment_result_screen.h"
+#include "app/features/coins/payment_result_screen.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
@@ -332,7 +332,7 @@ private slots:
             return;
         auto* result = dynamic_cast<PaymentResultScreen*>(m_navigator->currentScreen());
         QVERIFY(result);
-        QCOMPARE(result->success, success);
+        QCOMPARE(result->isSuccess, success);
         QCOMPARE(result->product, product);
         QCOMPARE(result->tier, tier);
     }

@@ -3,6 +3,7 @@
 #include "app/utils/iso_date_time.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
 #include "tools/fake-backend/fake_routes.h"
 
 #include <QRandomGenerator>
@@ -42,12 +43,18 @@ void MessagingSocketArea::install(FakeBackend& backend)
             backend, [this](const RecordedRequest&, const Identity& who) { return credentials(who); }));
     server.onWebSocket(
         "/connect", [this](QWebSocket* socket, const RecordedRequest& r) { open(socket, r); },
-        [this](const RecordedRequest& r) { return refusal(r).isEmpty(); });
+        [this](const RecordedRequest& r) { return !m_outage && refusal(r).isEmpty(); });
     // A handshake the socket refused, or a plain request.
     server.on("GET", "/connect", [this](const RecordedRequest& r) {
+        if (m_outage)
+            return FakeRoutes::error(503, QStringLiteral("Service unavailable"));
         const QString why = refusal(r);
         return why.isEmpty() ? FakeRoutes::error(426, QStringLiteral("Expected a WebSocket upgrade"))
                              : FakeRoutes::error(403, why);
+    });
+    // The server listens on the loopback address only: this is for the developer's own curl.
+    server.on("POST", "/dev/messaging/cut", [this](const RecordedRequest& r) {
+        return FakeResponse::json({ { "cut", cut(r.queryValue(QStringLiteral("user_id"))) } });
     });
 }
 
@@ -105,12 +112,24 @@ void MessagingSocketArea::open(QWebSocket* socket, const RecordedRequest& reques
     log("socket open for " + userId);
     QObject::connect(socket, &QWebSocket::disconnected, &m_context, [this, socket, userId] {
         m_sockets[userId].removeAll(socket);
-        log("socket closed for " + userId);
+        m_closeCodes[userId].append(int(socket->closeCode()));
+        log(QStringLiteral("socket closed for %1 (code %2)").arg(userId).arg(int(socket->closeCode())));
     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context, [userId](const QString& frame) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, &m_context, [this, userId](const QString& frame) {
         // Typing frames and pongs need no answer here.
-        log("frame from " + userId + ": " + frame.left(100));
+        m_framesFrom[userId].append(frame);
+        const std::optional<Json> json = WireJson::tryParse(frame.toUtf8());
+        if (json && json->is_object() && json->value("type", "") == "PONG")
+            log("PONG from " + userId);
+        else
+            log("frame from " + userId + ": " + frame.left(100));
     });
+    // The legacy keep-alive; it ends with the socket.
+    auto* ping = new ClockTimer(socket);
+    QObject::connect(ping, &ClockTimer::timeout, socket, [socket] {
+        socket->sendTextMessage(QString::fromStdString(Json { { "type", "PING" } }.dump()));
+    });
+    ping->start(kPingIntervalMs);
     const Json established
         = { { "Headers",
                 { { "x-amz-chime-event-type", "SESSION_ESTABLISHED" }, { "x-amz-chime-message-type", "SYSTEM" } } },
@@ -143,4 +162,49 @@ bool MessagingSocketArea::isConnected(const QString& userId) const
             return true;
     }
     return false;
+}
+
+int MessagingSocketArea::cut(const QString& userId)
+{
+    int count = 0;
+    for (auto it = m_sockets.begin(); it != m_sockets.end(); ++it) {
+        if (!userId.isEmpty() && it.key() != userId)
+            continue;
+        // A copy: closing changes the list.
+        const QList<QPointer<QWebSocket>> sockets = it.value();
+        for (const QPointer<QWebSocket>& socket : sockets) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("cut"));
+                ++count;
+            }
+        }
+    }
+    log(QStringLiteral("cut %1 socket(s)").arg(count));
+    return count;
+}
+
+int MessagingSocketArea::openSocketCount(const QString& userId) const
+{
+    int count = 0;
+    for (const QPointer<QWebSocket>& socket : m_sockets.value(userId)) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++count;
+    }
+    return count;
+}
+
+void MessagingSocketArea::sendFrame(const QString& userId, const QString& frame)
+{
+    for (const QPointer<QWebSocket>& socket : m_sockets.value(userId)) {
+        if (socket)
+            socket->sendTextMessage(frame);
+    }
+}
+
+void MessagingSocketArea::sendBinaryFrame(const QString& userId, const QByteArray& frame)
+{
+    for (const QPointer<QWebSocket>& socket : m_sockets.value(userId)) {
+        if (socket)
+            socket->sendBinaryMessage(frame);
+    }
 }

@@ -17,7 +17,9 @@ class QWebSocket;
 // The real-time side of direct messages: short-lived credentials for the messaging WebSocket
 // (GET /dm/websocket-credentials) and the WebSocket itself at /connect, which takes only an address
 // pre-signed with those credentials; any other handshake is refused with 403. Open sockets receive
-// the messaging service's channel-message events.
+// the messaging service's channel-message events and, every 30 s, a legacy PING whose PONG is
+// logged. While the fake backend runs, `curl -X POST http://127.0.0.1:<port>/dev/messaging/cut`
+// drops every socket (`?user_id=` only that user's), as a lost network would.
 class MessagingSocketArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
@@ -25,6 +27,7 @@ public:
     static constexpr auto kRegion = "us-east-1";
     static constexpr auto kService = "chime";
     static constexpr qint64 kCredentialLifetimeSeconds = 15 * 60;
+    static constexpr qint64 kPingIntervalMs = 30'000;
 
     void install(FakeBackend& backend) override;
 
@@ -35,6 +38,20 @@ public:
     // sockets of each of userIds.
     void publish(const QStringList& userIds, const QString& eventType, const QString& channelId, const Json& payload);
     bool isConnected(const QString& userId) const;
+
+    // For tests and by hand: closes the open sockets of userId (of everyone when empty) with
+    // "going away"; how many.
+    int cut(const QString& userId = {});
+    // While set, every handshake is refused with 503, as an unreachable service would be.
+    void setOutage(bool outage) { m_outage = outage; }
+    int openSocketCount(const QString& userId) const;
+    // Sends a frame as it is to userId's open sockets.
+    void sendFrame(const QString& userId, const QString& frame);
+    void sendBinaryFrame(const QString& userId, const QByteArray& frame);
+    // The text frames userId's sockets sent, oldest first, and the close codes of their closed
+    // sockets.
+    QStringList framesFrom(const QString& userId) const { return m_framesFrom.value(userId); }
+    QList<int> closeCodes(const QString& userId) const { return m_closeCodes.value(userId); }
 
 private:
     using Identity = CognitoArea::Identity;
@@ -53,4 +70,7 @@ private:
     QObject m_context;
     std::map<QString, Grant> m_grants; // by access key id
     QHash<QString, QList<QPointer<QWebSocket>>> m_sockets; // by user id
+    QHash<QString, QStringList> m_framesFrom; // by user id
+    QHash<QString, QList<int>> m_closeCodes; // by user id
+    bool m_outage = false;
 };

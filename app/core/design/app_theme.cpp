@@ -1,25 +1,15 @@
 #include "app/core/design/app_theme.h"
 
-#include "app/core/design/color_scheme.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/color_scheme.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
 
-namespace {
-
-QString cssColour(QRgb value)
-{
-    const QColor c = argb(value);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-} // namespace
-
 QPalette AppTheme::palette()
 {
-    const ColorScheme scheme = ColorScheme::fromSeed(argb(BrandColors::skyBlue));
+    const ColorScheme& scheme = ColorScheme::brand();
     QPalette p;
     p.setColor(QPalette::Window, scheme.surface);
     p.setColor(QPalette::WindowText, scheme.onSurface);
@@ -56,17 +46,21 @@ QFont AppTheme::font()
 
 QString AppTheme::styleSheet()
 {
-    const QString thumb = cssColour(scrollbarThumbColor);
-    const QString track = cssColour(scrollbarTrackColor);
+    const QString thumb = cssColor(argb(scrollbarThumbColor));
+    const QString track = cssColor(argb(scrollbarTrackColor));
+    // The thumb is fully rounded.
     return QStringLiteral(
-        "QScrollBar:vertical { background: %2; width: 8px; margin: 0; border: none; }"
-        "QScrollBar:horizontal { background: %2; height: 8px; margin: 0; border: none; }"
-        "QScrollBar::handle { background: %1; border-radius: 4px; }"
-        "QScrollBar::handle:vertical { min-height: 24px; }"
-        "QScrollBar::handle:horizontal { min-width: 24px; }"
+        "QScrollBar:vertical { background: %2; width: %3px; margin: 0; border: none; }"
+        "QScrollBar:horizontal { background: %2; height: %3px; margin: 0; border: none; }"
+        "QScrollBar::handle { background: %1; border-radius: %4px; }"
+        "QScrollBar::handle:vertical { min-height: %5px; }"
+        "QScrollBar::handle:horizontal { min-width: %5px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(thumb, track);
+        .arg(thumb, track)
+        .arg(scrollbarThickness)
+        .arg(scrollbarThickness / 2)
+        .arg(scrollbarMinThumbLength);
 }
 
 void AppTheme::apply()

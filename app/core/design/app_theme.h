@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/design_system/foundation/brand_colors.h"
+
 #include <QFont>
 #include <QPalette>
 #include <QRgb>
@@ -11,8 +13,10 @@
 // on every platform, and scroll bars are sky blue on a pale blue track.
 class AppTheme {
 public:
-    static constexpr QRgb scrollbarThumbColor = 0xFF00B9FF;
+    static constexpr QRgb scrollbarThumbColor = BrandColors::deepSkyBlue;
     static constexpr QRgb scrollbarTrackColor = 0x8096E2FF;
+    static constexpr int scrollbarThickness = 8;
+    static constexpr int scrollbarMinThumbLength = 24;
 
     static QPalette palette();
     static QFont font();

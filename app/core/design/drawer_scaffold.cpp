@@ -2,6 +2,7 @@
 
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr QRgb kScrimColor = 0x8A000000;
 
 // Dims the body in step with the panel and closes it on a tap.
 class DrawerScrim final : public QWidget {
@@ -28,7 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QColor color = QColor::fromRgba(kScrimColor);
+        QColor color = argb(AppColors::barrier);
         color.setAlphaF(color.alphaF() * m_opacity());
         QPainter(this).fillRect(rect(), color);
     }

@@ -2,11 +2,15 @@
 
 #include "app/core/design/glass_card.h"
 #include "packages/core/clock/clock.h"
-#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 namespace {
 constexpr int kDarkFromHour = 20;
 constexpr int kLightFromHour = 7;
+
+// The dark palette's own colours; its text and lines are white at several opacities.
+constexpr QRgb kDarkBackground = 0xFF0D0D0D;
+constexpr QRgb kDarkModal = 0xFF1A1A2E;
 } // namespace
 
 bool TalvioTheme::isDark()
@@ -21,32 +25,32 @@ QColor TalvioTheme::pick(QRgb dark, QRgb light)
 }
 
 // clang-format off
-QColor TalvioTheme::textPrimary() { return pick(0xFFFFFFFF, 0xFF1F2937); }
-QColor TalvioTheme::headerIcon() { return pick(0xFFFFFFFF, 0xFF1F2937); }
-QColor TalvioTheme::textSecondary() { return pick(0xA6FFFFFF, 0xFF6B7280); }
-QColor TalvioTheme::textTertiary() { return pick(0x66FFFFFF, 0xFF9CA3AF); }
-QColor TalvioTheme::textHint() { return pick(0x66FFFFFF, 0xFF9CA3AF); }
-QColor TalvioTheme::iconSecondary() { return pick(0x99FFFFFF, 0xFF6B7280); }
-QColor TalvioTheme::chevronColor() { return pick(0x4DFFFFFF, 0xFF9CA3AF); }
-QColor TalvioTheme::cursorColor() { return pick(0xFFFFFFFF, BrandColors::magenta); }
-QColor TalvioTheme::scaffoldBg() { return pick(0xFF0D0D0D, 0xFFF5F5F7); }
-QColor TalvioTheme::cardBg() { return pick(0x12FFFFFF, 0xFFFFFFFF); }
-QColor TalvioTheme::cardBorder() { return pick(0x1FFFFFFF, 0xFFE8E8ED); }
-QColor TalvioTheme::outlineBorder() { return pick(0x4DFFFFFF, 0xFFE5E7EB); }
-QColor TalvioTheme::divider() { return pick(0x0FFFFFFF, 0xFFE5E7EB); }
-QColor TalvioTheme::modalBg() { return pick(0xFF1A1A2E, 0xFFFFFFFF); }
-QColor TalvioTheme::inputFill() { return pick(0x14FFFFFF, 0xFFF3F4F6); }
-QColor TalvioTheme::inputBorder() { return pick(0x2EFFFFFF, 0xFFE5E7EB); }
-QColor TalvioTheme::avatarFallbackBg() { return pick(0x33FFFFFF, 0xFFF3F4F6); }
+QColor TalvioTheme::textPrimary() { return pick(AppColors::white, AppColors::darkText); }
+QColor TalvioTheme::headerIcon() { return pick(AppColors::white, AppColors::darkText); }
+QColor TalvioTheme::textSecondary() { return pick(0xA6FFFFFF, AppColors::greyText); }
+QColor TalvioTheme::textTertiary() { return pick(0x66FFFFFF, AppColors::lightGrey); }
+QColor TalvioTheme::textHint() { return pick(0x66FFFFFF, AppColors::lightGrey); }
+QColor TalvioTheme::iconSecondary() { return pick(AppColors::white60, AppColors::greyText); }
+QColor TalvioTheme::chevronColor() { return pick(AppColors::white30, AppColors::lightGrey); }
+QColor TalvioTheme::cursorColor() { return pick(AppColors::white, BrandColors::magenta); }
+QColor TalvioTheme::scaffoldBg() { return pick(kDarkBackground, AppColors::pageBackground); }
+QColor TalvioTheme::cardBg() { return pick(0x12FFFFFF, AppColors::white); }
+QColor TalvioTheme::cardBorder() { return pick(AppColors::white12, AppColors::cardBorder); }
+QColor TalvioTheme::outlineBorder() { return pick(AppColors::white30, AppColors::line); }
+QColor TalvioTheme::divider() { return pick(0x0FFFFFFF, AppColors::line); }
+QColor TalvioTheme::modalBg() { return pick(kDarkModal, AppColors::white); }
+QColor TalvioTheme::inputFill() { return pick(AppColors::white8, AppColors::paleGrey); }
+QColor TalvioTheme::inputBorder() { return pick(0x2EFFFFFF, AppColors::line); }
+QColor TalvioTheme::avatarFallbackBg() { return pick(AppColors::white20, AppColors::paleGrey); }
 QColor TalvioTheme::readabilityScrim() { return pick(0x2E000000, 0x00000000); }
 QColor TalvioTheme::faintFill() { return pick(0x0AFFFFFF, 0xFFF9FAFB); }
-QColor TalvioTheme::strongFill() { return pick(0x33FFFFFF, 0xFFE5E7EB); }
-QColor TalvioTheme::drawerBg() { return pick(0xFF0D0D0D, 0xFFFFFFFF); }
-QColor TalvioTheme::drawerActiveItemText() { return pick(BrandColors::magenta, 0xFFFFFFFF); }
-QColor TalvioTheme::drawerInactiveItemBorder() { return pick(0x28FFFFFF, 0xFFE8E8ED); }
-QColor TalvioTheme::drawerInactiveItemBg() { return pick(0x19FFFFFF, 0xFFF5F5F7); }
-QColor TalvioTheme::drawerSearchBorder() { return pick(0x80FFFFFF, 0xFFE5E7EB); }
-QColor TalvioTheme::drawerSearchFill() { return pick(0x1EFFFFFF, 0xFFF3F4F6); }
+QColor TalvioTheme::strongFill() { return pick(AppColors::white20, AppColors::line); }
+QColor TalvioTheme::drawerBg() { return pick(kDarkBackground, AppColors::white); }
+QColor TalvioTheme::drawerActiveItemText() { return pick(BrandColors::magenta, AppColors::white); }
+QColor TalvioTheme::drawerInactiveItemBorder() { return pick(0x28FFFFFF, AppColors::cardBorder); }
+QColor TalvioTheme::drawerInactiveItemBg() { return pick(0x19FFFFFF, AppColors::pageBackground); }
+QColor TalvioTheme::drawerSearchBorder() { return pick(AppColors::white50, AppColors::line); }
+QColor TalvioTheme::drawerSearchFill() { return pick(0x1EFFFFFF, AppColors::paleGrey); }
 QColor TalvioTheme::drawerInactiveItemText() { return textPrimary(); }
 QColor TalvioTheme::drawerTimestampText() { return textSecondary(); }
 // clang-format on

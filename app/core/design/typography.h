@@ -23,6 +23,6 @@ public:
 // Variants of a text style.
 class TextStyleExtension {
 public:
-    // The style in the secondary grey 0xFF6B7280.
+    // The style in the secondary grey (AppColors::greyText).
     static TextStyle secondary(const TextStyle& style);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/design_system/tokens/app_colors.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -17,7 +19,7 @@ struct RouteSettings {
 
 // How a popup route is shown: the barrier's colour and whether a tap on it closes the popup.
 struct PopupRouteOptions {
-    QColor barrierColor = QColor::fromRgba(0x8A000000);
+    QColor barrierColor = argb(AppColors::barrier);
     bool barrierDismissible = true;
 };
 

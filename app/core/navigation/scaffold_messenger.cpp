@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kMargin = 15;
+constexpr int kSnackBarRadius = 4;
 
 } // namespace
 
@@ -101,8 +102,9 @@ void ScaffoldMessenger::showNext()
     }
     m_label->setText(next.message);
     m_bar->setStyleSheet(
-        QStringLiteral("#snackBar { background: %1; border-radius: 4px; } #snackBarMessage { color: %2; }")
-            .arg(next.backgroundColor.name(QColor::HexArgb), next.textColor.name(QColor::HexArgb)));
+        QStringLiteral("#snackBar { background: %1; border-radius: %3px; } #snackBarMessage { color: %2; }")
+            .arg(cssColor(next.backgroundColor), cssColor(next.textColor))
+            .arg(kSnackBarRadius));
     placeSnackBar();
     m_bar->show();
     m_bar->raise();

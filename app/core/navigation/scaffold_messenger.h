@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/design_system/tokens/app_colors.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -26,8 +28,8 @@ class ScaffoldMessenger : public QWidget {
 public:
     struct SnackBar {
         QString message;
-        QColor backgroundColor = QColor::fromRgba(0xFF2F3033);
-        QColor textColor = QColor::fromRgba(0xFFF1F0F4);
+        QColor backgroundColor = argb(AppColors::snackBarBackground);
+        QColor textColor = argb(AppColors::snackBarText);
         qint64 durationMs = 4000;
         // Builds the snack bar's own view when its turn comes; without it the messenger shows
         // the message on its plain panel.

@@ -1,12 +1,13 @@
 #include "app/features/auth/auth_text_styles.h"
 
 #include "app/core/design/typography.h"
+#include "app/features/auth/auth_style.h"
 
 namespace {
 
-QColor white(double opacity)
+QColor onPage(double opacity)
 {
-    QColor color(Qt::white);
+    QColor color = argb(AuthStyle::onPage);
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
@@ -19,8 +20,8 @@ TextStyle AuthTextStyles::title(double fontSize)
     style.fontFamily = FontFamilies::chillax;
     style.fontSize = fontSize;
     style.fontWeight = 500;
-    style.letterSpacing = -0.5;
-    style.color = Qt::white;
+    style.letterSpacing = AuthStyle::titleLetterSpacing;
+    style.color = argb(AuthStyle::onPage);
     return style;
 }
 
@@ -29,14 +30,14 @@ TextStyle AuthTextStyles::subtitle(double fontSize)
     TextStyle style;
     style.fontFamily = FontFamilies::poppins;
     style.fontSize = fontSize;
-    style.height = 1.4;
-    style.color = white(0.8);
+    style.height = AuthStyle::subtitleLineHeight;
+    style.color = onPage(AuthStyle::subtitleOpacity);
     return style;
 }
 
 TextStyle AuthTextStyles::caption(double fontSize, int fontWeight, double opacity)
 {
-    return poppins(fontSize, fontWeight, white(opacity));
+    return poppins(fontSize, fontWeight, onPage(opacity));
 }
 
 TextStyle AuthTextStyles::poppins(double fontSize, int fontWeight, const QColor& color, double height)

@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/auth/auth_style.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/atoms/buttons/app_icon_button.h"
 #include "packages/design_system/foundation/backdrop_blur.h"
@@ -17,12 +18,8 @@
 
 namespace {
 
-constexpr double kRadius = 24.0;
-constexpr double kBlurSigma = 20.0;
 // Room the navigator's barrier keeps around a popup.
 constexpr int kBarrierMargin = 24;
-constexpr QRgb kBorder = 0x1FFFFFFF;
-constexpr QRgb kCloseColor = 0xB3FFFFFF;
 
 } // namespace
 
@@ -32,15 +29,15 @@ GlassDialogCard::GlassDialogCard(QWidget* parent)
     , m_content(new QWidget)
     , m_body(new QVBoxLayout(m_content))
     , m_close(new AppIconButton(
-          MaterialIcon::close, [this] { closePressed(); }, ButtonSize::small, QColor::fromRgba(kCloseColor), this))
-    , m_backdrop(new BackdropBlur(this, kBlurSigma))
+          MaterialIcon::close, [this] { closePressed(); }, ButtonSize::small, argb(AuthStyle::dialogClose), this))
+    , m_backdrop(new BackdropBlur(this, AuthStyle::dialogBlurSigma))
 {
     setObjectName(QStringLiteral("glassDialogCard"));
     setAttribute(Qt::WA_NoMousePropagation);
     connect(m_backdrop, &BackdropBlur::changed, this, qOverload<>(&QWidget::update));
 
     m_content->setObjectName(QStringLiteral("glassDialogContent"));
-    m_body->setContentsMargins(24, 32, 24, 24);
+    m_body->setContentsMargins(AuthStyle::dialogPadding);
     m_body->setSpacing(0);
     m_scroll->setObjectName(QStringLiteral("glassDialogScroll"));
     setClearScrollContent(m_scroll, m_content);
@@ -67,7 +64,7 @@ QCoro::Task<QVariant> GlassDialogCard::present(QWidget* context, GlassDialogCard
         co_return QVariant();
     }
     PopupRouteOptions options;
-    options.barrierColor = QColor::fromRgba(kBarrier);
+    options.barrierColor = argb(AuthStyle::dialogBarrier);
     options.barrierDismissible = false;
     const QVariant result = co_await navigator->pushPopup(dialog, options);
     co_return result;
@@ -183,14 +180,15 @@ void GlassDialogCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    shape.addRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AuthStyle::dialogRadius, AuthStyle::dialogRadius);
     if (!m_backdrop->image().isNull()) {
         painter.save();
         painter.setClipPath(shape);
         painter.drawImage(QPointF(0, 0), m_backdrop->image());
         painter.restore();
     }
-    painter.fillPath(shape, QColor::fromRgba(kCardColor));
-    painter.setPen(QPen(QColor::fromRgba(kBorder), 1.0));
+    painter.fillPath(shape, argb(AuthStyle::dialogCard));
+    painter.setPen(QPen(argb(AuthStyle::dialogCardBorder), 1.0));
     painter.drawPath(shape);
 }

@@ -31,8 +31,6 @@ public:
     QWidget* closeButton() const;
 
     static constexpr int kMaxWidth = 480;
-    static constexpr QRgb kBarrier = 0xB3000000;
-    static constexpr QRgb kCardColor = 0xF21C1B29;
 
     QSize sizeHint() const override;
 

@@ -1,21 +1,13 @@
 #include "app/features/auth/glass_verification_dialog.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
-#include "app/core/design/styled_text.h"
-#include "app/features/auth/auth_text_styles.h"
-#include "app/features/auth/resend_countdown.h"
+#include "app/features/auth/auth_style.h"
+#include "app/features/auth/code_entry_panel.h"
 #include "app/widgets/code_box_row.h"
-#include "app/widgets/icon_badge.h"
-#include "packages/design_system/atoms/buttons/app_button.h"
-#include "packages/design_system/atoms/buttons/app_text_button.h"
 
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kGlassVerificationDialogDisabledFill = QColor::fromRgba(0x1FFFFFFF);
-const QColor kGlassVerificationDialogDisabledText = QColor::fromRgba(0x66FFFFFF);
-constexpr QRgb kGlassVerificationDialogBadgeColor = 0xFF2BC5FF;
 
 QVariantMap withEmail(const QString& email, QVariantMap properties)
 {
@@ -33,49 +25,28 @@ GlassVerificationDialog::GlassVerificationDialog(QString email, std::function<vo
     , m_onVerify(std::move(onVerify))
     , m_onClose(std::move(onClose))
     , m_onResend(std::move(onResend))
-    , m_countdown(new ResendCountdown(this))
-    , m_badge(new IconBadge(MaterialIcon::mail_outline, 72, QColor::fromRgba(kGlassVerificationDialogBadgeColor)))
-    , m_title(new StyledText(QStringLiteral("Verify your email"), AuthTextStyles::title(24)))
-    , m_sentTo(new StyledText(QStringLiteral("We've sent a verification code to:"), AuthTextStyles::subtitle(14)))
-    , m_emailText(new StyledText(m_email, AuthTextStyles::caption(15, 700)))
-    , m_boxes(new CodeBoxRow(CodeBoxRow::InputRule::spill))
-    , m_verifySlot(new QVBoxLayout)
-    , m_resend(new AppTextButton(
-          QString(), [this] { handleResend(); }, true, ButtonSize::small))
+    , m_panel(new CodeEntryPanel(m_email,
+          { .badgeIcon = MaterialIcon::mail_outline,
+              .badgeColor = AuthStyle::verificationBadge,
+              .title = QStringLiteral("Verify your email"),
+              .titleName = QStringLiteral("verificationTitle"),
+              .emailName = QStringLiteral("verificationEmail"),
+              .inputRule = CodeBoxRow::InputRule::spill,
+              .buttonText = QStringLiteral("Verify"),
+              .buttonName = QStringLiteral("verifyButton"),
+              .lockBoxesWhileBusy = true,
+              .extraGapAfterEmail = 4 }))
 {
     setObjectName(QStringLiteral("glassVerificationDialog"));
-    m_title->setObjectName(QStringLiteral("verificationTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_sentTo->setAlignment(Qt::AlignCenter);
-    m_emailText->setObjectName(QStringLiteral("verificationEmail"));
-    m_emailText->setAlignment(Qt::AlignCenter);
-    m_emailText->setMaxLines(1);
-    m_resend->setObjectName(QStringLiteral("resendButton"));
-
-    QVBoxLayout* layout = body();
-    const auto addWithGap = [&](QWidget* widget, Qt::Alignment alignment = {}) {
-        layout->addWidget(widget, 0, alignment);
-        m_gaps << new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-        layout->addSpacerItem(m_gaps.last());
-    };
-    addWithGap(m_badge, Qt::AlignHCenter);
-    addWithGap(m_title);
-    addWithGap(m_sentTo);
-    addWithGap(m_emailText);
-    addWithGap(m_boxes);
-    m_verifySlot->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_verifySlot);
-    m_gaps << new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    layout->addSpacerItem(m_gaps.last());
-    layout->addWidget(m_resend, 0, Qt::AlignHCenter);
+    body()->addWidget(m_panel);
     // Room the card has beyond its content stays below it.
-    layout->addStretch(1);
+    body()->addStretch(1);
 
-    connect(m_boxes, &CodeBoxRow::codeChanged, this, &GlassVerificationDialog::refresh);
-    connect(m_boxes, &CodeBoxRow::codeEntered, this, &GlassVerificationDialog::handleVerify);
-    connect(m_countdown, &ResendCountdown::changed, this, &GlassVerificationDialog::refresh);
+    connect(m_panel, &CodeEntryPanel::buttonPressed, this, &GlassVerificationDialog::handleVerify);
+    connect(m_panel->codeBoxes(), &CodeBoxRow::codeEntered, this, &GlassVerificationDialog::handleVerify);
+    connect(m_panel, &CodeEntryPanel::resendPressed, this, &GlassVerificationDialog::handleResend);
 
-    m_countdown->start();
+    m_panel->startCountdown();
     mixpanelAnalytics().track(QStringLiteral("auth_six_digit_dialog_shown"),
         withEmail(m_email, { { QStringLiteral("auth_step"), QStringLiteral("verification_dialog_opened") } }));
     layoutChanged(false);
@@ -85,43 +56,43 @@ GlassVerificationDialog::~GlassVerificationDialog() = default;
 
 QString GlassVerificationDialog::code() const
 {
-    return m_boxes->code();
+    return m_panel->code();
+}
+
+bool GlassVerificationDialog::isVerifying() const
+{
+    return m_panel->isBusy();
 }
 
 bool GlassVerificationDialog::canResend() const
 {
-    return m_countdown->canResend();
+    return m_panel->canResend();
 }
 
 int GlassVerificationDialog::resendCountdown() const
 {
-    return m_countdown->seconds();
+    return m_panel->resendCountdown();
 }
 
-void GlassVerificationDialog::buildVerifyButton(bool compact)
+CodeBoxRow* GlassVerificationDialog::codeBoxes() const
 {
-    delete m_verify;
-    m_verify = new AppButton(
-        QStringLiteral("Verify"), [this] { handleVerify(); }, m_isVerifying, false,
-        compact ? ButtonSize::medium : ButtonSize::large, true, kGlassVerificationDialogDisabledFill,
-        kGlassVerificationDialogDisabledText);
-    m_verify->setObjectName(QStringLiteral("verifyButton"));
-    m_verifySlot->addWidget(m_verify);
-    refresh();
+    return m_panel->codeBoxes();
+}
+
+AppButton* GlassVerificationDialog::verifyButton() const
+{
+    return m_panel->button();
+}
+
+AppTextButton* GlassVerificationDialog::resendButton() const
+{
+    return m_panel->resendButton();
 }
 
 void GlassVerificationDialog::layoutChanged(bool compact)
 {
-    m_badge->setDiameter(compact ? 56 : 72);
-    m_title->setStyle(AuthTextStyles::title(compact ? 20 : 24));
-    const int gap = compact ? 12 : 20;
-    // After the badge, the title, "sent to", the address, the boxes and Verify.
-    const int gaps[] = { gap, 8, 4, gap + 4, gap, 8 };
-    for (qsizetype i = 0; i < m_gaps.size(); ++i)
-        m_gaps[i]->changeSize(0, gaps[i], QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_panel->setCompact(compact);
     body()->invalidate();
-    if (!m_verify || m_verify->buttonSize() != (compact ? ButtonSize::medium : ButtonSize::large))
-        buildVerifyButton(compact);
     fitToParent();
 }
 
@@ -130,7 +101,7 @@ void GlassVerificationDialog::showEvent(QShowEvent* event)
     GlassDialogCard::showEvent(event);
     if (!m_focusedOnce) {
         m_focusedOnce = true;
-        m_boxes->focusBox(0);
+        m_panel->codeBoxes()->focusBox(0);
     }
 }
 
@@ -140,31 +111,12 @@ void GlassVerificationDialog::closePressed()
         m_onClose();
 }
 
-void GlassVerificationDialog::refresh()
-{
-    m_boxes->setBoxesEnabled(!m_codeSubmitted);
-    if (m_verify) {
-        m_verify->setLoading(m_isVerifying);
-        m_verify->setIsDisabled(!m_boxes->isComplete());
-    }
-    if (m_countdown->canResend()) {
-        m_resend->setText(QStringLiteral("Resend verification code"));
-        m_resend->setDisabledFlag(false);
-    } else {
-        m_resend->setText(QStringLiteral("Resend in %1s").arg(m_countdown->seconds()));
-        m_resend->setDisabledFlag(true);
-    }
-    m_resend->updateGeometry();
-}
-
 void GlassVerificationDialog::handleVerify()
 {
     const QString entered = code();
     if (entered.size() != CodeBoxRow::kBoxCount)
         return;
-    m_isVerifying = true;
-    m_codeSubmitted = true;
-    refresh();
+    m_panel->setBusy(true);
     mixpanelAnalytics().track(QStringLiteral("auth_attempt"),
         withEmail(m_email,
             { { QStringLiteral("auth_step"), QStringLiteral("code_submission") },
@@ -175,22 +127,18 @@ void GlassVerificationDialog::handleVerify()
 
 void GlassVerificationDialog::handleResend()
 {
-    if (!m_countdown->canResend())
-        return;
     mixpanelAnalytics().track(QStringLiteral("auth_action"),
         withEmail(m_email,
             { { QStringLiteral("auth_step"), QStringLiteral("code_resend") },
                 { QStringLiteral("action"), QStringLiteral("resend_requested") } }));
     if (m_onResend)
         m_onResend();
-    m_countdown->start();
+    m_panel->startCountdown();
 }
 
 void GlassVerificationDialog::allowRetry()
 {
-    m_isVerifying = false;
-    m_codeSubmitted = false;
-    m_boxes->clear();
-    refresh();
-    m_boxes->focusBox(0);
+    m_panel->codeBoxes()->clear();
+    m_panel->setBusy(false);
+    m_panel->codeBoxes()->focusBox(0);
 }

@@ -7,11 +7,7 @@
 class AppButton;
 class AppTextButton;
 class CodeBoxRow;
-class IconBadge;
-class QSpacerItem;
-class QVBoxLayout;
-class ResendCountdown;
-class StyledText;
+class CodeEntryPanel;
 
 // Asks for the six-digit code that confirms a new account's e-mail address. It only collects the
 // code and the wish for a new one: onVerify gets the code, onResend the request, onClose the close
@@ -29,8 +25,8 @@ public:
     const QString& email() const { return m_email; }
     // The six boxes' texts joined in order.
     QString code() const;
-    bool isVerifying() const { return m_isVerifying; }
-    bool codeSubmitted() const { return m_codeSubmitted; }
+    bool isVerifying() const;
+    bool codeSubmitted() const { return isVerifying(); }
     bool canResend() const;
     int resendCountdown() const;
 
@@ -38,9 +34,9 @@ public:
     // again, the first one focused, and Verify waits for a complete code.
     void allowRetry();
 
-    CodeBoxRow* codeBoxes() const { return m_boxes; }
-    AppButton* verifyButton() const { return m_verify; }
-    AppTextButton* resendButton() const { return m_resend; }
+    CodeBoxRow* codeBoxes() const;
+    AppButton* verifyButton() const;
+    AppTextButton* resendButton() const;
 
 protected:
     void layoutChanged(bool compact) override;
@@ -50,26 +46,11 @@ protected:
 private:
     void handleVerify();
     void handleResend();
-    void refresh();
-    void buildVerifyButton(bool compact);
 
     QString m_email;
     std::function<void(const QString&)> m_onVerify;
     std::function<void()> m_onClose;
     std::function<void()> m_onResend;
-    bool m_isVerifying = false;
-    bool m_codeSubmitted = false;
     bool m_focusedOnce = false;
-    // The gaps after the badge, the title, "sent to", the address, the boxes and Verify.
-    QList<QSpacerItem*> m_gaps;
-
-    ResendCountdown* m_countdown;
-    IconBadge* m_badge;
-    StyledText* m_title;
-    StyledText* m_sentTo;
-    StyledText* m_emailText;
-    CodeBoxRow* m_boxes;
-    QVBoxLayout* m_verifySlot;
-    AppButton* m_verify = nullptr;
-    AppTextButton* m_resend;
+    CodeEntryPanel* m_panel;
 };

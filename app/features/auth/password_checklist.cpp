@@ -1,6 +1,7 @@
 #include "app/features/auth/password_checklist.h"
 
 #include "app/core/design/typography.h"
+#include "app/features/auth/auth_style.h"
 #include "app/features/auth/password_rule_item.h"
 
 #include <QLabel>
@@ -21,18 +22,18 @@ PasswordChecklist::PasswordChecklist(const QString& heading, const QColor& unmet
 {
     setObjectName(QStringLiteral("passwordChecklist"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(m_card ? QMargins(16, 14, 16, 14) : QMargins(0, 4, 0, 4));
-    layout->setSpacing(6);
+    layout->setContentsMargins(m_card ? AuthStyle::checklistCardPadding : AuthStyle::checklistPlainPadding);
+    layout->setSpacing(AuthStyle::checklistSpacing);
     if (m_card) {
         auto* title = new QLabel(heading, this);
         title->setObjectName(QStringLiteral("passwordChecklistHeading"));
         TextStyle style;
         style.fontFamily = FontFamilies::poppins;
-        style.fontSize = 13;
+        style.fontSize = AuthStyle::checklistHeadingSize;
         style.fontWeight = 600;
         title->setFont(style.font());
         QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::WindowText, argb(AuthStyle::checklistHeading));
         title->setPalette(palette);
         layout->addWidget(title);
         layout->addSpacing(2);
@@ -59,7 +60,8 @@ void PasswordChecklist::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(0x33FFFFFF), 1.0));
-    painter.setBrush(QColor::fromRgba(0x1AFFFFFF));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.setPen(QPen(argb(AuthStyle::checklistCardBorder), 1.0));
+    painter.setBrush(argb(AuthStyle::checklistCardFill));
+    painter.drawRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AuthStyle::cardRadius, AuthStyle::cardRadius);
 }

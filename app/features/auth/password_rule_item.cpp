@@ -1,15 +1,15 @@
 #include "app/features/auth/password_rule_item.h"
 
 #include "app/core/design/typography.h"
+#include "app/features/auth/auth_style.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 
 namespace {
 
-constexpr double kCircle = 16.0;
-constexpr double kGap = 8.0;
-constexpr double kFontSize = 13.0;
+constexpr double kRuleCircle = AuthStyle::ruleCircleSize;
+constexpr double kRuleGap = AuthStyle::ruleGap;
 
 } // namespace
 
@@ -34,7 +34,7 @@ QFont PasswordRuleItem::textFont() const
 {
     TextStyle style;
     style.fontFamily = FontFamilies::poppins;
-    style.fontSize = kFontSize;
+    style.fontSize = AuthStyle::ruleTextSize;
     style.fontWeight = m_met ? 500 : 400;
     return style.font();
 }
@@ -42,21 +42,22 @@ QFont PasswordRuleItem::textFont() const
 QSize PasswordRuleItem::sizeHint() const
 {
     const QFontMetrics metrics(textFont());
-    return QSize(static_cast<int>(kCircle + kGap) + metrics.horizontalAdvance(m_text) + 2,
-        std::max(static_cast<int>(kCircle), metrics.height()) + 4);
+    return QSize(static_cast<int>(kRuleCircle + kRuleGap) + metrics.horizontalAdvance(m_text) + 2,
+        std::max(static_cast<int>(kRuleCircle), metrics.height()) + 4);
 }
 
 void PasswordRuleItem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor met = QColor::fromRgba(kMetColor);
-    const QRectF circle(0.75, (height() - kCircle) / 2.0 + 0.75, kCircle - 1.5, kCircle - 1.5);
+    const QColor met = argb(AuthStyle::ruleMet);
+    const QRectF circle(0.75, (height() - kRuleCircle) / 2.0 + 0.75, kRuleCircle - 1.5, kRuleCircle - 1.5);
     if (m_met) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(met);
         painter.drawEllipse(circle);
-        MaterialIcons::paint(painter, circle.adjusted(2.5, 2.5, -2.5, -2.5), MaterialIcon::check, Qt::white);
+        MaterialIcons::paint(
+            painter, circle.adjusted(2.5, 2.5, -2.5, -2.5), MaterialIcon::check, argb(AuthStyle::ruleTick));
     } else {
         painter.setPen(QPen(m_unmetColor, 1.5));
         painter.setBrush(Qt::NoBrush);
@@ -64,6 +65,6 @@ void PasswordRuleItem::paintEvent(QPaintEvent*)
     }
     painter.setFont(textFont());
     painter.setPen(m_met ? met : m_unmetColor);
-    painter.drawText(
-        QRectF(kCircle + kGap, 0, width() - kCircle - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(QRectF(kRuleCircle + kRuleGap, 0, width() - kRuleCircle - kRuleGap, height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -15,8 +15,6 @@ public:
     bool isMet() const { return m_met; }
     void setMet(bool met);
 
-    static constexpr QRgb kMetColor = 0xFF2B7554;
-
     QSize sizeHint() const override;
 
 protected:

@@ -4,6 +4,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/auth/auth_style.h"
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/resend_countdown.h"
 #include "app/services/api/phone_verification_service.h"
@@ -15,7 +16,6 @@
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/phone_number_input.h"
 #include "packages/core/clock/clock_timer.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
 #include "packages/design_system/foundation/round_icon_button.h"
@@ -50,7 +50,7 @@ public:
     explicit PhoneBadge(QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(88, 88);
+        setFixedSize(AuthStyle::phoneBadgeSize, AuthStyle::phoneBadgeSize);
     }
 
 protected:
@@ -58,10 +58,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(argb(0x4DFFFFFF), 2));
-        painter.setBrush(argb(0x26FFFFFF));
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        MaterialIcons::paint(painter, QRectF(24, 24, 40, 40), MaterialIcon::phone_iphone, Qt::white);
+        painter.setPen(QPen(argb(AuthStyle::phoneBadgeRing), AuthStyle::phoneBadgeRingWidth));
+        painter.setBrush(argb(AuthStyle::phoneBadgeFill));
+        const double inset = AuthStyle::phoneBadgeRingWidth / 2;
+        painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        const double icon = AuthStyle::phoneBadgeIconSize;
+        MaterialIcons::paint(painter, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+            MaterialIcon::phone_iphone, argb(AuthStyle::phoneBadgeIcon));
     }
 };
 
@@ -70,10 +73,10 @@ FilledButton::Style textButtonStyle()
     FilledButton::Style style;
     style.fill = Qt::transparent;
     style.disabledFill = Qt::transparent;
-    style.foreground = Qt::white;
-    style.disabledForeground = argb(0x80FFFFFF);
-    style.height = 40;
-    style.label = AuthTextStyles::poppins(15, 500, Qt::white);
+    style.foreground = argb(AuthStyle::linkButtonText);
+    style.disabledForeground = argb(AuthStyle::linkButtonDisabled);
+    style.height = AuthStyle::linkButtonHeight;
+    style.label = AuthTextStyles::poppins(AuthStyle::linkButtonLabelSize, 500, argb(AuthStyle::linkButtonText));
     return style;
 }
 
@@ -106,29 +109,33 @@ PhoneVerificationScreen::~PhoneVerificationScreen() = default;
 
 void PhoneVerificationScreen::build()
 {
-    m_background = new CyberpunkBackground(argb(BrandColors::magenta), argb(BrandColors::pink), 0.12, this);
+    m_background
+        = new CyberpunkBackground(argb(AuthStyle::page), argb(AuthStyle::pageGlow), AuthStyle::pageGlowOpacity, this);
 
     m_scroll = new QScrollArea(this);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 72, 24, 32);
+    column->setContentsMargins(AuthStyle::phonePadding);
     column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(new PhoneBadge(content), 0, Qt::AlignHCenter);
-    column->addSpacing(28);
+    column->addSpacing(AuthStyle::phoneBadgeGap);
 
-    TextStyle titleStyle = AuthTextStyles::poppins(28, 700, Qt::white);
+    TextStyle titleStyle = AuthTextStyles::poppins(AuthStyle::phoneTitleSize, 700, argb(AuthStyle::onPage));
     titleStyle.fontFamily = FontFamilies::chillax;
     m_title = new StyledText(QString(), titleStyle, content);
     m_title->setObjectName(QStringLiteral("phoneTitle"));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(m_title);
-    column->addSpacing(10);
-    m_subtitle = new StyledText(QString(), AuthTextStyles::poppins(15, 400, argb(0xD9FFFFFF), 1.5), content);
+    column->addSpacing(AuthStyle::phoneTitleGap);
+    m_subtitle = new StyledText(QString(),
+        AuthTextStyles::poppins(
+            AuthStyle::phoneSubtitleSize, 400, argb(AuthStyle::phoneSubtitle), AuthStyle::phoneSubtitleLineHeight),
+        content);
     m_subtitle->setObjectName(QStringLiteral("phoneSubtitle"));
     m_subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(m_subtitle);
-    column->addSpacing(32);
+    column->addSpacing(AuthStyle::phoneSubtitleGap);
 
     m_inputs = new QStackedWidget(content);
     m_phoneInput = new PhoneNumberInput(QStringLiteral("US"), m_inputs);
@@ -150,37 +157,42 @@ void PhoneVerificationScreen::build()
     m_inputs->addWidget(codePage);
     m_inputs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(m_inputs);
-    column->addSpacing(16);
+    column->addSpacing(AuthStyle::phoneSectionGap);
 
     m_errorBox = new QLabel(content);
     m_errorBox->setObjectName(QStringLiteral("phoneError"));
     m_errorBox->setWordWrap(true);
     m_errorBox->setAlignment(Qt::AlignCenter);
-    m_errorBox->setStyleSheet(QStringLiteral("QLabel { background: rgba(239, 68, 68, 64); border: 1px solid "
-                                             "rgba(239, 68, 68, 128); border-radius: 12px; color: white; "
-                                             "padding: 12px; font-size: 14px; }"));
+    m_errorBox->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: %3px; "
+                       "color: %4; padding: %5px; font-size: %6px; }")
+            .arg(AuthStyle::css(AuthStyle::phoneErrorFill), AuthStyle::css(AuthStyle::phoneErrorBorder))
+            .arg(AuthStyle::cardRadius)
+            .arg(AuthStyle::css(AuthStyle::phoneErrorText))
+            .arg(AuthStyle::phoneErrorPadding)
+            .arg(AuthStyle::phoneErrorFontSize));
     column->addWidget(m_errorBox);
-    column->addSpacing(16);
+    column->addSpacing(AuthStyle::phoneSectionGap);
 
     FilledButton::Style mainStyle;
-    mainStyle.fill = Qt::white;
-    mainStyle.disabledFill = argb(0xB3FFFFFF);
-    mainStyle.foreground = argb(BrandColors::magenta);
-    mainStyle.disabledForeground = argb(BrandColors::magenta);
-    mainStyle.height = 56;
-    mainStyle.radius = 16;
-    mainStyle.loaderColor = argb(BrandColors::magenta);
-    mainStyle.label = AuthTextStyles::poppins(17, 600, argb(BrandColors::magenta));
+    mainStyle.fill = argb(AuthStyle::phoneButtonFill);
+    mainStyle.disabledFill = argb(AuthStyle::phoneButtonDisabledFill);
+    mainStyle.foreground = argb(AuthStyle::phoneButtonText);
+    mainStyle.disabledForeground = argb(AuthStyle::phoneButtonText);
+    mainStyle.height = AuthStyle::filledButtonHeight;
+    mainStyle.radius = AuthStyle::filledButtonRadius;
+    mainStyle.loaderColor = argb(AuthStyle::phoneButtonText);
+    mainStyle.label = AuthTextStyles::poppins(AuthStyle::phoneButtonLabelSize, 600, argb(AuthStyle::phoneButtonText));
     mainStyle.fullWidth = true;
     m_mainButton = new FilledButton(QString(), {}, mainStyle, content);
     m_mainButton->setObjectName(QStringLiteral("phoneMainButton"));
     column->addWidget(m_mainButton);
-    column->addSpacing(12);
+    column->addSpacing(AuthStyle::phoneButtonGap);
 
     m_codeActions = new QWidget(content);
     auto* actions = new QVBoxLayout(m_codeActions);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(4);
+    actions->setSpacing(AuthStyle::phoneActionSpacing);
     m_changeNumberButton = new FilledButton(
         QStringLiteral("Change phone number"), [this] { goBackToPhoneEntry(); }, textButtonStyle(), m_codeActions);
     m_changeNumberButton->setObjectName(QStringLiteral("changeNumberButton"));
@@ -194,7 +206,8 @@ void PhoneVerificationScreen::build()
     setClearScrollContent(m_scroll, content);
 
     auto* back = new RoundIconButton(
-        MaterialIcon::arrow_back_ios_new, 18, 44, Qt::white, [this] { goBack(); }, this);
+        MaterialIcon::arrow_back_ios_new, AuthStyle::backButtonIconSize, AuthStyle::backButtonSize,
+        argb(AuthStyle::backButtonIcon), [this] { goBack(); }, this);
     back->setObjectName(QStringLiteral("phoneBack"));
     back->setStyleSheet(QString());
     m_backButton = back;
@@ -202,7 +215,7 @@ void PhoneVerificationScreen::build()
     m_veil = new QWidget(this);
     m_veil->setObjectName(QStringLiteral("phoneVeil"));
     m_veil->setAttribute(Qt::WA_StyledBackground);
-    m_veil->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 77);"));
+    m_veil->setStyleSheet(QStringLiteral("background: %1;").arg(AuthStyle::css(AuthStyle::phoneVeil)));
     m_veil->hide();
 }
 
@@ -211,7 +224,8 @@ void PhoneVerificationScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_background->setGeometry(rect());
     m_scroll->setGeometry(rect());
-    m_backButton->setGeometry(16, 16, 44, 44);
+    m_backButton->setGeometry(
+        QRect(AuthStyle::backButtonAt, QSize(AuthStyle::backButtonSize, AuthStyle::backButtonSize)));
     m_backButton->raise();
     m_veil->setGeometry(rect());
     m_veil->raise();
@@ -220,7 +234,7 @@ void PhoneVerificationScreen::resizeEvent(QResizeEvent* event)
 void PhoneVerificationScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), argb(BrandColors::magenta));
+    painter.fillRect(rect(), argb(AuthStyle::page));
 }
 
 void PhoneVerificationScreen::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "app/features/auth/social_sign_in_button.h"
 
 #include "app/core/design/typography.h"
+#include "app/features/auth/auth_style.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/ink_response.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr double kHeight = 56.0;
-constexpr double kMarkSize = 22.0;
+constexpr double kHeight = AuthStyle::methodButtonHeight;
+constexpr double kMarkSize = AuthStyle::methodMarkSize;
 
 } // namespace
 
@@ -43,7 +44,7 @@ void SocialSignInButton::setLabelSize(double size)
 
 QSize SocialSignInButton::sizeHint() const
 {
-    return { 320, static_cast<int>(kHeight) };
+    return { AuthStyle::methodButtonWidth, static_cast<int>(kHeight) };
 }
 
 void SocialSignInButton::paintEvent(QPaintEvent*)
@@ -53,14 +54,14 @@ void SocialSignInButton::paintEvent(QPaintEvent*)
     QPainterPath pill;
     pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kHeight / 2, kHeight / 2);
     const bool filled = m_mark != Mark::person;
-    painter.fillPath(pill, filled ? QColor(Qt::white) : QColor::fromRgba(0x26FFFFFF));
+    painter.fillPath(pill, argb(filled ? AuthStyle::providerButtonFill : AuthStyle::emailButtonFill));
     if (!filled) {
-        painter.setPen(QPen(QColor::fromRgba(0x80FFFFFF), 1.5));
+        painter.setPen(QPen(argb(AuthStyle::emailButtonBorder), AuthStyle::methodBorderWidth));
         painter.drawPath(pill);
     }
     m_ink->paint(painter, pill);
 
-    const QColor labelColour = filled ? QColor::fromRgba(0xFF1F2937) : QColor(Qt::white);
+    const QColor labelColour = argb(filled ? AuthStyle::providerButtonText : AuthStyle::onPage);
     TextStyle style;
     style.fontFamily = FontFamilies::poppins;
     style.fontSize = m_labelSize;
@@ -69,7 +70,7 @@ void SocialSignInButton::paintEvent(QPaintEvent*)
     TextPainter label(text(), style, 1);
     label.layout(width() - 2 * kHeight);
     const double labelWidth = label.size().width();
-    const double gap = 12.0;
+    const double gap = AuthStyle::methodMarkGap;
     const double total = kMarkSize + gap + labelWidth;
     const double left = (width() - total) / 2;
     const QRectF markRect(left, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
@@ -78,10 +79,10 @@ void SocialSignInButton::paintEvent(QPaintEvent*)
         paintGoogleMark(painter, markRect);
         break;
     case Mark::apple:
-        paintAppleMark(painter, markRect, Qt::black);
+        paintAppleMark(painter, markRect, argb(AuthStyle::appleMark));
         break;
     case Mark::person:
-        MaterialIcons::paint(painter, markRect, MaterialIcon::person_outline, Qt::white);
+        MaterialIcons::paint(painter, markRect, MaterialIcon::person_outline, argb(AuthStyle::onPage));
         break;
     }
     label.paint(painter, QPointF(left + kMarkSize + gap, (height() - label.size().height()) / 2));
@@ -100,12 +101,12 @@ void SocialSignInButton::paintGoogleMark(QPainter& painter, const QRectF& rect)
         painter.setPen(QPen(QColor::fromRgb(colour), stroke, Qt::SolidLine, Qt::FlatCap));
         painter.drawArc(ring, static_cast<int>(startDegrees * 16), static_cast<int>(spanDegrees * 16));
     };
-    arc(0xFF4285F4, -40, 40);
-    arc(0xFF34A853, -140, 100);
-    arc(0xFFFBBC05, 160, 60);
-    arc(0xFFEA4335, 40, 120);
+    arc(AuthStyle::googleBlue, -40, 40);
+    arc(AuthStyle::googleGreen, -140, 100);
+    arc(AuthStyle::googleYellow, 160, 60);
+    arc(AuthStyle::googleRed, 40, 120);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(0xFF4285F4));
+    painter.setBrush(QColor::fromRgb(AuthStyle::googleBlue));
     painter.drawRect(QRectF(rect.center().x(), rect.center().y() - stroke / 2, side / 2 - stroke * 0.05, stroke));
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/auth/auth_style.h"
 #include "app/features/auth/auth_text_styles.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
@@ -15,7 +16,6 @@
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/haptics/haptic_feedback.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
@@ -42,14 +42,13 @@ struct Palette {
     QColor buttonText;
 };
 
+// On the magenta page by day; by night on the theme's own background.
 Palette termsPalette()
 {
-    if (TalvioTheme::isDark()) {
-        return { argb(0xFF0D0D0D), Qt::white, argb(0xB3FFFFFF), argb(0x0FFFFFFF), argb(0x1AFFFFFF),
-            argb(BrandColors::magenta), argb(0x26B8205B), argb(BrandColors::magenta), Qt::white };
-    }
-    return { argb(BrandColors::magenta), Qt::white, argb(0xD9FFFFFF), argb(0x1FFFFFFF), argb(0x33FFFFFF), Qt::white,
-        argb(0x26FFFFFF), Qt::white, argb(BrandColors::magenta) };
+    const bool dark = TalvioTheme::isDark();
+    const AuthStyle::TermsColors& c = dark ? AuthStyle::termsDark : AuthStyle::termsLight;
+    return { dark ? TalvioTheme::scaffoldBg() : argb(AuthStyle::page), argb(c.text), argb(c.secondaryText),
+        argb(c.cardFill), argb(c.cardBorder), argb(c.icon), argb(c.iconFill), argb(c.buttonFill), argb(c.buttonText) };
 }
 
 QUrl page(const char* path)
@@ -65,20 +64,25 @@ public:
         , m_colours(colours)
     {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(14);
+        row->setContentsMargins(AuthStyle::termsCardPadding);
+        row->setSpacing(AuthStyle::termsCardRowSpacing);
         auto* badge = new QWidget(this);
-        badge->setFixedSize(40, 40);
+        badge->setFixedSize(AuthStyle::termsBadgeSize, AuthStyle::termsBadgeSize);
         auto* badgeLayout = new QVBoxLayout(badge);
-        badgeLayout->setContentsMargins(9, 9, 9, 9);
-        badgeLayout->addWidget(new MaterialIconView(card.icon, 22, colours.icon, badge));
+        const int inset = AuthStyle::termsBadgePadding;
+        badgeLayout->setContentsMargins(inset, inset, inset, inset);
+        badgeLayout->addWidget(new MaterialIconView(card.icon, AuthStyle::termsBadgeIconSize, colours.icon, badge));
         m_badge = badge;
         row->addWidget(badge, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        auto* title = new StyledText(card.title, AuthTextStyles::poppins(15, 600, colours.text), this);
+        texts->setSpacing(AuthStyle::termsCardTextSpacing);
+        auto* title = new StyledText(
+            card.title, AuthTextStyles::poppins(AuthStyle::termsCardTitleSize, 600, colours.text), this);
         title->setObjectName(QStringLiteral("cardTitle"));
-        auto* body = new StyledText(card.text, AuthTextStyles::poppins(13, 400, colours.secondaryText, 1.45), this);
+        auto* body = new StyledText(card.text,
+            AuthTextStyles::poppins(
+                AuthStyle::termsCardTextSize, 400, colours.secondaryText, AuthStyle::termsCardTextLineHeight),
+            this);
         body->setObjectName(QStringLiteral("cardText"));
         texts->addWidget(title);
         texts->addWidget(body);
@@ -91,7 +95,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        card.addRoundedRect(
+            QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AuthStyle::termsCardRadius, AuthStyle::termsCardRadius);
         painter.fillPath(card, m_colours.cardFill);
         painter.setPen(QPen(m_colours.cardBorder, 1));
         painter.drawPath(card);
@@ -119,7 +124,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const double fade = qMin(24.0, height() / 4.0);
+        const double fade = qMin(AuthStyle::termsEdgeFade, height() / 4.0);
         QColor clear = m_colour;
         clear.setAlpha(0);
         QLinearGradient top(0, 0, 0, fade);
@@ -238,55 +243,56 @@ void TermsAndPrivacy::build()
 {
     const Palette colours = termsPalette();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 20);
+    column->setContentsMargins(AuthStyle::termsPadding);
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(AuthStyle::termsHeaderSpacing);
     if (!isFirstTime) {
-        auto* back = new RoundIconButton(MaterialIcon::arrow_back_ios_new, 20, 40, colours.text, [this] {
-            HapticFeedback::lightImpact();
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->pop();
-        });
+        auto* back = new RoundIconButton(MaterialIcon::arrow_back_ios_new, AuthStyle::termsBackIconSize,
+            AuthStyle::termsBackButtonSize, colours.text, [this] {
+                HapticFeedback::lightImpact();
+                if (Navigator* navigator = Navigator::of(this))
+                    navigator->pop();
+            });
         back->setObjectName(QStringLiteral("termsBack"));
         header->addWidget(back);
     }
-    TextStyle titleStyle = AuthTextStyles::poppins(26, 700, colours.text);
+    TextStyle titleStyle = AuthTextStyles::poppins(AuthStyle::termsTitleSize, 700, colours.text);
     titleStyle.fontFamily = FontFamilies::chillax;
     auto* title = new StyledText(QStringLiteral("Before You Start"), titleStyle, this);
     title->setObjectName(QStringLiteral("termsTitle"));
     header->addWidget(title, 1);
     column->addLayout(header);
-    column->addSpacing(4);
+    column->addSpacing(AuthStyle::termsTitleGap);
     auto* subtitle = new StyledText(QStringLiteral("A few important things to know"),
-        AuthTextStyles::poppins(15, 400, colours.secondaryText), this);
+        AuthTextStyles::poppins(AuthStyle::termsSubtitleSize, 400, colours.secondaryText), this);
     column->addWidget(subtitle);
-    column->addSpacing(16);
+    column->addSpacing(AuthStyle::termsSubtitleGap);
 
     auto* list = new FadingScrollArea(colours.background, this);
     list->setObjectName(QStringLiteral("termsCards"));
     auto* content = new QWidget;
     auto* cards = new QVBoxLayout(content);
-    cards->setContentsMargins(0, 8, 0, 8);
-    cards->setSpacing(12);
+    cards->setContentsMargins(AuthStyle::termsListPadding);
+    cards->setSpacing(AuthStyle::termsCardSpacing);
     for (const CardData& card : std::as_const(m_cards))
         cards->addWidget(buildCard(card));
     cards->addStretch(1);
     setClearScrollContent(list, content);
     column->addWidget(list, 1);
-    column->addSpacing(12);
+    column->addSpacing(AuthStyle::termsLinksGap);
     column->addWidget(buildLinks(), 0, Qt::AlignHCenter);
-    column->addSpacing(16);
+    column->addSpacing(AuthStyle::termsButtonGap);
 
     FilledButton::Style buttonStyle;
     buttonStyle.fill = colours.buttonFill;
     buttonStyle.disabledFill = colours.buttonFill;
     buttonStyle.foreground = colours.buttonText;
     buttonStyle.disabledForeground = colours.buttonText;
-    buttonStyle.height = 56;
-    buttonStyle.radius = 16;
-    buttonStyle.label = AuthTextStyles::poppins(16, 600, colours.buttonText);
+    buttonStyle.height = AuthStyle::filledButtonHeight;
+    buttonStyle.radius = AuthStyle::filledButtonRadius;
+    buttonStyle.label = AuthTextStyles::poppins(AuthStyle::termsButtonLabelSize, 600, colours.buttonText);
     buttonStyle.fullWidth = true;
     auto* agree = new FilledButton(
         QStringLiteral("I Agree to Terms & Continue"), [this] { accept(); }, buttonStyle, this);
@@ -305,14 +311,14 @@ QWidget* TermsAndPrivacy::buildLinks()
     auto* links = new QWidget(this);
     auto* row = new QHBoxLayout(links);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    TextStyle linkStyle = AuthTextStyles::poppins(13, 500, colours.text);
+    row->setSpacing(AuthStyle::termsLinkSpacing);
+    TextStyle linkStyle = AuthTextStyles::poppins(AuthStyle::termsLinkSize, 500, colours.text);
     const QList<QPair<QString, QUrl>> pages = { { QStringLiteral("Terms of Service"), termsOfServiceUrl() },
         { QStringLiteral("EULA"), eulaUrl() }, { QStringLiteral("Privacy Policy"), privacyPolicyUrl() } };
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
-            row->addWidget(
-                new StyledText(QStringLiteral("•"), AuthTextStyles::poppins(13, 400, colours.secondaryText), links));
+            row->addWidget(new StyledText(QStringLiteral("•"),
+                AuthTextStyles::poppins(AuthStyle::termsLinkSize, 400, colours.secondaryText), links));
         const QUrl url = pages[i].second;
         auto* link = new LinkLabel(
             pages[i].first, linkStyle, [url] { launchUrl(url); }, links);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/chat/chat_style.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -19,10 +21,10 @@ class RevealedReplyLayout {
 public:
     struct Style {
         QFont font;
-        QColor color { 0xFF404446u };
-        QColor highlightColor { 0x5500719Cu };
-        qreal lineHeight = 1.5;
-        qreal blockSpacing = 8.0;
+        QColor color = ChatStyle::standard().replyText;
+        QColor highlightColor = ChatStyle::standard().spokenWordHighlight;
+        qreal lineHeight = ChatStyle::standard().replyLineHeight;
+        qreal blockSpacing = ChatStyle::standard().sentenceSpacing;
     };
 
     explicit RevealedReplyLayout(Style style);

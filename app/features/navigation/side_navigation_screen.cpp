@@ -11,8 +11,8 @@
 #include "app/features/navigation/state/navigation_controller.h"
 #include "app/features/navigation/state/navigation_state.h"
 #include "app/features/navigation/widgets/navigation_menu_list.h"
+#include "app/features/navigation/widgets/side_menu_style.h"
 #include "app/l10n/app_localizations.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 
 #include <QGridLayout>
@@ -51,7 +51,8 @@ SideNavigationScreen::SideNavigationScreen(QWidget* parent)
     headerLayout->addWidget(title, 0, 0, Qt::AlignCenter);
     headerLayout->addWidget(back, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
 
-    m_loading = new CircularProgressIndicator(Qt::white, 4.0, 36.0, this);
+    const SideMenuStyle& style = SideMenuStyle::standard();
+    m_loading = new CircularProgressIndicator(style.foreground, style.loaderStroke, style.loaderSize, this);
     m_loading->setObjectName(QStringLiteral("loadingIndicator"));
 
     m_menuList = new NavigationMenuList;
@@ -87,7 +88,7 @@ bool SideNavigationScreen::isShowingLoading() const
 
 void SideNavigationScreen::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), argb(BrandColors::magenta));
+    QPainter(this).fillRect(rect(), SideMenuStyle::standard().panel);
 }
 
 void SideNavigationScreen::changeEvent(QEvent* event)

@@ -1,8 +1,14 @@
 #include "app/services/api/user_service.h"
 
 #include "app/api/authentication_service.h"
+#include "app/api/direct_request.h"
+#include "app/config/env_config.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/session/user_session.h"
 #include "app/models/create_user_request.h"
+#include "app/platform/shared_preferences.h"
 #include "app/utils/app_exception.h"
+#include "app/utils/exception_text.h"
 #include "app/utils/timezone_helper.h"
 
 #include <functional>
@@ -277,4 +283,101 @@ QCoro::Task<BioGenerationResult> UserService::generateBio(std::optional<QString>
     const Call call = [endpoint](const QString& valid) { return makePostRequest(endpoint, valid); };
     return recordOperation<BioGenerationResult>(
         "generateBio", std::move(token), endpoint, call, readRecord<BioGenerationResult>);
+}
+
+namespace {
+
+void trackHandle(const QString& event, const std::optional<QVariantMap>& properties = std::nullopt)
+{
+    MixpanelAnalyticsService::instance().track(event, properties);
+}
+
+void trackHandleFailure(const QString& reason)
+{
+    trackHandle(QStringLiteral("handle_autogen_failed"), QVariantMap { { QStringLiteral("reason"), reason } });
+}
+
+QString handleFieldText(const Json& object, const char* key)
+{
+    return DirectRequest::textOf(object, key).value_or(QString());
+}
+
+// The handle requests carry only the JSON headers and the token, and wait at most 10 s.
+QCoro::Task<HttpResponse> sendHandleRequest(
+    QByteArray method, QString path, QString token, QueryParams query, std::optional<Json> body)
+{
+    const QUrl url = DirectRequest::url(EnvConfig::apiBaseUrl(), path, query);
+    const HttpRequest request = DirectRequest::request(
+        std::move(method), url, DirectRequest::jsonHeaders(token), body, UserService::kHandleRequestTimeoutMs);
+    return DirectRequest::send(QStringLiteral("UserService"), request);
+}
+
+bool isStored(const std::optional<QString>& value)
+{
+    return value && !value->isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<> UserService::autoGenerateHandle(QString userId, QString token)
+{
+    try {
+        SharedPreferences& store = SharedPreferences::instance();
+        const QString key = QString::fromLatin1(kHandleAutogenLastAttemptAt);
+        if (const std::optional<QString> last = store.getString(key)) {
+            const std::optional<IsoDateTime> lastAttempt = IsoDateTime::parse(*last);
+            if (!lastAttempt)
+                throw std::runtime_error("Invalid date format: " + last->toStdString());
+            const qint64 elapsedMs
+                = IsoDateTime::now().millisecondsSinceEpoch() - lastAttempt->millisecondsSinceEpoch();
+            if (elapsedMs < kHandleAutogenThrottleSeconds * 1000) {
+                trackHandle(QStringLiteral("handle_autogen_skipped_throttled"));
+                co_return;
+            }
+        }
+        store.setString(key, IsoDateTime::now().toString());
+
+        const QueryParams userQuery = { { QStringLiteral("user_id"), userId } };
+        const HttpResponse userInfo
+            = co_await sendHandleRequest("GET", QStringLiteral("/getUserInfo"), token, userQuery, std::nullopt);
+        if (userInfo.statusCode != 200) {
+            trackHandleFailure(QStringLiteral("get_user_info_%1").arg(userInfo.statusCode));
+            co_return;
+        }
+        const Json user = DirectRequest::object(userInfo);
+        if (!handleFieldText(user, "handle").isEmpty()) {
+            trackHandle(QStringLiteral("handle_autogen_skipped_exists"));
+            co_return;
+        }
+        const QString firstName = handleFieldText(user, "first_name");
+        const QString lastName = handleFieldText(user, "last_name");
+        if (firstName.isEmpty() && lastName.isEmpty()) {
+            trackHandle(QStringLiteral("handle_autogen_skipped_no_name"));
+            co_return;
+        }
+
+        trackHandle(QStringLiteral("handle_autogen_started"));
+        const Json body = { { "first_name", firstName }, { "last_name", lastName } };
+        const HttpResponse generated
+            = co_await sendHandleRequest("POST", QStringLiteral("/handle/auto-generate"), token, QueryParams(), body);
+        if (generated.statusCode != 200) {
+            trackHandleFailure(QStringLiteral("auto_generate_%1").arg(generated.statusCode));
+            co_return;
+        }
+        const Json answer = DirectRequest::object(generated);
+        userServiceLog("Handle generated: " + handleFieldText(answer, "handle"));
+        trackHandle(QStringLiteral("handle_autogen_succeeded"));
+        store.remove(key);
+    } catch (...) {
+        trackHandleFailure(exceptionText(std::current_exception()).left(100));
+    }
+}
+
+QCoro::Task<> UserService::retryHandleAutoGenIfNeeded()
+{
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    const std::optional<QString> token = co_await UserSession::instance().token();
+    // Nobody waits for the generation itself.
+    if (isStored(userId) && isStored(token))
+        autoGenerateHandle(*userId, *token);
 }

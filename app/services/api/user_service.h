@@ -19,8 +19,17 @@
 // Operations that return a record raise AppException whose message is the request core's user
 // text for what went wrong (getErrorMessage); those that return a bool answer false, and
 // getUserId empty text, on any failure.
+//
+// It also gives a user without a handle one made by the backend from their names, once a sign-in
+// has passed the gate.
 class UserService : public ApiBaseService {
 public:
+    // Preferences key of the last handle generation attempt (local ISO-8601 time).
+    static constexpr auto kHandleAutogenLastAttemptAt = "handle_autogen_last_attempt_at";
+    // At most one generation attempt this often, until one succeeds.
+    static constexpr qint64 kHandleAutogenThrottleSeconds = 300;
+    static constexpr qint64 kHandleRequestTimeoutMs = 10'000;
+
     static QCoro::Task<UserModel> getUserData(QString userId, std::optional<QString> token);
     static QCoro::Task<QString> getUserId(std::optional<QString> token);
     static QCoro::Task<CreateUserModal> createUser(
@@ -39,4 +48,13 @@ public:
     // A refused handle (taken, cooling down, malformed) is a result; other statuses raise.
     static QCoro::Task<SetHandleResult> setHandle(QString handle, std::optional<QString> token);
     static QCoro::Task<BioGenerationResult> generateBio(std::optional<QString> token);
+
+    // Generates a handle for a user who has none but has a name: reads the record, then asks the
+    // backend to make one from the names (it adds a number while one is taken). Both requests go
+    // straight to the backend with the token. At most one attempt per throttle period until one
+    // succeeds. Reports through analytics only; completes when it has ended and never raises.
+    static QCoro::Task<> autoGenerateHandle(QString userId, QString token);
+    // Starts autoGenerateHandle for the stored user when a user id and a token are stored;
+    // completes once it has started.
+    static QCoro::Task<> retryHandleAutoGenIfNeeded();
 };

@@ -2,6 +2,8 @@
 
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/widgets/modals/dialog_style.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,17 +11,23 @@
 
 namespace {
 
-constexpr QRgb kTitleColour = 0xFF333333;
-constexpr QRgb kMessageColour = 0xFF757575;
 constexpr int kWidth = 340;
 
-QString css(QRgb colour)
+// A label in its own colour and size, on the app's font.
+void setLook(QLabel* label, const QColor& colour, int pixelSize, QFont::Weight weight = QFont::Normal)
 {
-    return QColor::fromRgba(colour).name(QColor::HexArgb);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
 }
 
 QPushButton* actionButton(const DialogAction& action, QWidget* parent)
 {
+    const DialogStyle& style = DialogStyle::standard();
     auto* button = new QPushButton(action.label, parent);
     button->setCursor(Qt::PointingHandCursor);
     // Haptic pulses have no desktop counterpart.
@@ -31,23 +39,26 @@ QPushButton* actionButton(const DialogAction& action, QWidget* parent)
         button->setObjectName(QStringLiteral("dialogTextAction"));
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
-                                             "font-size: 13px; padding: 8px; }")
-                                  .arg(css(kMessageColour)));
+                                             "font-size: %2px; padding: 8px; }")
+                                  .arg(cssColor(style.message))
+                                  .arg(style.textActionFontSize));
         return button;
     }
-    QRgb fill = BaseDialog::kSecondary;
+    QColor fill = style.secondary;
     if (action.isPrimary)
-        fill = action.isDestructive ? BaseDialog::kDestructive : BaseDialog::kAccent;
-    const QRgb text = action.isPrimary ? 0xFFFFFFFF : kTitleColour;
+        fill = action.isDestructive ? style.destructive : style.accent;
+    const QColor text = action.isPrimary ? style.onAccent : style.title;
     button->setObjectName(
         action.isPrimary ? QStringLiteral("dialogPrimaryAction") : QStringLiteral("dialogSecondaryAction"));
-    button->setProperty("fillColor", QColor::fromRgba(fill));
+    button->setProperty("fillColor", fill);
     button->setMinimumHeight(50);
     button->setIcon(action.icon);
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; background: %1; color: %2; "
-                                         "font-size: 16px; font-weight: 600; padding: 0 16px; }")
-                              .arg(css(fill), css(text)));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %3px; background: %1; color: %2; "
+                                         "font-size: %4px; font-weight: 600; padding: 0 16px; }")
+                              .arg(cssColor(fill), cssColor(text))
+                              .arg(style.actionRadius)
+                              .arg(style.actionFontSize));
     return button;
 }
 
@@ -57,9 +68,12 @@ BaseDialog::BaseDialog(QWidget* icon, const QString& title, const QString& messa
     QWidget* content, QWidget* parent)
     : QWidget(parent)
 {
+    const DialogStyle& style = DialogStyle::standard();
     setObjectName(QStringLiteral("baseDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#baseDialog { background: white; border-radius: 24px; }"));
+    setStyleSheet(QStringLiteral("#baseDialog { background: %1; border-radius: %2px; }")
+                      .arg(cssColor(style.card))
+                      .arg(style.cardRadius));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 28, 24, 20);
@@ -73,14 +87,14 @@ BaseDialog::BaseDialog(QWidget* icon, const QString& title, const QString& messa
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 700;").arg(css(kTitleColour)));
+    setLook(titleLabel, style.title, style.titleFontSize, QFont::Bold);
     layout->addWidget(titleLabel);
     layout->addSpacing(8);
     auto* messageLabel = new QLabel(message, this);
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
-    messageLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(css(kMessageColour)));
+    setLook(messageLabel, style.message, style.messageFontSize);
     layout->addWidget(messageLabel);
     if (content) {
         layout->addSpacing(16);
@@ -113,7 +127,7 @@ QCoro::Task<QVariant> BaseDialog::show(
         co_return QVariant();
     }
     PopupRouteOptions options;
-    options.barrierColor = QColor::fromRgba(kBarrier);
+    options.barrierColor = DialogStyle::standard().barrier;
     options.barrierDismissible = false;
     const QVariant result = co_await navigator->pushPopup(dialog, options);
     co_return result;

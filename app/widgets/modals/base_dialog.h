@@ -22,10 +22,5 @@ public:
     static QCoro::Task<QVariant> show(QWidget* context, QString title, QString message, QWidget* icon,
         QList<DialogAction> actions, QWidget* content = nullptr);
 
-    static constexpr QRgb kAccent = 0xFFB8205B;
-    static constexpr QRgb kDestructive = 0xFFE53935;
-    static constexpr QRgb kSecondary = 0xFFF5F5F5;
-    static constexpr QRgb kBarrier = 0xB3000000;
-
     QSize sizeHint() const override;
 };

@@ -353,6 +353,24 @@ QPainterPath pathFor(MaterialIcon icon)
         body.addRoundedRect(QRectF(6.5, 1.5, 11.0, 21.0), 2.2, 2.2);
         return stroked(body, 1.9).united(stroked(polyline({ { 10.5, 19.0 }, { 13.5, 19.0 } }), 1.6));
     }
+    case MaterialIcon::cancel: {
+        const QPainterPath cross = stroked(polyline({ { 8.6, 8.6 }, { 15.4, 15.4 } }), 2.2)
+                                       .united(stroked(polyline({ { 15.4, 8.6 }, { 8.6, 15.4 } }), 2.2));
+        return circle({ 12, 12 }, 10.0).subtracted(cross);
+    }
+    case MaterialIcon::monetization_on: {
+        // A disc with a dollar sign cut out of it: an S of two arcs and a bar through it.
+        QPainterPath s;
+        s.moveTo(14.8, 8.9);
+        s.cubicTo(14.4, 7.9, 13.4, 7.3, 12.0, 7.3);
+        s.cubicTo(10.3, 7.3, 9.2, 8.2, 9.2, 9.5);
+        s.cubicTo(9.2, 12.4, 14.9, 11.2, 14.9, 14.4);
+        s.cubicTo(14.9, 15.8, 13.7, 16.7, 12.0, 16.7);
+        s.cubicTo(10.5, 16.7, 9.4, 16.0, 9.0, 14.9);
+        const QPainterPath sign
+            = stroked(s, 1.8).united(stroked(polyline({ { 12.0, 5.4 }, { 12.0, 18.6 } }), 1.6, Qt::FlatCap));
+        return circle({ 12, 12 }, 10.0).subtracted(sign);
+    }
     }
     return {};
 }
@@ -426,6 +444,10 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("description_outlined");
     case MaterialIcon::phone_iphone:
         return QStringLiteral("phone_iphone");
+    case MaterialIcon::cancel:
+        return QStringLiteral("cancel");
+    case MaterialIcon::monetization_on:
+        return QStringLiteral("monetization_on");
     }
     return {};
 }

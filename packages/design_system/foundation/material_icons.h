@@ -41,10 +41,12 @@ enum class MaterialIcon {
     storage,
     description_outlined,
     phone_iphone,
+    cancel,
+    monetization_on,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::phone_iphone;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::monetization_on;
 
 class MaterialIcons {
 public:

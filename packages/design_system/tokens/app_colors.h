@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QRgb>
-#include <QtGlobal>
+#include "packages/design_system/foundation/brand_colors.h"
 
-// The colours of the design-system package (ARGB).
+// The colours of the design-system package and the plain colours that the app's theme, its
+// components and its widgets share (ARGB). Each colour is written once; a name that means the
+// same colour elsewhere refers to it.
 struct AppColors {
     // Sky blue: button fill, text-button text, focused field border, info toast.
-    static constexpr QRgb primary = 0xFF2BC5FF;
+    static constexpr QRgb primary = BrandColors::skyBlue;
     // Disabled button fill and text, enabled and disabled field border.
     static constexpr QRgb neutral = 0xFFD0D5DD;
     // Error toast, field error border and text, status-card bar.
@@ -17,5 +18,89 @@ struct AppColors {
     static constexpr QRgb fieldLabel = 0xFF555555;
     static constexpr QRgb fieldHint = 0xFF969B9E;
     static constexpr QRgb toastPanel = 0xFF2D2D2D;
-    static constexpr QRgb surface = 0xFFFFFFFF;
+
+    static constexpr QRgb white = 0xFFFFFFFF;
+    static constexpr QRgb black = 0xFF000000;
+    static constexpr QRgb surface = white;
+
+    // The greys of the light palette.
+    // Primary text and icons.
+    static constexpr QRgb darkText = 0xFF1F2937;
+    // Secondary text and icons.
+    static constexpr QRgb greyText = 0xFF6B7280;
+    // Tertiary text, hints and chevrons.
+    static constexpr QRgb lightGrey = 0xFF9CA3AF;
+    // Lines, dividers, outlines and input borders.
+    static constexpr QRgb line = 0xFFE5E7EB;
+    // Input fills and avatar backgrounds.
+    static constexpr QRgb paleGrey = 0xFFF3F4F6;
+    // The page background.
+    static constexpr QRgb pageBackground = 0xFFF5F5F7;
+    // Card borders.
+    static constexpr QRgb cardBorder = 0xFFE8E8ED;
+    // Titles of dialogs, list rows and placeholders.
+    static constexpr QRgb titleText = 0xFF333333;
+    // Destructive actions and the dictation timer.
+    static constexpr QRgb destructive = 0xFFE53935;
+    // Dialog messages and their text actions.
+    static constexpr QRgb mediumGrey = 0xFF757575;
+    // The dialog's secondary actions.
+    static constexpr QRgb whiteSmoke = 0xFFF5F5F5;
+    // The spoken reply's text.
+    static constexpr QRgb charcoal = 0xFF404446;
+    // The idle microphone's gradient.
+    static constexpr QRgb slate = 0xFF9AA4B0;
+    static constexpr QRgb silver = 0xFFB9C1CA;
+    // The recording microphone's gradient and glow.
+    static constexpr QRgb coral = 0xFFFF6A6A;
+    static constexpr QRgb salmon = 0xFFFF8A80;
+    // The support list's panel.
+    static constexpr QRgb paleSky = 0xFFE6F7FF;
+    // The component snack bars: success, error, warning.
+    static constexpr QRgb emerald = 0xFF10B981;
+    static constexpr QRgb red = 0xFFEF4444;
+    static constexpr QRgb amber = 0xFFF59E0B;
+    // Coins and the page behind a payment's result, dark at any hour.
+    static constexpr QRgb coinGold = 0xFFF5B942;
+    static constexpr QRgb nightPage = 0xFF0D0D0D;
+    // The dark code dialogs' card, before its opacity.
+    static constexpr QRgb dialogInk = 0xFF1C1B29;
+    // Google's mark on its sign-in button.
+    static constexpr QRgb googleBlue = 0xFF4285F4;
+    static constexpr QRgb googleGreen = 0xFF34A853;
+    static constexpr QRgb googleYellow = 0xFFFBBC05;
+    static constexpr QRgb googleRed = 0xFFEA4335;
+
+    // White at several opacities: fields and rims on the magenta pages, and the dark palette.
+    static constexpr QRgb white8 = 0x14FFFFFF;
+    static constexpr QRgb white12 = 0x1FFFFFFF;
+    static constexpr QRgb white20 = 0x33FFFFFF;
+    static constexpr QRgb white30 = 0x4DFFFFFF;
+    static constexpr QRgb white50 = 0x80FFFFFF;
+    static constexpr QRgb white60 = 0x99FFFFFF;
+    static constexpr QRgb white67 = 0xAAFFFFFF;
+    static constexpr QRgb white70 = 0xB3FFFFFF;
+    static constexpr QRgb white96 = 0xF5FFFFFF;
+    // The dictation field's lower gradient stop: ice blue at 96 %.
+    static constexpr QRgb iceBlue96 = 0xF5EAF6FF;
+    // The word being spoken: cerulean at 33 %.
+    static constexpr QRgb cerulean33 = 0x5500719C;
+
+    // Black at 10 %: under the switch's thumb.
+    static constexpr QRgb black10 = 0x1A000000;
+    // Black at 54 %: an icon button's own grey.
+    static constexpr QRgb black54 = 0x8A000000;
+    // Black at 70 %: the barrier under a modal dialog.
+    static constexpr QRgb black70 = 0xB3000000;
+    // The barrier under popups and drawers.
+    static constexpr QRgb barrier = black54;
+
+    // The shadows of raised surfaces: key light close under them, ambient light spread wider.
+    static constexpr QRgb shadowUmbra = 0x33000000;
+    static constexpr QRgb shadowPenumbra = 0x24000000;
+    static constexpr QRgb shadowAmbient = 0x1F000000;
+
+    // The screen messenger's plain snack bar.
+    static constexpr QRgb snackBarBackground = 0xFF2F3033;
+    static constexpr QRgb snackBarText = 0xFFF1F0F4;
 };

@@ -1,6 +1,5 @@
 #include "packages/design_system/tokens/app_text_styles.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 namespace {
@@ -10,12 +9,12 @@ const QString kJost = QStringLiteral("Jost");
 
 TextStyle AppTextStyles::buttonLabel(double fontSize)
 {
-    return TextStyle { kMontserrat, fontSize, 600, 1.43, 0.1, Qt::white };
+    return TextStyle { kMontserrat, fontSize, 600, 1.43, 0.1, argb(AppColors::white) };
 }
 
 TextStyle AppTextStyles::fieldInput()
 {
-    return TextStyle { kJost, 16, 400, 1.5, 0.5, argb(0xFF1F2937) };
+    return TextStyle { kJost, 16, 400, 1.5, 0.5, argb(AppColors::darkText) };
 }
 
 TextStyle AppTextStyles::fieldLabel()
@@ -25,7 +24,7 @@ TextStyle AppTextStyles::fieldLabel()
 
 TextStyle AppTextStyles::toastMessage()
 {
-    return TextStyle { kJost, 14, 500, 1.43, 0.25, Qt::white };
+    return TextStyle { kJost, 14, 500, 1.43, 0.25, argb(AppColors::white) };
 }
 
 TextStyle AppTextStyles::fieldHelper()

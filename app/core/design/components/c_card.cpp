@@ -5,7 +5,7 @@
 
 namespace {
 
-BoxDecoration cardDecoration()
+BoxDecoration cCardDecoration()
 {
     BoxDecoration decoration;
     decoration.color = argb(CColors::white);
@@ -17,6 +17,6 @@ BoxDecoration cardDecoration()
 } // namespace
 
 CCard::CCard(QWidget* child, const QMargins& padding, QWidget* parent)
-    : DecoratedBox(child, cardDecoration(), padding, {}, parent)
+    : DecoratedBox(child, cCardDecoration(), padding, {}, parent)
 {
 }

@@ -19,5 +19,5 @@ TextStyle CTextStyles::rowSubtitle()
 
 TextStyle CTextStyles::snackBarMessage()
 {
-    return TextStyle { FontFamilies::poppins, 14, 400, 1.5, 0, Qt::white };
+    return TextStyle { FontFamilies::poppins, 14, 400, 1.5, 0, argb(CColors::white) };
 }

@@ -1,9 +1,9 @@
 #include "app/core/design/components/c_snack_bar.h"
 
+#include "app/core/design/components/c_colors.h"
 #include "app/core/design/components/c_snack_bar_view.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "packages/core/clock/clock_timer.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/overlay_layer.h"
 
 namespace {
@@ -38,15 +38,15 @@ void show(QWidget* context, const QString& message, QRgb background, MaterialIco
 
 void CSnackBar::success(QWidget* context, const QString& message)
 {
-    show(context, message, 0xFF10B981, MaterialIcon::check_circle_outline);
+    show(context, message, CColors::snackSuccess, MaterialIcon::check_circle_outline);
 }
 
 void CSnackBar::error(QWidget* context, const QString& message)
 {
-    show(context, message, 0xFFEF4444, MaterialIcon::error_outline);
+    show(context, message, CColors::snackError, MaterialIcon::error_outline);
 }
 
 void CSnackBar::warning(QWidget* context, const QString& message)
 {
-    show(context, message, 0xFFF59E0B, MaterialIcon::warning_amber_outlined);
+    show(context, message, CColors::snackWarning, MaterialIcon::warning_amber_outlined);
 }

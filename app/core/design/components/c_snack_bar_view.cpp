@@ -12,16 +12,16 @@ namespace {
 
 constexpr int kSideMargin = 20;
 constexpr int kBottomMargin = 16;
-constexpr double kRadius = 8;
+constexpr double kSnackBarViewRadius = 8;
 // Room around the panel for its shadow, which floats it above the page.
-constexpr int kShadowRoom = 12;
+constexpr int kSnackBarShadowRoom = 12;
 const QMargins kPadding(16, 14, 16, 14);
 
 const QList<BoxShadow>& floatingShadow()
 {
     static const QList<BoxShadow> shadows {
-        BoxShadow { argb(0x33000000), QPointF(0, 3), 5, -1 },
-        BoxShadow { argb(0x24000000), QPointF(0, 6), 10, 0 },
+        BoxShadow { argb(AppColors::shadowUmbra), QPointF(0, 3), 5, -1 },
+        BoxShadow { argb(AppColors::shadowPenumbra), QPointF(0, 6), 10, 0 },
     };
     return shadows;
 }
@@ -35,11 +35,12 @@ CSnackBarView::CSnackBarView(const QString& message, const QColor& background, M
 {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* iconView = new MaterialIconView(icon, 20, Qt::white, this);
+    auto* iconView = new MaterialIconView(icon, 20, argb(CColors::white), this);
     m_message = new StyledText(message, CTextStyles::snackBarMessage(), this);
     m_message->setObjectName(QStringLiteral("message"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding + QMargins(kShadowRoom, kShadowRoom, kShadowRoom, kShadowRoom));
+    row->setContentsMargins(
+        kPadding + QMargins(kSnackBarShadowRoom, kSnackBarShadowRoom, kSnackBarShadowRoom, kSnackBarShadowRoom));
     row->setSpacing(8);
     row->addWidget(iconView, 0, Qt::AlignVCenter);
     row->addWidget(m_message, 1);
@@ -52,14 +53,15 @@ QString CSnackBarView::message() const
 
 QRect CSnackBarView::panelRect() const
 {
-    return rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+    return rect().adjusted(kSnackBarShadowRoom, kSnackBarShadowRoom, -kSnackBarShadowRoom, -kSnackBarShadowRoom);
 }
 
 void CSnackBarView::place(const QSize& area)
 {
-    const int width = std::max(0, area.width() - 2 * kSideMargin) + 2 * kShadowRoom;
+    const int width = std::max(0, area.width() - 2 * kSideMargin) + 2 * kSnackBarShadowRoom;
     const int height = layout()->heightForWidth(width);
-    setGeometry(kSideMargin - kShadowRoom, area.height() - kBottomMargin - height + kShadowRoom, width, height);
+    setGeometry(
+        kSideMargin - kSnackBarShadowRoom, area.height() - kBottomMargin - height + kSnackBarShadowRoom, width, height);
 }
 
 void CSnackBarView::paintEvent(QPaintEvent*)
@@ -67,8 +69,8 @@ void CSnackBarView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = QRectF(panelRect());
-    BoxShadow::paint(painter, panel, kRadius, floatingShadow());
+    BoxShadow::paint(painter, panel, kSnackBarViewRadius, floatingShadow());
     QPainterPath shape;
-    shape.addRoundedRect(panel, kRadius, kRadius);
+    shape.addRoundedRect(panel, kSnackBarViewRadius, kSnackBarViewRadius);
     painter.fillPath(shape, m_background);
 }

@@ -76,8 +76,8 @@ void CSwitch::paintEvent(QPaintEvent*)
 
     const double travel = width() - 2 * kSwitchPadding - kThumb;
     const QRectF thumb(kSwitchPadding + travel * thumbPosition(), kSwitchPadding, kThumb, kThumb);
-    BoxShadow::paint(painter, thumb, kThumb / 2, { BoxShadow { argb(0x1A000000), QPointF(0, 2), 4, 0 } });
-    painter.setBrush(Qt::white);
+    BoxShadow::paint(painter, thumb, kThumb / 2, { BoxShadow { argb(CColors::thumbShadow), QPointF(0, 2), 4, 0 } });
+    painter.setBrush(argb(CColors::white));
     painter.drawEllipse(thumb);
 }
 

@@ -1,7 +1,7 @@
 #include "app/features/navigation/widgets/navigation_menu_item_widget.h"
 
 #include "app/core/design/styled_text.h"
-#include "app/core/design/typography.h"
+#include "app/features/navigation/widgets/side_menu_style.h"
 #include "packages/design_system/foundation/decorated_box.h"
 #include "packages/design_system/foundation/ink_response.h"
 
@@ -10,30 +10,20 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-TextStyle titleStyle()
-{
-    return TextStyle { FontFamilies::poppins, 16, 500, 1.4, 0, Qt::white };
-}
-
-} // namespace
-
 NavigationMenuItemWidget::NavigationMenuItemWidget(NavigationMenuItem item, QWidget* parent)
     : QWidget(parent)
     , m_item(std::move(item))
-    , m_ink(new InkResponse(this, Qt::white))
+    , m_ink(new InkResponse(this, SideMenuStyle::standard().foreground))
 {
+    const SideMenuStyle& style = SideMenuStyle::standard();
     setObjectName(QStringLiteral("navigationMenuItem"));
     setCursor(Qt::PointingHandCursor);
-    auto* icon = new MaterialIconView(m_item.icon, 24, Qt::white, this);
+    auto* icon = new MaterialIconView(m_item.icon, style.itemIconSize, style.foreground, this);
     icon->setObjectName(QStringLiteral("icon"));
-    auto* title = new StyledText(m_item.title, titleStyle(), this);
+    auto* title = new StyledText(m_item.title, style.itemTitle, this);
     title->setObjectName(QStringLiteral("title"));
     title->setMaxLines(1);
-    QColor chevronColor(Qt::white);
-    chevronColor.setAlphaF(0.7);
-    auto* chevron = new MaterialIconView(MaterialIcon::chevron_right, 22, chevronColor, this);
+    auto* chevron = new MaterialIconView(MaterialIcon::chevron_right, style.chevronSize, style.chevron, this);
     chevron->setObjectName(QStringLiteral("chevron"));
 
     auto* layout = new QHBoxLayout(this);
@@ -47,7 +37,8 @@ NavigationMenuItemWidget::NavigationMenuItemWidget(NavigationMenuItem item, QWid
 void NavigationMenuItemWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_ink->paint(painter, BorderRadius::all(12).path(QRectF(rect()).adjusted(8, 2, -8, -2)));
+    const SideMenuStyle& style = SideMenuStyle::standard();
+    m_ink->paint(painter, BorderRadius::all(style.itemRadius).path(QRectF(rect()) - style.itemInset));
 }
 
 void NavigationMenuItemWidget::mousePressEvent(QMouseEvent* event)

@@ -2,7 +2,7 @@
 
 #include "packages/chat/presentation/providers/chat_notifier.h"
 #include "packages/chat/presentation/providers/chat_providers.h"
-#include "packages/chat/presentation/widgets/chat_colors.h"
+#include "packages/chat/presentation/widgets/chat_module_style.h"
 #include "packages/chat/presentation/widgets/message_bubble.h"
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
@@ -39,6 +39,24 @@ QWidget* centred(QWidget* content)
     return page;
 }
 
+// The widget's background and text in these colours.
+void paintWith(QWidget* widget, const QColor& background, const QColor& text = {})
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    if (text.isValid())
+        palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+}
+
+void setTextColour(QWidget* widget, const QColor& text)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+}
+
 } // namespace
 
 ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
@@ -48,11 +66,8 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
     , m_scroll(new AnimationController(kScrollMs, this))
 {
     setObjectName(QStringLiteral("ChatScreen"));
-    const ColorScheme& scheme = ChatColors::scheme();
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, scheme.surface);
-    setPalette(background);
+    const ChatModuleStyle& style = ChatModuleStyle::standard();
+    paintWith(this, style.background);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -60,23 +75,24 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
 
     auto* appBar = new QLabel(QStringLiteral("Chat with Talvio"));
     appBar->setObjectName(QStringLiteral("appBarTitle"));
-    appBar->setFixedHeight(56);
+    appBar->setFixedHeight(style.appBarHeight);
     appBar->setContentsMargins(16, 0, 16, 0);
-    appBar->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 20px;")
-                              .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    paintWith(appBar, style.appBar, style.onAppBar);
+    QFont appBarFont = appBar->font();
+    appBarFont.setPixelSize(style.appBarFontSize);
+    appBar->setFont(appBarFont);
     root->addWidget(appBar);
 
     m_errorBanner = new QWidget;
     m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
-    m_errorBanner->setAttribute(Qt::WA_StyledBackground);
-    m_errorBanner->setStyleSheet(QStringLiteral("#errorBanner { background: %1; }").arg(scheme.errorContainer.name()));
+    paintWith(m_errorBanner, style.errorBanner);
     auto* banner = new QHBoxLayout(m_errorBanner);
     banner->setContentsMargins(16, 8, 8, 8);
-    banner->addWidget(new MaterialIconView(MaterialIcon::error_outline, 20, scheme.error));
+    banner->addWidget(new MaterialIconView(MaterialIcon::error_outline, 20, style.errorIcon));
     m_errorText = new QLabel;
     m_errorText->setObjectName(QStringLiteral("errorText"));
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onErrorContainer.name()));
+    setTextColour(m_errorText, style.errorText);
     banner->addWidget(m_errorText, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("closeError"));
@@ -95,7 +111,7 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->setAlignment(Qt::AlignCenter);
-    loadingLayout->addWidget(new CircularProgressIndicator(scheme.primary), 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new CircularProgressIndicator(style.accent), 0, Qt::AlignHCenter);
     auto* loadingText = new QLabel(QStringLiteral("Initializing chat session..."));
     loadingText->setObjectName(QStringLiteral("loadingText"));
     loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
@@ -124,12 +140,11 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
 
     auto* inputRow = new QWidget;
     inputRow->setObjectName(QStringLiteral("inputRow"));
-    inputRow->setAttribute(Qt::WA_StyledBackground);
-    inputRow->setStyleSheet(QStringLiteral("#inputRow { background: %1; }").arg(scheme.surface.name()));
+    paintWith(inputRow, style.inputRow);
     auto* shadow = new QGraphicsDropShadowEffect(inputRow);
     shadow->setBlurRadius(10);
     shadow->setOffset(0, -2);
-    shadow->setColor(QColor(0, 0, 0, 25));
+    shadow->setColor(style.inputRowShadow);
     inputRow->setGraphicsEffect(shadow);
     auto* input = new QHBoxLayout(inputRow);
     input->setContentsMargins(16, 12, 16, 12);

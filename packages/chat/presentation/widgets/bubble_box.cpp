@@ -1,13 +1,13 @@
 #include "packages/chat/presentation/widgets/bubble_box.h"
 
+#include "packages/chat/presentation/widgets/chat_module_style.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-constexpr double kRadius = 16.0;
-constexpr double kOwnCorner = 4.0;
 constexpr double kMaxWidthShare = 0.75;
 
 } // namespace
@@ -24,20 +24,23 @@ BubbleBox::BubbleBox(const QColor& fill, bool alignRight, QWidget* parent)
 
 void BubbleBox::paintEvent(QPaintEvent*)
 {
+    const ChatModuleStyle& style = ChatModuleStyle::standard();
+    const double radius = style.bubbleRadius;
+    const double ownCorner = style.ownCorner;
     const QRectF r = QRectF(rect());
-    const double bottomLeft = m_alignRight ? kRadius : kOwnCorner;
-    const double bottomRight = m_alignRight ? kOwnCorner : kRadius;
+    const double bottomLeft = m_alignRight ? radius : ownCorner;
+    const double bottomRight = m_alignRight ? ownCorner : radius;
     QPainterPath path;
-    path.moveTo(r.left() + kRadius, r.top());
-    path.lineTo(r.right() - kRadius, r.top());
-    path.arcTo(QRectF(r.right() - 2 * kRadius, r.top(), 2 * kRadius, 2 * kRadius), 90, -90);
+    path.moveTo(r.left() + radius, r.top());
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
     path.lineTo(r.right(), r.bottom() - bottomRight);
     path.arcTo(
         QRectF(r.right() - 2 * bottomRight, r.bottom() - 2 * bottomRight, 2 * bottomRight, 2 * bottomRight), 0, -90);
     path.lineTo(r.left() + bottomLeft, r.bottom());
     path.arcTo(QRectF(r.left(), r.bottom() - 2 * bottomLeft, 2 * bottomLeft, 2 * bottomLeft), 270, -90);
-    path.lineTo(r.left(), r.top() + kRadius);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * kRadius, 2 * kRadius), 180, -90);
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
     path.closeSubpath();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

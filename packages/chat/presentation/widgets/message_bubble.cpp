@@ -1,49 +1,35 @@
 #include "packages/chat/presentation/widgets/message_bubble.h"
 
-#include "packages/chat/presentation/widgets/chat_colors.h"
+#include "packages/chat/presentation/widgets/chat_module_style.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QToolButton>
 
-namespace {
-
-QString cssColour(const QColor& c)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-QColor messageBubbleWithOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(static_cast<float>(opacity));
-    return colour;
-}
-
-} // namespace
-
 MessageBubble::MessageBubble(const Message& message, QWidget* parent)
-    : BubbleRow(new BubbleBox(message.sender == MessageSender::user ? ChatColors::scheme().primary
-                                                                    : ChatColors::assistantBubble(),
+    : BubbleRow(new BubbleBox(message.sender == MessageSender::user ? ChatModuleStyle::standard().userBubble
+                                                                    : ChatModuleStyle::standard().assistantBubble,
                     message.sender == MessageSender::user),
         message.sender == MessageSender::user, parent)
     , m_message(message)
 {
-    const ColorScheme& scheme = ChatColors::scheme();
+    const ChatModuleStyle& style = ChatModuleStyle::standard();
     const bool isUser = message.sender == MessageSender::user;
-    const QColor text = isUser ? scheme.onPrimary : scheme.onSurface;
+    const QColor text = isUser ? style.onUserBubble : style.onAssistantBubble;
     setObjectName(isUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
 
     m_content = new QLabel(message.content);
     m_content->setObjectName(QStringLiteral("messageContent"));
     m_content->setWordWrap(true);
     m_content->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_content->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(cssColour(text)));
+    m_content->setStyleSheet(style.messageTextSheet(text));
     bubble()->layout()->addWidget(m_content);
 
     if (!message.hasThinking())
         return;
-    const QColor title = isUser ? messageBubbleWithOpacity(scheme.onPrimary, 0.7) : scheme.onSurfaceVariant;
-    const QColor body = isUser ? messageBubbleWithOpacity(scheme.onPrimary, 0.8) : scheme.onSurfaceVariant;
+    const QColor title = isUser ? style.userThinkingTitle : style.assistantThinking;
+    const QColor body = isUser ? style.userThinkingBody : style.assistantThinking;
     m_thinkingToggle = new QToolButton;
     m_thinkingToggle->setObjectName(QStringLiteral("thinkingToggle"));
     m_thinkingToggle->setText(QStringLiteral("View thinking process"));
@@ -52,16 +38,18 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     m_thinkingToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_thinkingToggle->setCursor(Qt::PointingHandCursor);
     m_thinkingToggle->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; font-size: 12px; border: none; background: transparent; }")
-            .arg(cssColour(title)));
+        QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
+            .arg(cssColor(title))
+            .arg(style.thinkingFontSize));
     m_thinking = new QLabel(*message.thinkingContent);
     m_thinking->setObjectName(QStringLiteral("thinkingContent"));
     m_thinking->setWordWrap(true);
     m_thinking->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_thinking->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px; font-style: italic; background: rgba(0, 0, 0, 0.1); "
-                       "border-radius: 8px; padding: 8px;")
-            .arg(cssColour(body)));
+    m_thinking->setStyleSheet(QStringLiteral("color: %1; font-size: %3px; font-style: italic; background: %2; "
+                                             "border-radius: %4px; padding: 8px;")
+                                  .arg(cssColor(body), cssColor(style.thinkingFill))
+                                  .arg(style.thinkingFontSize)
+                                  .arg(style.thinkingRadius));
     m_thinking->hide();
     connect(m_thinkingToggle, &QToolButton::toggled, this, [this](bool open) {
         m_thinkingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);

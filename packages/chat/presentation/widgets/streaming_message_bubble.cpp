@@ -1,32 +1,31 @@
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 
-#include "packages/chat/presentation/widgets/chat_colors.h"
+#include "packages/chat/presentation/widgets/chat_module_style.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
-    : BubbleRow(new BubbleBox(ChatColors::assistantBubble(), false), false, parent)
+    : BubbleRow(new BubbleBox(ChatModuleStyle::standard().assistantBubble, false), false, parent)
 {
     setObjectName(QStringLiteral("streamingBubble"));
-    const ColorScheme& scheme = ChatColors::scheme();
-    const QString colour = scheme.onSurface.name();
+    const ChatModuleStyle& style = ChatModuleStyle::standard();
 
     m_text = new QLabel;
     m_text->setObjectName(QStringLiteral("streamingText"));
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(colour));
+    m_text->setStyleSheet(style.messageTextSheet(style.onAssistantBubble));
     bubble()->layout()->addWidget(m_text);
 
     m_thinking = new QWidget;
     auto* row = new QHBoxLayout(m_thinking);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new CircularProgressIndicator(scheme.primary, 2.0, 16.0));
+    row->addWidget(new CircularProgressIndicator(style.accent, 2.0, 16.0));
     auto* label = new QLabel(QStringLiteral("Talvio is thinking..."));
     label->setObjectName(QStringLiteral("thinkingLabel"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-style: italic;").arg(colour));
+    label->setStyleSheet(style.messageTextSheet(style.onAssistantBubble) + QStringLiteral(" font-style: italic;"));
     row->addWidget(label);
     bubble()->layout()->addWidget(m_thinking);
     setText(QString());

@@ -1,6 +1,5 @@
 #include "packages/design_system/atoms/buttons/app_button.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 #include "packages/design_system/tokens/app_text_styles.h"
 
@@ -12,9 +11,9 @@ FilledButton::Style appButtonStyle(const ButtonSize& size, bool isFullWidth, std
     FilledButton::Style style;
     style.fill = argb(AppColors::primary);
     style.disabledFill = disabledBackground.value_or(argb(AppColors::neutral));
-    style.foreground = Qt::white;
+    style.foreground = argb(AppColors::white);
     style.disabledForeground = disabledForeground.value_or(argb(AppColors::neutral));
-    style.loaderColor = Qt::white;
+    style.loaderColor = argb(AppColors::white);
     style.height = size.height;
     style.radius = size.borderRadius;
     style.horizontalPadding = size.horizontalPadding;

@@ -1,6 +1,5 @@
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 #include "packages/design_system/tokens/app_text_styles.h"
 

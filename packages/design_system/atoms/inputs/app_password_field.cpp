@@ -1,7 +1,7 @@
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/round_icon_button.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QVBoxLayout>
 
@@ -9,7 +9,6 @@ namespace {
 // The icon button's own default look: a 24 icon in a 48 tap area, grey.
 constexpr double kIconSize = 24;
 constexpr double kTapArea = 48;
-constexpr QRgb kDefaultIconColor = 0x8A000000;
 } // namespace
 
 AppPasswordField::AppPasswordField(TextEditingController* controller, const AppTextField::Options& options,
@@ -17,7 +16,7 @@ AppPasswordField::AppPasswordField(TextEditingController* controller, const AppT
     : QWidget(parent)
 {
     m_toggle = new RoundIconButton(MaterialIcon::visibility, kIconSize, kTapArea,
-        iconColor.value_or(argb(kDefaultIconColor)), [this] { toggle(); });
+        iconColor.value_or(argb(AppColors::black54)), [this] { toggle(); });
     m_toggle->setObjectName(QStringLiteral("visibilityToggle"));
 
     AppTextField::Options inner = options;

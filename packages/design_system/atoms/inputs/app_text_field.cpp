@@ -1,7 +1,6 @@
 #include "packages/design_system/atoms/inputs/app_text_field.h"
 
 #include "packages/design_system/foundation/animation_controller.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/foundation/text_painter.h"

@@ -2,6 +2,7 @@
 
 #include "packages/design_system/foundation/decorated_box.h"
 #include "packages/design_system/foundation/text_input.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QColor>
 #include <QMargins>
@@ -37,12 +38,12 @@ public:
         std::function<void(const QString&)> onSubmitted;
         Validator validator;
         QStringList autofillHints;
-        QColor fillColor = QColor::fromRgba(0xFFF9F9F9);
+        QColor fillColor = argb(AppColors::fieldFill);
         std::optional<QColor> textColor;
-        QColor hintColor = QColor::fromRgba(0xFF969B9E);
-        QColor labelColor = QColor::fromRgba(0xFF555555);
-        QColor borderColor = QColor::fromRgba(0xFFD0D5DD);
-        QColor focusedBorderColor = QColor::fromRgba(0xFF2BC5FF);
+        QColor hintColor = argb(AppColors::fieldHint);
+        QColor labelColor = argb(AppColors::fieldLabel);
+        QColor borderColor = argb(AppColors::neutral);
+        QColor focusedBorderColor = argb(AppColors::primary);
         double focusedBorderWidth = 2.0;
         BorderRadius borderRadius = BorderRadius::all(8);
         QMargins contentPadding = QMargins(16, 16, 16, 16);

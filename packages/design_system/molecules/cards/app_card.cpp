@@ -1,6 +1,5 @@
 #include "packages/design_system/molecules/cards/app_card.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 namespace {
@@ -25,9 +24,9 @@ const QList<BoxShadow>& AppCard::elevation2()
 {
     // A key shadow close under the surface and an ambient one spread wider.
     static const QList<BoxShadow> shadows {
-        BoxShadow { argb(0x33000000), QPointF(0, 3), 1, -2 },
-        BoxShadow { argb(0x24000000), QPointF(0, 2), 2, 0 },
-        BoxShadow { argb(0x1F000000), QPointF(0, 1), 5, 0 },
+        BoxShadow { argb(AppColors::shadowUmbra), QPointF(0, 3), 1, -2 },
+        BoxShadow { argb(AppColors::shadowPenumbra), QPointF(0, 2), 2, 0 },
+        BoxShadow { argb(AppColors::shadowAmbient), QPointF(0, 1), 5, 0 },
     };
     return shadows;
 }

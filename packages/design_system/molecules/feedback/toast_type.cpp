@@ -1,6 +1,5 @@
 #include "packages/design_system/molecules/feedback/toast_type.h"
 
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 ToastConfig ToastType::config() const

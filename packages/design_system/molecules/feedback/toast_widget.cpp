@@ -3,7 +3,6 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/backdrop_blur.h"
 #include "packages/design_system/foundation/box_shadow.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/text_painter.h"
 #include "packages/design_system/tokens/app_colors.h"
@@ -17,14 +16,14 @@
 namespace {
 
 constexpr double kToastWidgetRadius = 12;
-constexpr double kBlurSigma = 20;
+constexpr double kToastBlurSigma = 20;
 constexpr double kPanelOpacity = 0.95;
 constexpr double kPaddingX = 16;
 constexpr double kPaddingY = 8;
 constexpr double kToastWidgetIconSize = 20;
 constexpr double kIconPadding = 4;
 constexpr double kIconCircle = kToastWidgetIconSize + 2 * kIconPadding;
-constexpr double kGap = 8;
+constexpr double kToastGap = 8;
 // Room around the panel for its shadow (blur 20, 4 down).
 constexpr int kShadowRoom = 40;
 
@@ -46,7 +45,7 @@ ToastWidget::ToastWidget(const QString& message, ToastType type, ToastPosition, 
     , m_message(message)
     , m_type(type)
     , m_entrance(new AnimationController(kEntranceMs, this))
-    , m_backdrop(new BackdropBlur(this, kBlurSigma))
+    , m_backdrop(new BackdropBlur(this, kToastBlurSigma))
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -73,13 +72,13 @@ QRect ToastWidget::panelGeometry() const
 void ToastWidget::place(const QSize& overlay)
 {
     const double maxPanel = std::min<double>(kMaxWidth, overlay.width() - 2 * kSideInset);
-    const double maxText = std::max(0.0, maxPanel - 2 * kPaddingX - kIconCircle - kGap);
+    const double maxText = std::max(0.0, maxPanel - 2 * kPaddingX - kIconCircle - kToastGap);
     TextPainter text(m_message, AppTextStyles::toastMessage(), kMaxLines);
     text.layout(maxText);
     m_elided = text.didExceedMaxLines();
     // A message that wraps takes the whole width it may; a short one only what it needs.
     const double textWidth = text.lineCount() > 1 ? maxText : text.size().width();
-    const double panelWidth = 2 * kPaddingX + kIconCircle + kGap + textWidth;
+    const double panelWidth = 2 * kPaddingX + kIconCircle + kToastGap + textWidth;
     const double panelHeight = 2 * kPaddingY + std::max(kIconCircle, text.size().height());
     m_panelSize = QSize(static_cast<int>(std::ceil(panelWidth)), static_cast<int>(std::ceil(panelHeight)));
     const int x = kSideInset + static_cast<int>((overlay.width() - 2 * kSideInset - m_panelSize.width()) / 2);
@@ -118,7 +117,7 @@ void ToastWidget::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(border);
 
-    const double maxText = panel.width() - 2 * kPaddingX - kIconCircle - kGap;
+    const double maxText = panel.width() - 2 * kPaddingX - kIconCircle - kToastGap;
     TextPainter text(m_message, AppTextStyles::toastMessage(), kMaxLines);
     text.layout(maxText);
     const double contentHeight = std::max(kIconCircle, text.size().height());
@@ -129,5 +128,5 @@ void ToastWidget::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle);
     MaterialIcons::paint(
         painter, circle.adjusted(kIconPadding, kIconPadding, -kIconPadding, -kIconPadding), config.icon, config.color);
-    text.paint(painter, QPointF(circle.right() + kGap, top + (contentHeight - text.size().height()) / 2));
+    text.paint(painter, QPointF(circle.right() + kToastGap, top + (contentHeight - text.size().height()) / 2));
 }

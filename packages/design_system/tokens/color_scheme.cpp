@@ -1,4 +1,6 @@
-#include "app/core/design/color_scheme.h"
+#include "packages/design_system/tokens/color_scheme.h"
+
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <algorithm>
 #include <array>
@@ -147,5 +149,11 @@ ColorScheme ColorScheme::fromSeed(const QColor& seed)
     scheme.outlineVariant = neutralVariant(80);
     scheme.inverseSurface = neutral(20);
     scheme.onInverseSurface = neutral(95);
+    return scheme;
+}
+
+const ColorScheme& ColorScheme::brand()
+{
+    static const ColorScheme scheme = fromSeed(argb(BrandColors::skyBlue));
     return scheme;
 }

@@ -30,6 +30,8 @@ struct ColorScheme {
     QColor onInverseSurface;
 
     static ColorScheme fromSeed(const QColor& seed);
+    // The app's scheme: seeded with the brand's sky blue.
+    static const ColorScheme& brand();
 
     // The colour of hue (degrees) and chroma at tone, in CIELAB LCh.
     static QColor fromTone(double hue, double chroma, double tone);
