@@ -1,6 +1,10 @@
 #include "app/features/connect/matchmaking_waiting_controller.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/session/user_session.h"
+#include "app/platform/connectivity_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/api/subscription/subscription_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "app/services/connect/video_chat_flow.h"
@@ -11,7 +15,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -64,6 +70,12 @@ QVariant optionalVariant(const auto& value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
+bool waitingConnected(const QList<ConnectivityResult>& results)
+{
+    return std::any_of(
+        results.begin(), results.end(), [](ConnectivityResult result) { return result != ConnectivityResult::none; });
+}
+
 } // namespace
 
 MatchmakingWaitingController::MatchmakingWaitingController(
@@ -74,6 +86,7 @@ MatchmakingWaitingController::MatchmakingWaitingController(
 {
     if (service)
         service->setParent(this);
+    m_searchingTips = buildSearchingTips();
     m_elapsedTimer = periodic(1000, [this] {
         if (m_currentState != MatchmakingState::searching || !m_searchStartTime.isValid())
             return;
@@ -83,7 +96,7 @@ MatchmakingWaitingController::MatchmakingWaitingController(
     m_tipRotationTimer = periodic(kTipRotationMs, [this] {
         if (m_currentState != MatchmakingState::searching)
             return;
-        m_currentTipIndex = (m_currentTipIndex + 1) % m_tipCount;
+        m_currentTipIndex = (m_currentTipIndex + 1) % int(m_searchingTips.size());
         emit changed();
     });
     m_countdownTimer = periodic(1000, [this] {
@@ -147,8 +160,12 @@ bool MatchmakingWaitingController::ringtoneRunning() const
 
 void MatchmakingWaitingController::start()
 {
+    if (std::exchange(m_started, true))
+        return;
     startElapsedTimer();
     m_tipRotationTimer->start();
+    initConnectivityMonitoring();
+    loadSubscriptionTier();
     track(QStringLiteral("matchmaking_started"),
         { { QStringLiteral("interests"), m_options.interests.value_or(QStringList()) },
             { QStringLiteral("mock_mode"), m_options.isMockMode } });
@@ -275,6 +292,77 @@ void MatchmakingWaitingController::startElapsedTimer()
     if (!m_searchStartTime.isValid())
         m_searchStartTime = Clock::instance().now();
     m_elapsedTimer->start();
+}
+
+QStringList MatchmakingWaitingController::buildSearchingTips() const
+{
+    const QString intent
+        = m_options.interests && !m_options.interests->isEmpty() ? m_options.interests->first() : QString();
+    const bool local = m_options.isLocalMode;
+    if (intent == QLatin1String("bible_study")) {
+        if (local)
+            return { QStringLiteral("Finding a study group near you..."),
+                QStringLiteral("Gathering Believers in your area..."), QStringLiteral("Preparing your study circle..."),
+                QStringLiteral("Connecting you with local groups...") };
+        return { QStringLiteral("Finding a study group for you..."), QStringLiteral("Gathering Believers together..."),
+            QStringLiteral("Preparing your study circle..."), QStringLiteral("Connecting you with others...") };
+    }
+    const bool groupMode = m_matchmakingService && m_matchmakingService->currentStatus()
+        && m_matchmakingService->currentStatus()->groupMode;
+    if (groupMode) {
+        return { local ? QStringLiteral("Finding a group near you...") : QStringLiteral("Finding a group for you..."),
+            local ? QStringLiteral("Gathering Believers in your area...")
+                  : QStringLiteral("Gathering Believers together..."),
+            QStringLiteral("Building your conversation circle..."), QStringLiteral("Almost there...") };
+    }
+    if (local)
+        return { QStringLiteral("Finding a Believer near you..."), QStringLiteral("Connecting you locally..."),
+            QStringLiteral("Searching your community..."), QStringLiteral("Almost there...") };
+    return { QStringLiteral("Finding someone to connect with..."), QStringLiteral("Searching the community..."),
+        QStringLiteral("Preparing your conversation..."), QStringLiteral("Almost there...") };
+}
+
+// The look-up only reports the plan in the log; nothing on the screen depends on it.
+QCoro::Task<> MatchmakingWaitingController::loadSubscriptionTier()
+{
+    QPointer<MatchmakingWaitingController> self(this);
+    const QString token = m_options.token;
+    try {
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        if (!self || !userId || userId->isEmpty())
+            co_return;
+        const Json subscription = co_await SubscriptionService::checkSubscription(token, *userId);
+        if (!self || subscription.value("active", Json()) != true)
+            co_return;
+        const auto plan = subscription.find("plan_type");
+        const QString planType = plan != subscription.end() && plan->is_string()
+            ? QString::fromStdString(plan->get<std::string>()).toLower()
+            : QString();
+        const bool pro = !planType.contains(QLatin1String("basic"))
+            && (planType.contains(QLatin1String("pro")) || planType.contains(QLatin1String("unlimited")));
+        qDebug().noquote() << kWaitingTag << "Subscription tier:" << (pro ? "pro" : "basic");
+    } catch (...) {
+        qDebug().noquote() << kWaitingTag << "Subscription look-up failed";
+    }
+}
+
+void MatchmakingWaitingController::initConnectivityMonitoring()
+{
+    if (auto* plugin = PluginRegistry::instance().find<ConnectivityPlugin>())
+        m_isOnline = waitingConnected(plugin->checkConnectivity());
+    ClockTimer::singleShot(kConnectivityWatchDelayMs, this, [this] {
+        if (auto* plugin = PluginRegistry::instance().find<ConnectivityPlugin>())
+            connect(plugin, &ConnectivityPlugin::connectivityChanged, this,
+                &MatchmakingWaitingController::onConnectivityChanged);
+    });
+}
+
+void MatchmakingWaitingController::onConnectivityChanged(const QList<ConnectivityResult>& results)
+{
+    if (m_lastConnectivity == results)
+        return;
+    m_lastConnectivity = results;
+    setOnline(waitingConnected(results));
 }
 
 void MatchmakingWaitingController::setOnline(bool online)

@@ -5,6 +5,7 @@
 #include "app/models/matchmaking_status.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,19 +18,20 @@
 
 class ClockTimer;
 class MatchmakingService;
+enum class ConnectivityResult;
 
 // What the opener of the waiting screen sets.
 struct MatchmakingWaitingOptions {
-    QString token;
-    std::optional<QStringList> interests;
+    QString token {};
+    std::optional<QStringList> interests {};
     bool isMockMode = false;
     bool isLocalMode = false;
     bool showRequeueMessage = false;
-    std::optional<QString> partyId;
+    std::optional<QString> partyId {};
     // Set only on a party screen.
-    std::optional<QString> partyIntent;
+    std::optional<QString> partyIntent {};
     int groupSize = 2;
-    std::optional<QString> roomId;
+    std::optional<QString> roomId {};
 };
 
 // What a confirmed one-to-one match opens.
@@ -69,8 +71,10 @@ public:
     // screen closed by its own decision.
     ~MatchmakingWaitingController() override;
 
-    // Creation steps after the screen is built; call once, after its first frame.
+    // Creation steps after the screen is built, after its first frame; later calls do nothing.
     void start();
+
+    static constexpr qint64 kConnectivityWatchDelayMs = 3000;
 
     // ---- state read by the views ----
     const MatchmakingWaitingOptions& options() const { return m_options; }
@@ -87,6 +91,8 @@ public:
     int acceptedCount() const { return m_acceptedCount; }
     int totalParticipants() const { return m_totalParticipants; }
     int currentTipIndex() const { return m_currentTipIndex; }
+    const QStringList& searchingTips() const { return m_searchingTips; }
+    QString currentTip() const { return m_searchingTips.value(m_currentTipIndex); }
     bool isExiting() const { return m_isExiting; }
     bool isOnline() const { return m_isOnline; }
     bool isPartyMatch() const { return m_options.partyIntent.has_value(); }
@@ -102,6 +108,9 @@ public:
     void retry(bool online);
     void didChangeAppLifecycleState(AppLifecycleState state);
     void setOnline(bool online);
+    // A change of the network, as the connectivity plugin reports it; a repeat of the last one is
+    // dropped.
+    void onConnectivityChanged(const QList<ConnectivityResult>& results);
     // The match-found push: only a searching screen asks for the status at once.
     void onMatchFoundPush();
     // Closes a party screen left on matchFound (group video is not available here).
@@ -128,6 +137,9 @@ private:
     void stopPollingAndShowKickedMessage(const std::optional<QString>& reasonCode);
     void onTimeout();
     void startElapsedTimer();
+    void initConnectivityMonitoring();
+    QStringList buildSearchingTips() const;
+    QCoro::Task<> loadSubscriptionTier();
     QCoro::Task<> resumeAndGuard();
     void showIdleCheckPrompt();
     void simulateMockMatchmaking();
@@ -184,9 +196,11 @@ private:
     bool m_navigatedToRoom = false;
     int m_acceptedCount = 0;
     int m_totalParticipants = 0;
+    QStringList m_searchingTips;
     int m_currentTipIndex = 0;
-    int m_tipCount = 4;
+    std::optional<QList<ConnectivityResult>> m_lastConnectivity;
     bool m_isNavigating = false;
+    bool m_started = false;
     // A status check of the return to searching: its "NOT_IN_QUEUE" is no removal.
     bool m_searchingAgain = false;
     std::optional<QString> m_leftRoomId;
