@@ -1,15 +1,19 @@
 #include "app/features/connect/matchmaking_waiting_screen.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/navigator_route.h"
+#include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/features/connect/requeue_notice.h"
 #include "app/screens/call/desktop_video_room_screen.h"
 #include "app/screens/call/video_room_screen_v2.h"
 #include "app/utils/check_connectivity.h"
 #include "app/widgets/common_functions.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/filled_button.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,15 +23,45 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     , m_controller(new MatchmakingWaitingController(std::move(options), service, this))
     , m_title(new QLabel(this))
     , m_detail(new QLabel(this))
-    , m_primary(new QPushButton(this))
-    , m_secondary(new QPushButton(this))
 {
     setObjectName(QStringLiteral("MatchmakingWaitingScreen"));
+    const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, style.page);
+    setPalette(page);
+    m_primary = new FilledButton(
+        QString(), [this] { onPrimary(); }, style.primaryButton, this);
+    m_secondary = new FilledButton(
+        QString(), [this] { onSecondary(); }, style.secondaryButton, this);
+    m_primary->setObjectName(QStringLiteral("waitingPrimary"));
+    m_secondary->setObjectName(QStringLiteral("waitingSecondary"));
+    for (const auto& [label, text] : { std::pair { m_title, style.headline }, std::pair { m_detail, style.detail } }) {
+        label->setFont(text.font());
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, text.color);
+        label->setPalette(colours);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    m_title->setObjectName(QStringLiteral("waitingTitle"));
+    m_detail->setObjectName(QStringLiteral("waitingDetail"));
+
+    auto* column = new QWidget(this);
+    column->setFixedWidth(style.columnWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(style.spacing);
+    columnLayout->addStretch();
+    columnLayout->addWidget(m_title);
+    columnLayout->addWidget(m_detail);
+    columnLayout->addStretch();
+    columnLayout->addWidget(m_primary);
+    columnLayout->addSpacing(style.buttonGap - style.spacing);
+    columnLayout->addWidget(m_secondary);
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    for (QWidget* part : std::initializer_list<QWidget*> { m_title, m_detail, m_primary, m_secondary })
-        layout->addWidget(part, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    layout->setContentsMargins(style.pagePadding);
+    layout->addWidget(column, 0, Qt::AlignHCenter);
 
     connect(m_controller, &MatchmakingWaitingController::changed, this, &MatchmakingWaitingScreen::render);
     connect(m_controller, &MatchmakingWaitingController::toastRequested, this,
@@ -37,39 +71,8 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
         &MatchmakingWaitingScreen::openDesktopRoom);
     connect(
         m_controller, &MatchmakingWaitingController::mockRoomRequested, this, &MatchmakingWaitingScreen::openMockRoom);
-    connect(m_primary, &QPushButton::clicked, this, [this] {
-        MatchmakingWaitingController& logic = *m_controller;
-        if (logic.showIdlePrompt())
-            logic.confirmStillHere();
-        else if (logic.currentState() == MatchmakingState::matchPreview)
-            logic.acceptMatch();
-        else if (logic.currentState() == MatchmakingState::timeout || logic.currentState() == MatchmakingState::error)
-            logic.retry(CheckConnectivity::isNetworkConnected());
-    });
-    connect(m_secondary, &QPushButton::clicked, this, [this] {
-        MatchmakingWaitingController& logic = *m_controller;
-        switch (logic.currentState()) {
-        case MatchmakingState::searching:
-            logic.cancelMatchmaking();
-            return;
-        case MatchmakingState::matchPreview:
-            if (logic.showIdlePrompt())
-                logic.kickToHome();
-            else
-                logic.skipMatch();
-            return;
-        case MatchmakingState::waitingForPartner:
-            logic.skipMatch();
-            return;
-        case MatchmakingState::matchFound:
-            logic.leaveFinishedParty();
-            return;
-        case MatchmakingState::timeout:
-        case MatchmakingState::error:
-            logic.goBack();
-            return;
-        }
-    });
+    connect(m_controller, &MatchmakingWaitingController::requeueNoticeRequested, this,
+        &MatchmakingWaitingScreen::showRequeueMessage);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(
             application, &QGuiApplication::applicationStateChanged, m_controller, [this](Qt::ApplicationState state) {
@@ -77,6 +80,43 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
             });
     }
     render();
+}
+
+void MatchmakingWaitingScreen::onPrimary()
+{
+    MatchmakingWaitingController& logic = *m_controller;
+    if (logic.showIdlePrompt())
+        logic.confirmStillHere();
+    else if (logic.currentState() == MatchmakingState::matchPreview)
+        logic.acceptMatch();
+    else if (logic.currentState() == MatchmakingState::timeout || logic.currentState() == MatchmakingState::error)
+        logic.retry(CheckConnectivity::isNetworkConnected());
+}
+
+void MatchmakingWaitingScreen::onSecondary()
+{
+    MatchmakingWaitingController& logic = *m_controller;
+    switch (logic.currentState()) {
+    case MatchmakingState::searching:
+        logic.cancelMatchmaking();
+        return;
+    case MatchmakingState::matchPreview:
+        if (logic.showIdlePrompt())
+            logic.kickToHome();
+        else
+            logic.skipMatch();
+        return;
+    case MatchmakingState::waitingForPartner:
+        logic.skipMatch();
+        return;
+    case MatchmakingState::matchFound:
+        logic.leaveFinishedParty();
+        return;
+    case MatchmakingState::timeout:
+    case MatchmakingState::error:
+        logic.goBack();
+        return;
+    }
 }
 
 MatchmakingWaitingScreen::~MatchmakingWaitingScreen() = default;
@@ -106,14 +146,16 @@ void MatchmakingWaitingScreen::render()
     } else {
         switch (logic.currentState()) {
         case MatchmakingState::searching:
-            title = QStringLiteral("Finding your match...");
-            detail = QStringLiteral("%1 s").arg(logic.waitTimeSeconds());
+            title = logic.currentTip();
+            detail = logic.waitTimeSeconds() < 60
+                ? QStringLiteral("%1s").arg(logic.waitTimeSeconds())
+                : QStringLiteral("%1m %2s").arg(logic.waitTimeSeconds() / 60).arg(logic.waitTimeSeconds() % 60);
             secondary = QStringLiteral("Cancel");
             break;
         case MatchmakingState::matchPreview:
             title = match.value(QStringLiteral("name")).toString();
             detail = logic.partnerAccepted() ? QStringLiteral("They've accepted!")
-                                             : QStringLiteral("%1 s").arg(logic.countdownRemaining());
+                                             : QStringLiteral("%1s").arg(logic.countdownRemaining());
             primary = QStringLiteral("Accept");
             secondary = QStringLiteral("Skip");
             break;
@@ -151,12 +193,14 @@ void MatchmakingWaitingScreen::render()
 
 void MatchmakingWaitingScreen::close()
 {
+    dismissRequeueNotice();
     if (Navigator* navigator = Navigator::of(this); navigator && navigator->currentScreen() == this)
         navigator->pop();
 }
 
 void MatchmakingWaitingScreen::openDesktopRoom(const MatchedRoom& room)
 {
+    dismissRequeueNotice();
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
@@ -166,6 +210,31 @@ void MatchmakingWaitingScreen::openDesktopRoom(const MatchedRoom& room)
 
 void MatchmakingWaitingScreen::openMockRoom()
 {
+    dismissRequeueNotice();
     if (Navigator* navigator = Navigator::of(this))
         navigator->pushReplacement(new VideoRoomScreenV2);
+}
+
+// Over the searching screen after a call whose partner never came.
+void MatchmakingWaitingScreen::showRequeueMessage()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || m_requeueNotice)
+        return;
+    auto* notice = new RequeueNotice;
+    m_requeueNotice = notice;
+    navigator->pushPopup(notice, PopupRouteOptions {});
+    ClockTimer::singleShot(kRequeueNoticeMs, notice, [this] { dismissRequeueNotice(); });
+}
+
+RequeueNotice* MatchmakingWaitingScreen::requeueNotice() const
+{
+    return m_requeueNotice;
+}
+
+void MatchmakingWaitingScreen::dismissRequeueNotice()
+{
+    Navigator* navigator = Navigator::of(this);
+    if (m_requeueNotice && navigator && navigator->topRoute() && navigator->topRoute()->widget() == m_requeueNotice)
+        navigator->pop();
 }

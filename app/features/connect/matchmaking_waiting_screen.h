@@ -2,10 +2,12 @@
 
 #include "app/features/connect/matchmaking_waiting_controller.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class FilledButton;
 class QLabel;
-class QPushButton;
+class RequeueNotice;
 
 // The full-screen route from the start of a search until a video room opens or the user leaves.
 // Its views are plain until the waiting screen's own views land; the controller holds the logic.
@@ -18,6 +20,10 @@ public:
     ~MatchmakingWaitingScreen() override;
 
     MatchmakingWaitingController& controller() { return *m_controller; }
+    // The requeue notice while it is open.
+    RequeueNotice* requeueNotice() const;
+
+    static constexpr qint64 kRequeueNoticeMs = 3000;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -27,11 +33,16 @@ private:
     void close();
     void openDesktopRoom(const MatchedRoom& room);
     void openMockRoom();
+    void showRequeueMessage();
+    void dismissRequeueNotice();
+    void onPrimary();
+    void onSecondary();
 
     MatchmakingWaitingController* m_controller = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
-    QPushButton* m_primary = nullptr;
-    QPushButton* m_secondary = nullptr;
+    FilledButton* m_primary = nullptr;
+    FilledButton* m_secondary = nullptr;
+    QPointer<RequeueNotice> m_requeueNotice;
     bool m_started = false;
 };
