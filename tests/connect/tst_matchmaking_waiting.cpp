@@ -1,14 +1,21 @@
 #include "app/config/env_config.h"
+#include "app/core/navigation/navigator_route.h"
+#include "app/core/session/user_session.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
+#include "app/features/connect/requeue_notice.h"
 #include "app/screens/call/desktop_video_room_screen.h"
+#include "app/screens/call/video_room_screen_v2.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "app/services/connect/video_chat_flow.h"
 #include "app/services/enhanced_notification_service.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_connectivity.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
@@ -60,6 +67,7 @@ struct Search {
     QStringList toasts;
     int closes = 0;
     QList<MatchedRoom> rooms;
+    int mockRooms = 0;
 
     explicit Search(MatchmakingWaitingOptions options = {}, bool withService = true)
     {
@@ -83,6 +91,8 @@ struct Search {
         QObject::connect(controller, &MatchmakingWaitingController::closeRequested, controller, [this] { ++closes; });
         QObject::connect(controller, &MatchmakingWaitingController::desktopRoomRequested, controller,
             [this](const MatchedRoom& room) { rooms << room; });
+        QObject::connect(
+            controller, &MatchmakingWaitingController::mockRoomRequested, controller, [this] { ++mockRooms; });
         controller->start();
         f.server.clearRequests();
     }
@@ -385,6 +395,220 @@ private slots:
         QCOMPARE(s.count(kQueueStatus) + s.count(kPreview), 0);
         if (answer == "pending" && intent == "bible_study")
             QVERIFY(s.count(kRespond) >= 10);
+    }
+
+    // ---- the search's companions ----
+
+    void connectivityWatch()
+    {
+        Search s;
+        // What the platform reports; the request core keeps its own view of the network.
+        const auto report
+            = [&s](QList<ConnectivityResult> results) { emit s.f.connectivity->connectivityChanged(results); };
+        // Nothing is watched in the first 3 s.
+        report({ ConnectivityResult::none });
+        QVERIFY(s.controller->isOnline());
+        s.run(3000);
+        report({ ConnectivityResult::none });
+        QVERIFY(!s.controller->isOnline());
+        report({ ConnectivityResult::none, ConnectivityResult::ethernet });
+        QVERIFY(s.controller->isOnline());
+
+        // Lost while previewing: not searching, so still counted online; the same report again
+        // once searching is a repeat and changes nothing.
+        s.matchNow();
+        report({ ConnectivityResult::none });
+        QVERIFY(s.controller->isOnline());
+        TaskTest::waitForTask(s.controller->skipMatch());
+        QCOMPARE(s.controller->currentState(), MatchmakingState::searching);
+        report({ ConnectivityResult::none });
+        QVERIFY(s.controller->isOnline());
+    }
+
+    void searchingTips_data()
+    {
+        QTest::addColumn<QString>("intent");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("groupMode");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("study, local") << "bible_study" << true << true << "Finding a study group near you..."
+                                      << "Gathering Believers in your area...";
+        QTest::newRow("study") << "bible_study" << false << false << "Finding a study group for you..."
+                               << "Gathering Believers together...";
+        QTest::newRow("group, local") << "make_friends" << true << true << "Finding a group near you..."
+                                      << "Gathering Believers in your area...";
+        QTest::newRow("group") << "make_friends" << false << true << "Finding a group for you..."
+                               << "Gathering Believers together...";
+        QTest::newRow("one to one, local") << "faith" << true << false << "Finding a Believer near you..."
+                                           << "Connecting you locally...";
+        QTest::newRow("one to one") << "faith" << false << false << "Finding someone to connect with..."
+                                    << "Searching the community...";
+    }
+
+    void searchingTips()
+    {
+        QFETCH(QString, intent);
+        QFETCH(bool, local);
+        QFETCH(bool, groupMode);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        ApiTestFixture f;
+        Json joined = waitingStatus("WAITING");
+        joined["group_mode"] = groupMode;
+        f.server.on("POST", kQueueJoin, FakeResponse::json(joined));
+        f.server.on("GET", kQueueStatus, FakeResponse::json(joined));
+        auto* service = new MatchmakingService;
+        TaskTest::waitForTask(service->startMatchmaking({ intent }, kWaitingToken));
+        MatchmakingWaitingController controller(
+            { .token = kWaitingToken, .interests = QStringList { intent }, .isLocalMode = local }, service);
+        controller.start();
+        QCOMPARE(controller.searchingTips().size(), 4);
+        QCOMPARE(controller.currentTip(), first);
+        f.clock.advance(3900);
+        QCOMPARE(controller.currentTip(), first);
+        f.clock.advance(100);
+        QCOMPARE(controller.currentTip(), second);
+        // Four tips, one every 4 s: back to the first.
+        f.clock.advance(12'000);
+        QCOMPARE(controller.currentTip(), first);
+    }
+
+    void subscriptionLookUp_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<int>("lookUps");
+        QTest::newRow("signed in") << "user-7" << 1;
+        QTest::newRow("no user id") << QString() << 0;
+    }
+
+    void subscriptionLookUp()
+    {
+        QFETCH(QString, userId);
+        QFETCH(int, lookUps);
+        ApiTestFixture f;
+        f.server.on("GET", "/checkSubscription", FakeResponse::json({ { "active", true }, { "plan_type", "pro" } }));
+        if (!userId.isEmpty())
+            UserSession::instance().saveUserId(userId);
+        MatchmakingWaitingController controller(
+            { .token = FakeAuthClient::idTokenExpiringIn(600), .isMockMode = true }, nullptr);
+        controller.start();
+        QTest::qWait(200);
+        const auto lookUpsSent = f.server.requestsTo("/checkSubscription");
+        QCOMPARE(int(lookUpsSent.size()), lookUps);
+        if (lookUps)
+            QCOMPARE(lookUpsSent.first().queryValue("user_id"), userId);
+    }
+
+    void requeueNotice_data()
+    {
+        QTest::addColumn<bool>("tapBarrier");
+        QTest::newRow("closes itself after 3 s") << false;
+        QTest::newRow("a tap on the barrier closes it") << true;
+    }
+
+    void requeueNotice()
+    {
+        QFETCH(bool, tapBarrier);
+        ApiTestFixture f;
+        RootNavigator root;
+        auto* screen = new MatchmakingWaitingScreen({ .token = kWaitingToken,
+            .interests = QStringList { "faith" },
+            .isMockMode = true,
+            .showRequeueMessage = true });
+        root.navigator.push(screen);
+        root.navigator.show();
+        // After the first frame.
+        QVERIFY(QTest::qWaitFor([&] { return screen->requeueNotice() != nullptr; }, 2000));
+        RequeueNotice* notice = screen->requeueNotice();
+        QCOMPARE(root.navigator.topRoute()->widget(), notice);
+        QVERIFY(root.navigator.topRoute()->isPopup());
+        f.clock.advance(400);
+        QVERIFY(qAbs(notice->entrance() - 1.0) < 1e-3);
+        QPointer<RequeueNotice> shown(notice);
+        if (tapBarrier) {
+            QTest::mouseClick(root.navigator.topRoute()->host(), Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY(QTest::qWaitFor([&] { return !shown; }, 2000));
+        } else {
+            f.clock.advance(2500);
+            QVERIFY(shown);
+            f.clock.advance(100);
+            QVERIFY(QTest::qWaitFor([&] { return !shown; }, 2000));
+        }
+        QCOMPARE(root.navigator.currentScreen(), screen);
+        QCOMPARE(root.navigator.topRoute()->widget(), screen);
+    }
+
+    void mockSearchSendsNothing()
+    {
+        Search s({ .isMockMode = true }, false);
+        const QList<TrackedEvents::Event> started = s.f.events.take("matchmaking_started");
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().properties.value("mock_mode").toBool(), true);
+        // 3 to 5 s after the start, a canned partner without a room.
+        QVERIFY(s.runUntil([&] { return s.controller->currentState() == MatchmakingState::matchPreview; }, 5100));
+        QVERIFY(!s.controller->matchData().value("roomId").isValid());
+        QVERIFY(!s.controller->matchData().value("name").toString().isEmpty());
+        TaskTest::waitForTask(s.controller->skipMatch());
+        QVERIFY(s.runUntil([&] { return s.controller->currentState() == MatchmakingState::matchPreview; }, 5100));
+        TaskTest::waitForTask(s.controller->acceptMatch());
+        QCOMPARE(s.controller->currentState(), MatchmakingState::matchFound);
+        QVERIFY(s.runUntil([&] { return s.mockRooms == 1; }, 3000));
+        QCOMPARE(s.f.server.requestCount(), 0);
+    }
+
+    void roomlessMatchSearchesAgain()
+    {
+        Search s;
+        // Matched, but the room id is empty.
+        Json roomless = matched();
+        roomless["room_id"] = "";
+        s.f.server.on("GET", kQueueStatus, FakeResponse::json(roomless));
+        QVERIFY(s.runUntil([&] { return s.controller->currentState() == MatchmakingState::matchPreview; }));
+        s.f.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("WAITING")));
+        TaskTest::waitForTask(s.controller->acceptMatch());
+        QCOMPARE(s.controller->currentState(), MatchmakingState::matchFound);
+        QVERIFY(s.runUntil([&] { return s.controller->currentState() == MatchmakingState::searching; }, 3000));
+        QCOMPARE(s.toasts, QStringList { "Couldn't open this match. Finding another match..." });
+        QVERIFY(s.rooms.isEmpty());
+        // Nothing to accept or decline without a room.
+        QCOMPARE(s.count(kRespond), 0);
+    }
+
+    void analyticsOfAMatch()
+    {
+        Search s;
+        QList<TrackedEvents::Event> events = s.f.events.take();
+        QCOMPARE(TrackedEvents::names(events), QStringList { "matchmaking_started" });
+        QCOMPARE(events.first().properties.value("interests").toStringList(), QStringList { "faith" });
+        QCOMPARE(events.first().properties.value("mock_mode").toBool(), false);
+
+        s.run(4000);
+        s.matchNow();
+        s.run(20'100);
+        events = s.f.events.take();
+        QCOMPARE(TrackedEvents::names(events), (QStringList { "match_found", "match_auto_skipped", "match_skipped" }));
+        QVERIFY(events[0].properties.value("wait_time_seconds").toInt() >= 4);
+        QCOMPARE(events[0].properties.value("mock_mode").toBool(), false);
+        QCOMPARE(events[0].properties.value("is_party").toBool(), false);
+        QCOMPARE(events[1].properties.value("consecutive_skips").toInt(), 1);
+        QCOMPARE(events[2].properties.value("was_auto_skip").toBool(), false);
+
+        s.matchNow("room-2");
+        s.run(3000);
+        s.f.server.on("POST", kRespond, FakeResponse::json({ { "status", "both_accepted" } }));
+        TaskTest::waitForTask(s.controller->acceptMatch());
+        QVERIFY(s.runUntil([&] { return !s.rooms.isEmpty(); }, 3000));
+        events = s.f.events.take();
+        QCOMPARE(
+            TrackedEvents::names(events), (QStringList { "match_found", "match_accepted", "video_room_navigate" }));
+        QCOMPARE(events[1].properties.value("countdown_remaining").toInt(), 17);
+        const QVariantMap navigate = events[2].properties;
+        QCOMPARE(navigate.value("platform").toString(), QString("macOS"));
+        QCOMPARE(navigate.value("had_peep").toBool(), false);
+        QCOMPARE(navigate.value("preconnected_handoff_eligible").toBool(), false);
+        QCOMPARE(navigate.value("room_id").toString(), QString("room-2"));
+        QVERIFY(navigate.contains("peep_to_room_handoff_ms"));
     }
 
     // ---- end to end against the fake backend ----
