@@ -7,7 +7,7 @@
 
 namespace {
 
-TextStyle waitingText(const QString& family, double size, int weight, const QColor& color, double height = 0.0)
+TextStyle waitingStyleText(const QString& family, double size, int weight, const QColor& color, double height = 0.0)
 {
     return TextStyle { .fontFamily = family, .fontSize = size, .fontWeight = weight, .height = height, .color = color };
 }
@@ -22,7 +22,7 @@ FilledButton::Style waitingButton(const QColor& fill, const QColor& foreground)
     style.height = 52;
     style.radius = 26;
     style.horizontalPadding = 24;
-    style.label = waitingText(FontFamilies::poppins, 16, 600, foreground);
+    style.label = waitingStyleText(FontFamilies::poppins, 16, 600, foreground);
     style.fullWidth = true;
     style.haptic = true;
     return style;
@@ -38,8 +38,8 @@ MatchmakingWaitingStyle MatchmakingWaitingStyle::current()
         .columnWidth = 340,
         .spacing = 14,
         .buttonGap = 12,
-        .headline = waitingText(FontFamilies::chillax, 28, 700, TalvioTheme::textPrimary(), 1.2),
-        .detail = waitingText(FontFamilies::poppins, 15, 500, TalvioTheme::textSecondary(), 1.4),
+        .headline = waitingStyleText(FontFamilies::chillax, 28, 700, TalvioTheme::textPrimary(), 1.2),
+        .detail = waitingStyleText(FontFamilies::poppins, 15, 500, TalvioTheme::textSecondary(), 1.4),
         .primaryButton = waitingButton(argb(BrandColors::magenta), argb(AppColors::white)),
         .secondaryButton = waitingButton(TalvioTheme::cardBg(), TalvioTheme::textPrimary()),
         .noticeCard = TalvioTheme::modalBg(),
@@ -51,7 +51,7 @@ MatchmakingWaitingStyle MatchmakingWaitingStyle::current()
         .noticeIcon = argb(BrandColors::magenta),
         .noticeIconSize = 36,
         .noticeGap = 12,
-        .noticeText = waitingText(FontFamilies::poppins, 15, 600, TalvioTheme::textPrimary(), 1.4),
+        .noticeText = waitingStyleText(FontFamilies::poppins, 15, 600, TalvioTheme::textPrimary(), 1.4),
         .noticeEnterMs = 300,
         .noticeSlide = 0.3,
     };
