@@ -224,7 +224,11 @@ void MatchmakingWaitingScreen::showRequeueMessage()
     auto* notice = new RequeueNotice;
     m_requeueNotice = notice;
     navigator->pushPopup(notice, PopupRouteOptions {});
-    ClockTimer::singleShot(kRequeueNoticeMs, notice, [this] { dismissRequeueNotice(); });
+    // The notice may outlive the screen when the stack is cut beneath it.
+    ClockTimer::singleShot(kRequeueNoticeMs, notice, [screen = QPointer(this)] {
+        if (screen)
+            screen->dismissRequeueNotice();
+    });
 }
 
 RequeueNotice* MatchmakingWaitingScreen::requeueNotice() const
