@@ -6,6 +6,7 @@
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/coins/payment_result_screen.h"
+#include "app/features/connect/matchmaking_by_hand.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/screens/profile_edit_screen.h"
@@ -76,6 +77,8 @@ QWidget* generate(const RouteSettings& settings)
     }
     if (path == QLatin1String("/payment-cancel"))
         return new PaymentResultScreen(false);
+    if (path == QLatin1String(MatchmakingByHand::kPath))
+        return MatchmakingByHand::open(uri);
     return nullptr;
 }
 

@@ -35,6 +35,9 @@ public:
     // caller user id, caller name
     static inline std::function<void(const QString&, const QString&)> onMissedCallTap;
     static inline std::function<void()> onSurgeOnlineTap;
+    // room id, custom room id (may be empty): set by the matchmaking waiting screen while it is
+    // shown, cleared when it closes.
+    static inline std::function<void(const QString&, const QString&)> onMatchFoundPush;
 
 private:
     EnhancedNotificationService() = default;

@@ -131,11 +131,19 @@ private slots:
         QCOMPARE(text(videoAreasWait(VideoChatApi::respondToMatch("decline", *status->roomId, b.me)), "status"),
             QString("match_failed"));
 
-        // A group search without a party, and a restricted account.
+        // Friends and support are not matched one to one; a group search is queued in group mode.
+        MatchmakingJoinOptions solo;
+        solo.matchMode = "1on1";
+        for (const char* intent : { "make_friends", "emotional_support" }) {
+            QCOMPARE(videoAreasWait(VideoChatApi::joinMatchmaking(b.friendToken, { intent }, solo))->status,
+                QString("SOLO_UNAVAILABLE"));
+        }
         MatchmakingJoinOptions group;
         group.matchMode = "group";
-        QCOMPARE(videoAreasWait(VideoChatApi::joinMatchmaking(b.friendToken, {}, group))->status,
-            QString("SOLO_UNAVAILABLE"));
+        const auto grouped = videoAreasWait(VideoChatApi::joinMatchmaking(b.friendToken, { "make_friends" }, group));
+        QCOMPARE(grouped->status, QString("WAITING"));
+        QVERIFY(grouped->groupMode);
+        QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.friendToken))->groupMode);
         b.backend.area<SafetyArea>().restrict(b.friendId);
         QCOMPARE(videoAreasWait(VideoChatApi::joinMatchmaking(b.friendToken, {}))->status, QString("RESTRICTED"));
         // Without a valid token nothing is answered.

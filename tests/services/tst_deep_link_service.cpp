@@ -4,6 +4,7 @@
 #include "app/main/my_app_state.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/features/coins/payment_result_screen.h"
+#include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
@@ -335,6 +336,40 @@ private slots:
         QCOMPARE(result->isSuccess, success);
         QCOMPARE(result->product, product);
         QCOMPARE(result->tier, tier);
+    }
+
+    // A development build reaches the matchmaking waiting screen by hand, as a search would.
+    void aDevelopmentLinkStartsASearch_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("mock");
+        QTest::addColumn<QString>("intent");
+        QTest::newRow("mock") << "talvio://app.talvio.app/dev/matchmaking?mock=1" << true << "faith";
+        QTest::newRow("an intent") << "talvio://app.talvio.app/dev/matchmaking?intent=bible_study" << false
+                                   << "bible_study";
+    }
+    void aDevelopmentLinkStartsASearch()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, mock);
+        QFETCH(QString, intent);
+        signIn();
+        openApp();
+        startService();
+        m_links->send(link);
+        clock().advance(100);
+
+        QCOMPARE(m_navigator->depth(), 2);
+        auto* screen = dynamic_cast<MatchmakingWaitingScreen*>(m_navigator->currentScreen());
+        QVERIFY(screen);
+        QCOMPARE(screen->controller().options().isMockMode, mock);
+        QCOMPARE(screen->controller().options().interests, std::optional<QStringList>(QStringList { intent }));
+        if (mock)
+            return;
+        QVERIFY(m_f->server.waitForRequests(1));
+        const auto joins = m_f->server.requestsTo("/video/matchmaking/join");
+        QCOMPARE(joins.size(), 1);
+        QVERIFY(joins.first().json()["interests"] == Json::array({ intent.toStdString() }));
     }
 };
 

@@ -65,7 +65,12 @@ FakeResponse MatchmakingArea::join(const RecordedRequest& request, const Identit
         return FakeResponse::json(
             { { "error", "account_restricted" }, { "message", "Your account cannot join video chats right now" } },
             403);
-    if (FakeRoutes::text(body, "match_mode") == QLatin1String("group"))
+    const QString matchMode = FakeRoutes::text(body, "match_mode");
+    const QString intent = FakeRoutes::text(body, "intent");
+    // Friends and support are matched in groups: a one-to-one search for them is refused, so the
+    // client falls back to group mode.
+    if (matchMode == QLatin1String("1on1")
+        && (intent == QLatin1String("make_friends") || intent == QLatin1String("emotional_support")))
         return FakeRoutes::error(403, QStringLiteral("solo_matching_unavailable"));
     const bool force = body.value("force", false) == true;
     if ((m_queue.contains(who.userId) || m_currentMatch.contains(who.userId)) && !force)
@@ -80,7 +85,8 @@ FakeResponse MatchmakingArea::join(const RecordedRequest& request, const Identit
             entry.interests << QString::fromStdString(interest.get<std::string>());
     }
     const auto groupSize = body.find("max_group_size_preference");
-    entry.groupMode = groupSize != body.end() && groupSize->is_number_integer() && groupSize->get<int>() > 2;
+    entry.groupMode = matchMode == QLatin1String("group")
+        || (groupSize != body.end() && groupSize->is_number_integer() && groupSize->get<int>() > 2);
     m_queue.insert(who.userId, entry);
     return FakeResponse::json(waitingStatus(who.userId, entry));
 }

@@ -11,8 +11,9 @@
 
 // The one-to-one matchmaking queue with scripted partners: a user who joins is matched after a
 // few status polls with one of a few made-up people, who accepts the match; the user can peek
-// (three times a day), accept or decline. A restricted account is refused; a group search
-// without a party is refused as "solo_matching_unavailable".
+// (three times a day), accept or decline. A restricted account is refused; a "group" search is
+// queued in group mode; a "1on1" search for friends or support is refused as
+// "solo_matching_unavailable".
 class MatchmakingArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;

@@ -121,6 +121,15 @@ QCoro::Task<> DeepLinkService::handleLink(QString link)
         openPaymentReturn(uri);
         co_return;
     }
+    // A development build's screens that nothing opens yet are reached by hand through "/dev/" links.
+    if (EnvConfig::isDevelopment() && path.startsWith(QLatin1String("/dev/"))) {
+        // Their screens read the session's token as held now.
+        co_await UserSession::instance().token();
+        if (m_handlingInitialLink || !openRoute
+            || !openRoute(uri.hasQuery() ? path + QLatin1Char('?') + uri.query(QUrl::FullyEncoded) : path))
+            qDebug().noquote() << "[DeepLink] Development link before the app is ready: ignored";
+        co_return;
+    }
     if (host == EnvConfig::webDomain())
         saveReferralCode(uri);
 }

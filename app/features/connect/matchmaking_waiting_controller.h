@@ -1,0 +1,216 @@
+#pragma once
+
+#include "app/core/lifecycle/app_lifecycle_state.h"
+#include "app/features/connect/matchmaking_state.h"
+#include "app/models/matchmaking_status.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class ClockTimer;
+class MatchmakingService;
+enum class ConnectivityResult;
+
+// What the opener of the waiting screen sets.
+struct MatchmakingWaitingOptions {
+    QString token {};
+    std::optional<QStringList> interests {};
+    bool isMockMode = false;
+    bool isLocalMode = false;
+    bool showRequeueMessage = false;
+    std::optional<QString> partyId {};
+    // Set only on a party screen.
+    std::optional<QString> partyIntent {};
+    int groupSize = 2;
+    std::optional<QString> roomId {};
+};
+
+// What a confirmed one-to-one match opens.
+struct MatchedRoom {
+    QString roomId;
+    QString token;
+    std::optional<QString> matchedUserId;
+    std::optional<QString> firstName;
+    bool isVerified = false;
+    bool isPrivateRoom = false;
+};
+
+// The logic of the matchmaking waiting screen: the search, the preview of a match, acceptance and
+// confirmation, and every timer of them, on the clock seam. It holds no widget: the screen renders
+// its state on changed() and carries out what its signals ask (toasts, closing, opening a room).
+class MatchmakingWaitingController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPreviewSeconds = 20;
+    static constexpr int kPeepBonusSeconds = 5;
+    static constexpr qint64 kPartnerResponseMs = 25'000;
+    static constexpr qint64 kPreviewPollMs = 1500;
+    static constexpr qint64 kConfirmationPollMs = 2000;
+    static constexpr qint64 kIdleKickMs = 10'000;
+    static constexpr qint64 kRemovalCloseMs = 2000;
+    static constexpr qint64 kRingtoneMs = 800;
+    static constexpr qint64 kTipRotationMs = 4000;
+    static constexpr int kIdleSkipThreshold = 3;
+    // The photo reveal's animation, then a short pause before the room opens.
+    static constexpr qint64 kPhotoRevealMs = 1500;
+    static constexpr qint64 kRevealPauseMs = 400;
+
+    // Takes ownership of service (may be null: mock and party screens have none).
+    MatchmakingWaitingController(
+        MatchmakingWaitingOptions options, MatchmakingService* service, QObject* parent = nullptr);
+    // The screen's removal: timers stop, the push slot is cleared, the queue is left unless the
+    // screen closed by its own decision.
+    ~MatchmakingWaitingController() override;
+
+    // Creation steps after the screen is built, after its first frame; later calls do nothing.
+    void start();
+
+    static constexpr qint64 kConnectivityWatchDelayMs = 3000;
+
+    // ---- state read by the views ----
+    const MatchmakingWaitingOptions& options() const { return m_options; }
+    MatchmakingState currentState() const { return m_currentState; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const QVariantMap& matchData() const { return m_matchData; }
+    int countdownRemaining() const { return m_countdownRemaining; }
+    int waitTimeSeconds() const { return m_waitTimeSeconds; }
+    qint64 estimatedWaitSeconds() const { return m_estimatedWaitSeconds; }
+    bool showIdlePrompt() const { return m_showIdlePrompt; }
+    int consecutiveSkips() const { return m_consecutiveSkips; }
+    bool partnerAccepted() const { return m_partnerAccepted; }
+    int peepsRemaining() const { return m_peepsRemaining; }
+    int acceptedCount() const { return m_acceptedCount; }
+    int totalParticipants() const { return m_totalParticipants; }
+    int currentTipIndex() const { return m_currentTipIndex; }
+    const QStringList& searchingTips() const { return m_searchingTips; }
+    QString currentTip() const { return m_searchingTips.value(m_currentTipIndex); }
+    bool isExiting() const { return m_isExiting; }
+    bool isOnline() const { return m_isOnline; }
+    bool isPartyMatch() const { return m_options.partyIntent.has_value(); }
+    bool ringtoneRunning() const;
+
+    // ---- actions ----
+    QCoro::Task<> cancelMatchmaking();
+    void kickToHome();
+    QCoro::Task<> skipAndContinueSearching();
+    QCoro::Task<> acceptMatch();
+    // "I'm here!": hides the idle prompt and searches again.
+    void confirmStillHere();
+    void retry(bool online);
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void setOnline(bool online);
+    // A change of the network, as the connectivity plugin reports it; a repeat of the last one is
+    // dropped.
+    void onConnectivityChanged(const QList<ConnectivityResult>& results);
+    // The match-found push: only a searching screen asks for the status at once.
+    void onMatchFoundPush();
+    // Closes a party screen left on matchFound (group video is not available here).
+    void leaveFinishedParty();
+    // Passes on the match shown: declines it and searches again (a party screen closes).
+    QCoro::Task<> skipMatch();
+    // "Go Back" of the time-out and error views.
+    void goBack() { exitScreen(); }
+    // Peeping runs inside the desktop meeting page; until it does, there is nothing to disconnect.
+    QCoro::Task<> disconnectPeep() { co_return; }
+
+signals:
+    void changed();
+    void toastRequested(const QString& message);
+    void closeRequested();
+    void requeueNoticeRequested();
+    void desktopRoomRequested(const MatchedRoom& room);
+    void mockRoomRequested();
+
+private:
+    void listenForMatch();
+    void onServiceChanged();
+    void copyQueueFigures(const MatchmakingStatus& status);
+    void stopPollingAndShowKickedMessage(const std::optional<QString>& reasonCode);
+    void onTimeout();
+    void startElapsedTimer();
+    void initConnectivityMonitoring();
+    QStringList buildSearchingTips() const;
+    QCoro::Task<> loadSubscriptionTier();
+    QCoro::Task<> resumeAndGuard();
+    void showIdleCheckPrompt();
+    void simulateMockMatchmaking();
+    QCoro::Task<> searchAgain();
+    void onMatchFound(const QVariantMap& match);
+    void startMatchRingtone();
+    void stopMatchRingtone();
+    void startMatchPreviewCountdown();
+    void startMatchPreviewPolling(const QString& roomId);
+    QCoro::Task<> previewPollTick(QString roomId);
+    void handleAutoSkip();
+    void startConfirmationPolling(const QString& roomId);
+    QCoro::Task<> confirmationPollTick(QString roomId);
+    void startPartyConfirmationPolling(const QString& roomId);
+    QCoro::Task<> partyConfirmationPollTick(QString roomId);
+    void startPartnerResponseTimer(bool party);
+    void startPhotoRevealAndNavigate();
+    void navigateAfter(qint64 ms);
+    QCoro::Task<> navigateToVideoRoom();
+    void declineRoom(const std::optional<QString>& roomId);
+    QCoro::Task<> declineBeforeSearching(std::optional<QString> roomId);
+    std::optional<QString> matchRoom() const;
+    void exitScreen();
+    void resetPreviewFlags();
+    void track(const QString& event, const QVariantMap& properties);
+    ClockTimer* periodic(qint64 ms, std::function<void()> tick);
+    // Stops timer and starts it again with tick as its only action.
+    void restart(ClockTimer* timer, std::function<void()> tick);
+
+    MatchmakingWaitingOptions m_options;
+    QPointer<MatchmakingService> m_matchmakingService;
+    MatchmakingState m_currentState = MatchmakingState::searching;
+    std::optional<QString> m_errorMessage;
+    qint64 m_estimatedWaitSeconds = 30;
+    bool m_hasWaitData = false;
+    std::optional<qint64> m_totalChatting;
+    std::optional<qint64> m_totalSearching;
+    std::optional<qint64> m_queueSearching;
+    int m_waitTimeSeconds = 0;
+    QDateTime m_searchStartTime;
+    bool m_isOnline = true;
+    QVariantMap m_matchData;
+    int m_countdownRemaining = kPreviewSeconds;
+    int m_consecutiveSkips = 0;
+    bool m_showIdlePrompt = false;
+    bool m_hasPeeped = false;
+    bool m_partnerPeepHandled = false;
+    bool m_peepInFlight = false;
+    int m_peepsRemaining = -1;
+    bool m_partnerAccepted = false;
+    bool m_partnerPeepVideoShown = false;
+    bool m_peepBonusGiven = false;
+    bool m_isExiting = false;
+    bool m_navigatedToRoom = false;
+    int m_acceptedCount = 0;
+    int m_totalParticipants = 0;
+    QStringList m_searchingTips;
+    int m_currentTipIndex = 0;
+    std::optional<QList<ConnectivityResult>> m_lastConnectivity;
+    bool m_isNavigating = false;
+    bool m_started = false;
+    // A status check of the return to searching: its "NOT_IN_QUEUE" is no removal.
+    bool m_searchingAgain = false;
+    std::optional<QString> m_leftRoomId;
+    std::optional<MatchmakingStatus> m_lastReacted;
+
+    ClockTimer* m_elapsedTimer = nullptr;
+    ClockTimer* m_tipRotationTimer = nullptr;
+    ClockTimer* m_countdownTimer = nullptr;
+    ClockTimer* m_partnerResponseTimer = nullptr;
+    ClockTimer* m_confirmationPollTimer = nullptr;
+    ClockTimer* m_ringtoneTimer = nullptr;
+    ClockTimer* m_previewPollTimer = nullptr;
+};

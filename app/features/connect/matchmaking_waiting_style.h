@@ -1,0 +1,40 @@
+#pragma once
+
+#include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/text_style.h"
+
+#include <QColor>
+#include <QMargins>
+
+// The look of the matchmaking waiting screen's plain views and of its requeue notice: the
+// theme's page with one centred column of a headline, a detail line and up to two buttons. Built
+// anew from the theme each time, so a view built after dark follows the evening palette.
+struct MatchmakingWaitingStyle {
+    QColor page;
+    QMargins pagePadding;
+    int columnWidth;
+    int spacing;
+    int buttonGap;
+    TextStyle headline;
+    TextStyle detail;
+    FilledButton::Style primaryButton;
+    FilledButton::Style secondaryButton;
+
+    // ---- the requeue notice ----
+    QColor noticeCard;
+    QColor noticeBorder;
+    int noticeRadius;
+    QMargins noticePadding;
+    int noticeWidth;
+    // How far above the screen's centre the card sits.
+    int noticeLift;
+    QColor noticeIcon;
+    int noticeIconSize;
+    int noticeGap;
+    TextStyle noticeText;
+    qint64 noticeEnterMs;
+    // The share of its height the card slides down from.
+    double noticeSlide;
+
+    static MatchmakingWaitingStyle current();
+};

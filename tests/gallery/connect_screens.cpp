@@ -1,0 +1,66 @@
+#include "tests/gallery/gallery_registry.h"
+
+#include "app/core/design/talvio_theme.h"
+#include "app/features/connect/matchmaking_waiting_screen.h"
+#include "app/features/connect/requeue_notice.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
+#include "tests/support/virtual_clock.h"
+
+#include <QPainter>
+
+namespace {
+
+MatchmakingWaitingScreen* mockSearch()
+{
+    return new MatchmakingWaitingScreen({ .token = QStringLiteral("gallery"),
+        .interests = QStringList { QStringLiteral("faith") },
+        .isMockMode = true });
+}
+
+// The requeue notice over its barrier, on the theme's page.
+class RequeueNoticeBackdrop : public QWidget {
+public:
+    RequeueNoticeBackdrop()
+        : m_notice(new RequeueNotice(this))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), TalvioTheme::scaffoldBg());
+        painter.fillRect(rect(), argb(AppColors::barrier));
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        QRect area(QPoint(0, 0), m_notice->sizeHint());
+        area.moveCenter(rect().center());
+        m_notice->setGeometry(area);
+    }
+
+private:
+    RequeueNotice* m_notice;
+};
+
+} // namespace
+
+// The waiting screen's plain views: searching (the first tip; no service, so it stays there), a
+// canned partner's preview, the error view, and the requeue notice.
+GALLERY_SCREEN("matchmaking-searching", QSize(420, 860), [] {
+    return new MatchmakingWaitingScreen(
+        { .token = QStringLiteral("gallery"), .interests = QStringList { QStringLiteral("faith") } });
+});
+GALLERY_SCREEN("matchmaking-preview", QSize(420, 860), [] {
+    MatchmakingWaitingScreen* screen = mockSearch();
+    screen->controller().start();
+    static_cast<VirtualClock&>(Clock::instance()).advance(5000);
+    return screen;
+});
+GALLERY_SCREEN("matchmaking-error", QSize(420, 860), [] {
+    MatchmakingWaitingScreen* screen = mockSearch();
+    screen->controller().retry(false);
+    return screen;
+});
+GALLERY_SCREEN("matchmaking-requeue-notice", QSize(420, 860), [] { return new RequeueNoticeBackdrop; });
