@@ -43,10 +43,14 @@ enum class MaterialIcon {
     phone_iphone,
     cancel,
     monetization_on,
+    videocam,
+    headset_mic,
+    wifi_off,
+    call_end,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::monetization_on;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::call_end;
 
 class MaterialIcons {
 public:
