@@ -398,6 +398,51 @@ QPainterPath pathFor(MaterialIcon icon)
             .united(stroked(lines, 1.6))
             .united(arc(QRectF(7.6, 3.0, 8.8, 18.0), 0, 360, 1.6));
     }
+    case MaterialIcon::videocam: {
+        // A filled camera body with the lens cone at its side.
+        QPainterPath body;
+        body.addRoundedRect(QRectF(3.0, 6.0, 13.0, 12.0), 1.2, 1.2);
+        QPainterPath lens = polyline({ { 15.0, 10.5 }, { 21.0, 6.5 }, { 21.0, 17.5 }, { 15.0, 13.5 } });
+        lens.closeSubpath();
+        return body.united(lens);
+    }
+    case MaterialIcon::headset_mic: {
+        // The band, two filled ear cups and the microphone's arm.
+        QPainterPath band;
+        band.arcMoveTo(QRectF(3.5, 2.0, 17.0, 17.0), 180);
+        band.arcTo(QRectF(3.5, 2.0, 17.0, 17.0), 180, -180);
+        QPainterPath cups;
+        cups.addRoundedRect(QRectF(3.0, 11.0, 5.0, 8.0), 1.6, 1.6);
+        cups.addRoundedRect(QRectF(16.0, 11.0, 5.0, 8.0), 1.6, 1.6);
+        QPainterPath arm;
+        arm.moveTo(19.5, 18.5);
+        arm.quadTo(19.5, 21.5, 15.0, 21.5);
+        arm.lineTo(12.5, 21.5);
+        return stroked(band, 2.0, Qt::FlatCap).united(cups).united(stroked(arm, 1.8));
+    }
+    case MaterialIcon::wifi_off: {
+        // The fan of the signal, three arcs over its dot, crossed out.
+        QPainterPath fan;
+        for (const double radius : { 15.5, 10.5, 5.5 })
+            fan = fan.united(arc(QRectF(12 - radius, 20 - radius, 2 * radius, 2 * radius), 48, 84, 2.2));
+        fan = fan.united(circle({ 12, 19.2 }, 1.9));
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return fan.subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
+    case MaterialIcon::call_end: {
+        // The handset lying on its back, as when a call is put down.
+        QPainterPath handsetDown;
+        handsetDown.moveTo(1.0, 12.4);
+        handsetDown.cubicTo(7.0, 6.8, 17.0, 6.8, 23.0, 12.4);
+        handsetDown.lineTo(20.4, 15.2);
+        handsetDown.lineTo(16.8, 13.4);
+        handsetDown.lineTo(16.8, 10.4);
+        handsetDown.cubicTo(13.6, 9.4, 10.4, 9.4, 7.2, 10.4);
+        handsetDown.lineTo(7.2, 13.4);
+        handsetDown.lineTo(3.6, 15.2);
+        handsetDown.closeSubpath();
+        return handsetDown;
+    }
     }
     return {};
 }
@@ -481,6 +526,14 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("notifications_active");
     case MaterialIcon::language:
         return QStringLiteral("language");
+    case MaterialIcon::videocam:
+        return QStringLiteral("videocam");
+    case MaterialIcon::headset_mic:
+        return QStringLiteral("headset_mic");
+    case MaterialIcon::wifi_off:
+        return QStringLiteral("wifi_off");
+    case MaterialIcon::call_end:
+        return QStringLiteral("call_end");
     }
     return {};
 }

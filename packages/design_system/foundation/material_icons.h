@@ -46,10 +46,14 @@ enum class MaterialIcon {
     remove_circle_outline,
     notifications_active,
     language,
+    videocam,
+    headset_mic,
+    wifi_off,
+    call_end,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::language;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::call_end;
 
 class MaterialIcons {
 public:

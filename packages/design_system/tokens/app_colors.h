@@ -92,6 +92,8 @@ struct AppColors {
     static constexpr QRgb black54 = 0x8A000000;
     // Black at 70 %: the barrier under a modal dialog.
     static constexpr QRgb black70 = 0xB3000000;
+    // Black at 85 %: the cover over a call while its connection is restored.
+    static constexpr QRgb black85 = 0xD9000000;
     // The barrier under popups and drawers.
     static constexpr QRgb barrier = black54;
 
