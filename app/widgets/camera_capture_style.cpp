@@ -24,6 +24,7 @@ CameraCaptureStyle cameraCaptureStyle()
         .error = cameraText(13, 500, AppColors::red),
         .cancel = cameraText(15, 500, AppColors::white70),
         .captureFill = argb(AppColors::white),
+        .captureDisabledFill = argb(AppColors::white30),
         .captureLabel = cameraText(15, 600, AppColors::darkText),
         .captureHeight = 44,
         .captureRadius = 22,

@@ -16,6 +16,7 @@ struct CameraCaptureStyle {
     TextStyle error;
     TextStyle cancel;
     QColor captureFill;
+    QColor captureDisabledFill;
     TextStyle captureLabel;
     int captureHeight;
     int captureRadius;

@@ -78,9 +78,9 @@ MacOSCameraCaptureDialog::MacOSCameraCaptureDialog(QWidget* parent)
     row->addStretch(1);
     FilledButton::Style captureLook;
     captureLook.fill = style.captureFill;
-    captureLook.disabledFill = style.captureFill;
+    captureLook.disabledFill = style.captureDisabledFill;
     captureLook.foreground = style.captureLabel.color;
-    captureLook.disabledForeground = style.captureLabel.color;
+    captureLook.disabledForeground = style.cancel.color;
     captureLook.height = style.captureHeight;
     captureLook.radius = style.captureRadius;
     captureLook.horizontalPadding = 20;

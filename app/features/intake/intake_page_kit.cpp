@@ -1,9 +1,11 @@
 #include "app/features/intake/intake_page_kit.h"
 
 #include "app/core/design/styled_text.h"
+#include "app/core/navigation/scaffold_messenger.h"
 #include "packages/design_system/foundation/material_icons.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -34,7 +36,7 @@ IntakePageHeader::IntakePageHeader(const IntakeStyle& style, const QString& titl
     titles->setSpacing(2);
     auto* titleText = new StyledText(title, style.title);
     titleText->setObjectName(QStringLiteral("intakeTitle"));
-    titleText->setMaxLines(1);
+    titleText->setMaxLines(2);
     titles->addWidget(titleText);
     auto* counter = new StyledText(intakeQuestionCounter(index, total), style.counter);
     counter->setObjectName(QStringLiteral("intakeCounter"));
@@ -102,32 +104,49 @@ QWidget* IntakePageKit::infoRow(const IntakeStyle& style, const QString& text, Q
     return row;
 }
 
+FilledButton::Style IntakePageKit::solidStyle(
+    const QColor& fill, const QColor& disabledFill, const TextStyle& label, int height, int radius)
+{
+    FilledButton::Style look;
+    look.fill = fill;
+    look.disabledFill = disabledFill;
+    look.foreground = label.color;
+    look.disabledForeground = label.color;
+    look.height = height;
+    look.radius = radius;
+    look.label = label;
+    look.loaderColor = label.color;
+    return look;
+}
+
 FilledButton* IntakePageKit::primaryButton(
     const IntakeStyle& style, const QString& label, std::function<void()> onPressed)
 {
-    FilledButton::Style look;
-    look.fill = style.primaryFill;
-    look.disabledFill = style.onPageFaint;
-    look.foreground = style.primaryLabel.color;
-    look.disabledForeground = style.primaryLabel.color;
-    look.height = style.primaryHeight;
-    look.radius = style.primaryRadius;
-    look.label = style.primaryLabel;
-    look.loaderColor = style.primaryLabel.color;
+    FilledButton::Style look = solidStyle(
+        style.primaryFill, style.onPageFaint, style.primaryLabel, style.primaryHeight, style.primaryRadius);
     look.fullWidth = true;
     return new FilledButton(label, std::move(onPressed), look);
 }
 
 FilledButton::Style IntakePageKit::skipPillStyle(const IntakeStyle& style)
 {
-    FilledButton::Style look;
-    look.fill = style.skipFill;
-    look.disabledFill = style.onPageFaint;
-    look.foreground = style.skipLabel.color;
-    look.disabledForeground = style.skipLabel.color;
-    look.height = style.skipHeight;
-    look.radius = style.skipRadius;
+    FilledButton::Style look
+        = solidStyle(style.skipFill, style.onPageFaint, style.skipLabel, style.skipHeight, style.skipRadius);
     look.horizontalPadding = 14;
-    look.label = style.skipLabel;
     return look;
+}
+
+void IntakePageKit::showSnackBar(QWidget* context, const QString& text, const QColor& background, qint64 durationMs)
+{
+    ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(context);
+    if (!messenger) {
+        qDebug().noquote() << "[Intake] Snack bar: " + text;
+        return;
+    }
+    messenger->hideCurrentSnackBar();
+    ScaffoldMessenger::SnackBar snackBar;
+    snackBar.message = text;
+    snackBar.backgroundColor = background;
+    snackBar.durationMs = durationMs;
+    messenger->showSnackBar(snackBar);
 }

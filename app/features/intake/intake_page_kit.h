@@ -72,4 +72,9 @@ public:
     static FilledButton* primaryButton(const IntakeStyle& style, const QString& label, std::function<void()> onPressed);
     // The white pill of a header's skip action.
     static FilledButton::Style skipPillStyle(const IntakeStyle& style);
+    // A button filled with one colour, its label in the label's colour.
+    static FilledButton::Style solidStyle(
+        const QColor& fill, const QColor& disabledFill, const TextStyle& label, int height, int radius);
+    // A floating message over the page, in place of the one shown.
+    static void showSnackBar(QWidget* context, const QString& text, const QColor& background, qint64 durationMs);
 };

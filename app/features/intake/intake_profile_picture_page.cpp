@@ -292,17 +292,7 @@ QCoro::Task<> IntakeProfilePicturePage::upload(QString path)
 
 void IntakeProfilePicturePage::showSnackBar(const QString& text, const QColor& background, qint64 durationMs)
 {
-    ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(this);
-    if (!messenger) {
-        photoPageLog("Snack bar: " + text);
-        return;
-    }
-    messenger->hideCurrentSnackBar();
-    ScaffoldMessenger::SnackBar snackBar;
-    snackBar.message = text;
-    snackBar.backgroundColor = background;
-    snackBar.durationMs = durationMs;
-    messenger->showSnackBar(snackBar);
+    IntakePageKit::showSnackBar(this, text, background, durationMs);
 }
 
 void IntakeProfilePicturePage::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/intake/intake_dob_page.h"
+#include "app/features/intake/intake_page_kit.h"
 #include "app/features/intake/intake_profile_picture_page.h"
 #include "app/features/intake/intake_question_page.h"
 #include "app/features/intake/intake_radio_page.h"
@@ -261,16 +262,7 @@ void IntakeWizard::mousePressEvent(QMouseEvent* event)
 
 void IntakeWizard::showSnackBar(const QString& text, const QColor& background, qint64 durationMs)
 {
-    ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(this);
-    if (!messenger) {
-        qDebug().noquote() << "[IntakeWizard] Snack bar: " + text;
-        return;
-    }
-    ScaffoldMessenger::SnackBar snackBar;
-    snackBar.message = text;
-    snackBar.backgroundColor = background;
-    snackBar.durationMs = durationMs;
-    messenger->showSnackBar(snackBar);
+    IntakePageKit::showSnackBar(this, text, background, durationMs);
 }
 
 void IntakeWizard::leave(IntakeWizardController::Leave where)
