@@ -2,6 +2,8 @@
 
 #include "app/activities/enhanced_splash_screen.h"
 #include "app/core/navigation/app_navigator.h"
+#include "app/features/account/modern_language_picker_screen.h"
+#include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/screens/chat_home_wrapper.h"
@@ -46,7 +48,16 @@ QHash<QString, Navigator::RouteFactory> named()
         { QString::fromLatin1(AppNavigator::kProfileEditRoute), plain<ProfileEditScreen>() },
         { QString::fromLatin1(AppNavigator::kChatHomeRoute),
             [](const RouteSettings& settings) -> QWidget* {
-                return new ChatHomeWrapper(std::nullopt, settings.arguments.toString());
+                // Built without arguments, the shell has no initial message.
+                std::optional<QString> initialMessage;
+                if (settings.arguments.isValid())
+                    initialMessage = settings.arguments.toString();
+                return new ChatHomeWrapper(std::nullopt, initialMessage);
+            } },
+        { QString::fromLatin1(AppNavigator::kLanguagePickerRoute), plain<ModernLanguagePickerScreen>() },
+        { QString::fromLatin1(AppNavigator::kUsernameChangeRoute),
+            [](const RouteSettings& settings) -> QWidget* {
+                return new UsernameChangeScreen(settings.arguments.toString());
             } },
     };
 }

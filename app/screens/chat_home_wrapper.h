@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/features/account/ban_gate.h"
 #include "app/widgets/placeholder_screen.h"
 
 #include <optional>
 
-// The signed-in main shell. Placeholder until the companion chat area builds it.
+// The signed-in main shell. Placeholder until the companion chat area builds it; a banned user
+// sees the banned notice in its place.
 class ChatHomeWrapper : public PlaceholderScreen {
 public:
     explicit ChatHomeWrapper(std::optional<QString> sessionId = std::nullopt,
@@ -13,6 +15,7 @@ public:
         , sessionId(std::move(sessionId))
         , initialMessage(std::move(initialMessage))
     {
+        BanGate::attach(this);
     }
 
     const std::optional<QString> sessionId;

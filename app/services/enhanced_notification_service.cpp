@@ -18,3 +18,8 @@ QCoro::Task<> EnhancedNotificationService::initializeFirebaseMessaging()
 {
     co_return;
 }
+
+QCoro::Task<std::optional<bool>> EnhancedNotificationService::requestPermissions()
+{
+    co_return false;
+}

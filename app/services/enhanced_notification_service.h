@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 
 // Push notifications and what a tapped one opens. Placeholder until the notifications area builds
 // the push set-up; the tap callbacks are the real ones: the root view fills them, the tap router
@@ -15,6 +16,9 @@ public:
 
     // Sets up push messaging and local notifications; never raises.
     QCoro::Task<> initialize();
+    // Whether the user allows notifications: true only when granted. As on macOS, this build
+    // answers false without asking the system.
+    QCoro::Task<std::optional<bool>> requestPermissions();
     // Registers this installation's push token with the backend; never raises.
     QCoro::Task<> initializeFirebaseMessaging();
 

@@ -9,7 +9,7 @@
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_wizard.h"
 #include "app/screens/chat_home_wrapper.h"
-#include "app/screens/notification_permission_screen.h"
+#include "app/features/account/notification_permission_screen.h"
 #include "app/services/api/intake/intake_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/filled_button.h"

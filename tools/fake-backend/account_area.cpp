@@ -216,6 +216,13 @@ FakeResponse AccountArea::checkHandle(const RecordedRequest& request)
     const Json* own = callerProfile(request);
     if (!own)
         return unauthorized();
+    // A user who checks faster than anyone types is slowed down.
+    QList<qint64>& recent = m_handleChecks[text(*own, "user_id")];
+    const qint64 nowMs = IsoDateTime::now().millisecondsSinceEpoch();
+    recent.removeIf([nowMs](qint64 at) { return nowMs - at >= 60'000; });
+    if (recent.size() >= kHandleChecksPerMinute)
+        return error(429, QStringLiteral("Too many handle checks, try again in a minute"));
+    recent.append(nowMs);
     const QString handle = request.queryValue(QStringLiteral("handle")).trimmed().toLower();
     Json answer = { { "available", false }, { "handle", handle }, { "reason", nullptr } };
     if (!handlePattern().match(handle).hasMatch())

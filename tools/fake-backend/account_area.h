@@ -22,6 +22,8 @@
 class AccountArea : public FakeBackendArea {
 public:
     static constexpr int kHandleCooldownDays = 30;
+    // Handle checks a user may make in a minute; more are answered 429.
+    static constexpr int kHandleChecksPerMinute = 20;
 
     void install(FakeBackend& backend) override;
 
@@ -57,4 +59,5 @@ private:
     FakeBackend* m_backend = nullptr;
     std::map<QString, Json> m_profiles; // by user id
     std::map<QString, QSet<QString>> m_blocked; // user id → the users they blocked
+    std::map<QString, QList<qint64>> m_handleChecks; // user id → times of the last minute's checks (ms)
 };

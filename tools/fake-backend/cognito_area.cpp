@@ -157,6 +157,8 @@ CognitoArea::CognitoArea()
 {
     addAccount(QString::fromLatin1(kDemoEmail), QString::fromLatin1(kDemoPassword), AccountStatus::confirmed,
         QStringLiteral("Demo User"));
+    for (const char* email : { kSuspendedEmail, kBannedEmail })
+        addAccount(QString::fromLatin1(email), QString::fromLatin1(kDemoPassword));
 }
 
 CognitoArea::~CognitoArea() = default;

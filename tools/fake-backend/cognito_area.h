@@ -20,6 +20,9 @@ class CognitoArea : public FakeBackendArea {
 public:
     static constexpr auto kDemoEmail = "demo@talvio.app";
     static constexpr auto kDemoPassword = "TalvioDemo1";
+    // Accounts the backend has suspended (for three days, for good); they share the demo password.
+    static constexpr auto kSuspendedEmail = "suspended@talvio.app";
+    static constexpr auto kBannedEmail = "banned@talvio.app";
     // Tokens live as long as the user pool's defaults.
     static constexpr qint64 kTokenLifetimeSeconds = 3600;
     static constexpr qint64 kRefreshTokenLifetimeSeconds = 30LL * 24 * 3600;

@@ -1,6 +1,7 @@
 #include "tools/fake-backend/safety_area.h"
 
 #include "app/models/report_type.h"
+#include "app/utils/iso_date_time.h"
 #include "tools/fake-backend/fake_routes.h"
 
 FAKE_BACKEND_AREA(SafetyArea);
@@ -34,6 +35,8 @@ void SafetyArea::install(FakeBackend& backend)
     server.on("POST", "/safety/analyze-frame",
         FakeRoutes::signedIn(
             backend, [this](const RecordedRequest& r, const Identity& who) { return analyzeFrame(r, who); }));
+    server.on("GET", "/safety/ban-status",
+        FakeRoutes::signedIn(backend, [this](const RecordedRequest&, const Identity& who) { return banStatus(who); }));
     server.on("POST", "/video/session/feedback-v2",
         FakeRoutes::signedIn(
             backend, [this](const RecordedRequest& r, const Identity& who) { return feedback(r, who); }));
@@ -106,4 +109,34 @@ FakeResponse SafetyArea::feedback(const RecordedRequest& request, const Identity
     return FakeResponse::json({ { "success", true }, { "feedback_id", FakeRoutes::newId("feedback").toStdString() },
                                   { "is_final", isFinal } },
         201);
+}
+
+FakeResponse SafetyArea::banStatus(const Identity& who)
+{
+    constexpr qint64 kSuspensionUs = 3LL * 24 * 3600 * 1000 * 1000;
+    Json status
+        = { { "is_banned", false }, { "ban_type", nullptr }, { "ban_reason", nullptr }, { "ban_expires_at", nullptr },
+              { "ban_message", nullptr }, { "can_appeal", true }, { "is_device_banned", false } };
+    if (who.email == QLatin1String(CognitoArea::kBannedEmail)) {
+        status["is_banned"] = true;
+        status["ban_type"] = "permanent_ban";
+        status["ban_reason"] = "harassment";
+        status["ban_message"] = "Your account has been permanently suspended for repeated harassment.";
+    } else if (who.email == QLatin1String(CognitoArea::kSuspendedEmail)) {
+        QString& end = m_suspensionEnds[who.userId];
+        if (end.isEmpty()) {
+            const IsoDateTime now = IsoDateTime::now().toUtc();
+            end = IsoDateTime::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() + kSuspensionUs).toString();
+        }
+        const bool over
+            = IsoDateTime::parse(end)->microsecondsSinceEpoch() <= IsoDateTime::now().microsecondsSinceEpoch();
+        if (!over) {
+            status["is_banned"] = true;
+            status["ban_type"] = "temporary_ban";
+            status["ban_reason"] = "inappropriate_content";
+            status["ban_expires_at"] = end;
+            status["ban_message"] = "Your account has been suspended for sharing inappropriate content.";
+        }
+    }
+    return FakeResponse::json(status);
 }

@@ -11,7 +11,8 @@
 // Safety: reports of users, the moderation of video frames and the feedback after a call. Every
 // frame passes as safe; an account that has been restricted gets its removal verdict (403) and
 // cannot join the matchmaking queue. A user reports another once per room and gives the final
-// feedback of a room once.
+// feedback of a room once. The suspended test account is banned for three days from its first
+// ban check, the banned one for good.
 class SafetyArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
@@ -33,10 +34,12 @@ private:
     FakeResponse report(const RecordedRequest& request, const Identity& who);
     FakeResponse analyzeFrame(const RecordedRequest& request, const Identity& who);
     FakeResponse feedback(const RecordedRequest& request, const Identity& who);
+    FakeResponse banStatus(const Identity& who);
 
     QSet<QString> m_restricted;
     QList<Json> m_reports;
     QSet<QString> m_reported; // reporter, reported user and room
     QSet<QString> m_finalFeedback; // user and room
     int m_framesAnalysed = 0;
+    QHash<QString, QString> m_suspensionEnds; // user id → ISO-8601 end
 };

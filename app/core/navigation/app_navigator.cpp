@@ -102,6 +102,19 @@ QCoro::Task<> AppNavigator::toProfileEdit(QWidget* context)
     co_await pushNamed(context, QString::fromLatin1(kProfileEditRoute));
 }
 
+QCoro::Task<> AppNavigator::toLanguagePicker(QWidget* context)
+{
+    co_await pushNamed(context, QString::fromLatin1(kLanguagePickerRoute));
+}
+
+QCoro::Task<std::optional<QString>> AppNavigator::toUsernameChange(QWidget* context, QString currentHandle)
+{
+    const QVariant result = co_await pushNamed(context, QString::fromLatin1(kUsernameChangeRoute), currentHandle);
+    if (result.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return result.toString();
+}
+
 QCoro::Task<> AppNavigator::toChatHomeWrapper(QWidget* context, QString initialMessage)
 {
     Navigator* navigator = navigatorFor(context);

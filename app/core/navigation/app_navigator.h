@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 class Navigator;
@@ -19,6 +21,9 @@ public:
     static constexpr auto kSupportAndFeedbackRoute = "/support-and-feedback";
     static constexpr auto kSettingsRoute = "/settings";
     static constexpr auto kProfileEditRoute = "/profile-edit";
+    static constexpr auto kLanguagePickerRoute = "/language";
+    // Its argument is the current handle; its result the new one.
+    static constexpr auto kUsernameChangeRoute = "/username-change";
     // The main shell; its argument is the initial message.
     static constexpr auto kChatHomeRoute = "/home";
 
@@ -41,6 +46,9 @@ public:
     QCoro::Task<> toSupportAndFeedback(QWidget* context);
     QCoro::Task<> toSettings(QWidget* context);
     QCoro::Task<> toProfileEdit(QWidget* context);
+    QCoro::Task<> toLanguagePicker(QWidget* context);
+    // The new handle, or none when the user went back without changing it.
+    QCoro::Task<std::optional<QString>> toUsernameChange(QWidget* context, QString currentHandle);
     // Leaves the main shell, opened with initialMessage, as the only route.
     QCoro::Task<> toChatHomeWrapper(QWidget* context, QString initialMessage);
 

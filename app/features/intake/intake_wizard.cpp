@@ -11,7 +11,7 @@
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_style.h"
 #include "app/screens/chat_home_wrapper.h"
-#include "app/screens/notification_permission_screen.h"
+#include "app/features/account/notification_permission_screen.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"

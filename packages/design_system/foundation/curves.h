@@ -54,6 +54,7 @@ struct Curves {
     // The standard (legacy) easing.
     static constexpr Curve fastOutSlowIn = Curve::cubic(0.4, 0.0, 0.2, 1.0);
     static constexpr Curve easeOut = Curve::cubic(0.0, 0.0, 0.58, 1.0);
+    static constexpr Curve easeInOut = Curve::cubic(0.42, 0.0, 0.58, 1.0);
 };
 
 // The ease-in-out quad function in closed form: 2x² below one half, 1 - (2 - 2x)² / 2 above.

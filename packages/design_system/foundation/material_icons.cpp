@@ -371,6 +371,33 @@ QPainterPath pathFor(MaterialIcon icon)
             = stroked(s, 1.8).united(stroked(polyline({ { 12.0, 5.4 }, { 12.0, 18.6 } }), 1.6, Qt::FlatCap));
         return circle({ 12, 12 }, 10.0).subtracted(sign);
     }
+    case MaterialIcon::remove_circle_outline:
+        return ring({ 12, 12 }, 9.0, 2.0).united(stroked(polyline({ { 7.5, 12 }, { 16.5, 12 } }), 2.0));
+    case MaterialIcon::notifications_active: {
+        // A bell: the dome over a flared rim, the clapper below, and a ring of sound on each side.
+        QPainterPath bell;
+        bell.moveTo(5.0, 17.0);
+        bell.lineTo(6.6, 15.2);
+        bell.lineTo(6.6, 10.6);
+        bell.cubicTo(6.6, 7.3, 8.8, 5.0, 12.0, 5.0);
+        bell.cubicTo(15.2, 5.0, 17.4, 7.3, 17.4, 10.6);
+        bell.lineTo(17.4, 15.2);
+        bell.lineTo(19.0, 17.0);
+        bell.closeSubpath();
+        return bell.united(circle({ 12, 19.4 }, 1.9))
+            .united(circle({ 12, 4.2 }, 1.3))
+            .united(arc(QRectF(1.6, 4.4, 7.0, 9.0), 110, 70, 1.6))
+            .united(arc(QRectF(15.4, 4.4, 7.0, 9.0), 0, 70, 1.6));
+    }
+    case MaterialIcon::language: {
+        // A globe: the outline, the equator, two parallels and the meridian's two arcs.
+        QPainterPath lines = polyline({ { 3.4, 12 }, { 20.6, 12 } });
+        lines.addPath(polyline({ { 5.0, 8.0 }, { 19.0, 8.0 } }));
+        lines.addPath(polyline({ { 5.0, 16.0 }, { 19.0, 16.0 } }));
+        return ring({ 12, 12 }, 9.0, 1.8)
+            .united(stroked(lines, 1.6))
+            .united(arc(QRectF(7.6, 3.0, 8.8, 18.0), 0, 360, 1.6));
+    }
     }
     return {};
 }
@@ -448,6 +475,12 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("cancel");
     case MaterialIcon::monetization_on:
         return QStringLiteral("monetization_on");
+    case MaterialIcon::remove_circle_outline:
+        return QStringLiteral("remove_circle_outline");
+    case MaterialIcon::notifications_active:
+        return QStringLiteral("notifications_active");
+    case MaterialIcon::language:
+        return QStringLiteral("language");
     }
     return {};
 }

@@ -43,10 +43,13 @@ enum class MaterialIcon {
     phone_iphone,
     cancel,
     monetization_on,
+    remove_circle_outline,
+    notifications_active,
+    language,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::monetization_on;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::language;
 
 class MaterialIcons {
 public:

@@ -100,6 +100,12 @@ struct AppColors {
     static constexpr QRgb shadowPenumbra = 0x24000000;
     static constexpr QRgb shadowAmbient = 0x1F000000;
 
+    // The magenta family of the account pages: the confirm button's light end (rose) and the
+    // notification page's moving backdrop (raspberry, wine).
+    static constexpr QRgb rose = 0xFFD63B78;
+    static constexpr QRgb raspberry = 0xFFD4447A;
+    static constexpr QRgb wine = 0xFF8B1845;
+
     // The intake questionnaire: the veil over a page while it saves (black at 40 %), the snack bar
     // of an uploaded photo, and the camera dialog's near-black.
     static constexpr QRgb black40 = 0x66000000;

@@ -1,0 +1,68 @@
+#include "app/features/account/ban_gate.h"
+
+#include "app/api/auth_api.h"
+#include "app/core/notices/app_notices.h"
+#include "app/features/account/banned_user_screen.h"
+#include "app/services/ban_status_service.h"
+
+#include <QEvent>
+#include <QWidget>
+
+BanGate* BanGate::attach(QWidget* shell)
+{
+    return new BanGate(shell);
+}
+
+BanGate::BanGate(QWidget* shell)
+    : QObject(shell)
+    , m_shell(shell)
+{
+    shell->installEventFilter(this);
+}
+
+BannedUserScreen* BanGate::bannedScreen() const
+{
+    return qobject_cast<BannedUserScreen*>(m_banned.data());
+}
+
+bool BanGate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_shell) {
+        if (event->type() == QEvent::Show && !m_checked) {
+            m_checked = true;
+            check(false);
+        } else if (event->type() == QEvent::Resize && m_banned) {
+            m_banned->setGeometry(m_shell->rect());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<> BanGate::check(bool forceRefresh)
+{
+    QPointer<BanGate> self(this);
+    const BanStatus status = co_await BanStatusService::instance().checkBanStatus(forceRefresh);
+    if (!self || !m_shell)
+        co_return;
+    // Later: the notice may be the one whose "Check Again" is running this.
+    if (m_banned)
+        m_banned->deleteLater();
+    if (!status.isBanned)
+        co_return;
+    m_banned = new BannedUserScreen(
+        status, [this] { check(true); }, [this] { signOut(); }, m_shell);
+    m_banned->setGeometry(m_shell->rect());
+    m_banned->show();
+    m_banned->raise();
+}
+
+QCoro::Task<> BanGate::signOut()
+{
+    QPointer<BanGate> self(this);
+    co_await AuthApi::logout();
+    BanStatusService::instance().clearCache();
+    if (!self || !m_shell)
+        co_return;
+    // The app's notice routing leaves the sign-in screen as the only route.
+    AppNotices::instance().reportSessionLost();
+}

@@ -1,0 +1,65 @@
+#include "app/features/account/banned_user_style.h"
+
+#include "app/core/design/typography.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
+
+namespace {
+
+QColor bannedAlpha(QRgb rgb, double alpha)
+{
+    QColor color = argb(rgb);
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+TextStyle bannedText(double size, int weight, const QColor& color, double height = 0.0)
+{
+    return TextStyle { FontFamilies::poppins, size, weight, height, 0.0, color };
+}
+
+BannedUserStyle bannedUserStyle()
+{
+    constexpr QRgb kNight = 0xFF111116;
+    constexpr QRgb kNightPlum = 0xFF1E0C16;
+    constexpr QRgb kWhite = 0xFFFFFFFF;
+    constexpr QRgb kDialogText = 0xFF4B5563;
+    const QColor white = argb(kWhite);
+    return {
+        .backgroundTop = argb(kNight),
+        .backgroundBottom = argb(kNightPlum),
+        .accent = argb(AppColors::error),
+        .accentDisc = bannedAlpha(AppColors::error, 0.14),
+        .discSize = 112,
+        .iconSize = 56,
+        .title = TextStyle { FontFamilies::chillax, 26, 600, 1.2, -0.3, white },
+        .message = bannedText(15, 400, bannedAlpha(kWhite, 0.78), 1.5),
+        .notice = argb(AppColors::warning),
+        .noticeFill = bannedAlpha(AppColors::warning, 0.14),
+        .noticeText = bannedText(14, 600, argb(AppColors::warning)),
+        .cardFill = bannedAlpha(kWhite, 0.06),
+        .cardBorder = bannedAlpha(kWhite, 0.10),
+        .cardRadius = 16,
+        .cardHeading = bannedText(15, 600, white),
+        .cardText = bannedText(13.5, 400, bannedAlpha(kWhite, 0.70), 1.5),
+        .info = bannedAlpha(kWhite, 0.70),
+        .appealFill = argb(BrandColors::magenta),
+        .outline = bannedAlpha(kWhite, 0.45),
+        .buttonLabel = bannedText(15, 600, white),
+        .signOutLabel = bannedText(15, 500, bannedAlpha(kWhite, 0.70)),
+        .buttonHeight = 52,
+        .buttonRadius = 14,
+        .maxContentWidth = 440,
+        .emailFill = bannedAlpha(BrandColors::magenta, 0.08),
+        .emailText = bannedText(15, 600, argb(BrandColors::magenta)),
+        .dialogText = bannedText(14, 400, argb(kDialogText), 1.45),
+    };
+}
+
+} // namespace
+
+const BannedUserStyle& BannedUserStyle::standard()
+{
+    static const BannedUserStyle style = bannedUserStyle();
+    return style;
+}

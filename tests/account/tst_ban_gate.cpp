@@ -1,0 +1,161 @@
+#include "app/core/design/styled_text.h"
+#include "app/core/session/user_session.h"
+#include "app/features/account/ban_gate.h"
+#include "app/features/account/banned_user_screen.h"
+#include "app/screens/chat_home_wrapper.h"
+#include "app/services/ban_status_service.h"
+#include "app/utils/preferences.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/widget_test_helpers.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const Json kNotBanned = { { "is_banned", false } };
+
+} // namespace
+
+class TestBanGate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+
+    void answer(const Json& reply, int status = 200)
+    {
+        m_f->server.on("GET", "/safety/ban-status", FakeResponse::json(reply, status));
+    }
+
+    // The shell pushed and shown, as after sign-in.
+    static ChatHomeWrapper* openShell(RootNavigator& root)
+    {
+        auto* shell = new ChatHomeWrapper;
+        root.navigator.push(shell);
+        root.navigator.show();
+        return shell;
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        BanStatusService::instance().clearCache();
+        m_f->auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("token-1")));
+    }
+    void cleanup()
+    {
+        BanStatusService::instance().clearCache();
+        m_f.reset();
+    }
+
+    // What the notice offers for each kind of ban.
+    void theNoticeOffers_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("timeNotice");
+        QTest::addColumn<bool>("appeal");
+        QTest::addColumn<bool>("checkAgain");
+
+        QTest::newRow("permanent") << QByteArray(
+            R"({"is_banned":true,"ban_type":"permanent_ban","ban_message":"Gone for good."})")
+                                   << "Account Permanently Suspended"
+                                   << "Gone for good." << false << true << false;
+        QTest::newRow("permanent, no appeal")
+            << QByteArray(R"({"is_banned":true,"ban_type":"permanent_ban","can_appeal":false})")
+            << "Account Permanently Suspended"
+            << "Your account has been suspended." << false << false << false;
+        QTest::newRow("temporary with an end")
+            << QByteArray(R"({"is_banned":true,"ban_type":"temporary_ban","ban_expires_at":"2099-01-01T00:00:00Z"})")
+            << "Account Suspended"
+            << "Your account has been suspended." << true << true << true;
+        QTest::newRow("temporary without an end")
+            << QByteArray(R"({"is_banned":true,"ban_type":"temporary_ban"})") << "Account Suspended"
+            << "Your account has been suspended." << false << true << true;
+        QTest::newRow("device") << QByteArray(R"({"error":"device_banned"})") << "Account Suspended"
+                                << "This device has been suspended due to a violation of our community guidelines."
+                                << false << true << false;
+    }
+    void theNoticeOffers()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(bool, timeNotice);
+        QFETCH(bool, appeal);
+        QFETCH(bool, checkAgain);
+        const Json body = Json::parse(reply.toStdString());
+        answer(body, body.contains("error") ? 403 : 200);
+
+        RootNavigator root;
+        ChatHomeWrapper* shell = openShell(root);
+        BanGate* gate = shell->findChild<BanGate*>();
+        QVERIFY(gate);
+        QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
+        BannedUserScreen* screen = gate->bannedScreen();
+        QCOMPARE(WidgetTest::find<StyledText>(screen, "banTitle")->text(), title);
+        QCOMPARE(WidgetTest::find<StyledText>(screen, "banMessage")->text(), message);
+        QCOMPARE(WidgetTest::find(screen, "timeNotice") != nullptr, timeNotice);
+        QCOMPARE(WidgetTest::find(screen, "appealButton") != nullptr, appeal);
+        QCOMPARE(WidgetTest::find(screen, "checkAgainButton") != nullptr, checkAgain);
+        QVERIFY(WidgetTest::find(screen, "signOutButton"));
+        QCOMPARE(screen->geometry(), shell->rect());
+    }
+
+    // "Check Again" asks the backend afresh and gives the shell back once the ban is over.
+    void checkAgainUncoversTheShell()
+    {
+        answer(Json::parse(R"({"is_banned":true,"ban_type":"temporary_ban"})"));
+        RootNavigator root;
+        ChatHomeWrapper* shell = openShell(root);
+        BanGate* gate = shell->findChild<BanGate*>();
+        QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
+        answer(kNotBanned);
+        WidgetTest::find<QAbstractButton>(gate->bannedScreen(), "checkAgainButton")->click();
+        QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() == nullptr; }));
+        QCOMPARE(m_f->server.requestsTo("/safety/ban-status").size(), 2);
+        QCOMPARE(root.navigator.currentScreen(), shell);
+    }
+
+    // A check that fails covers nothing and leaves the user signed in.
+    void aFailedCheckSignsNobodyOut()
+    {
+        answer(Json { { "error", "unauthorized" } }, 401);
+        RootNavigator root;
+        ChatHomeWrapper* shell = openShell(root);
+        QVERIFY(WidgetTest::waitFor([&] { return m_f->server.requestsTo("/safety/ban-status").size() == 1; }));
+        QTest::qWait(0);
+        QVERIFY(!shell->findChild<BanGate*>()->bannedScreen());
+        QCOMPARE(root.navigator.currentScreen(), shell);
+        QVERIFY(UserSession::instance().heldToken().has_value());
+    }
+
+    // "Sign Out" ends the session, forgets the ban and leaves the sign-in screen alone.
+    void signOutLeavesForSignIn()
+    {
+        answer(Json::parse(R"({"is_banned":true,"ban_type":"permanent_ban"})"));
+        RootNavigator root;
+        ChatHomeWrapper* shell = openShell(root);
+        BanGate* gate = shell->findChild<BanGate*>();
+        QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
+        WidgetTest::find<QAbstractButton>(gate->bannedScreen(), "signOutButton")->click();
+        QVERIFY(WidgetTest::waitFor([&] {
+            return root.navigator.currentScreen()->metaObject()->className() == QByteArray("UnifiedAuthScreen");
+        }));
+        QCOMPARE(root.navigator.depth(), 1);
+        QVERIFY(!UserSession::instance().heldToken().has_value());
+        QCOMPARE(Preferences::instance().getString(QLatin1String(BanStatusService::kCachedKey)), std::nullopt);
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestBanGate)
+#include "tst_ban_gate.moc"
