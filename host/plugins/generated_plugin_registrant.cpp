@@ -10,6 +10,7 @@
 #include "host/plugins/json_file_key_value_store.h"
 #include "host/plugins/keychain_secure_store.h"
 #include "host/plugins/media_recorder_audio_recorder.h"
+#include "host/plugins/multimedia_camera.h"
 #include "host/plugins/network_connectivity.h"
 #include "host/plugins/qt_package_info.h"
 #include "host/plugins/qt_streaming_audio_player.h"
@@ -43,6 +44,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
                              QStringLiteral("Talvio Sign-in"));
     add<DesktopAppLinks>(registry, "AppLinksPlugin", DesktopAppLinks::launchLinkOf(QCoreApplication::arguments()));
     add<UnavailableAudioSession>(registry, "AudioSessionPlugin");
+    add<MultimediaCamera>(registry, "CameraPlugin");
     add<NetworkConnectivity>(registry, "ConnectivityPlugin");
     add<SystemDeviceInfo>(registry, "DeviceInfoPlugin");
     add<FileDialogImagePicker>(registry, "FileSelectorPlugin");

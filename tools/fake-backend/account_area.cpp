@@ -199,12 +199,15 @@ FakeResponse AccountArea::updateUserInfo(const RecordedRequest& request)
     const Json body = request.json();
     if (!body.is_object())
         return error(400, QStringLiteral("A JSON object is required"));
-    if (text(body, "user_id") != text(*own, "user_id"))
+    // The photo upload names no user: the token says whose profile it is.
+    if (body.contains("user_id") && text(body, "user_id") != text(*own, "user_id"))
         return error(403, QStringLiteral("You can only update your own profile"));
     for (const auto& [key, value] : body.items()) {
         if (!kProtectedKeys.contains(QString::fromStdString(key)))
             (*own)[key] = value;
     }
+    if (body.contains("profile_picture"))
+        (*own)["avatar_url"] = body.at("profile_picture");
     return FakeResponse::json({ { "success", true }, { "message", "User updated" }, { "user", *own } });
 }
 

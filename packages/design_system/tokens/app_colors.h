@@ -107,6 +107,13 @@ struct AppColors {
     static constexpr QRgb rose = 0xFFD63B78;
     static constexpr QRgb raspberry = 0xFFD4447A;
     static constexpr QRgb wine = 0xFF8B1845;
+
+    // The intake questionnaire: the veil over a page while it saves (black at 40 %), the snack bar
+    // of an uploaded photo, and the camera dialog's near-black.
+    static constexpr QRgb black40 = 0x66000000;
+    static constexpr QRgb leafGreen = 0xFF4CAF50;
+    static constexpr QRgb nearBlack = 0xFF1A1A1A;
+
     // The screen messenger's plain snack bar.
     static constexpr QRgb snackBarBackground = 0xFF2F3033;
     static constexpr QRgb snackBarText = 0xFFF1F0F4;

@@ -1,0 +1,164 @@
+#include "app/services/profile/profile_image_service.h"
+
+#include "app/api/api_config.h"
+#include "app/api/auth_api.h"
+#include "app/api/direct_request.h"
+#include "app/core/session/user_session.h"
+#include "app/utils/media_url.h"
+#include "app/utils/preferences.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNoTokenMessage = QStringLiteral("Please log in to upload a profile photo");
+const QString kExpiredMessage = QStringLiteral("Session expired. Please log in again.");
+
+void profileImageLog(const QString& line)
+{
+    qDebug().noquote() << QStringLiteral("[%1] %2").arg(QString::fromLatin1(ProfileImageService::kLogTag), line);
+}
+
+ProfileImageUploadResult profileImageFailed()
+{
+    return { ProfileImageUploadResult::Outcome::failed, {}, {} };
+}
+
+ProfileImageUploadResult authenticationRequired(const QString& message)
+{
+    return { ProfileImageUploadResult::Outcome::authenticationRequired, {}, message };
+}
+
+HttpRequest uploadUrlRequest(const QString& userId, const QString& token)
+{
+    const Json body = { { "user_id", userId }, { "content_type", "image/jpeg" } };
+    return DirectRequest::jsonRequest("POST",
+        DirectRequest::url(ApiConfig::dynamicBaseUrl(), QStringLiteral("/getProfileImageUploadUrl")), token, body);
+}
+
+// The first of two keys that holds text.
+QString firstText(const Json& object, const char* key, const char* fallbackKey)
+{
+    const std::optional<QString> value = DirectRequest::textOf(object, key);
+    if (value && !value->isEmpty())
+        return *value;
+    return DirectRequest::textOf(object, fallbackKey).value_or(QString());
+}
+
+} // namespace
+
+QString ProfileImageService::contentTypeFor(const QString& filePath)
+{
+    const qsizetype dot = filePath.lastIndexOf(QLatin1Char('.'));
+    const QString extension = (dot < 0 ? filePath : filePath.mid(dot + 1)).toLower();
+    if (extension == QLatin1String("png"))
+        return QStringLiteral("image/png");
+    if (extension == QLatin1String("gif"))
+        return QStringLiteral("image/gif");
+    if (extension == QLatin1String("webp"))
+        return QStringLiteral("image/webp");
+    return QStringLiteral("image/jpeg");
+}
+
+QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadProfileImage(QString filePath, QString userId)
+{
+    try {
+        const TargetAnswer answer = co_await getPresignedUrl(userId);
+        if (!answer.target)
+            co_return answer.failure;
+        if (!co_await putBytes(*answer.target, filePath))
+            co_return profileImageFailed();
+        if (!co_await updateUserProfileImage(answer.target->publicUrl))
+            co_return profileImageFailed();
+        Preferences::instance().setString(QString::fromLatin1(kProfileImageUrlKey), answer.target->publicUrl);
+        profileImageLog(QStringLiteral("Profile photo uploaded"));
+        co_return ProfileImageUploadResult { ProfileImageUploadResult::Outcome::uploaded, answer.target->publicUrl,
+            {} };
+    } catch (const std::exception& error) {
+        profileImageLog(QStringLiteral("Upload failed: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        profileImageLog(QStringLiteral("Upload failed"));
+    }
+    co_return profileImageFailed();
+}
+
+QCoro::Task<ProfileImageService::TargetAnswer> ProfileImageService::getPresignedUrl(QString userId)
+{
+    m_token = (co_await UserSession::instance().token()).value_or(QString());
+    if (m_token.isEmpty()) {
+        const std::optional<QString> refreshed = co_await tryRefreshToken();
+        if (!refreshed)
+            co_return TargetAnswer { std::nullopt, authenticationRequired(kNoTokenMessage) };
+        m_token = *refreshed;
+    }
+    HttpResponse response
+        = co_await DirectRequest::send(QString::fromLatin1(kLogTag), uploadUrlRequest(userId, m_token));
+    if (response.statusCode == 401) {
+        const std::optional<QString> refreshed = co_await tryRefreshToken();
+        if (!refreshed)
+            co_return TargetAnswer { std::nullopt, authenticationRequired(kExpiredMessage) };
+        m_token = *refreshed;
+        response = co_await DirectRequest::send(QString::fromLatin1(kLogTag), uploadUrlRequest(userId, m_token));
+    }
+    if (response.statusCode != 200) {
+        profileImageLog(QStringLiteral("No upload address: status %1").arg(response.statusCode));
+        co_return TargetAnswer { std::nullopt, profileImageFailed() };
+    }
+    const Json body = DirectRequest::object(response);
+    const UploadTarget target { firstText(body, "upload_url", "presigned_url"),
+        firstText(body, "public_url", "file_url") };
+    // The photo's bytes go nowhere but a secure address, and only such an address becomes the photo.
+    if (!MediaUrl::usable(target.uploadUrl) || !MediaUrl::usable(target.publicUrl)) {
+        profileImageLog(QStringLiteral("Refused an upload address that is missing or not secure"));
+        co_return TargetAnswer { std::nullopt, profileImageFailed() };
+    }
+    co_return TargetAnswer { target, {} };
+}
+
+QCoro::Task<bool> ProfileImageService::putBytes(const UploadTarget& target, const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        profileImageLog(QStringLiteral("Cannot read the photo file"));
+        co_return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const HttpHeaders headers = { { "Content-Type", contentTypeFor(filePath).toUtf8() } };
+    HttpRequest request { "PUT", QUrl(target.uploadUrl), headers, bytes, kUploadTimeoutMs };
+    // The pre-signed address carries its signature in the query: it is never logged.
+    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    if (response.statusCode != 200) {
+        profileImageLog(QStringLiteral("The storage refused the photo: status %1").arg(response.statusCode));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ProfileImageService::updateUserProfileImage(QString publicUrl)
+{
+    const Json body = { { "profile_picture", publicUrl } };
+    const HttpHeaders headers = m_token.isEmpty() ? HttpHeaders { { "Content-Type", "application/json" } }
+                                                  : DirectRequest::jsonHeaders(m_token);
+    const HttpRequest request = DirectRequest::request(
+        "PUT", DirectRequest::url(ApiConfig::dynamicBaseUrl(), QStringLiteral("/updateUserInfo")), headers, body);
+    const HttpResponse response = co_await DirectRequest::send(QString::fromLatin1(kLogTag), request);
+    if (!response.isSuccess()) {
+        profileImageLog(QStringLiteral("The user record kept its photo: status %1").arg(response.statusCode));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> ProfileImageService::tryRefreshToken()
+{
+    try {
+        co_return co_await AuthApi::refreshToken();
+    } catch (const std::exception& error) {
+        profileImageLog(QStringLiteral("Token refresh failed: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        profileImageLog(QStringLiteral("Token refresh failed"));
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// How a profile photo upload ended.
+struct ProfileImageUploadResult {
+    enum class Outcome {
+        // The photo is stored and is the user's profile photo: address is its public address.
+        uploaded,
+        // Nothing changed; the user may try again.
+        failed,
+        // No session token can be had: message tells the user to sign in again.
+        authenticationRequired,
+    };
+
+    Outcome outcome = Outcome::failed;
+    QString address;
+    QString message;
+
+    bool isUploaded() const { return outcome == Outcome::uploaded; }
+};
+
+// Uploads a photo file as the user's profile photo: asks the backend for a pre-signed upload
+// address, PUTs the bytes there, then saves the public address on the user record and under the
+// preference "profile_image_url". An upload counts only when all three steps succeeded; a failed
+// one stores nothing, so no screen takes a photo that exists only on this machine for the profile
+// photo. Upload and public addresses are taken only when https (or, in development, the loopback
+// fake backend). Never raises. Every screen that uploads makes its own.
+class ProfileImageService {
+public:
+    static constexpr auto kProfileImageUrlKey = "profile_image_url";
+    static constexpr auto kLogTag = "ProfileImageService";
+    static constexpr qint64 kUploadTimeoutMs = 60'000;
+
+    QCoro::Task<ProfileImageUploadResult> uploadProfileImage(QString filePath, QString userId);
+
+    // The content type of a photo file by its extension: jpg and jpeg, png, gif, webp; anything
+    // else counts as JPEG.
+    static QString contentTypeFor(const QString& filePath);
+
+private:
+    struct UploadTarget {
+        QString uploadUrl;
+        QString publicUrl;
+    };
+    // The upload target, or the result the upload ends with when there is no usable one.
+    struct TargetAnswer {
+        std::optional<UploadTarget> target;
+        ProfileImageUploadResult failure;
+    };
+    QCoro::Task<TargetAnswer> getPresignedUrl(QString userId);
+    QCoro::Task<bool> putBytes(const UploadTarget& target, const QString& filePath);
+    QCoro::Task<bool> updateUserProfileImage(QString publicUrl);
+    QCoro::Task<std::optional<QString>> tryRefreshToken();
+
+    QString m_token;
+};

@@ -1,0 +1,179 @@
+#include "app/config/env_config.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/intake/intake_profile_picture_page.h"
+#include "app/platform/image_picker_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/utils/preferences.h"
+#include "app/widgets/macos_camera_capture_dialog.h"
+#include "packages/design_system/foundation/filled_button.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_camera.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/profile_image_area.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kPhotoStepEmail = QStringLiteral("photostep@talvio.app");
+
+// A file chooser that hands over the path it is given (none: the user cancelled).
+class PickedFile final : public ImagePickerPlugin {
+public:
+    PickedFile()
+        : ImagePickerPlugin(QString::fromLatin1(kChannel))
+    {
+    }
+    std::optional<QString> path;
+    QCoro::Task<std::optional<QString>> pickImage() override
+    {
+        const std::optional<QString> chosen = path;
+        co_return chosen;
+    }
+};
+
+} // namespace
+
+// The photo step: taking or choosing a photo, the upload's outcome as the user sees it, and the
+// step finishing the wizard.
+class TestIntakeProfilePicturePage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<ScaffoldMessenger> m_messenger;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Navigator* m_navigator = nullptr;
+    QPointer<IntakeProfilePicturePage> m_page;
+    FakeCamera* m_camera = nullptr;
+    PickedFile* m_picker = nullptr;
+    int m_next = 0;
+    int m_skip = 0;
+
+    void open()
+    {
+        m_messenger = std::make_unique<ScaffoldMessenger>();
+        m_navigator = new Navigator;
+        m_messenger->setChild(m_navigator);
+        m_messenger->resize(420, 860);
+        m_page = new IntakeProfilePicturePage({ 2, 3, [this] { ++m_next; }, [] {}, [this] { ++m_skip; } });
+        m_navigator->push(m_page);
+        m_messenger->show();
+    }
+    QString snackBarText()
+    {
+        QWidget* bar = m_messenger->currentSnackBar();
+        auto* label = bar ? bar->findChild<QLabel*>() : nullptr;
+        return label ? label->text() : QString();
+    }
+    MacOSCameraCaptureDialog* cameraDialog()
+    {
+        return qobject_cast<MacOSCameraCaptureDialog*>(m_navigator->topRoute()->widget());
+    }
+    std::optional<QString> storedPhoto() { return Preferences::instance().getString("profile_image_url"); }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->listen();
+        EnvConfig::setApiBaseUrlOverride(m_backend->baseUrl().toString());
+        CognitoArea& pool = m_backend->area<CognitoArea>();
+        pool.addAccount(kPhotoStepEmail, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(pool.signInIdToken(kPhotoStepEmail));
+        auto camera = std::make_unique<FakeCamera>();
+        m_camera = camera.get();
+        PluginRegistry::instance().registerPlugin(std::move(camera));
+        auto picker = std::make_unique<PickedFile>();
+        m_picker = picker.get();
+        PluginRegistry::instance().registerPlugin(std::move(picker));
+        m_next = 0;
+        m_skip = 0;
+    }
+    void cleanup()
+    {
+        m_messenger.reset();
+        m_backend.reset();
+        m_dir.reset();
+        m_f.reset();
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+
+    // A photo from the camera is uploaded at once; the wizard finishes 800 ms after the message.
+    void cameraPhotoUploadsAndFinishes()
+    {
+        open();
+        QVERIFY(!m_page->isChecking());
+        QCOMPARE(m_page->mainButton()->text(), QStringLiteral("Add Photo"));
+        WidgetTest::click(m_page->mainButton());
+        QVERIFY(m_page->sourceSheet()->isOpen());
+        WidgetTest::click(WidgetTest::find<QWidget>(m_page->sourceSheet(), "sourceTakePhoto"));
+        QVERIFY(!m_page->sourceSheet()->isOpen());
+        QTRY_VERIFY(cameraDialog() && cameraDialog()->state() == MacOSCameraCaptureDialog::State::ready);
+        WidgetTest::click(cameraDialog()->captureButton());
+        QTRY_COMPARE(snackBarText(), QStringLiteral("Photo uploaded successfully!"));
+        QVERIFY(m_page->uploadedAddress());
+        QCOMPARE(storedPhoto(), *m_page->uploadedAddress());
+        QCOMPARE(m_backend->area<ProfileImageArea>().receivedCount(), 1);
+        QCOMPARE(m_next, 0);
+        m_f->clock.advance(IntakeProfilePicturePage::kAfterUploadMs);
+        QCOMPARE(m_next, 1);
+    }
+
+    // A failed upload says so, stores nothing and leaves the photo shown for another try.
+    void failedUploadIsReportedAsFailed()
+    {
+        m_backend->server().on("PUT", "/profile-images/{imageId}", FakeResponse::json({ { "error", "full" } }, 507));
+        const QString file = m_dir->filePath("me.jpg");
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(FakeCamera::jpeg(Qt::blue));
+        out.close();
+        m_picker->path = file;
+        open();
+        TaskTest::waitForTask(m_page->pickImage());
+        QCOMPARE(snackBarText(), QStringLiteral("Failed to upload photo. Please try again."));
+        QVERIFY(!m_page->isUploading());
+        QVERIFY(m_page->hasPickedPhoto());
+        QVERIFY(!m_page->uploadedAddress());
+        QCOMPARE(m_page->mainButton()->text(), QStringLiteral("Change Photo"));
+        QVERIFY(!m_page->mainButton()->isDisabledFlag());
+        QCOMPARE(storedPhoto(), std::nullopt);
+        m_f->clock.advance(5000);
+        QCOMPARE(m_next, 0);
+    }
+
+    void cancellingChangesNothing()
+    {
+        open();
+        TaskTest::waitForTask(m_page->pickImage());
+        const auto taking = TaskTest::start(m_page->takePhoto());
+        QTRY_VERIFY(cameraDialog());
+        WidgetTest::click(cameraDialog()->cancelButton());
+        taking.finish();
+        QVERIFY(!m_page->hasPickedPhoto());
+        QCOMPARE(m_page->mainButton()->text(), QStringLiteral("Add Photo"));
+        QVERIFY(m_backend->server().requestsTo("/getProfileImageUploadUrl").isEmpty());
+        QCOMPARE(m_next + m_skip, 0);
+    }
+
+    void bothSkipControlsFinish()
+    {
+        open();
+        WidgetTest::click(WidgetTest::find<FilledButton>(m_page, "intakeSkip"));
+        WidgetTest::click(WidgetTest::find<FilledButton>(m_page, "intakeLater"));
+        QCOMPARE(m_skip, 2);
+    }
+};
+
+TALVIO_TEST_MAIN(TestIntakeProfilePicturePage)
+#include "tst_intake_profile_picture_page.moc"

@@ -1,0 +1,247 @@
+#include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
+#include "app/services/profile/profile_image_service.h"
+#include "app/utils/preferences.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+#include "tools/fake-backend/account_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/profile_image_area.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString photoServiceJsonText(const Json& json)
+{
+    return QString::fromStdString(json.dump());
+}
+
+const QString kPhotoEmail = QStringLiteral("photo@talvio.app");
+const QByteArray kPhotoBytes = QByteArray("\xFF\xD8\xFF\xE0 a tiny jpeg", 16);
+
+std::optional<QString> storedPhoto()
+{
+    return Preferences::instance().getString(QString::fromLatin1(ProfileImageService::kProfileImageUrlKey));
+}
+
+} // namespace
+
+// Uploading the profile photo: the pre-signed address, the bytes, the user record and the stored
+// address, and every way it can fail without pretending to succeed.
+class TestProfileImageService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString photoFile(const QString& name = QStringLiteral("me.JPG"))
+    {
+        const QString path = m_dir->filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(kPhotoBytes);
+        return path;
+    }
+
+    ProfileImageUploadResult upload(const QString& path, const QString& userId = QStringLiteral("u-1"))
+    {
+        ProfileImageService service;
+        return TaskTest::waitForTask(service.uploadProfileImage(path, userId));
+    }
+
+    void signInOnTestServer(const QString& token = FakeAuthClient::idTokenExpiringIn(3600))
+    {
+        m_f->auth->signIn(token);
+    }
+
+    // An upload address answer of the plain test server pointing at itself.
+    FakeResponse target(const char* uploadKey = "upload_url", const char* publicKey = "public_url")
+    {
+        const QString base = m_f->server.baseUrl().toString(QUrl::StripTrailingSlash);
+        return FakeResponse::json(
+            { { uploadKey, base + "/put/1?X-Amz-Signature=abc" }, { publicKey, base + "/photo/1.jpg" } });
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        m_f.reset();
+        m_dir.reset();
+    }
+
+    // Against the fake backend: the photo arrives, the user record names it and it is stored.
+    void uploadsThroughThePresignedAddress()
+    {
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString userId = backend.area<CognitoArea>().addAccount(kPhotoEmail, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(kPhotoEmail));
+        Json& profile = backend.area<AccountArea>().profileOf(userId, kPhotoEmail);
+
+        const ProfileImageUploadResult result = upload(photoFile(QStringLiteral("me.png")), userId);
+
+        QVERIFY(result.isUploaded());
+        QVERIFY(result.address.startsWith(backend.baseUrl().toString(QUrl::StripTrailingSlash) + "/profile-images/"));
+        QCOMPARE(storedPhoto(), result.address);
+        QCOMPARE(backend.area<ProfileImageArea>().receivedCount(), 1);
+        QCOMPARE(profile.value("avatar_url", std::string()), result.address.toStdString());
+        const RecordedRequest asked = backend.server().requestsTo("/getProfileImageUploadUrl").constFirst();
+        QCOMPARE(photoServiceJsonText(asked.json()),
+            photoServiceJsonText(Json({ { "user_id", userId }, { "content_type", "image/jpeg" } })));
+        const QList<RecordedRequest> puts = backend.server().requestsTo(QUrl(result.address).path(), "PUT");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.constFirst().header("Content-Type"), QByteArray("image/png"));
+        QCOMPARE(puts.constFirst().body, kPhotoBytes);
+        QVERIFY(!puts.constFirst().hasHeader("Authorization"));
+        QCOMPARE(photoServiceJsonText(backend.server().requestsTo("/updateUserInfo").constFirst().json()),
+            photoServiceJsonText(Json({ { "profile_picture", result.address } })));
+    }
+
+    void namesFromTheOtherKeys()
+    {
+        signInOnTestServer();
+        m_f->server.on("POST", "/getProfileImageUploadUrl", target("presigned_url", "file_url"));
+        m_f->server.on("PUT", "/put/1", FakeResponse::text({}, 200));
+        m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
+        const ProfileImageUploadResult result = upload(photoFile());
+        QVERIFY(result.isUploaded());
+        QCOMPARE(result.address, m_f->server.baseUrl().toString(QUrl::StripTrailingSlash) + "/photo/1.jpg");
+        QCOMPARE(m_f->server.requestsTo("/put/1").constFirst().header("Content-Type"), QByteArray("image/jpeg"));
+    }
+
+    // No step that fails reports success, and nothing is stored as the photo: above all no
+    // address that exists only on this machine.
+    void failuresStoreNothing_data()
+    {
+        QTest::addColumn<int>("addressStatus");
+        QTest::addColumn<QString>("uploadAddress");
+        QTest::addColumn<int>("putStatus");
+        QTest::addColumn<int>("recordStatus");
+        QTest::addColumn<int>("puts");
+        QTest::newRow("no upload address") << 500 << QString() << 200 << 200 << 0;
+        QTest::newRow("an answer without addresses") << 200 << QStringLiteral("none") << 200 << 200 << 0;
+        QTest::newRow("an address that is not https")
+            << 200 << QStringLiteral("http://uploads.example.com/p?sig=1") << 200 << 200 << 0;
+        QTest::newRow("the storage refuses the bytes") << 200 << QString() << 403 << 200 << 1;
+        QTest::newRow("the user record keeps its photo") << 200 << QString() << 200 << 500 << 1;
+    }
+    void failuresStoreNothing()
+    {
+        QFETCH(int, addressStatus);
+        QFETCH(QString, uploadAddress);
+        QFETCH(int, putStatus);
+        QFETCH(int, recordStatus);
+        QFETCH(int, puts);
+        signInOnTestServer();
+        Preferences::instance().setString(QString::fromLatin1(ProfileImageService::kProfileImageUrlKey), "https://old");
+        if (addressStatus != 200)
+            m_f->server.on(
+                "POST", "/getProfileImageUploadUrl", FakeResponse::json({ { "error", "no" } }, addressStatus));
+        else if (uploadAddress == QLatin1String("none"))
+            m_f->server.on("POST", "/getProfileImageUploadUrl", FakeResponse::json({ { "expires_in", 900 } }));
+        else if (!uploadAddress.isEmpty())
+            m_f->server.on("POST", "/getProfileImageUploadUrl",
+                FakeResponse::json(
+                    { { "upload_url", uploadAddress }, { "public_url", "https://cdn.example.com/p.jpg" } }));
+        else
+            m_f->server.on("POST", "/getProfileImageUploadUrl", target());
+        m_f->server.on("PUT", "/put/1", FakeResponse::text({}, putStatus));
+        m_f->server.on(
+            "PUT", "/updateUserInfo", FakeResponse::json({ { "success", recordStatus == 200 } }, recordStatus));
+
+        const ProfileImageUploadResult result = upload(photoFile());
+
+        QCOMPARE(result.outcome, ProfileImageUploadResult::Outcome::failed);
+        QVERIFY(result.address.isEmpty());
+        QCOMPARE(storedPhoto(), QStringLiteral("https://old"));
+        QCOMPARE(m_f->server.requestsTo("/put/1").size(), puts);
+        // Never the inline upload of the bytes.
+        for (const RecordedRequest& request : m_f->server.requestsTo("/updateUserInfo"))
+            QVERIFY(!request.json().contains("profile_picture_base64"));
+    }
+
+    void refusedTokenIsRefreshedOnce()
+    {
+        const QString first = FakeAuthClient::idTokenExpiringIn(3600);
+        const QString second = FakeAuthClient::idTokenExpiringIn(7200);
+        signInOnTestServer(first);
+        int asked = 0;
+        m_f->server.on("POST", "/getProfileImageUploadUrl", [&](const RecordedRequest&) {
+            if (++asked == 1) {
+                m_f->auth->signIn(second);
+                return FakeResponse::json({ { "error", "expired" } }, 401);
+            }
+            return target();
+        });
+        m_f->server.on("PUT", "/put/1", FakeResponse::text({}, 200));
+        m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
+        QVERIFY(upload(photoFile()).isUploaded());
+        const QList<RecordedRequest> requests = m_f->server.requestsTo("/getProfileImageUploadUrl");
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).header("Authorization"), "Bearer " + first.toUtf8());
+        QCOMPARE(requests.at(1).header("Authorization"), "Bearer " + second.toUtf8());
+    }
+
+    void withoutASessionTheUserMustSignIn_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no token") << false << "Please log in to upload a profile photo";
+        QTest::newRow("refused and not refreshed") << true << "Session expired. Please log in again.";
+    }
+    void withoutASessionTheUserMustSignIn()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, message);
+        if (signedIn) {
+            signInOnTestServer();
+            m_f->server.on("POST", "/getProfileImageUploadUrl", [&](const RecordedRequest&) {
+                m_f->auth->signOutLocally();
+                return FakeResponse::json({ { "error", "expired" } }, 401);
+            });
+        }
+        const ProfileImageUploadResult result = upload(photoFile());
+        QCOMPARE(result.outcome, ProfileImageUploadResult::Outcome::authenticationRequired);
+        QCOMPARE(result.message, message);
+        QCOMPARE(storedPhoto(), std::nullopt);
+    }
+
+    void contentTypes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("jpg") << "/tmp/a.jpg"
+                             << "image/jpeg";
+        QTest::newRow("jpeg") << "/tmp/a.jpeg"
+                              << "image/jpeg";
+        QTest::newRow("PNG in capitals") << "/tmp/a.PNG"
+                                         << "image/png";
+        QTest::newRow("gif") << "/tmp/a.gif"
+                             << "image/gif";
+        QTest::newRow("webp") << "/tmp/a.webp"
+                              << "image/webp";
+        QTest::newRow("heic") << "/tmp/a.heic"
+                              << "image/jpeg";
+        QTest::newRow("no dot") << "photo"
+                                << "image/jpeg";
+    }
+    void contentTypes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QCOMPARE(ProfileImageService::contentTypeFor(path), type);
+    }
+};
+
+TALVIO_TEST_MAIN(TestProfileImageService)
+#include "tst_profile_image_service.moc"
