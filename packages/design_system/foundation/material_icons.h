@@ -43,10 +43,15 @@ enum class MaterialIcon {
     phone_iphone,
     cancel,
     monetization_on,
+    star_rounded,
+    confirmation_number,
+    account_balance_wallet,
+    trending_up,
+    shopping_cart,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::monetization_on;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::shopping_cart;
 
 class MaterialIcons {
 public:
