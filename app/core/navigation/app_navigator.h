@@ -21,6 +21,8 @@ public:
     static constexpr auto kProfileEditRoute = "/profile-edit";
     // The main shell; its argument is the initial message.
     static constexpr auto kChatHomeRoute = "/home";
+    // The side menu, which pages open as their end drawer.
+    static constexpr auto kSideMenuRoute = "/side-menu";
 
     static AppNavigator& instance();
 
