@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/random/random_source.h"
+#include "app/features/coins/coins_routes.h"
 #include "app/features/coins/get_coins_style.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"
@@ -155,9 +156,7 @@ QRect CoinsCelebrationDialog::awesomeButtonRect() const
 void CoinsCelebrationDialog::close()
 {
     HapticFeedback::lightImpact();
-    Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->topRoute() && navigator->topRoute()->widget() == this)
-        navigator->pop();
+    CoinsRoutes::popIfTop(this);
 }
 
 void CoinsCelebrationDialog::mouseReleaseEvent(QMouseEvent* event)

@@ -84,15 +84,7 @@ CreditsRedeemDialog::CreditsRedeemDialog(const CreditsRedeemOption& option, doub
     cancelText.color = style.unavailable;
     m_cancel = new CoinsTextLink(QStringLiteral("Cancel"), cancelText, false, std::move(onCancel), this);
     actions->addWidget(m_cancel);
-    FilledButton::Style button;
-    button.fill = style.accent;
-    button.disabledFill = style.unavailable;
-    button.foreground = style.onAccent;
-    button.disabledForeground = style.onAccent;
-    button.label = style.button;
-    button.height = 40;
-    button.radius = 10;
-    m_redeem = new FilledButton(QStringLiteral("Redeem"), std::move(onRedeem), button, this);
+    m_redeem = new FilledButton(QStringLiteral("Redeem"), std::move(onRedeem), style.accentButton(40, 10), this);
     m_redeem->setDisabledFlag(!covered);
     actions->addWidget(m_redeem);
     column->addLayout(actions);

@@ -3,11 +3,12 @@
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/design/components/c_snack_bar.h"
 #include "app/core/design/drawer_scaffold.h"
+#include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/coins/coins_routes.h"
 #include "app/features/coins/credits_redeem_dialog.h"
 #include "app/features/coins/credits_wallet_view.h"
-#include "app/features/navigation/side_navigation_screen.h"
 #include "app/services/api/credits/credits_service.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
@@ -39,16 +40,22 @@ CreditsWalletScreen::CreditsWalletScreen(QWidget* parent)
     column->addWidget(myAppBarChatWithOption([this] { m_scaffold->openEndDrawer(); },
         [this] {
             HapticFeedback::lightImpact();
-            Navigator* navigator = Navigator::of(this);
-            if (navigator && navigator->topRoute() && navigator->topRoute()->widget() == this)
-                navigator->pop();
+            CoinsRoutes::popIfTop(this);
         },
         QStringLiteral("Credits Wallet"), body));
     m_view = new CreditsWalletView(
         [this] { load(); }, [this](const CreditsRedeemOption& option) { showRedeemDialog(option); }, body);
     column->addWidget(m_view, 1);
     m_scaffold = new DrawerScaffold(
-        body, [] { return new SideNavigationScreen; }, this);
+        body,
+        [this]() -> QWidget* {
+            // The side menu comes from the app's route table.
+            const Navigator* navigator = Navigator::of(this);
+            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
+                                      : nullptr;
+            return menu ? menu : new QWidget;
+        },
+        this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
@@ -56,18 +63,6 @@ CreditsWalletScreen::CreditsWalletScreen(QWidget* parent)
 }
 
 CreditsWalletScreen::~CreditsWalletScreen() = default;
-
-bool CreditsWalletScreen::isShown() const
-{
-    const Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return false;
-    for (int i = 0; i < navigator->depth(); ++i) {
-        if (navigator->routeAt(i)->widget() == this)
-            return true;
-    }
-    return false;
-}
 
 QCoro::Task<> CreditsWalletScreen::load()
 {
@@ -105,12 +100,8 @@ void CreditsWalletScreen::showRedeemDialog(const CreditsRedeemOption& option)
     // The option and the dialog use the balance of the last load.
     const double balance = m_balance;
     const QPointer<CreditsWalletScreen> self(this);
-    const QPointer<Navigator> owner(navigator);
     auto dialog = std::make_shared<QPointer<QWidget>>();
-    auto close = [owner, dialog] {
-        if (owner && *dialog && owner->topRoute() && owner->topRoute()->widget() == *dialog)
-            owner->pop();
-    };
+    auto close = [dialog] { CoinsRoutes::popIfTop(*dialog); };
     // The dialog closes before the redemption starts, so one dialog confirms once.
     auto* content = new CreditsRedeemDialog(option, balance, close, [close, self, option, balance] {
         close();
@@ -140,7 +131,7 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
-    if (!self || !self->isShown())
+    if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;
     if (redeemed) {
         HapticFeedback::heavyImpact();

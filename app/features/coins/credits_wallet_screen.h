@@ -28,7 +28,6 @@ private:
     QCoro::Task<> load();
     void showRedeemDialog(const CreditsRedeemOption& option);
     QCoro::Task<> performRedemption(CreditsRedeemOption option, double balanceBefore);
-    bool isShown() const;
 
     DrawerScaffold* m_scaffold = nullptr;
     CreditsWalletView* m_view = nullptr;

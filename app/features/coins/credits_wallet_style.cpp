@@ -48,3 +48,16 @@ CreditsWalletStyle CreditsWalletStyle::current()
         .button = creditsText(15, 600, argb(AppColors::white)),
     };
 }
+
+FilledButton::Style CreditsWalletStyle::accentButton(double height, double radius) const
+{
+    FilledButton::Style style;
+    style.fill = accent;
+    style.disabledFill = unavailable;
+    style.foreground = onAccent;
+    style.disabledForeground = onAccent;
+    style.label = button;
+    style.height = height;
+    style.radius = radius;
+    return style;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/text_style.h"
 
 #include <QColor>
@@ -33,6 +34,9 @@ struct CreditsWalletStyle {
     TextStyle dialogTitle;
     TextStyle dialogBody;
     TextStyle button;
+
+    // A button in the accent colour, grey while disabled.
+    FilledButton::Style accentButton(double height, double radius) const;
 
     static CreditsWalletStyle current();
 };

@@ -211,14 +211,7 @@ void CreditsWalletView::showError(const QString& error)
     m_column->addWidget(
         new MaterialIconView(MaterialIcon::error_outline, 48, style.error, m_content), 0, Qt::AlignCenter);
     m_column->addWidget(walletText(QStringLiteral("Error: ") + error, style.errorText, m_content, true));
-    FilledButton::Style button;
-    button.fill = style.accent;
-    button.disabledFill = style.accent;
-    button.foreground = style.onAccent;
-    button.disabledForeground = style.onAccent;
-    button.label = style.button;
-    button.height = 44;
-    auto* retry = new FilledButton(QStringLiteral("Retry"), m_onRetry, button, m_content);
+    auto* retry = new FilledButton(QStringLiteral("Retry"), m_onRetry, style.accentButton(44, 12), m_content);
     m_retry = retry;
     m_column->addWidget(retry, 0, Qt::AlignCenter);
     m_column->addStretch(1);

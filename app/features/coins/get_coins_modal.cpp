@@ -5,6 +5,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/coins/coins_celebration_dialog.h"
+#include "app/features/coins/coins_routes.h"
 #include "app/features/coins/get_coins_style.h"
 #include "app/features/coins/get_coins_views.h"
 #include "app/models/coins_balance.h"
@@ -129,23 +130,9 @@ int GetCoinsModal::heightForWidth(int width) const
     return current->hasHeightForWidth() ? current->heightForWidth(width) : current->sizeHint().height();
 }
 
-bool GetCoinsModal::isShown() const
-{
-    const Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return false;
-    for (int i = 0; i < navigator->depth(); ++i) {
-        if (navigator->routeAt(i)->widget() == this)
-            return true;
-    }
-    return false;
-}
-
 void GetCoinsModal::closeSheet()
 {
-    Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->topRoute() && navigator->topRoute()->widget() == this)
-        navigator->pop();
+    CoinsRoutes::popIfTop(this);
 }
 
 void GetCoinsModal::setCurrentBalance(double balance)
@@ -243,7 +230,7 @@ QCoro::Task<> GetCoinsModal::handleStripePurchase(CoinsProduct product)
     QPointer<GetCoinsModal> self(this);
     setPurchasing(true, product.id);
     const QString url = co_await StripePaymentService::instance().purchaseCoins(product, *token);
-    if (!self || !self->isShown())
+    if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;
     if (!url.isEmpty())
         m_waitingForStripe = true;
@@ -261,7 +248,7 @@ QCoro::Task<> GetCoinsModal::refreshBalance()
         co_return;
     try {
         const Json reply = co_await CreditsService::getBalance(*authToken);
-        if (!self || !self->isShown())
+        if (!self || !CoinsRoutes::isOnNavigator(self))
             co_return;
         // The whole balance, paid and free coins, as the opener shows it.
         if (WireJson::valueOr(reply, "current_balance", nullptr).is_number()) {
@@ -297,7 +284,7 @@ QCoro::Task<> GetCoinsModal::handlePromoRedeem()
     } catch (...) {
         failure = promoFailureText(std::current_exception());
     }
-    if (!self || !self->isShown())
+    if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;
     setRedeeming(false);
     if (!reply) {

@@ -69,8 +69,6 @@ private:
     void leavePromo();
     void subscribe();
     void closeSheet();
-    // Whether the sheet is still on its navigator.
-    bool isShown() const;
     void setCurrentBalance(double balance);
     void setPurchasing(bool purchasing, const QString& productId);
     void setRedeeming(bool redeeming);

@@ -4,6 +4,7 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/coins/coins_routes.h"
 #include "app/features/coins/paywall_style.h"
 #include "app/features/coins/subscription_success_dialog.h"
 #include "app/models/subscription_benefits.h"
@@ -105,18 +106,6 @@ void SubscriptionPaywallScreen::changeState(const std::function<void(PaywallStat
     m_view->setState(m_state);
 }
 
-bool SubscriptionPaywallScreen::isShown() const
-{
-    const Navigator* navigator = Navigator::of(this);
-    if (!navigator)
-        return false;
-    for (int i = 0; i < navigator->depth(); ++i) {
-        if (navigator->routeAt(i)->widget() == this)
-            return true;
-    }
-    return false;
-}
-
 QCoro::Task<> SubscriptionPaywallScreen::loadCurrentSubscription()
 {
     QPointer<SubscriptionPaywallScreen> self(this);
@@ -130,7 +119,7 @@ QCoro::Task<> SubscriptionPaywallScreen::loadCurrentSubscription()
             co_return;
         }
         const Json details = co_await SubscriptionService::getSubscriptionDetails(token, *userId);
-        if (!self || !self->isShown())
+        if (!self || !CoinsRoutes::isOnNavigator(self))
             co_return;
         const Json expiration = WireJson::valueOr(details, "expiration_date", nullptr);
         changeState([&](PaywallState& s) {
@@ -180,7 +169,7 @@ QCoro::Task<> SubscriptionPaywallScreen::handleSubscribe()
             error = QStringLiteral("Please sign in to subscribe.");
         } else {
             const QString url = co_await StripePaymentService::instance().purchaseSubscription(tier, *token);
-            if (!self || !self->isShown())
+            if (!self || !CoinsRoutes::isOnNavigator(self))
                 co_return;
             if (url.isEmpty())
                 error = QStringLiteral("Unable to open checkout. Please try again.");
@@ -191,7 +180,7 @@ QCoro::Task<> SubscriptionPaywallScreen::handleSubscribe()
         qDebug().noquote() << "Stripe subscribe error: " + exceptionText(std::current_exception());
         error = QStringLiteral("Unable to start checkout. Please try again.");
     }
-    if (!self || !self->isShown())
+    if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;
     changeState([&error](PaywallState& s) {
         s.isPurchasing = false;
@@ -224,7 +213,7 @@ QCoro::Task<> SubscriptionPaywallScreen::handleRefreshSubscription()
     if (!self)
         co_return;
     m_isCheckingSubscription = false;
-    if (!confirmed || !isShown())
+    if (!confirmed || !CoinsRoutes::isOnNavigator(this))
         co_return;
     Preferences::instance().saveIsPaidUser(true);
     changeState([](PaywallState& s) { s.awaitingCheckoutConfirmation = false; });
@@ -238,12 +227,7 @@ QCoro::Task<> SubscriptionPaywallScreen::showSuccessAndClose(SubscriptionTier ti
     if (!navigator)
         co_return;
     auto* dialog = new SubscriptionSuccessDialog(SubscriptionBenefits::forTier(tier).displayName());
-    QPointer<QWidget> shown(dialog);
-    QPointer<Navigator> owner(navigator);
-    ClockTimer::singleShot(kSuccessDialogMs, dialog, [owner, shown] {
-        if (owner && shown && owner->topRoute() && owner->topRoute()->widget() == shown)
-            owner->pop();
-    });
+    ClockTimer::singleShot(kSuccessDialogMs, dialog, [dialog] { CoinsRoutes::popIfTop(dialog); });
     PopupRouteOptions options;
     options.barrierDismissible = false;
     co_await navigator->pushPopup(dialog, options, { QStringLiteral("SubscriptionSuccessDialog"), {} });
@@ -264,9 +248,7 @@ void SubscriptionPaywallScreen::handleClose()
 
 void SubscriptionPaywallScreen::closePage(bool result)
 {
-    Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->topRoute() && navigator->topRoute()->widget() == this)
-        navigator->pop(result);
+    CoinsRoutes::popIfTop(this, result);
 }
 
 QCoro::Task<> SubscriptionPaywallScreen::openStripeBillingPortal()
@@ -281,6 +263,6 @@ QCoro::Task<> SubscriptionPaywallScreen::openStripeBillingPortal()
     } catch (...) {
         qDebug().noquote() << "Error opening billing portal: " + exceptionText(std::current_exception());
     }
-    if (self && self->isShown())
+    if (self && CoinsRoutes::isOnNavigator(self))
         changeState([](PaywallState& s) { s.isOpeningPortal = false; });
 }

@@ -46,7 +46,6 @@ private:
     void handleClose();
     // Removes this page when it is the top route.
     void closePage(bool result);
-    bool isShown() const;
     void changeState(const std::function<void(PaywallState&)>& change);
 
     PaywallState m_state;
