@@ -270,6 +270,7 @@ void CoinsPackCard::paintEvent(QPaintEvent*)
     drawText(painter, QRectF(textBox.left(), height() / 2.0 + 1, textBox.width(), style.packDetail.lineHeight()),
         style.packDetail, detailText(m_product), Qt::AlignLeft | Qt::AlignVCenter);
 
+    painter.setPen(Qt::NoPen);
     if (highlighted) {
         // The soft glow under the highlighted price.
         constexpr int kGlowSteps = 8;
