@@ -7,6 +7,7 @@
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+#include "app/features/navigation/side_navigation_screen.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/screens/profile_edit_screen.h"
@@ -47,6 +48,7 @@ QHash<QString, Navigator::RouteFactory> named()
         { QString::fromLatin1(AppNavigator::kSupportAndFeedbackRoute), plain<SupportAndFeedbackScreen>() },
         { QString::fromLatin1(AppNavigator::kSettingsRoute), plain<SettingsScreen>() },
         { QString::fromLatin1(AppNavigator::kProfileEditRoute), plain<ProfileEditScreen>() },
+        { QString::fromLatin1(AppNavigator::kSideMenuRoute), plain<SideNavigationScreen>() },
         { QString::fromLatin1(AppNavigator::kChatHomeRoute),
             [](const RouteSettings& settings) -> QWidget* {
                 // Built without arguments, the shell has no initial message.

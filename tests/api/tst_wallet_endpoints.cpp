@@ -268,7 +268,8 @@ private slots:
         QFETCH(QString, answer);
         ApiTestFixture f;
         f.server.on("GET", "/checkSubscription", FakeResponse::reply(status, body));
-        const Json reply = TaskTest::waitForTask(SubscriptionService::checkSubscription(walletEndpointsValidToken(), "u 1"));
+        const Json reply
+            = TaskTest::waitForTask(SubscriptionService::checkSubscription(walletEndpointsValidToken(), "u 1"));
         QCOMPARE(walletEndpointsShow(reply), answer);
         QCOMPARE(f.server.requestCount(), 1);
         QCOMPARE(f.server.requests().last().rawQuery, QByteArray("user_id=u%201"));
@@ -310,7 +311,8 @@ private slots:
         QFETCH(QString, details);
         ApiTestFixture f;
         f.server.on("GET", "/checkSubscription", FakeResponse::rawJson(reply));
-        QCOMPARE(walletEndpointsShow(TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(walletEndpointsValidToken(), "u"))),
+        QCOMPARE(walletEndpointsShow(TaskTest::waitForTask(
+                     SubscriptionService::getSubscriptionDetails(walletEndpointsValidToken(), "u"))),
             details);
     }
     void subscriptionDetailsFillTheGaps_data()
@@ -484,6 +486,24 @@ private slots:
         QCOMPARE(refunded.at("paid_balance").get<double>(), WalletArea::kStartingCoins - 2 + 2);
     }
 
+    // Coins buy days of premium or voice mode; the balance counts what was earned and spent.
+    void fakeBackendTimeProducts()
+    {
+        WalletEndpointsBackendFixture b;
+        b.signIn();
+        TaskTest::waitForTask(PromoApi::redeemPromoCode(QStringLiteral("TALVIO100")));
+        const Json premium = TaskTest::waitForTask(CreditsService::redeem("premium_7d", b.token));
+        QCOMPARE(premium.at("spent").get<double>(), 100.0);
+        const auto until = IsoDateTime::parse(premium.at("premium_until").get<QString>());
+        QVERIFY(until);
+        QCOMPARE(until->millisecondsSinceEpoch() - b.f.clock.nowMs(), 7 * 24 * 3600 * 1000LL);
+        QCOMPARE(TaskTest::failureText(CreditsService::redeem("voice_7d", b.token)),
+            QStringLiteral("Exception: Redeem failed: insufficient_credits"));
+        const Json balance = TaskTest::waitForTask(CreditsService::getBalance(b.token));
+        QCOMPARE(balance.at("total_credits_earned").get<double>(), 100.0);
+        QCOMPARE(balance.at("credits_spent").get<double>(), 100.0);
+    }
+
     void fakeBackendPromoCodes()
     {
         QFETCH(QString, code);
@@ -518,10 +538,9 @@ private slots:
     void fakeBackendSubscriptionAndNotifications()
     {
         WalletEndpointsBackendFixture b;
-        const Json free
-            = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
-        QCOMPARE(
-            walletEndpointsShow(free), QStringLiteral(R"({"active":false,"plan_type":"free","message":"No active subscription"})"));
+        const Json free = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
+        QCOMPARE(walletEndpointsShow(free),
+            QStringLiteral(R"({"active":false,"plan_type":"free","message":"No active subscription"})"));
         b.backend.area<WalletArea>().setSubscription(b.userId, "talvio_pro_monthly");
         const Json pro = TaskTest::waitForTask(SubscriptionService::getSubscriptionDetails(b.token, b.userId));
         QCOMPARE(pro.at("plan_type").get<QString>(), QStringLiteral("talvio_pro_monthly"));

@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <optional>
+
 FAKE_BACKEND_AREA(WalletArea);
 
 using namespace FakeRoutes;
@@ -30,8 +33,37 @@ const std::map<QString, double>& productPrices()
         { QStringLiteral("bible_extend_30min"), 2 },
         { QStringLiteral("party_extend_15min"), 1 },
         { QStringLiteral("party_extend_unlimited"), 3 },
+        { QStringLiteral("premium_7d"), 100 },
+        { QStringLiteral("premium_30d"), 350 },
+        { QStringLiteral("voice_7d"), 200 },
     };
     return prices;
+}
+
+// The days of premium or voice mode a product grants, and which.
+struct TimeGrant {
+    int days;
+    bool voice;
+};
+
+std::optional<TimeGrant> timeGrant(const QString& product)
+{
+    if (product == QLatin1String("premium_7d"))
+        return TimeGrant { 7, false };
+    if (product == QLatin1String("premium_30d"))
+        return TimeGrant { 30, false };
+    if (product == QLatin1String("voice_7d"))
+        return TimeGrant { 7, true };
+    return std::nullopt;
+}
+
+// until moved on by days, from now when it has passed or is empty.
+QString extendedBy(const QString& until, int days)
+{
+    const qint64 nowMs = IsoDateTime::now().millisecondsSinceEpoch();
+    const std::optional<IsoDateTime> current = IsoDateTime::parse(until);
+    const qint64 startMs = current ? std::max(current->millisecondsSinceEpoch(), nowMs) : nowMs;
+    return IsoDateTime::fromMicrosecondsSinceEpoch((startMs + days * 24LL * 3600 * 1000) * 1000).toString();
 }
 
 const QStringList& planFeatures(const QString& planType)
@@ -77,6 +109,7 @@ void WalletArea::credit(const QString& userId, double coins)
 {
     Wallet& wallet = m_wallets[userId];
     wallet.paid += coins;
+    wallet.earned += coins;
     touch(wallet);
 }
 
@@ -135,7 +168,8 @@ Json WalletArea::balanceJson(const Wallet& wallet) const
     const QDate next = QDate::fromString(wallet.freeDay, QStringLiteral("yyyy-MM-dd")).addDays(1);
     const QDateTime reset(next, QTime(kWalletDayStartHour, 0), QTimeZone(wallet.offsetMinutes * 60));
     return Json { { "current_balance", wallet.paid }, { "free_balance", wallet.free },
-        { "daily_free_remaining", wallet.free },
+        { "daily_free_remaining", wallet.free }, { "total_credits_earned", wallet.earned },
+        { "credits_spent", wallet.spent },
         { "last_updated", wallet.lastUpdated.isEmpty() ? Json(nullptr) : Json(wallet.lastUpdated) },
         { "free_balance_reset_date",
             next.isValid() ? Json(IsoDateTime::fromDateTime(reset).toString()) : Json(nullptr) } };
@@ -175,11 +209,18 @@ FakeResponse WalletArea::redeem(const RecordedRequest& request)
     const double fromFree = std::min(wallet->free, price);
     wallet->free -= fromFree;
     wallet->paid -= price - fromFree;
+    wallet->spent += price;
+    Json reply = { { "success", true }, { "product_code", product }, { "spent", price },
+        { "current_balance", wallet->paid + wallet->free }, { "paid_balance", wallet->paid },
+        { "free_balance", wallet->free } };
+    if (const auto grant = timeGrant(product)) {
+        QString& until = grant->voice ? wallet->voiceUntil : wallet->premiumUntil;
+        until = extendedBy(until, grant->days);
+        reply[grant->voice ? "voice_until" : "premium_until"] = until;
+    }
     touch(*wallet);
     qInfo().noquote() << "[wallet] redeemed" << product << "for" << price << "coins";
-    return FakeResponse::json({ { "success", true }, { "product_code", product }, { "spent", price },
-        { "current_balance", wallet->paid + wallet->free }, { "paid_balance", wallet->paid },
-        { "free_balance", wallet->free } });
+    return FakeResponse::json(reply);
 }
 
 FakeResponse WalletArea::refund(const RecordedRequest& request)
@@ -192,6 +233,7 @@ FakeResponse WalletArea::refund(const RecordedRequest& request)
     if (!amount.is_number() || amount.get<double>() <= 0)
         return error(400, QStringLiteral("A positive amount is required"));
     wallet->paid += amount.get<double>();
+    wallet->earned += amount.get<double>();
     touch(*wallet);
     return FakeResponse::json({ { "success", true }, { "refunded", amount }, { "reason", text(body, "reason") },
         { "current_balance", wallet->paid + wallet->free }, { "paid_balance", wallet->paid },
@@ -217,6 +259,7 @@ FakeResponse WalletArea::redeemPromo(const RecordedRequest& request)
         return error(409, QStringLiteral("You have already used this code"));
     wallet->usedPromoCodes.insert(code);
     wallet->paid += promo->coins;
+    wallet->earned += promo->coins;
     touch(*wallet);
     return FakeResponse::json(
         { { "success", true }, { "message", QStringLiteral("%1 coins added to your wallet!").arg(promo->coins) },

@@ -11,7 +11,9 @@
 
 // Each user's coin wallet and subscription. Paid coins start at kStartingCoins; free coins are
 // topped up to kDailyFreeCoins whenever the app names a new wallet day ("local_date"). Spending
-// takes free coins first. Promo codes add paid coins once per user; one code has expired.
+// takes free coins first. Promo codes add paid coins once per user; one code has expired. Coins
+// also buy days of premium ("premium_7d", "premium_30d") or voice mode ("voice_7d"); the balance
+// counts the coins earned (purchases, codes, refunds) and spent.
 //
 // GET /credits/balance, POST /credits/redeem, POST /credits/refund, POST /promo/redeem,
 // GET /checkSubscription.
@@ -49,6 +51,10 @@ private:
         QSet<QString> usedPromoCodes;
         QString planType;
         QString expirationDate;
+        double earned = 0;
+        double spent = 0;
+        QString premiumUntil;
+        QString voiceUntil;
     };
 
     FakeResponse balance(const RecordedRequest& request);

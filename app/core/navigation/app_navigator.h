@@ -26,6 +26,8 @@ public:
     static constexpr auto kUsernameChangeRoute = "/username-change";
     // The main shell; its argument is the initial message.
     static constexpr auto kChatHomeRoute = "/home";
+    // The side menu, which pages open as their end drawer.
+    static constexpr auto kSideMenuRoute = "/side-menu";
 
     static AppNavigator& instance();
 

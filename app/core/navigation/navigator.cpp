@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // The barrier under a popup: dims what lies beneath, catches every click, and holds the popup's
@@ -30,6 +32,15 @@ protected:
     {
         if (!m_content)
             return;
+        if (m_options.placement == PopupRouteOptions::Placement::bottomSheet) {
+            // Full width (at most the sheet's widest), as tall as it needs, on the bottom edge.
+            const int width = std::min(this->width(), kSheetMaxWidth);
+            int height
+                = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+            height = std::min(height, this->height());
+            m_content->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+            return;
+        }
         const QSize available = size().shrunkBy(QMargins(24, 24, 24, 24));
         QSize wanted = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
         wanted = wanted.boundedTo(available).expandedTo(QSize(0, 0));
@@ -47,6 +58,7 @@ protected:
     }
 
 private:
+    static constexpr int kSheetMaxWidth = 640;
     QPointer<QWidget> m_content;
     PopupRouteOptions m_options;
     std::function<void()> m_dismiss;

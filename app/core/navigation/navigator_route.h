@@ -17,10 +17,13 @@ struct RouteSettings {
     QVariant arguments;
 };
 
-// How a popup route is shown: the barrier's colour and whether a tap on it closes the popup.
+// How a popup route is shown: the barrier's colour, whether a tap on it closes the popup, and
+// where the popup sits (centred, or as a sheet along the bottom edge).
 struct PopupRouteOptions {
+    enum class Placement { centred, bottomSheet };
     QColor barrierColor = argb(AppColors::barrier);
     bool barrierDismissible = true;
+    Placement placement = Placement::centred;
 };
 
 // One entry of a Navigator's stack: a full-screen page, or a popup (a dialog over a barrier)

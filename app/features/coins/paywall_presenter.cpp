@@ -2,7 +2,7 @@
 
 #include "app/config/feature_flags.h"
 #include "app/core/navigation/navigator.h"
-#include "app/screens/subscription_paywall_screen.h"
+#include "app/features/coins/subscription_paywall_screen.h"
 
 #include <QDebug>
 

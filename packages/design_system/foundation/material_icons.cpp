@@ -443,6 +443,34 @@ QPainterPath pathFor(MaterialIcon icon)
         handsetDown.closeSubpath();
         return handsetDown;
     }
+    case MaterialIcon::star_rounded:
+        return star({ 12, 12.6 }, 9.6);
+    case MaterialIcon::confirmation_number: {
+        // A ticket with a notch in each side and a dashed tear line.
+        QPainterPath ticket;
+        ticket.addRoundedRect(QRectF(2.5, 5.5, 19.0, 13.0), 2.0, 2.0);
+        QPainterPath cuts = circle({ 2.5, 12 }, 2.2).united(circle({ 21.5, 12 }, 2.2));
+        for (double y : { 7.0, 10.6, 14.2 })
+            cuts.addRect(QRectF(14.2, y, 1.6, 2.6));
+        return ticket.subtracted(cuts);
+    }
+    case MaterialIcon::account_balance_wallet: {
+        // The wallet's body and its clasp with a stud.
+        QPainterPath body;
+        body.addRoundedRect(QRectF(3.0, 4.5, 17.0, 15.0), 2.2, 2.2);
+        QPainterPath clasp;
+        clasp.addRoundedRect(QRectF(12.0, 9.0, 9.5, 6.0), 1.4, 1.4);
+        return stroked(body, 2.0).united(clasp.subtracted(circle({ 15.6, 12 }, 1.3)));
+    }
+    case MaterialIcon::trending_up:
+        return stroked(polyline({ { 3.0, 17.5 }, { 9.0, 11.5 }, { 13.0, 15.5 }, { 20.0, 8.5 } }), 2.0)
+            .united(stroked(polyline({ { 15.0, 7.0 }, { 21.0, 7.0 }, { 21.0, 13.0 } }), 2.0, Qt::SquareCap));
+    case MaterialIcon::shopping_cart: {
+        // The basket on its handle and two wheels.
+        QPainterPath basket
+            = polyline({ { 2.0, 3.5 }, { 5.0, 3.5 }, { 7.6, 14.5 }, { 18.0, 14.5 }, { 20.5, 6.5 }, { 6.0, 6.5 } });
+        return stroked(basket, 1.9).united(circle({ 9.0, 19.0 }, 1.8)).united(circle({ 17.0, 19.0 }, 1.8));
+    }
     }
     return {};
 }
@@ -534,6 +562,16 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("wifi_off");
     case MaterialIcon::call_end:
         return QStringLiteral("call_end");
+    case MaterialIcon::star_rounded:
+        return QStringLiteral("star_rounded");
+    case MaterialIcon::confirmation_number:
+        return QStringLiteral("confirmation_number");
+    case MaterialIcon::account_balance_wallet:
+        return QStringLiteral("account_balance_wallet");
+    case MaterialIcon::trending_up:
+        return QStringLiteral("trending_up");
+    case MaterialIcon::shopping_cart:
+        return QStringLiteral("shopping_cart");
     }
     return {};
 }

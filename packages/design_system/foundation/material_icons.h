@@ -50,10 +50,15 @@ enum class MaterialIcon {
     headset_mic,
     wifi_off,
     call_end,
+    star_rounded,
+    confirmation_number,
+    account_balance_wallet,
+    trending_up,
+    shopping_cart,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::call_end;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::shopping_cart;
 
 class MaterialIcons {
 public:

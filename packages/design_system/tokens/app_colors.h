@@ -63,6 +63,14 @@ struct AppColors {
     // Coins and the page behind a payment's result, dark at any hour.
     static constexpr QRgb coinGold = 0xFFF5B942;
     static constexpr QRgb nightPage = 0xFF0D0D0D;
+    // The get-coins sheet's panel and its plain pack cards.
+    static constexpr QRgb coinSheet = 0xFF161618;
+    static constexpr QRgb coinCard = 0xFF222226;
+    // The subscription success dialog's card.
+    static constexpr QRgb successCard = 0xFF1F1F1F;
+    // The credits wallet's accent and its insufficient-credits box.
+    static constexpr QRgb cerulean = 0xFF00719C;
+    static constexpr QRgb paleRed = 0xFFFEE2E2;
     // The dark code dialogs' card, before its opacity.
     static constexpr QRgb dialogInk = 0xFF1C1B29;
     // Google's mark on its sign-in button.

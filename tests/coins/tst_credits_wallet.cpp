@@ -1,0 +1,199 @@
+#include "app/core/design/components/c_snack_bar_view.h"
+#include "app/core/session/user_session.h"
+#include "app/features/coins/credits_redeem_dialog.h"
+#include "app/features/coins/credits_wallet_screen.h"
+#include "app/features/coins/credits_wallet_view.h"
+#include "packages/design_system/foundation/filled_button.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/widget_test_helpers.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kWalletBalancePath = QStringLiteral("/credits/balance");
+const QString kWalletRedeemPath = QStringLiteral("/credits/redeem");
+
+void signInForCredits()
+{
+    UserSession::instance().saveUserId(QStringLiteral("user-credits-1"));
+    TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(600)));
+}
+
+// The wallet pushed over the root's home.
+struct OpenWallet {
+    RootNavigator root;
+    CreditsWalletScreen* page = new CreditsWalletScreen;
+
+    OpenWallet() { root.navigator.push(page); }
+    bool settle() const
+    {
+        return WidgetTest::waitFor([this] { return !page->view()->isShowingSpinner(); });
+    }
+    CreditsRedeemDialog* dialog() const
+    {
+        return qobject_cast<CreditsRedeemDialog*>(root.navigator.topRoute()->widget());
+    }
+    CreditsRedeemDialog* tap(int row) const
+    {
+        page->view()->optionRows().at(row)->click();
+        return dialog();
+    }
+    QStringList snackBars() const
+    {
+        QStringList texts;
+        for (CSnackBarView* bar : root.navigator.findChildren<CSnackBarView*>())
+            texts << bar->message();
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestCreditsWallet : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The balance decides which options are covered; missing keys read as 0.
+    void balanceAndCoverage()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, balance);
+        QFETCH(QString, totals);
+        QFETCH(QList<bool>, covered);
+        ApiTestFixture f;
+        signInForCredits();
+        f.server.on("GET", kWalletBalancePath, FakeResponse::reply(200, reply));
+        OpenWallet open;
+        QVERIFY(open.settle());
+        QCOMPARE(open.page->view()->balanceText(), balance);
+        QCOMPARE(open.page->view()->totalsText(), totals);
+        QList<bool> shown;
+        QStringList codes;
+        for (CreditsOptionRow* row : open.page->view()->optionRows()) {
+            shown << row->isCovered();
+            codes << row->option().productCode;
+        }
+        QCOMPARE(shown, covered);
+        QCOMPARE(codes, (QStringList { "premium_7d", "premium_30d", "voice_7d" }));
+
+        // Every option opens the dialog; "Redeem" only when covered.
+        for (int i = 0; i < 3; ++i) {
+            CreditsRedeemDialog* dialog = open.tap(i);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->showsInsufficientCredits(), !covered[i]);
+            QCOMPARE(dialog->redeemButton()->isEnabled(), covered[i]);
+            QCOMPARE(dialog->lines().at(2), QStringLiteral("Your balance: %1 credits").arg(balance));
+            dialog->cancelButton()->click();
+            QCOMPARE(open.root.navigator.depth(), 2);
+        }
+        QVERIFY(f.server.requestsTo(kWalletRedeemPath).isEmpty());
+    }
+    void balanceAndCoverage_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QList<bool>>("covered");
+        QTest::newRow("100 covers premium_7d")
+            << QByteArray(R"({"current_balance":100,"total_credits_earned":150,"credits_spent":50})") << "100"
+            << "Total earned: 150 • Spent: 50" << QList<bool> { true, false, false };
+        QTest::newRow("no balance: every row grey")
+            << QByteArray("{}") << "0"
+            << "Total earned: 0 • Spent: 0" << QList<bool> { false, false, false };
+        QTest::newRow("350 covers all") << QByteArray(R"({"current_balance":350})") << "350"
+                                        << "Total earned: 0 • Spent: 0" << QList<bool> { true, true, true };
+        QTest::newRow("199.5 does not cover 200") << QByteArray(R"({"current_balance":199.5})") << "199.5"
+                                                  << "Total earned: 0 • Spent: 0" << QList<bool> { true, false, false };
+    }
+
+    // A redemption sends no amount, says so and loads the balance again.
+    void redeemThenReload()
+    {
+        ApiTestFixture f;
+        signInForCredits();
+        f.server.onSequence("GET", kWalletBalancePath,
+            { FakeResponse::json({ { "current_balance", 120 } }), FakeResponse::json({ { "current_balance", 20 } }) });
+        f.server.on("POST", kWalletRedeemPath, FakeResponse::json({ { "success", true } }));
+        OpenWallet open;
+        QVERIFY(open.settle());
+        f.events.take();
+        open.tap(0)->redeemButton()->click();
+        QCOMPARE(open.root.navigator.depth(), 2);
+        QVERIFY(WidgetTest::waitFor([&] { return f.server.requestsTo(kWalletBalancePath).size() == 2; }));
+        QVERIFY(open.settle());
+        QCOMPARE(open.page->view()->balanceText(), QStringLiteral("20"));
+        QCOMPARE(open.snackBars(), QStringList { "Successfully redeemed 7 Days Premium!" });
+        const Json body = f.server.requestsTo(kWalletRedeemPath).first().json();
+        QCOMPARE(body.at("product_code").get<QString>(), QStringLiteral("premium_7d"));
+        QVERIFY(!body.contains("amount"));
+        QCOMPARE(f.events.take(QStringLiteral("credits_redeem_confirmed")).first().properties,
+            (QVariantMap { { "product_code", "premium_7d" }, { "cost", 100 }, { "balance_before", 120.0 } }));
+    }
+
+    void redeemFailure()
+    {
+        ApiTestFixture f;
+        signInForCredits();
+        f.server.on("GET", kWalletBalancePath, FakeResponse::json({ { "current_balance", 400 } }));
+        f.server.on("POST", kWalletRedeemPath,
+            FakeResponse::json({ { "error", "insufficient_credits" }, { "message", "Not enough coins" } }, 402));
+        OpenWallet open;
+        QVERIFY(open.settle());
+        f.events.take();
+        open.tap(2)->redeemButton()->click();
+        QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
+        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: Exception: Redeem failed: insufficient_credits" });
+        QCOMPARE(f.events.take(QStringLiteral("credits_redeem_failed")).first().properties,
+            (QVariantMap {
+                { "product_code", "voice_7d" }, { "error", "Exception: Redeem failed: insufficient_credits" } }));
+        QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 1);
+        QCOMPARE(open.page->view()->balanceText(), QStringLiteral("400"));
+    }
+
+    // A failed load shows its error and "Retry" loads again.
+    void loadFailures()
+    {
+        ApiTestFixture f;
+        f.server.onSequence("GET", kWalletBalancePath,
+            { FakeResponse::json({ { "error", "down" } }, 503), FakeResponse::json({ { "current_balance", 5 } }) });
+        OpenWallet open;
+        QVERIFY(open.settle());
+        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Exception: Not authenticated"));
+        QCOMPARE(f.server.requestCount(), 0);
+        signInForCredits();
+        open.page->view()->retryButton()->click();
+        QVERIFY(f.server.waitForRequests(1));
+        QVERIFY(open.settle());
+        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Exception: Failed to fetch credits balance: 503"));
+        open.page->view()->retryButton()->click();
+        QVERIFY(f.server.waitForRequests(2));
+        QVERIFY(open.settle());
+        QCOMPARE(open.page->view()->balanceText(), QStringLiteral("5"));
+    }
+
+    void closedWhileRedeeming()
+    {
+        ApiTestFixture f;
+        signInForCredits();
+        f.server.on("GET", kWalletBalancePath, FakeResponse::json({ { "current_balance", 400 } }));
+        FakeResponse redeemed = FakeResponse::json({ { "success", true } });
+        redeemed.delayMs = 150;
+        f.server.on("POST", kWalletRedeemPath, redeemed);
+        OpenWallet open;
+        QVERIFY(open.settle());
+        open.tap(1)->redeemButton()->click();
+        QVERIFY(f.server.waitForRequests(2));
+        open.root.navigator.pop();
+        QTest::qWait(300);
+        QVERIFY(open.snackBars().isEmpty());
+        QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 1);
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestCreditsWallet)
+#include "tst_credits_wallet.moc"
