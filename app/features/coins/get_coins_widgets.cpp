@@ -21,7 +21,7 @@ constexpr int kCardPadding = 14;
 constexpr int kPriceWidth = 84;
 constexpr int kPriceHeight = 38;
 constexpr int kSpinnerSize = 18;
-constexpr int kBannerHeight = 64;
+constexpr int kSubscribeBannerHeight = 64;
 constexpr int kBannerIcon = 22;
 
 class SheetHandle final : public QWidget {
@@ -292,13 +292,13 @@ SubscribeBanner::SubscribeBanner(std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(kBannerHeight);
+    setMinimumHeight(kSubscribeBannerHeight);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 
 QSize SubscribeBanner::sizeHint() const
 {
-    return QSize(320, kBannerHeight);
+    return QSize(320, kSubscribeBannerHeight);
 }
 
 void SubscribeBanner::paintEvent(QPaintEvent*)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 kPermissionRecheckMs = 500;
 
-void permissionLog(const QString& line)
+void videoPermissionLog(const QString& line)
 {
     qDebug().noquote() << line;
 }
@@ -63,7 +63,7 @@ QCoro::Task<bool> videoPermissionStatusCheck(bool (VideoPermissionStatuses::*tes
             = co_await readVideoPermissionStatuses(permissionService("checkPermissionStatus"));
         co_return (statuses.*test)();
     } catch (...) {
-        permissionLog(QStringLiteral("🎥 VideoPermissions: ⚠️ Error checking permissions - ")
+        videoPermissionLog(QStringLiteral("🎥 VideoPermissions: ⚠️ Error checking permissions - ")
             + exceptionText(std::current_exception()));
     }
     co_return false;
@@ -94,14 +94,14 @@ QCoro::Task<> VideoPermissionsHelper::openSettings()
 QCoro::Task<bool> VideoPermissionsHelper::requestVideoPermissions(bool isMacOS)
 {
     if (isMacOS) {
-        permissionLog(
+        videoPermissionLog(
             QStringLiteral("🎥 VideoPermissions: macOS platform - system will prompt when camera is accessed"));
         co_return true;
     }
     try {
         co_return co_await requestThroughService();
     } catch (...) {
-        permissionLog(QStringLiteral("🎥 VideoPermissions: ⚠️ Error requesting permissions - ")
+        videoPermissionLog(QStringLiteral("🎥 VideoPermissions: ⚠️ Error requesting permissions - ")
             + exceptionText(std::current_exception()));
     }
     co_return false;
@@ -109,22 +109,22 @@ QCoro::Task<bool> VideoPermissionsHelper::requestVideoPermissions(bool isMacOS)
 
 QCoro::Task<bool> VideoPermissionsHelper::requestThroughService()
 {
-    permissionLog(QStringLiteral("🎥 VideoPermissions: Checking camera and microphone permissions"));
+    videoPermissionLog(QStringLiteral("🎥 VideoPermissions: Checking camera and microphone permissions"));
     PermissionHandlerPlugin& service = permissionService("requestPermissions");
     const VideoPermissionStatuses before = co_await readVideoPermissionStatuses(service);
-    permissionLog(permissionStatusLine("Camera", before.camera));
-    permissionLog(permissionStatusLine("Microphone", before.microphone));
+    videoPermissionLog(permissionStatusLine("Camera", before.camera));
+    videoPermissionLog(permissionStatusLine("Microphone", before.microphone));
     if (before.bothGranted()) {
-        permissionLog(QStringLiteral("🎥 VideoPermissions: ✅ Both permissions already granted - returning true"));
+        videoPermissionLog(QStringLiteral("🎥 VideoPermissions: ✅ Both permissions already granted - returning true"));
         co_return true;
     }
     if (before.eitherPermanentlyDenied()) {
-        permissionLog(
+        videoPermissionLog(
             QStringLiteral("🎥 VideoPermissions: ❌ One or more permissions permanently denied - returning false"));
         co_return false;
     }
 
-    permissionLog(QStringLiteral("🎥 VideoPermissions: 📋 Requesting permissions..."));
+    videoPermissionLog(QStringLiteral("🎥 VideoPermissions: 📋 Requesting permissions..."));
     QList<AppPermission> both;
     both << AppPermission::camera << AppPermission::microphone;
     const QMap<AppPermission, PermissionStatus> answer = co_await service.request(both);
@@ -133,15 +133,15 @@ QCoro::Task<bool> VideoPermissionsHelper::requestThroughService()
         = answer.value(AppPermission::camera, PermissionStatus::denied) == PermissionStatus::granted;
     const bool microphoneGranted
         = answer.value(AppPermission::microphone, PermissionStatus::denied) == PermissionStatus::granted;
-    permissionLog(QStringLiteral("🎥 VideoPermissions: Request result - camera=%1, microphone=%2")
+    videoPermissionLog(QStringLiteral("🎥 VideoPermissions: Request result - camera=%1, microphone=%2")
                       .arg(permissionFlag(cameraGranted), permissionFlag(microphoneGranted)));
     if (!cameraGranted || !microphoneGranted) {
-        permissionLog(QStringLiteral(
+        videoPermissionLog(QStringLiteral(
             "🎥 VideoPermissions: ⚠️ Permissions not granted. Checking if this is a simulator issue..."));
         co_await Clock::delay(kPermissionRecheckMs);
         const VideoPermissionStatuses now = co_await readVideoPermissionStatuses(service);
         if (now.bothGranted()) {
-            permissionLog(QStringLiteral("🎥 VideoPermissions: ✅ Permissions granted after re-check!"));
+            videoPermissionLog(QStringLiteral("🎥 VideoPermissions: ✅ Permissions granted after re-check!"));
             co_return true;
         }
     }
@@ -169,7 +169,7 @@ QCoro::Task<> VideoPermissionsHelper::openSettings(bool isMacOS)
     try {
         co_await permissionService("openAppSettings").openAppSettings();
     } catch (...) {
-        permissionLog(QStringLiteral("🎥 VideoPermissions: ⚠️ Error opening settings - ")
+        videoPermissionLog(QStringLiteral("🎥 VideoPermissions: ⚠️ Error opening settings - ")
             + exceptionText(std::current_exception()));
     }
 }
