@@ -113,7 +113,7 @@ void DmArea::welcome(const Identity& who)
     request.category = QStringLiteral("funny");
     request.requesterName = mayaName;
     request.clipId = m_backend->area<VideoSessionArea>().seedPendingClip(
-        maya, mayaName, who.userId, FakeRoutes::displayName(who), request.caption);
+        maya, mayaName, who.userId, FakeRoutes::someone(*m_backend, who.userId).name(), request.caption);
     post(channel, maya, request.content());
 }
 

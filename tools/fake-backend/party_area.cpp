@@ -160,7 +160,8 @@ FakeResponse PartyArea::invite(const RecordedRequest& request, const Identity& w
     if (!party->invited.contains(friendId))
         party->invited.append(friendId);
     // The invitation reaches the friend in their direct conversation.
-    m_backend->area<DmArea>().postDirect(who.userId, friendId, inviteContent(party->id, FakeRoutes::displayName(who)));
+    m_backend->area<DmArea>().postDirect(
+        who.userId, friendId, inviteContent(party->id, FakeRoutes::someone(*m_backend, who.userId).name()));
     return FakeResponse::json({ { "success", true }, { "invited_user_id", friendId.toStdString() } });
 }
 
