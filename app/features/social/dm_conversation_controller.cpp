@@ -110,9 +110,10 @@ QCoro::Task<> DmConversationController::initializeChat()
         emit changed();
         co_return;
     }
-    m_currentUserId = co_await UserSession::instance().userId();
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
     if (!self)
         co_return;
+    m_currentUserId = userId;
     m_model->setCurrentUserId(m_currentUserId);
     if (m_currentUserId) {
         const QStringList declined = Preferences::instance().getStringList(declinedKey()).value_or(QStringList());
@@ -355,8 +356,13 @@ QCoro::Task<> DmConversationController::saveMessageEdit(QString text)
     if (!token) {
         qDebug() << "Error editing message: no session token";
     } else {
-        const ApiResponse<DMMessage> stored = co_await DMService::instance().editMessage(m_channelId, text,
-            editedBefore ? std::optional<QString>(editedBefore->toString()) : std::nullopt, messageId, *token);
+        // Built before the await: a temporary of a conditional inside a co_await expression is
+        // destroyed twice by GCC 12.
+        std::optional<QString> expected;
+        if (editedBefore)
+            expected = editedBefore->toString();
+        const ApiResponse<DMMessage> stored
+            = co_await DMService::instance().editMessage(m_channelId, text, expected, messageId, *token);
         if (!self)
             co_return;
         if (stored.success() && stored.data()) {
