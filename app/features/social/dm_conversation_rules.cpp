@@ -11,9 +11,12 @@ QString dmTimeOfDay(const QTime& time)
         .arg(time.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
 }
 
-QDateTime dmLocal(const IsoDateTime& time)
+// The same rule on the instants themselves: a whole hour does not depend on the zone, and the
+// list asks it for every row it lays out.
+bool dmWholeHourLater(const IsoDateTime& earlier, const IsoDateTime& later)
 {
-    return time.toDateTime().toLocalTime();
+    constexpr qint64 kHourUs = 3'600'000'000LL;
+    return (later.microsecondsSinceEpoch() - earlier.microsecondsSinceEpoch()) / kHourUs > 0;
 }
 
 } // namespace
@@ -41,13 +44,12 @@ bool isWholeHourLater(const QDateTime& earlier, const QDateTime& later)
 
 bool shouldShowTimestampReal(const DMMessage& previous, const DMMessage& message)
 {
-    return isWholeHourLater(dmLocal(previous.createdAt), dmLocal(message.createdAt));
+    return dmWholeHourLater(previous.createdAt, message.createdAt);
 }
 
 bool shouldShowAvatarReal(const DMMessage& message, const DMMessage* next)
 {
-    return !next || next->senderId != message.senderId
-        || isWholeHourLater(dmLocal(message.createdAt), dmLocal(next->createdAt));
+    return !next || next->senderId != message.senderId || dmWholeHourLater(message.createdAt, next->createdAt);
 }
 
 QList<MessageReaction> updateReactionsLocally(
