@@ -409,6 +409,25 @@ void DmMessageDelegate::paintButton(
     dmDrawText(p, rect, s.buttonLabel.withColor(filled ? ink : s.onAccent), label, Qt::AlignCenter);
 }
 
+void DmMessageDelegate::paintGradientCard(
+    QPainter& p, const QRect& card, const QColor& from, const QColor& to, DmGlyph glyph, const QString& title) const
+{
+    const DmChatStyle& s = m_style;
+    QLinearGradient gradient(card.topLeft(), card.bottomRight());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawRoundedRect(card, s.cardRadius, s.cardRadius);
+    const int x = card.left() + s.cardPad;
+    const int w = card.width() - 2 * s.cardPad;
+    const int y = card.top() + s.cardPad;
+    paintDmGlyph(p, QRectF(x, y + 1, kGlyph, kGlyph), glyph, s.onAccent);
+    dmDrawText(p, QRect(x + kGlyph + 8, y, w - kGlyph - 8, kTitleHeight), s.onCardTitle,
+        QFontMetricsF(s.onCardTitle.font()).elidedText(title, Qt::ElideRight, w - kGlyph - 8),
+        Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 void DmMessageDelegate::paintCallEvent(QPainter& p, const DmMessageModel::Row& row, const DmRowLayout& l) const
 {
     const DmChatStyle& s = m_style;
@@ -446,19 +465,11 @@ void DmMessageDelegate::paintPartyInvite(
     const DmPartyInviteText text = dmPartyInviteText(invite, row.own);
     const DmPartyInviteState state = model.partyInviteState(*row.message, row.own);
     const bool open = state == DmPartyInviteState::open;
-    QLinearGradient gradient(l.bubbleRect.topLeft(), l.bubbleRect.bottomRight());
-    gradient.setColorAt(0, open ? s.partyFrom : s.endedFrom);
-    gradient.setColorAt(1, open ? s.partyTo : s.endedTo);
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawRoundedRect(l.bubbleRect, s.cardRadius, s.cardRadius);
+    paintGradientCard(p, l.bubbleRect, open ? s.partyFrom : s.endedFrom, open ? s.partyTo : s.endedTo,
+        DmGlyph::celebration, text.title);
     const int x = l.bubbleRect.left() + s.cardPad;
     const int w = l.bubbleRect.width() - 2 * s.cardPad;
     const int y = l.bubbleRect.top() + s.cardPad;
-    paintDmGlyph(p, QRectF(x, y + 1, kGlyph, kGlyph), DmGlyph::celebration, s.onAccent);
-    dmDrawText(p, QRect(x + kGlyph + 8, y, w - kGlyph - 8, kTitleHeight), s.onCardTitle,
-        QFontMetricsF(s.onCardTitle.font()).elidedText(text.title, Qt::ElideRight, w - kGlyph - 8),
-        Qt::AlignLeft | Qt::AlignVCenter);
     dmDrawText(
         p, QRect(x, y + kTitleHeight + 4, w, kLineHeight), s.onCardLine, text.detail, Qt::AlignLeft | Qt::AlignVCenter);
     switch (state) {
@@ -508,19 +519,8 @@ void DmMessageDelegate::paintClipRequest(
     const DmChatStyle& s = m_style;
     const DMClipRequest request = DMClipRequest::read(row.message->content).value_or(DMClipRequest {});
     const DmClipRequestText text = dmClipRequestText(request, row.own);
-    QLinearGradient gradient(l.bubbleRect.topLeft(), l.bubbleRect.bottomRight());
-    gradient.setColorAt(0, s.clipFrom);
-    gradient.setColorAt(1, s.clipTo);
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawRoundedRect(l.bubbleRect, s.cardRadius, s.cardRadius);
-    const int x = l.bubbleRect.left() + s.cardPad;
+    paintGradientCard(p, l.bubbleRect, s.clipFrom, s.clipTo, DmGlyph::playCircle, text.title);
     const int w = l.bubbleRect.width() - 2 * s.cardPad;
-    const int y = l.bubbleRect.top() + s.cardPad;
-    paintDmGlyph(p, QRectF(x, y + 1, kGlyph, kGlyph), DmGlyph::playCircle, s.onAccent);
-    dmDrawText(p, QRect(x + kGlyph + 8, y, w - kGlyph - 8, kTitleHeight), s.onCardTitle,
-        QFontMetricsF(s.onCardTitle.font()).elidedText(text.title, Qt::ElideRight, w - kGlyph - 8),
-        Qt::AlignLeft | Qt::AlignVCenter);
     if (!l.thumbnailRect.isNull()) {
         // Pictures are not loaded here yet: the panel a picture that fails to load leaves.
         p.setPen(Qt::NoPen);

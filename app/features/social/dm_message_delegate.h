@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/social/dm_chat_style.h"
+#include "app/features/social/dm_glyphs.h"
 #include "app/features/social/dm_message_model.h"
 
 #include <QDateTime>
@@ -70,6 +71,9 @@ private:
     int textHeight(const TextStyle& style, const QString& text, int width, int maxLines = 0) const;
     void paintTextBubble(
         QPainter& p, const DmMessageModel& model, const DmMessageModel::Row& row, const DmRowLayout& l) const;
+    // A card on a gradient with its icon and title; what follows is the caller's.
+    void paintGradientCard(QPainter& p, const QRect& card, const QColor& from, const QColor& to, DmGlyph glyph,
+        const QString& title) const;
     void paintCallEvent(QPainter& p, const DmMessageModel::Row& row, const DmRowLayout& l) const;
     void paintPartyInvite(
         QPainter& p, const DmMessageModel& model, const DmMessageModel::Row& row, const DmRowLayout& l) const;
