@@ -2,9 +2,11 @@
 #include "app/config/feature_flags.h"
 #include "app/core/session/user_session.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_message_overlay.h"
+#include "app/screens/connect/party_lobby_screen.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "tests/support/api_test_fixture.h"
@@ -313,6 +315,56 @@ private slots:
         c.screen->controller()->toggleMessageSearch();
         QCOMPARE(c.model().searchQuery(), QString());
         QCOMPARE(c.model().rowCount(), int(c.model().messages().size()));
+    }
+
+    // Maya's invitation: one status request for her party, open while it waits in its lobby;
+    // Accept joins and opens the lobby; a decline is kept for the account. Her clip request:
+    // approving records the consent, answers in the conversation and leaves "Response sent".
+    void eventCardActions()
+    {
+        Conversation c;
+        c.openLive();
+        DMMessage invite;
+        DMMessage request;
+        for (const DMMessage& m : c.model().messages()) {
+            if (DMContent::kindOf(m.content) == DMContentKind::partyInvite)
+                invite = m;
+            if (DMContent::kindOf(m.content) == DMContentKind::clipRequest)
+                request = m;
+        }
+        const DMPartyInvite party = *DMPartyInvite::read(invite.content);
+        QVERIFY(WidgetTest::waitFor([&] { return c.model().partyStatus(party.partyId) == QStringLiteral("lobby"); }));
+        QCOMPARE(c.requests("GET", "/party/").size(), 1);
+        QCOMPARE(c.model().partyInviteState(invite, false), DmPartyInviteState::open);
+
+        TaskTest::waitForTask(c.screen->controller()->acceptPartyInvite(party.partyId, party.intent));
+        auto* lobby = dynamic_cast<PartyLobbyScreen*>(c.root.navigator.currentScreen());
+        QVERIFY(lobby);
+        QCOMPARE(lobby->intent, QStringLiteral("make_friends"));
+        QCOMPARE(lobby->partyId, std::optional<QString>(party.partyId));
+        QCOMPARE(c.requests("POST", "/join").size(), 1);
+        c.root.navigator.pop();
+
+        c.screen->controller()->declinePartyInvite(party.partyId, party.intent);
+        QCOMPARE(c.model().partyInviteState(invite, false), DmPartyInviteState::declined);
+        QCOMPARE(c.snackTexts().constLast(), QStringLiteral("Invite declined"));
+
+        const QString clipId = DMClipRequest::read(request.content)->clipId;
+        QVERIFY(!c.model().isClipRequestAnswered(request));
+        TaskTest::waitForTask(c.screen->controller()->handleClipConsent(clipId, true));
+        QVERIFY(c.model().isClipRequestAnswered(request));
+        QCOMPARE(c.requests("POST", "/consent").constLast().json()["approved"].get<bool>(), true);
+        QCOMPARE(c.requests("POST", "/message").constLast().json()["content"].get<QString>(),
+            DMContent::clipAnswer(clipId, true));
+        QCOMPARE(c.snackTexts().constLast(), QStringLiteral("Clip approved! It will appear in the Reels feed."));
+
+        // Opened again, the decline and the answer are still there.
+        DmChatScreen* again = c.openLive();
+        QVERIFY(WidgetTest::waitFor([&] { return c.model().partyStatus(party.partyId).has_value(); }));
+        QVERIFY(WidgetTest::waitFor([&] { return c.model().partyStatus(party.partyId) != QStringLiteral("loading"); }));
+        QCOMPARE(c.model().partyInviteState(invite, false), DmPartyInviteState::declined);
+        QVERIFY(c.model().isClipRequestAnswered(request));
+        Q_UNUSED(again)
     }
 
     // The long-press sheet offers Edit on a fresh own message and copies plain text.
