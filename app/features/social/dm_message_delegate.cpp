@@ -102,6 +102,7 @@ void DmMessageDelegate::setStyle(const DmChatStyle& style)
 {
     m_style = style;
     m_heights.clear();
+    m_textSizes.clear();
 }
 
 void DmMessageDelegate::setContact(const QString& name, const QString& avatarUrl)
@@ -151,13 +152,22 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         const int maxText = int(available * (row.own ? s.bubbleMaxFraction : 1.0)) - 2 * s.bubblePadH;
         const TextStyle& text = row.own ? s.ownText : s.otherText;
         const QString shown = dmBubbleText(row.message->content);
-        const QFontMetricsF metrics(text.font());
-        const int textWidth = int(std::ceil(std::min<double>(
-            maxText, metrics.boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap, shown).width())));
+        // The text's own size, measured once per text and width: the rest of a row (its label,
+        // avatar, chips) changes with its neighbours and the search, the text does not.
+        TextSize& measured = m_textSizes[row.message->messageId];
+        if (measured.maxText != maxText || measured.text != shown) {
+            const QFontMetricsF metrics(text.font());
+            const int width = std::max(1, maxText);
+            measured = { shown, maxText,
+                int(std::ceil(std::min<double>(
+                    maxText, metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, shown).width()))),
+                textHeight(text, shown, width) };
+        }
+        const int textWidth = measured.width;
         const bool edited = row.message->editedAt.has_value() && !model.isLocal();
         const int bodyWidth = std::max(textWidth,
             edited ? int(QFontMetricsF(s.editedMark.font()).horizontalAdvance(QStringLiteral("(edited)"))) : 0);
-        const int th = textHeight(text, shown, std::max(1, maxText));
+        const int th = measured.height;
         const int bh = std::max(s.avatarSize, th + 2 * s.bubblePadV + (edited ? kEditedHeight : 0));
         const int bw = bodyWidth + 2 * s.bubblePadH;
         const int bx = row.own ? right - bw + 1 : left + avatarColumn;

@@ -67,6 +67,13 @@ private:
         int height = 0;
     };
 
+    struct TextSize {
+        QString text;
+        int maxText = -1;
+        int width = 0;
+        int height = 0;
+    };
+
     QDateTime now() const;
     int textHeight(const TextStyle& style, const QString& text, int width, int maxLines = 0) const;
     void paintTextBubble(
@@ -89,6 +96,7 @@ private:
     QString m_contactAvatar;
     std::optional<QDateTime> m_now;
     mutable QHash<QString, Cached> m_heights;
+    mutable QHash<QString, TextSize> m_textSizes;
     QPersistentModelIndex m_pressedIndex;
     qint64 m_pressedAtMs = 0;
 };
