@@ -171,12 +171,14 @@ QWidget* DmChatScreen::buildSearchBar()
     row->setSpacing(6);
     m_searchField = new QLineEdit(m_searchBar);
     m_searchField->setPlaceholderText(QStringLiteral("Search messages..."));
-    m_searchField->setFixedHeight(40);
+    // As tall as the input, so that its rounded ends (half its height) are drawn.
+    m_searchField->setFixedHeight(m_style.actionButtonSize);
     m_searchField->setStyleSheet(dmFieldSheet(m_style) + QStringLiteral(" QLineEdit { padding-left: 38px; }"));
     dmSetHint(m_searchField, m_style);
     auto* icon = new DmIconButton(DmGlyph::search, 40, 18, m_searchField);
     icon->setColor(m_style.hint);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->move(2, (m_style.actionButtonSize - 40) / 2);
     row->addWidget(m_searchField, 1);
     auto* close = new DmIconButton(MaterialIcon::close, 40, 22, m_searchBar);
     close->setColor(m_style.icon);
