@@ -49,7 +49,7 @@ DmMessageModel::Row DmMessageModel::row(int row) const
     result.showTime = row == 0 || shouldShowTimestampReal(m_messages[m_rows[row - 1]], message);
     const DMMessage* next = row + 1 < m_rows.size() ? &m_messages[m_rows[row + 1]] : nullptr;
     result.showAvatar = !result.own && shouldShowAvatarReal(message, next);
-    result.revision = m_revisions[index] + (dmIsCard(message) ? m_revision << 32 : 0);
+    result.revision = m_revisions[index] + (m_cards[index] ? m_revision << 32 : 0);
     return result;
 }
 
@@ -85,6 +85,7 @@ void DmMessageModel::setMessages(QList<DMMessage> messages)
     m_messages = std::move(messages);
     m_lowered.clear();
     m_revisions.clear();
+    m_cards.clear();
     m_clipAnswerSenders.clear();
     refreshIndexes();
     rebuildRows();
@@ -109,6 +110,7 @@ int DmMessageModel::merge(const QList<DMMessage>& messages)
         m_messages[*found] = message;
         m_lowered[*found] = message.content.toLower();
         m_revisions[*found] = ++m_revision;
+        m_cards[*found] = dmIsCard(message);
         noteClipAnswer(message);
     }
     bool atEnd = true;
@@ -118,6 +120,7 @@ int DmMessageModel::merge(const QList<DMMessage>& messages)
         m_messages.insert(at, message);
         m_lowered.insert(at, message.content.toLower());
         m_revisions.insert(at, ++m_revision);
+        m_cards.insert(at, dmIsCard(message));
         noteClipAnswer(message);
     }
     refreshIndexes();
@@ -141,6 +144,7 @@ bool DmMessageModel::addLive(const DMMessage& message)
     m_messages.append(message);
     m_lowered.append(message.content.toLower());
     m_revisions.append(++m_revision);
+    m_cards.append(dmIsCard(message));
     m_indexById.insert(message.messageId, at);
     noteClipAnswer(message);
     if (matches(at)) {
@@ -165,6 +169,7 @@ bool DmMessageModel::update(const QString& messageId, const std::function<void(D
     change(m_messages[at]);
     m_lowered[at] = m_messages[at].content.toLower();
     m_revisions[at] = ++m_revision;
+    m_cards[at] = dmIsCard(m_messages[at]);
     noteClipAnswer(m_messages[at]);
     const int row = int(m_rows.indexOf(at));
     if (row >= 0)
@@ -257,6 +262,7 @@ void DmMessageModel::refreshIndexes()
         for (const DMMessage& message : std::as_const(m_messages)) {
             m_lowered.append(message.content.toLower());
             m_revisions.append(++m_revision);
+            m_cards.append(dmIsCard(message));
             noteClipAnswer(message);
         }
     }

@@ -92,6 +92,8 @@ private:
     // Lower-cased contents, kept beside the messages so a search costs no case folding.
     QList<QString> m_lowered;
     QList<quint64> m_revisions;
+    // Whether each message is a card whose state lives in the model, read for every row laid out.
+    QList<bool> m_cards;
     QHash<QString, int> m_indexById;
     // Indices into m_messages of the rows shown.
     QList<int> m_rows;
