@@ -4,6 +4,7 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
+#include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_message_overlay.h"
 #include "app/screens/connect/party_lobby_screen.h"
@@ -198,12 +199,10 @@ QWidget* DmChatScreen::buildListArea()
     loadingLayout->addWidget(m_loading, 0, Qt::AlignCenter);
     m_listStack->addWidget(loadingPage);
 
-    m_list = new QListView(m_listStack);
-    m_delegate = new DmMessageDelegate(m_list);
+    m_delegate = new DmMessageDelegate(this);
+    m_list = new DmMessageListView(m_controller->model(), m_delegate, m_listStack);
     m_delegate->setStyle(m_style);
     m_delegate->setContact(args.contactName, args.contactAvatar);
-    m_list->setModel(m_controller->model());
-    m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

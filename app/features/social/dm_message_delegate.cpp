@@ -292,14 +292,38 @@ QSize DmMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const DmMessageModel::Row row = model->row(index.row());
     if (!row.message)
         return {};
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
-    Cached& cached = m_heights[row.message->messageId];
-    if (cached.height > 0 && cached.width == width && cached.revision == row.revision && cached.showTime == row.showTime
-        && cached.showAvatar == row.showAvatar)
-        return { width, cached.height };
-    const int height = layout(*model, index.row(), QRect(0, 0, width, 0)).height;
-    cached = { width, row.revision, row.showTime, row.showAvatar, height };
-    return { width, height };
+    m_width = option.rect.width() > 0 ? option.rect.width() : 400;
+    const auto cached = m_heights.constFind(row.message->messageId);
+    if (cached != m_heights.constEnd() && isCurrent(*cached, row))
+        return { m_width, cached->height };
+    if (m_measureOnDemand)
+        return { m_width, cached != m_heights.constEnd() ? cached->height : kEstimatedHeight };
+    return { m_width, measure(*model, index.row(), row) };
+}
+
+bool DmMessageDelegate::measureRow(const DmMessageModel& model, int rowIndex) const
+{
+    const DmMessageModel::Row row = model.row(rowIndex);
+    if (!row.message)
+        return false;
+    const auto cached = m_heights.constFind(row.message->messageId);
+    if (cached != m_heights.constEnd() && isCurrent(*cached, row))
+        return false;
+    const int before = cached != m_heights.constEnd() ? cached->height : kEstimatedHeight;
+    return measure(model, rowIndex, row) != before;
+}
+
+bool DmMessageDelegate::isCurrent(const Cached& cached, const DmMessageModel::Row& row) const
+{
+    return cached.width == m_width && cached.revision == row.revision && cached.showTime == row.showTime
+        && cached.showAvatar == row.showAvatar;
+}
+
+int DmMessageDelegate::measure(const DmMessageModel& model, int rowIndex, const DmMessageModel::Row& row) const
+{
+    const int height = layout(model, rowIndex, QRect(0, 0, m_width, 0)).height;
+    m_heights.insert(row.message->messageId, { m_width, row.revision, row.showTime, row.showAvatar, height });
+    return height;
 }
 
 void DmMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

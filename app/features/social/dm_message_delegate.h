@@ -51,6 +51,14 @@ public:
 
     DmRowLayout layout(const DmMessageModel& model, int row, const QRect& rect) const;
 
+    // Measured on demand, a row's size hint is its height measured last (at another width or
+    // before a change) or an estimate until measureRow() is called for it: a long conversation
+    // then measures only the rows that are shown.
+    void setMeasureOnDemand(bool onDemand) { m_measureOnDemand = onDemand; }
+    // Measures the row at the width of the last layout if it is not measured yet; true when its
+    // height differs from the size hint it had.
+    bool measureRow(const DmMessageModel& model, int row) const;
+
 signals:
     void actionTriggered(const QString& messageId, DmMessageDelegate::Action action, const QString& argument);
 
@@ -74,6 +82,11 @@ private:
         int height = 0;
     };
 
+    // What a row not measured yet stands for: about a one-line bubble.
+    static constexpr int kEstimatedHeight = 56;
+
+    bool isCurrent(const Cached& cached, const DmMessageModel::Row& row) const;
+    int measure(const DmMessageModel& model, int rowIndex, const DmMessageModel::Row& row) const;
     QDateTime now() const;
     int textHeight(const TextStyle& style, const QString& text, int width, int maxLines = 0) const;
     void paintTextBubble(
@@ -96,6 +109,9 @@ private:
     QString m_contactAvatar;
     std::optional<QDateTime> m_now;
     mutable QHash<QString, Cached> m_heights;
+    // The width rows are laid out at.
+    mutable int m_width = 400;
+    bool m_measureOnDemand = false;
     mutable QHash<QString, TextSize> m_textSizes;
     QPersistentModelIndex m_pressedIndex;
     qint64 m_pressedAtMs = 0;
