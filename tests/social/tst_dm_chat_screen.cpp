@@ -21,8 +21,11 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -387,6 +390,65 @@ private slots:
 
     // Opened on a person without a channel, the conversation finds the direct channel and is
     // live; with the developer flag it is local, shows the demo messages and sends nothing.
+    // Rows are measured as they come into view, not all at the load: a long conversation opens
+    // at its last message, a live one is followed there, and a reader scrolled up keeps their
+    // place.
+    void theReadersPlaceInALongConversation_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("at the end") << true;
+        QTest::newRow("scrolled up") << false;
+    }
+    void theReadersPlaceInALongConversation()
+    {
+        QFETCH(bool, atEnd);
+        ApiTestFixture f;
+        const QString me = QStringLiteral("me");
+        const qint64 start = QDateTime(QDate(2025, 6, 1), QTime(9, 0)).toMSecsSinceEpoch();
+        auto message = [&](int i) {
+            DMMessage m;
+            m.messageId = QStringLiteral("m%1").arg(i);
+            m.channelId = QStringLiteral("ch");
+            m.senderId = i % 2 ? me : QStringLiteral("maya");
+            m.createdAt
+                = IsoDateTime::fromMicrosecondsSinceEpoch((start + i * 60'000LL) * 1000, IsoDateTime::Zone::Local);
+            // Several lines: taller than a row not measured yet is taken to be.
+            m.content = QStringLiteral("message %1 goes on for a while ").arg(i).repeated(8);
+            return m;
+        };
+        QList<DMMessage> messages;
+        for (int i = 0; i < 300; ++i)
+            messages << message(i);
+        DmChatScreen::Args args;
+        args.channelId = QStringLiteral("ch");
+        args.contactName = QStringLiteral("Maya");
+        std::unique_ptr<DmChatScreen> screen(DmChatScreen::preview(args, messages, me));
+        screen->resize(420, 860);
+        screen->show();
+        QListView* list = screen->listView();
+        QScrollBar* bar = list->verticalScrollBar();
+        auto lastRowShown = [&] {
+            const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+            return last.height() > 0 && last.bottom() < list->viewport()->height() && last.bottom() > 0;
+        };
+        QVERIFY(f.clock.advanceUntil([&] { return screen->isAtEnd() && lastRowShown(); }, 2000, 16));
+        QVERIFY(bar->maximum() > 0);
+
+        if (!atEnd)
+            bar->setValue(bar->maximum() / 2);
+        const QModelIndex top = list->indexAt(QPoint(0, 0));
+        const int topY = list->visualRect(top).top();
+        screen->controller()->model()->addLive(message(300));
+        QVERIFY(f.clock.advanceUntil([&] { return !atEnd || (screen->isAtEnd() && lastRowShown()); }, 2000, 16));
+        f.clock.advance(DmChatScreen::kScrollMs);
+        QCOMPARE(screen->isAtEnd(), atEnd);
+        QCOMPARE(lastRowShown(), atEnd);
+        if (!atEnd) {
+            QCOMPARE(list->indexAt(QPoint(0, 0)), top);
+            QCOMPARE(list->visualRect(top).top(), topY);
+        }
+    }
+
     void modes()
     {
         {
