@@ -7,8 +7,16 @@
 
 namespace {
 
+// Every card, notice and answer starts with "__": plain messages skip the parsing.
+bool dmIsMarked(const DMMessage& message)
+{
+    return message.content.startsWith(QLatin1String("__"));
+}
+
 bool dmIsCard(const DMMessage& message)
 {
+    if (!dmIsMarked(message))
+        return false;
     const DMContentKind kind = DMContent::kindOf(message.content);
     return kind == DMContentKind::partyInvite || kind == DMContentKind::clipRequest;
 }
@@ -272,6 +280,8 @@ void DmMessageModel::refreshIndexes()
 
 void DmMessageModel::noteClipAnswer(const DMMessage& message)
 {
+    if (!dmIsMarked(message))
+        return;
     if (const std::optional<QString> clipId = DMContent::clipAnswerId(message.content); clipId && !clipId->isEmpty())
         m_clipAnswerSenders[*clipId].insert(message.senderId);
 }
