@@ -299,7 +299,8 @@ private slots:
     }
 
     // Search keeps the contents holding the lower-cased text, not trimmed; a query finding
-    // nothing shows the empty state's texts.
+    // nothing shows the empty state's texts. A message sent after the first search is found by
+    // the next one.
     void searchFiltersTheRawContent()
     {
         Conversation c;
@@ -318,6 +319,11 @@ private slots:
         c.screen->controller()->toggleMessageSearch();
         QCOMPARE(c.model().searchQuery(), QString());
         QCOMPARE(c.model().rowCount(), int(c.model().messages().size()));
+        c.send(QStringLiteral("CALLBACK"));
+        QVERIFY(c.idle());
+        c.screen->controller()->toggleMessageSearch();
+        c.screen->searchField()->setText(QStringLiteral("call"));
+        QCOMPARE(c.model().rowCount(), 3);
     }
 
     // Maya's invitation: one status request for her party, open while it waits in its lobby;

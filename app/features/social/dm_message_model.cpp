@@ -92,6 +92,7 @@ void DmMessageModel::setMessages(QList<DMMessage> messages)
     beginResetModel();
     m_messages = std::move(messages);
     m_lowered.clear();
+    m_keepLowered = false;
     m_revisions.clear();
     m_cards.clear();
     m_clipAnswerSenders.clear();
@@ -116,7 +117,8 @@ int DmMessageModel::merge(const QList<DMMessage>& messages)
             continue;
         }
         m_messages[*found] = message;
-        m_lowered[*found] = message.content.toLower();
+        if (m_keepLowered)
+            m_lowered[*found] = message.content.toLower();
         m_revisions[*found] = ++m_revision;
         m_cards[*found] = dmIsCard(message);
         noteClipAnswer(message);
@@ -126,7 +128,8 @@ int DmMessageModel::merge(const QList<DMMessage>& messages)
         const int at = insertionIndex(message);
         atEnd = atEnd && at == m_messages.size();
         m_messages.insert(at, message);
-        m_lowered.insert(at, message.content.toLower());
+        if (m_keepLowered)
+            m_lowered.insert(at, message.content.toLower());
         m_revisions.insert(at, ++m_revision);
         m_cards.insert(at, dmIsCard(message));
         noteClipAnswer(message);
@@ -150,7 +153,8 @@ bool DmMessageModel::addLive(const DMMessage& message)
         return true;
     }
     m_messages.append(message);
-    m_lowered.append(message.content.toLower());
+    if (m_keepLowered)
+        m_lowered.append(message.content.toLower());
     m_revisions.append(++m_revision);
     m_cards.append(dmIsCard(message));
     m_indexById.insert(message.messageId, at);
@@ -175,7 +179,8 @@ bool DmMessageModel::update(const QString& messageId, const std::function<void(D
         return false;
     const int at = *found;
     change(m_messages[at]);
-    m_lowered[at] = m_messages[at].content.toLower();
+    if (m_keepLowered)
+        m_lowered[at] = m_messages[at].content.toLower();
     m_revisions[at] = ++m_revision;
     m_cards[at] = dmIsCard(m_messages[at]);
     noteClipAnswer(m_messages[at]);
@@ -254,6 +259,8 @@ bool DmMessageModel::isClipRequestAnswered(const DMMessage& request) const
 
 void DmMessageModel::rebuildRows()
 {
+    if (!m_query.isEmpty())
+        lowerAll();
     m_rows.clear();
     m_rows.reserve(m_messages.size());
     for (int i = 0; i < m_messages.size(); ++i) {
@@ -266,9 +273,8 @@ void DmMessageModel::refreshIndexes()
 {
     m_indexById.clear();
     m_indexById.reserve(m_messages.size());
-    if (m_lowered.size() != m_messages.size()) {
+    if (m_revisions.size() != m_messages.size()) {
         for (const DMMessage& message : std::as_const(m_messages)) {
-            m_lowered.append(message.content.toLower());
             m_revisions.append(++m_revision);
             m_cards.append(dmIsCard(message));
             noteClipAnswer(message);
@@ -276,6 +282,17 @@ void DmMessageModel::refreshIndexes()
     }
     for (int i = 0; i < m_messages.size(); ++i)
         m_indexById.insert(m_messages[i].messageId, i);
+}
+
+void DmMessageModel::lowerAll()
+{
+    if (m_keepLowered)
+        return;
+    m_lowered.clear();
+    m_lowered.reserve(m_messages.size());
+    for (const DMMessage& message : std::as_const(m_messages))
+        m_lowered.append(message.content.toLower());
+    m_keepLowered = true;
 }
 
 void DmMessageModel::noteClipAnswer(const DMMessage& message)

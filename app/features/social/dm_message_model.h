@@ -83,14 +83,17 @@ signals:
 private:
     void rebuildRows();
     void refreshIndexes();
+    void lowerAll();
     void noteClipAnswer(const DMMessage& message);
     int insertionIndex(const DMMessage& message) const;
     void touchAll();
     bool matches(int messageIndex) const;
 
     QList<DMMessage> m_messages;
-    // Lower-cased contents, kept beside the messages so a search costs no case folding.
+    // Lower-cased contents, made at the first search and kept beside the messages from then on,
+    // so a load costs no case folding and a further search letter none either.
     QList<QString> m_lowered;
+    bool m_keepLowered = false;
     QList<quint64> m_revisions;
     // Whether each message is a card whose state lives in the model, read for every row laid out.
     QList<bool> m_cards;
