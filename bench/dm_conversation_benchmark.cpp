@@ -1,8 +1,8 @@
 // What a long conversation costs on screen: 10,000 mixed messages (texts of every length, call
 // events, party invitations, clip requests and answers) loaded and laid out, scrolled a page at
 // a time, a message appended at the end, a live message arriving while the reader is scrolled up,
-// and a search typed a letter at a time. Each step includes the list's layout and the repaint of
-// the visible rows. Goal: each step within a 16 ms frame.
+// a search typed a letter at a time, and the first letter of a search. Each step includes the
+// list's layout and the repaint of the visible rows. Goal: each step within a 16 ms frame.
 //
 // Run a release build by hand: build/release/bench/talvio-bench-dm-conversation
 
@@ -177,6 +177,24 @@ void BM_SearchTyped(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchTyped)->Unit(benchmark::kMicrosecond);
+
+// The first letter typed into the search of a conversation just loaded: it also lower-cases every
+// message's text once, which the load leaves to the first search.
+void BM_FirstSearchLetter(benchmark::State& state)
+{
+    const QList<DMMessage> messages = benchConversation(kMessages);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchScreen bench;
+        bench.screen->controller()->showLoaded(messages, kBenchMe);
+        bench.frame();
+        bench.screen->controller()->toggleMessageSearch();
+        state.ResumeTiming();
+        bench.screen->controller()->setSearchText(QStringLiteral("c"));
+        bench.frame();
+    }
+}
+BENCHMARK(BM_FirstSearchLetter)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
