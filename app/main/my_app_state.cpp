@@ -5,13 +5,13 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
 #include "app/features/coins/credits_wallet_screen.h"
+#include "app/features/social/dm_chat_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/connect/party_lobby_screen.h"
 #include "app/screens/connect/room_browser_screen.h"
-#include "app/screens/dm_chat_screen.h"
 #include "app/screens/friends_screen.h"
 #include "app/services/consolidated_analytics.h"
 #include "app/services/enhanced_notification_service.h"
@@ -186,7 +186,7 @@ void MyAppState::installNotificationTapCallbacks()
             args.contactName = senderName.isEmpty() ? QStringLiteral("Message") : senderName;
             if (channelId.contains(QLatin1String("arn:")))
                 args.channelArn = channelId;
-            args.calleeUserId = senderId;
+            args.recipientUserId = senderId;
             return new DmChatScreen(args);
         });
     };
@@ -203,7 +203,7 @@ void MyAppState::installNotificationTapCallbacks()
         pushOnRoot([&]() -> QWidget* {
             DmChatScreen::Args args;
             args.channelId = friendUserId;
-            args.calleeUserId = friendUserId;
+            args.recipientUserId = friendUserId;
             return new DmChatScreen(args);
         });
     };
@@ -231,7 +231,7 @@ void MyAppState::installNotificationTapCallbacks()
             DmChatScreen::Args args;
             args.channelId = callerUserId;
             args.contactName = callerName.isEmpty() ? QStringLiteral("Missed Call") : callerName;
-            args.calleeUserId = callerUserId;
+            args.recipientUserId = callerUserId;
             return new DmChatScreen(args);
         });
     };

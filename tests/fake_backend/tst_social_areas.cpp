@@ -1,9 +1,11 @@
 #include "app/api/http_client.h"
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
+#include "app/models/dm_content.h"
 #include "app/services/api/clip_service.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/friend_request_service.h"
+#include "app/services/api/party_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/api/video_session_service.h"
 #include "app/utils/preferences.h"
@@ -150,11 +152,12 @@ private slots:
         QVERIFY(registered.appInstanceUserArn.endsWith("/user/" + b.myId));
         QVERIFY(!dataOf(wait(dm.registerDMUser(std::nullopt, b.me))).isNewUser);
 
-        // Everyone starts with a conversation with Maya.
+        // Everyone starts with a conversation with Maya: her greeting, her party's invitation and
+        // her clip request.
         const QList<DMChannel> start = dataOf(wait(dm.getChannels(b.me))).channels;
         QCOMPARE(start.size(), 1);
         QCOMPARE(start.first().displayName(), QStringLiteral("Maya"));
-        QCOMPARE(start.first().unreadCount, 1);
+        QCOMPARE(start.first().unreadCount, 3);
 
         const DMChannel direct = dataOf(wait(dm.getOrCreateDirectChannel(b.otherId, b.me)));
         QCOMPARE(dataOf(wait(dm.getOrCreateDirectChannel(b.myId, b.other))).channelId, direct.channelId);
@@ -214,12 +217,13 @@ private slots:
             dataOf(wait(dm.sendMessage(channel, QStringLiteral("message %1").arg(i), i % 2 ? b.me : b.other)));
         const GetMessagesResponse newest = dataOf(wait(dm.getMessages(channel, b.me)));
         QCOMPARE(newest.messages.size(), DmArea::kPageSize);
-        QCOMPARE(newest.messages.first().content, QStringLiteral("message 6"));
-        QCOMPARE(newest.messages.last().content, QStringLiteral("message 55"));
+        QCOMPARE(newest.messages.first().content, QStringLiteral("message 55"));
+        QCOMPARE(newest.messages.last().content, QStringLiteral("message 6"));
         QVERIFY(newest.nextToken);
         const GetMessagesResponse older = dataOf(wait(dm.getMessages(channel, b.me, newest.nextToken)));
         QCOMPARE(older.messages.size(), 5);
-        QCOMPARE(older.messages.first().content, QStringLiteral("message 1"));
+        QCOMPARE(older.messages.first().content, QStringLiteral("message 5"));
+        QCOMPARE(older.messages.last().content, QStringLiteral("message 1"));
         QVERIFY(!older.nextToken);
     }
 
@@ -263,11 +267,56 @@ private slots:
         QCOMPARE(dataOf(wait(dm.getChannels(b.me))).channels.size(), 1);
         dataOf(wait(dm.sendMessage(maya, QStringLiteral("__IMAGE__{}"), b.me)));
         dataOf(wait(dm.sendMessage(maya, QStringLiteral("How was your weekend?"), b.me)));
-        QCOMPARE(dataOf(wait(dm.getMessages(maya, b.me))).messages.size(), 3);
+        QCOMPARE(dataOf(wait(dm.getMessages(maya, b.me))).messages.size(), 5);
         b.f.clock.advance(DmArea::kPartnerReplyMs);
         const QList<DMMessage> messages = dataOf(wait(dm.getMessages(maya, b.me))).messages;
-        QCOMPARE(messages.size(), 4);
-        QCOMPARE(messages.last().senderId, QString::fromLatin1(DmArea::kSeedPartner));
+        QCOMPARE(messages.size(), 6);
+        QCOMPARE(messages.first().senderId, QString::fromLatin1(DmArea::kSeedPartner));
+    }
+
+    // A party invitation reaches the friend's direct conversation and the friend may look at the
+    // party before joining; those left when the host leaves hear that it ended. Maya's
+    // conversation starts with her party's invitation and a clip request, and made-up people
+    // approve a clip request a few seconds later.
+    void partiesAndClipsInConversations()
+    {
+        Backend b;
+        DMService& dm = DMService::instance();
+        const QString partyId = wait(PartyService::createParty("bible_study", b.me))->at("party_id").get<QString>();
+        QVERIFY(wait(PartyService::inviteToParty(b.otherId, partyId, b.me)));
+        const QString direct = dataOf(wait(dm.getOrCreateDirectChannel(b.myId, b.other))).channelId;
+        const DMMessage invite = dataOf(wait(dm.getMessages(direct, b.other))).messages.first();
+        QCOMPARE(invite.senderId, b.myId);
+        const DMPartyInvite read = *DMPartyInvite::read(invite.content);
+        QCOMPARE(read.partyId, partyId);
+        QCOMPARE(read.intent, QStringLiteral("bible_study"));
+        QCOMPARE(read.inviterName, QStringLiteral("Demo User"));
+        QCOMPARE(read.memberCount, 1);
+        QCOMPARE(wait(PartyService::getPartyStatus(partyId, b.other))->at("status").get<QString>(), "lobby");
+        QVERIFY(wait(PartyService::joinParty(partyId, b.other)));
+        QVERIFY(wait(PartyService::leaveParty(partyId, b.me)));
+        QCOMPARE(dataOf(wait(dm.getMessages(direct, b.other))).messages.first().content,
+            QStringLiteral("__PARTY_DISBANDED__"));
+
+        const QString mayaId = QString::fromLatin1(DmArea::kSeedPartner);
+        const QString maya = dataOf(wait(dm.getOrCreateDirectChannel(mayaId, b.me))).channelId;
+        const QList<DMMessage> seeded = dataOf(wait(dm.getMessages(maya, b.me))).messages;
+        QCOMPARE(seeded.size(), 3);
+        QCOMPARE(seeded[2].content, QStringLiteral("Hey! It was really nice talking with you earlier 😊"));
+        const DMPartyInvite mayasParty = *DMPartyInvite::read(seeded[1].content);
+        QCOMPARE(mayasParty.inviterName, QStringLiteral("Maya"));
+        QCOMPARE(wait(PartyService::getPartyStatus(mayasParty.partyId, b.me))->at("status").get<QString>(), "lobby");
+        const DMClipRequest request = *DMClipRequest::read(seeded[0].content);
+        QCOMPARE(request.requesterName, QStringLiteral("Maya"));
+        QVERIFY(dataOf(wait(ClipService::instance().updateConsent(true, request.clipId, b.me))).is_object());
+
+        dataOf(wait(dm.sendMessage(maya, request.content(), b.me)));
+        b.f.clock.advance(DmArea::kClipApprovalMs - 1);
+        QCOMPARE(dataOf(wait(dm.getMessages(maya, b.me))).messages.size(), 4);
+        b.f.clock.advance(1);
+        const DMMessage answer = dataOf(wait(dm.getMessages(maya, b.me))).messages.first();
+        QCOMPARE(answer.senderId, mayaId);
+        QCOMPARE(answer.content, DMContent::clipAnswer(request.clipId, true));
     }
 
     void uploadsAndVoiceNotes()

@@ -2,6 +2,7 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/features/coins/credits_wallet_screen.h"
 #include "app/features/coins/payment_result_screen.h"
+#include "app/features/social/dm_chat_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/main/app_routes.h"
 #include "app/main/my_app.h"
@@ -12,7 +13,6 @@
 #include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/screens/connect/party_lobby_screen.h"
 #include "app/screens/connect/room_browser_screen.h"
-#include "app/screens/dm_chat_screen.h"
 #include "app/screens/friends_screen.h"
 #include "app/services/enhanced_notification_service.h"
 #include "app/utils/language_store.h"
@@ -302,9 +302,9 @@ private slots:
         const auto dm = [](const QString& channelId, const QString& contactName, const std::optional<QString>& arn) {
             return [=](QWidget* top) {
                 auto* screen = screenAs<DmChatScreen>(top);
-                return screen && screen->args.channelId == channelId && screen->args.calleeUserId == channelId
+                return screen && screen->args.channelId == channelId && screen->args.recipientUserId == channelId
                     && screen->args.contactName == contactName && screen->args.channelArn == arn
-                    && screen->args.avatarUrl.isEmpty() && !screen->args.isOnline && !screen->args.isGroup;
+                    && screen->args.contactAvatar.isEmpty() && !screen->args.isOnline && !screen->args.isGroup;
             };
         };
         const QString arn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/x/channel/y");

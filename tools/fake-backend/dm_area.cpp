@@ -1,9 +1,12 @@
 #include "tools/fake-backend/dm_area.h"
 
+#include "app/models/dm_content.h"
 #include "packages/core/clock/clock.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/messaging_socket_area.h"
+#include "tools/fake-backend/party_area.h"
+#include "tools/fake-backend/video_session_area.h"
 
 #include <algorithm>
 
@@ -96,8 +99,34 @@ void DmArea::welcome(const Identity& who)
     m_welcomed.insert(who.userId);
     // The caller's profile gives them a name in other people's channels.
     m_backend->area<AccountArea>().profileOf(who.userId, who.email);
-    Channel& channel = openChannel({ who.userId, QLatin1String(kSeedPartner) }, std::nullopt, false);
-    post(channel, QLatin1String(kSeedPartner), QStringLiteral("Hey! It was really nice talking with you earlier 😊"));
+    const QString maya = QLatin1String(kSeedPartner);
+    Channel& channel = openChannel({ who.userId, maya }, std::nullopt, false);
+    post(channel, maya, QStringLiteral("Hey! It was really nice talking with you earlier 😊"));
+    // Her party waits in its lobby, and she would like to share a moment of a past call.
+    const QString mayaName = FakeRoutes::someone(*m_backend, maya).name();
+    PartyArea& parties = m_backend->area<PartyArea>();
+    const QString party = parties.openLobbyInviting(maya, mayaName, QStringLiteral("make_friends"), who.userId);
+    post(channel, maya, parties.inviteContent(party, mayaName));
+    DMClipRequest request;
+    request.caption = QStringLiteral("The moment you both laughed at the same time");
+    request.durationS = 14.0;
+    request.category = QStringLiteral("funny");
+    request.requesterName = mayaName;
+    request.clipId = m_backend->area<VideoSessionArea>().seedPendingClip(
+        maya, mayaName, who.userId, FakeRoutes::someone(*m_backend, who.userId).name(), request.caption);
+    post(channel, maya, request.content());
+}
+
+void DmArea::postDirect(const QString& fromUserId, const QString& toUserId, const QString& content)
+{
+    for (auto& [id, channel] : m_channels) {
+        if (!channel.isGroup && channel.members.size() == 2 && channel.members.contains(fromUserId)
+            && channel.members.contains(toUserId)) {
+            post(channel, fromUserId, content);
+            return;
+        }
+    }
+    post(openChannel({ fromUserId, toUserId }, std::nullopt, false), fromUserId, content);
 }
 
 FakeResponse DmArea::registerUser(const RecordedRequest&, const Identity& who)
@@ -137,8 +166,9 @@ FakeResponse DmArea::messages(const RecordedRequest& request, const Identity& wh
             return FakeRoutes::error(400, QStringLiteral("Invalid next_token"));
     }
     const qsizetype start = std::max<qsizetype>(0, end - kPageSize);
+    // Newest first, as the service lists them.
     Json list = Json::array();
-    for (qsizetype i = start; i < end; ++i)
+    for (qsizetype i = end - 1; i >= start; --i)
         list.push_back(messageJson(channel, channel.messages[i]));
     channel.unread[who.userId] = 0;
     const Json next = start > 0 ? Json(QByteArray::number(start)
@@ -155,11 +185,16 @@ FakeResponse DmArea::send(const RecordedRequest& request, const Identity& who, C
         return FakeRoutes::error(400, QStringLiteral("content is required"));
     const Message& message = post(channel, who.userId, content);
     const Json answer = messageJson(channel, message);
-    // Made-up people answer plain text; typed messages start with "__".
-    if (!channel.isGroup && !content.startsWith(QLatin1String("__"))) {
+    // Made-up people answer plain text (typed messages start with "__") and approve clips.
+    if (!channel.isGroup) {
+        const std::optional<DMClipRequest> clip = DMClipRequest::read(content);
         for (const QString& member : channel.members) {
-            if (member != who.userId && FakeRoutes::someone(*m_backend, member).madeUp)
+            if (member == who.userId || !FakeRoutes::someone(*m_backend, member).madeUp)
+                continue;
+            if (!content.startsWith(QLatin1String("__")))
                 scheduleReply(channel.id, member);
+            else if (clip && !clip->clipId.isEmpty())
+                scheduleClipApproval(channel.id, member, clip->clipId);
         }
     }
     return FakeResponse::json(answer, 201);
@@ -329,6 +364,16 @@ void DmArea::scheduleReply(const QString& channelId, const QString& partnerId)
         const qsizetype said = std::count_if(channel->second.messages.begin(), channel->second.messages.end(),
             [&](const Message& m) { return m.senderId == partnerId; });
         post(channel->second, partnerId, QLatin1String(kReplies[said % std::size(kReplies)]));
+    });
+}
+
+void DmArea::scheduleClipApproval(const QString& channelId, const QString& partnerId, const QString& clipId)
+{
+    Clock::instance().schedule(kClipApprovalMs, &m_context, [this, channelId, partnerId, clipId] {
+        const auto channel = m_channels.find(channelId);
+        if (channel == m_channels.end() || !m_backend->area<VideoSessionArea>().recordConsent(clipId, partnerId, true))
+            return;
+        post(channel->second, partnerId, DMContent::clipAnswer(clipId, true));
     });
 }
 

@@ -17,19 +17,26 @@
 #include <variant>
 
 // Direct messages: the messaging registration, channels (direct ones are unique per pair),
-// messages in pages of kPageSize with edits and reactions, upload addresses for images and voice
+// messages in pages of kPageSize, newest first, with edits and reactions, upload addresses for images and voice
 // notes (PUT to /uploads/<id>, read back with GET), and voice-note transcripts. Every user starts
-// with a conversation with Maya; made-up people answer a text message kPartnerReplyMs later. New
-// and edited messages go out on the messaging sockets.
+// with a conversation with Maya: her greeting, an invitation to her party's lobby and her request
+// to share a clip of a past call with the user. Made-up people answer a text message
+// kPartnerReplyMs later and approve a clip request kClipApprovalMs later. New and edited messages
+// go out on the messaging sockets.
 class DmArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
 
     static constexpr int kPageSize = 50;
     static constexpr qint64 kPartnerReplyMs = 3000;
+    static constexpr qint64 kClipApprovalMs = 4000;
     static constexpr auto kSeedPartner = "partner-maya";
 
     void install(FakeBackend& backend) override;
+
+    // Posts content from one user into their direct channel with another (opened when new), as
+    // the backend does for party invitations and notices.
+    void postDirect(const QString& fromUserId, const QString& toUserId, const QString& content);
 
 private:
     using Identity = CognitoArea::Identity;
@@ -83,6 +90,7 @@ private:
     Message& post(Channel& channel, const QString& senderId, const QString& content);
     void publish(const Channel& channel, const char* eventType, const Message& message);
     void scheduleReply(const QString& channelId, const QString& partnerId);
+    void scheduleClipApproval(const QString& channelId, const QString& partnerId, const QString& clipId);
     Channel& openChannel(QStringList members, std::optional<QString> name, bool isGroup);
     Json channelJson(const Channel& channel, const QString& viewerId) const;
     static Json messageJson(const Channel& channel, const Message& message);

@@ -1,5 +1,6 @@
 #include "tools/fake-backend/party_area.h"
 
+#include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/video_room_area.h"
 
@@ -53,6 +54,33 @@ QStringList PartyArea::invitedTo(const QString& partyId) const
     return m_parties.value(partyId).invited;
 }
 
+QString PartyArea::openLobbyInviting(
+    const QString& hostId, const QString& hostName, const QString& intent, const QString& userId)
+{
+    Party party;
+    party.id = FakeRoutes::newId("party");
+    party.shareCode = newShareCode();
+    party.intent = intent;
+    party.hostUserId = hostId;
+    party.status = QStringLiteral("lobby");
+    party.createdAt = IsoDateTime::now().toUtc();
+    party.members.append({ hostId, hostName });
+    party.invited.append(userId);
+    m_byShareCode.insert(party.shareCode, party.id);
+    const QString id = party.id;
+    m_parties.insert(id, party);
+    return id;
+}
+
+QString PartyArea::inviteContent(const QString& partyId, const QString& inviterName) const
+{
+    const Party party = m_parties.value(partyId);
+    const Json payload = { { "party_id", party.id.toStdString() }, { "intent", party.intent.toStdString() },
+        { "inviter_name", inviterName.toStdString() }, { "member_count", party.members.size() },
+        { "max_size", kMaxMembers } };
+    return QStringLiteral("__PARTY_INVITE__") + QString::fromStdString(payload.dump());
+}
+
 FakeResponse PartyArea::create(const RecordedRequest& request, const Identity& who)
 {
     const QString intent = FakeRoutes::text(request.json(), "intent").trimmed();
@@ -77,7 +105,8 @@ FakeResponse PartyArea::status(const RecordedRequest& request, const Identity& w
     Party* party = find(request);
     if (!party)
         return notFound();
-    if (!isMember(*party, who.userId))
+    // Someone invited may look before joining (the invitation card does).
+    if (!isMember(*party, who.userId) && !party->invited.contains(who.userId))
         return notAMember();
     if (party->status == QLatin1String("queued") && ++party->queuedPolls >= kPollsBeforeMatch) {
         party->roomId = m_backend->area<VideoRoomArea>().openRoom(
@@ -130,6 +159,9 @@ FakeResponse PartyArea::invite(const RecordedRequest& request, const Identity& w
         return FakeRoutes::error(400, QStringLiteral("friend_user_id is required"));
     if (!party->invited.contains(friendId))
         party->invited.append(friendId);
+    // The invitation reaches the friend in their direct conversation.
+    m_backend->area<DmArea>().postDirect(
+        who.userId, friendId, inviteContent(party->id, FakeRoutes::someone(*m_backend, who.userId).name()));
     return FakeResponse::json({ { "success", true }, { "invited_user_id", friendId.toStdString() } });
 }
 
@@ -162,8 +194,13 @@ FakeResponse PartyArea::leave(const RecordedRequest& request, const Identity& wh
         return notAMember();
     party->members.removeIf([&](const Member& m) { return m.userId == who.userId; });
     party->muted.removeAll(who.userId);
-    if (who.userId == party->hostUserId || party->members.isEmpty())
+    if (party->status != QLatin1String("disbanded") && (who.userId == party->hostUserId || party->members.isEmpty())) {
         party->status = QStringLiteral("disbanded");
+        // Those still in it hear from the host that it ended.
+        for (const Member& member : std::as_const(party->members))
+            m_backend->area<DmArea>().postDirect(
+                party->hostUserId, member.userId, QStringLiteral("__PARTY_DISBANDED__"));
+    }
     return FakeResponse::json({ { "success", true }, { "status", party->status.toStdString() } });
 }
 

@@ -26,6 +26,11 @@ public:
     QString shareCodeOf(const QString& partyId) const;
     // The user ids invited to the party, in order.
     QStringList invitedTo(const QString& partyId) const;
+    // A lobby hosted by someone (a made-up person) with userId invited; its id.
+    QString openLobbyInviting(
+        const QString& hostId, const QString& hostName, const QString& intent, const QString& userId);
+    // The text of an invitation to the party, as the backend posts it into a direct channel.
+    QString inviteContent(const QString& partyId, const QString& inviterName) const;
 
 private:
     using Identity = CognitoArea::Identity;

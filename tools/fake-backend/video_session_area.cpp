@@ -206,14 +206,7 @@ FakeResponse VideoSessionArea::clipAction(const RecordedRequest& request, const 
         const auto approved = body.is_object() ? body.find("approved") : body.end();
         if (approved == body.end() || !approved->is_boolean())
             return FakeRoutes::error(400, QStringLiteral("approved must be true or false"));
-        clip.consentStatus = approved->get<bool>() ? QStringLiteral("approved") : QStringLiteral("declined");
-        if (clip.consentStatus == QLatin1String("approved") && clip.feedStatus != QLatin1String("published")) {
-            clip.feedStatus = QStringLiteral("published");
-            m_feedOrder.prepend(clip.id);
-        } else if (clip.consentStatus == QLatin1String("declined")) {
-            clip.feedStatus = QStringLiteral("private");
-            m_feedOrder.removeAll(clip.id);
-        }
+        recordConsent(clip.id, who.userId, approved->get<bool>());
         return FakeResponse::json({ { "success", true }, { "consent_status", clip.consentStatus } });
     }
     if (action == QLatin1String("hide-creator")) {
@@ -227,6 +220,45 @@ FakeResponse VideoSessionArea::clipAction(const RecordedRequest& request, const 
     if (action == QLatin1String("export"))
         return FakeRoutes::error(404, QStringLiteral("This clip has no video to export yet"));
     return FakeRoutes::error(404, QStringLiteral("Unknown clip action"));
+}
+
+QString VideoSessionArea::seedPendingClip(const QString& creatorId, const QString& creatorName,
+    const QString& partnerId, const QString& partnerName, const QString& caption)
+{
+    Clip clip { FakeRoutes::newId("clip"), FakeRoutes::newId("room"), creatorId, partnerId, creatorName, partnerName,
+        caption, QStringLiteral("A moment you shared"), QStringLiteral("connection"), 14.0, 0, {},
+        QStringLiteral("pending"), QStringLiteral("private"),
+        IsoDateTime::fromMicrosecondsSinceEpoch(videoSessionAreaNow().microsecondsSinceEpoch() - 3'600'000'000LL) };
+    const QString id = clip.id;
+    m_clips[id] = clip;
+    return id;
+}
+
+bool VideoSessionArea::recordConsent(const QString& clipId, const QString& userId, bool approved)
+{
+    const auto found = m_clips.find(clipId);
+    if (found == m_clips.end())
+        return false;
+    Clip& clip = found->second;
+    if (userId != clip.creatorUserId && userId != clip.partnerUserId)
+        return false;
+    clip.consentStatus = approved ? QStringLiteral("approved") : QStringLiteral("declined");
+    if (approved && clip.feedStatus != QLatin1String("published")) {
+        clip.feedStatus = QStringLiteral("published");
+        m_feedOrder.prepend(clip.id);
+    } else if (!approved) {
+        clip.feedStatus = QStringLiteral("private");
+        m_feedOrder.removeAll(clip.id);
+    }
+    return true;
+}
+
+QString VideoSessionArea::otherPersonOf(const QString& clipId, const QString& userId) const
+{
+    const auto found = m_clips.find(clipId);
+    if (found == m_clips.end())
+        return {};
+    return found->second.creatorUserId == userId ? found->second.partnerUserId : found->second.creatorUserId;
 }
 
 void VideoSessionArea::seedFeed()

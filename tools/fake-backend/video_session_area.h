@@ -29,6 +29,15 @@ public:
 
     void install(FakeBackend& backend) override;
 
+    // A clip of a past one-to-one call between creator and partner that waits for consent; its id.
+    QString seedPendingClip(const QString& creatorId, const QString& creatorName, const QString& partnerId,
+        const QString& partnerName, const QString& caption);
+    // One of the clip's two people approves or declines it; false when there is no such clip or
+    // the user is not in it.
+    bool recordConsent(const QString& clipId, const QString& userId, bool approved);
+    // Who may decide on the clip besides userId; empty when there is no such clip.
+    QString otherPersonOf(const QString& clipId, const QString& userId) const;
+
 private:
     using Identity = CognitoArea::Identity;
 

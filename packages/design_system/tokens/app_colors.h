@@ -79,6 +79,13 @@ struct AppColors {
     static constexpr QRgb googleYellow = 0xFFFBBC05;
     static constexpr QRgb googleRed = 0xFFEA4335;
 
+    // A conversation's event cards: an open party invitation (pink gradient), a clip request
+    // (purple into the brand's magenta), an approved clip's snack bar.
+    static constexpr QRgb partyPink = 0xFFEC4899;
+    static constexpr QRgb partyPinkLight = 0xFFF472B6;
+    static constexpr QRgb clipPurple = 0xFF6B21A8;
+    static constexpr QRgb approvedGreen = 0xFF22C55E;
+
     // White at several opacities: fields and rims on the magenta pages, and the dark palette.
     static constexpr QRgb white8 = 0x14FFFFFF;
     static constexpr QRgb white12 = 0x1FFFFFFF;
@@ -96,6 +103,8 @@ struct AppColors {
 
     // Black at 10 %: under the switch's thumb.
     static constexpr QRgb black10 = 0x1A000000;
+    // Black at 26 %: the barrier under the reaction picker.
+    static constexpr QRgb black26 = 0x42000000;
     // Black at 54 %: an icon button's own grey.
     static constexpr QRgb black54 = 0x8A000000;
     // Black at 70 %: the barrier under a modal dialog.

@@ -1,0 +1,147 @@
+#include "tests/gallery/gallery_registry.h"
+
+#include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_message_model.h"
+#include "app/models/dm_content.h"
+#include "packages/core/clock/clock.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString kGalleryMe = QStringLiteral("me");
+const QString kGalleryMaya = QStringLiteral("partner-maya");
+
+struct GalleryLine {
+    bool mine;
+    qint64 minutesAgo;
+    QString content;
+};
+
+QList<DMMessage> galleryMessages(const QList<GalleryLine>& lines)
+{
+    QList<DMMessage> messages;
+    const qint64 now = Clock::instance().nowMs();
+    int n = 0;
+    for (const GalleryLine& line : lines) {
+        DMMessage m;
+        m.messageId = QStringLiteral("m%1").arg(++n);
+        m.channelId = QStringLiteral("ch-maya");
+        m.senderId = line.mine ? kGalleryMe : kGalleryMaya;
+        m.content = line.content;
+        m.createdAt = IsoDateTime::fromMicrosecondsSinceEpoch(
+            (now - line.minutesAgo * 60'000) * 1000, IsoDateTime::Zone::Local);
+        messages << m;
+    }
+    return messages;
+}
+
+DmChatScreen* galleryConversation(const QList<GalleryLine>& lines)
+{
+    DmChatScreen::Args args;
+    args.channelId = QStringLiteral("ch-maya");
+    args.contactName = QStringLiteral("Maya");
+    args.channelArn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/ch-maya");
+    args.recipientUserId = kGalleryMaya;
+    return DmChatScreen::preview(args, galleryMessages(lines), kGalleryMe);
+}
+
+DmChatScreen* galleryTexts()
+{
+    DmChatScreen* screen = galleryConversation({
+        { false, 60 * 26, QStringLiteral("Hey! It was really nice talking with you earlier 😊") },
+        { true, 60 * 26 - 4, QStringLiteral("Same here! Your story about the lighthouse made my day.") },
+        { false, 60 * 26 - 6, QStringLiteral("Haha, I still can't believe the keeper's cat ran the place.") },
+        { false, 60 * 26 - 7, QStringLiteral("Are you free for another call this week?") },
+        { true, 95, QStringLiteral("Thursday evening works for me!") },
+        { false, 90, QStringLiteral("Perfect, Thursday it is.") },
+        { true, 12, QStringLiteral("See you then 👋") },
+    });
+    DmMessageModel* model = screen->controller()->model();
+    model->update(QStringLiteral("m5"), [](DMMessage& m) {
+        m.editedAt = m.createdAt;
+        m.reactions = QList<MessageReaction> { { QStringLiteral("👍"), { kGalleryMaya } },
+            { QStringLiteral("❤️"), { kGalleryMaya, kGalleryMe } } };
+    });
+    model->update(QStringLiteral("m6"), [](DMMessage& m) {
+        m.reactions = QList<MessageReaction> { { QStringLiteral("😂"), { kGalleryMe } } };
+    });
+    return screen;
+}
+
+QString galleryInvite(const char* partyId, int members)
+{
+    return QStringLiteral(
+        R"(__PARTY_INVITE__{"party_id":"%1","intent":"make_friends","inviter_name":"Maya","member_count":%2,"max_size":4})")
+        .arg(QLatin1String(partyId))
+        .arg(members);
+}
+
+DmChatScreen* galleryCallsAndParties()
+{
+    DmChatScreen* screen = galleryConversation({
+        { true, 60 * 30, QStringLiteral(R"(__CALL__{"call_type":"audio","status":"missed","duration_seconds":0})") },
+        { false, 60 * 29,
+            QStringLiteral(R"(__CALL__{"call_type":"video","status":"completed","duration_seconds":125})") },
+        { false, 60 * 5, galleryInvite("p-open", 2) },
+        { false, 60 * 5 - 1, galleryInvite("p-gone", 3) },
+        { true, 60 * 3,
+            QStringLiteral(
+                R"(__PARTY_INVITE__{"party_id":"p-mine","intent":"bible_study","member_count":1,"max_size":4})") },
+        { false, 60, QStringLiteral("__PARTY_DISBANDED__") },
+        { false, 2, QStringLiteral(R"(__CALL__{"call_type":"video","status":"timed_out","duration_seconds":0})") },
+    });
+    DmMessageModel* model = screen->controller()->model();
+    model->setPartyStatus(QStringLiteral("p-open"), QStringLiteral("lobby"));
+    model->setPartyStatus(QStringLiteral("p-gone"), QStringLiteral("matched"));
+    return screen;
+}
+
+QString galleryClip(const char* clipId, const char* caption, bool withPicture)
+{
+    DMClipRequest request;
+    request.clipId = QLatin1String(clipId);
+    request.caption = QString::fromUtf8(caption);
+    request.thumbnailUrl = withPicture ? QStringLiteral("https://cdn.talvio.app/clips/c1.jpg") : QString();
+    request.durationS = 12.4;
+    request.requesterName = QStringLiteral("Maya");
+    return request.content();
+}
+
+DmChatScreen* galleryClips()
+{
+    return galleryConversation({
+        { false, 60 * 6, galleryClip("c1", "The moment you both laughed at the same time", true) },
+        { true, 60 * 5,
+            galleryClip(
+                "c2", "When we found out we grew up on the same street, two towns and twenty years apart", false) },
+        { false, 60 * 4, galleryClip("c3", "Two strangers, one favourite book", false) },
+        { true, 60 * 4 - 1, DMContent::clipAnswer(QStringLiteral("c3"), false) },
+        { false, 60 * 2, DMContent::clipAnswer(QStringLiteral("c2"), true) },
+    });
+}
+
+} // namespace
+
+// A conversation with Maya: bubbles with time labels, avatars, an edit mark and reactions; the
+// event cards; the input in edit mode; and a search.
+GALLERY_SCREEN("dm-conversation", QSize(420, 860), [] { return galleryTexts(); });
+GALLERY_SCREEN("dm-cards-calls-parties", QSize(420, 1100), [] { return galleryCallsAndParties(); });
+GALLERY_SCREEN("dm-cards-clips", QSize(420, 1100), [] { return galleryClips(); });
+GALLERY_SCREEN("dm-conversation-edit", QSize(420, 860), [] {
+    DmChatScreen* screen = galleryTexts();
+    screen->controller()->enterEditMode(QStringLiteral("m7"));
+    return screen;
+});
+GALLERY_SCREEN("dm-conversation-search", QSize(420, 860), [] {
+    DmChatScreen* screen = galleryTexts();
+    screen->controller()->toggleMessageSearch();
+    screen->searchField()->setText(QStringLiteral("thursday"));
+    return screen;
+});
+GALLERY_SCREEN("dm-conversation-search-empty", QSize(420, 860), [] {
+    DmChatScreen* screen = galleryTexts();
+    screen->controller()->toggleMessageSearch();
+    screen->searchField()->setText(QStringLiteral("lighthouse keeper"));
+    return screen;
+});

@@ -1,0 +1,483 @@
+#include "app/config/env_config.h"
+#include "app/config/feature_flags.h"
+#include "app/core/session/user_session.h"
+#include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_conversation_rules.h"
+#include "app/features/social/dm_message_delegate.h"
+#include "app/features/social/dm_message_model.h"
+#include "app/features/social/dm_message_overlay.h"
+#include "app/screens/connect/party_lobby_screen.h"
+#include "app/services/api/dm_service.h"
+#include "app/services/messaging/chime_messaging_service.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/dm_area.h"
+#include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/messaging_socket_area.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The fake backend with the demo user signed in, and the user's conversation with Maya open on
+// the root navigator.
+class Conversation {
+public:
+    Conversation()
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        myId = backend.area<CognitoArea>().validateIdToken(token)->userId;
+        TaskTest::waitForTask(UserSession::instance().saveToken(token));
+        UserSession::instance().saveUserId(myId);
+        const auto channels = TaskTest::waitForTask(DMService::instance().getChannels(token));
+        for (const DMChannel& channel : channels.data()->channels) {
+            for (const DMParticipant& p : channel.participants) {
+                if (p.userId == QLatin1String(DmArea::kSeedPartner))
+                    maya = channel;
+            }
+        }
+    }
+    ~Conversation()
+    {
+        ChimeMessagingService::instance().disconnect();
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+
+    DmChatScreen* open(std::optional<QString> arn, QString channelId = {}, std::optional<QString> recipient = {})
+    {
+        DmChatScreen::Args args;
+        args.channelId = channelId.isEmpty() ? maya.channelId : channelId;
+        args.contactName = QStringLiteral("Maya");
+        args.channelArn = std::move(arn);
+        args.recipientUserId = std::move(recipient);
+        screen = new DmChatScreen(args);
+        root.navigator.push(screen);
+        snacks = std::make_unique<QSignalSpy>(screen->controller(), &DmConversationController::snackBar);
+        return screen;
+    }
+    // Open live and settled: the history is in and the socket stands.
+    DmChatScreen* openLive()
+    {
+        open(maya.channelArn);
+        if (!WidgetTest::waitFor([this] {
+                return !screen->controller()->isLoading() && ChimeMessagingService::instance().isConnected();
+            }))
+            throw std::runtime_error("the conversation did not open");
+        return screen;
+    }
+
+    DmMessageModel& model() { return *screen->controller()->model(); }
+    QStringList contents()
+    {
+        QStringList list;
+        for (const DMMessage& m : model().messages())
+            list << m.content;
+        return list;
+    }
+    int count(const QString& content) { return int(contents().count(content)); }
+    std::optional<DMMessage> find(const QString& content)
+    {
+        for (const DMMessage& m : model().messages()) {
+            if (m.content == content)
+                return m;
+        }
+        return std::nullopt;
+    }
+    void send(const QString& text)
+    {
+        screen->input()->setText(text);
+        QTest::keyClick(screen->input(), Qt::Key_Return);
+    }
+    bool idle()
+    {
+        return WidgetTest::waitFor([this] { return !screen->controller()->isSending(); });
+    }
+    // Moves the clock, then lets the server and the socket answer until settled holds.
+    bool advance(qint64 ms, const std::function<bool()>& settled)
+    {
+        f.clock.advance(ms);
+        return WidgetTest::waitFor(settled);
+    }
+    QStringList snackTexts() const
+    {
+        QStringList texts;
+        for (const QList<QVariant>& call : *snacks)
+            texts << call.value(0).toString();
+        return texts;
+    }
+    QList<RecordedRequest> requests(const QByteArray& method, const QString& pathPart)
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& r : backend.server().requests()) {
+            if (r.method == method && r.path.contains(pathPart))
+                found << r;
+        }
+        return found;
+    }
+    int typingFrames()
+    {
+        return int(backend.area<MessagingSocketArea>().framesFrom(myId).filter(QStringLiteral("TYPING")).size());
+    }
+
+    ApiTestFixture f;
+    FakeBackend backend;
+    RootNavigator root;
+    QString token;
+    QString myId;
+    DMChannel maya;
+    DmChatScreen* screen = nullptr;
+    std::unique_ptr<QSignalSpy> snacks;
+};
+
+} // namespace
+
+class TestDmChatScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { FeatureFlags::removeOverride(QStringLiteral("dm_mock_data")); }
+
+    // Maya's conversation end to end: the history, a sent message shown once from the answer,
+    // her reply arriving live, a reaction, and an edit that sends the version it was made from.
+    void aLiveConversation()
+    {
+        Conversation c;
+        c.openLive();
+        QCOMPARE(c.screen->listView()->model()->rowCount() > 0, true);
+        QCOMPARE(c.count(QStringLiteral("Hey! It was really nice talking with you earlier 😊")), 1);
+        const int before = int(c.model().messages().size());
+
+        c.send(QStringLiteral("  Hello Maya  "));
+        QVERIFY(c.idle());
+        QCOMPARE(c.count(QStringLiteral("Hello Maya")), 1);
+        QCOMPARE(c.screen->input()->text(), QString());
+        QCOMPARE(c.requests("POST", "/message").size(), 1);
+        QCOMPARE(c.model().messages().size(), before + 1);
+
+        QVERIFY(c.advance(DmArea::kPartnerReplyMs, [&] { return c.model().messages().size() == before + 2; }));
+        const DMMessage reply = c.model().messages().constLast();
+        QCOMPARE(reply.senderId, QString::fromLatin1(DmArea::kSeedPartner));
+        QCOMPARE(c.model().rowOf(reply.messageId), c.model().rowCount() - 1);
+
+        TaskTest::waitForTask(c.screen->controller()->toggleReaction(reply.messageId, QStringLiteral("👍")));
+        QCOMPARE(c.model().message(reply.messageId)->reactions->size(), 1);
+        QCOMPARE(c.model().message(reply.messageId)->reactions->constFirst().userIds, QStringList { c.myId });
+        QCOMPARE(c.requests("POST", "/reaction").size(), 1);
+        TaskTest::waitForTask(c.screen->controller()->toggleReaction(reply.messageId, QStringLiteral("👍")));
+        QVERIFY(!c.model().message(reply.messageId)->hasReactions());
+        QCOMPARE(c.requests("DELETE", "/reaction/").size(), 1);
+
+        const DMMessage mine = *c.find(QStringLiteral("Hello Maya"));
+        c.screen->controller()->enterEditMode(mine.messageId);
+        QCOMPARE(c.screen->input()->text(), QStringLiteral("Hello Maya"));
+        QCOMPARE(c.screen->input()->placeholderText(), QStringLiteral("Edit your message..."));
+        c.send(QStringLiteral("Hello Maya!"));
+        QVERIFY(!c.screen->controller()->isEditing());
+        QVERIFY(c.idle());
+        QCOMPARE(c.model().message(mine.messageId)->content, QStringLiteral("Hello Maya!"));
+        QVERIFY(c.model().message(mine.messageId)->editedAt.has_value());
+        const Json firstEdit = c.requests("PUT", mine.messageId).constLast().json();
+        QCOMPARE(firstEdit.contains("expected_last_edited_at"), false);
+        QCOMPARE(firstEdit["content"].get<QString>(), QStringLiteral("Hello Maya!"));
+
+        // The same text again sends nothing and leaves edit mode.
+        c.screen->controller()->enterEditMode(mine.messageId);
+        QTest::keyClick(c.screen->input(), Qt::Key_Return);
+        QVERIFY(!c.screen->controller()->isEditing());
+        QCOMPARE(c.requests("PUT", mine.messageId).size(), 1);
+
+        const QString editedAt = c.model().message(mine.messageId)->editedAt->toString();
+        c.screen->controller()->enterEditMode(mine.messageId);
+        c.send(QStringLiteral("Hello again"));
+        QVERIFY(c.idle());
+        const Json secondEdit = c.requests("PUT", mine.messageId).constLast().json();
+        QCOMPARE(secondEdit["expected_last_edited_at"].get<QString>(), editedAt);
+        QCOMPARE(c.model().message(mine.messageId)->content, QStringLiteral("Hello again"));
+        QCOMPARE(c.snackTexts(), QStringList());
+    }
+
+    // An edit made from an outdated version is refused: the text before the edit comes back and
+    // the backend's reason is shown.
+    void aRefusedEditRollsBack()
+    {
+        Conversation c;
+        c.openLive();
+        c.send(QStringLiteral("first words"));
+        QVERIFY(c.idle());
+        const DMMessage mine = *c.find(QStringLiteral("first words"));
+        c.screen->controller()->enterEditMode(mine.messageId);
+        // Meanwhile the message is changed from another device.
+        const auto elsewhere = TaskTest::waitForTask(DMService::instance().editMessage(
+            c.maya.channelId, QStringLiteral("changed elsewhere"), std::nullopt, mine.messageId, c.token));
+        QVERIFY(elsewhere.success());
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return c.model().message(mine.messageId)->content == QStringLiteral("changed elsewhere"); }));
+        c.send(QStringLiteral("my new words"));
+        QCOMPARE(c.model().message(mine.messageId)->content, QStringLiteral("my new words"));
+        QVERIFY(c.idle());
+        QCOMPARE(c.model().message(mine.messageId)->content, QStringLiteral("first words"));
+        QCOMPARE(c.model().message(mine.messageId)->editedAt, std::optional<IsoDateTime>());
+        QCOMPARE(c.snackTexts(), QStringList { QStringLiteral("This message was edited elsewhere") });
+    }
+
+    // A send that fails says so and puts the text back into the empty field; a text of spaces
+    // is not sent and stays; a second text while one is sending stays in the field.
+    void sendingRules()
+    {
+        Conversation c;
+        c.openLive();
+        c.send(QStringLiteral("   "));
+        QCOMPARE(c.screen->input()->text(), QStringLiteral("   "));
+        QCOMPARE(c.requests("POST", "/message").size(), 0);
+
+        c.backend.server().on(
+            "POST", "/dm/channel/{channelId}/message", FakeResponse::reply(500, R"({"error":"down"})"));
+        c.send(QStringLiteral("lost words"));
+        QCOMPARE(c.screen->input()->text(), QString());
+        c.send(QStringLiteral("second"));
+        QCOMPARE(c.screen->input()->text(), QStringLiteral("second"));
+        c.screen->input()->clear();
+        QVERIFY(c.idle());
+        QCOMPARE(c.requests("POST", "/message").size(), 1);
+        QCOMPARE(c.screen->input()->text(), QStringLiteral("lost words"));
+        QCOMPARE(c.snackTexts(), QStringList { QStringLiteral("Failed to send message") });
+        QCOMPARE(c.count(QStringLiteral("lost words")), 0);
+    }
+
+    // While the socket is down Maya replies; after the reconnection the newest page brings the
+    // reply, shown once.
+    void aReplyMissedWhileDisconnectedShowsOnce()
+    {
+        Conversation c;
+        c.openLive();
+        c.send(QStringLiteral("Are you there?"));
+        QVERIFY(c.idle());
+        const int before = int(c.model().messages().size());
+        QVERIFY(c.advance(DmArea::kPartnerReplyMs - 500, [] { return true; }));
+        QCOMPARE(c.backend.area<MessagingSocketArea>().cut(c.myId), 1);
+        QVERIFY(WidgetTest::waitFor([] { return !ChimeMessagingService::instance().isConnected(); }));
+        QVERIFY(c.advance(500, [] { return true; }));
+        QCOMPARE(c.model().messages().size(), before);
+        const int pagesBefore = int(c.requests("GET", "/messages").size());
+        QVERIFY(c.advance(1000, [&] { return c.model().messages().size() == before + 1; }));
+        QCOMPARE(c.requests("GET", "/messages").size(), pagesBefore + 1);
+        const QString reply = c.model().messages().constLast().content;
+        QCOMPARE(c.count(reply), 1);
+        QCOMPARE(c.model().messages().constLast().senderId, QString::fromLatin1(DmArea::kSeedPartner));
+    }
+
+    // Typing sends a frame at once, then at most one every 3 s; clearing sends none.
+    void typingFramesAreThrottled()
+    {
+        Conversation c;
+        c.openLive();
+        c.screen->input()->setText(QStringLiteral("a"));
+        QVERIFY(WidgetTest::waitFor([&] { return c.typingFrames() == 1; }));
+        c.f.clock.advance(1000);
+        c.screen->input()->setText(QStringLiteral("ab"));
+        c.f.clock.advance(1999);
+        c.screen->input()->setText(QStringLiteral("abc"));
+        c.screen->input()->clear();
+        c.f.clock.advance(1);
+        c.screen->input()->clear();
+        QTest::qWait(50);
+        QCOMPARE(c.typingFrames(), 1);
+        c.screen->input()->setText(QStringLiteral("abcd"));
+        QVERIFY(WidgetTest::waitFor([&] { return c.typingFrames() == 2; }));
+    }
+
+    // Search keeps the contents holding the lower-cased text, not trimmed; a query finding
+    // nothing shows the empty state's texts. A message sent after the first search is found by
+    // the next one.
+    void searchFiltersTheRawContent()
+    {
+        Conversation c;
+        c.openLive();
+        c.send(QStringLiteral("Call me later"));
+        QVERIFY(c.idle());
+        c.send(QStringLiteral("recall"));
+        QVERIFY(c.idle());
+        c.screen->controller()->toggleMessageSearch();
+        QVERIFY(c.screen->searchField()->isVisibleTo(c.screen));
+        c.screen->searchField()->setText(QStringLiteral("CALL"));
+        QCOMPARE(c.model().rowCount(), 2);
+        c.screen->searchField()->setText(QStringLiteral(" call"));
+        QCOMPARE(c.model().rowCount(), 0);
+        QVERIFY(WidgetTest::findByText(c.screen, QStringLiteral("No matching messages")));
+        c.screen->controller()->toggleMessageSearch();
+        QCOMPARE(c.model().searchQuery(), QString());
+        QCOMPARE(c.model().rowCount(), int(c.model().messages().size()));
+        c.send(QStringLiteral("CALLBACK"));
+        QVERIFY(c.idle());
+        c.screen->controller()->toggleMessageSearch();
+        c.screen->searchField()->setText(QStringLiteral("call"));
+        QCOMPARE(c.model().rowCount(), 3);
+    }
+
+    // Maya's invitation: one status request for her party, open while it waits in its lobby;
+    // Accept joins and opens the lobby; a decline is kept for the account. Her clip request:
+    // approving records the consent, answers in the conversation and leaves "Response sent".
+    void eventCardActions()
+    {
+        Conversation c;
+        c.openLive();
+        DMMessage invite;
+        DMMessage request;
+        for (const DMMessage& m : c.model().messages()) {
+            if (DMContent::kindOf(m.content) == DMContentKind::partyInvite)
+                invite = m;
+            if (DMContent::kindOf(m.content) == DMContentKind::clipRequest)
+                request = m;
+        }
+        const DMPartyInvite party = *DMPartyInvite::read(invite.content);
+        QVERIFY(WidgetTest::waitFor([&] { return c.model().partyStatus(party.partyId) == QStringLiteral("lobby"); }));
+        QCOMPARE(c.requests("GET", "/party/").size(), 1);
+        QCOMPARE(c.model().partyInviteState(invite, false), DmPartyInviteState::open);
+
+        TaskTest::waitForTask(c.screen->controller()->acceptPartyInvite(party.partyId, party.intent));
+        auto* lobby = dynamic_cast<PartyLobbyScreen*>(c.root.navigator.currentScreen());
+        QVERIFY(lobby);
+        QCOMPARE(lobby->intent, QStringLiteral("make_friends"));
+        QCOMPARE(lobby->partyId, std::optional<QString>(party.partyId));
+        QCOMPARE(c.requests("POST", "/join").size(), 1);
+        c.root.navigator.pop();
+
+        c.screen->controller()->declinePartyInvite(party.partyId, party.intent);
+        QCOMPARE(c.model().partyInviteState(invite, false), DmPartyInviteState::declined);
+        QCOMPARE(c.snackTexts().constLast(), QStringLiteral("Invite declined"));
+
+        const QString clipId = DMClipRequest::read(request.content)->clipId;
+        QVERIFY(!c.model().isClipRequestAnswered(request));
+        TaskTest::waitForTask(c.screen->controller()->handleClipConsent(clipId, true));
+        QVERIFY(c.model().isClipRequestAnswered(request));
+        QCOMPARE(c.requests("POST", "/consent").constLast().json()["approved"].get<bool>(), true);
+        QCOMPARE(c.requests("POST", "/message").constLast().json()["content"].get<QString>(),
+            DMContent::clipAnswer(clipId, true));
+        QCOMPARE(c.snackTexts().constLast(), QStringLiteral("Clip approved! It will appear in the Reels feed."));
+
+        // Opened again, the decline and the answer are still there.
+        DmChatScreen* again = c.openLive();
+        QVERIFY(WidgetTest::waitFor([&] { return c.model().partyStatus(party.partyId).has_value(); }));
+        QVERIFY(WidgetTest::waitFor([&] { return c.model().partyStatus(party.partyId) != QStringLiteral("loading"); }));
+        QCOMPARE(c.model().partyInviteState(invite, false), DmPartyInviteState::declined);
+        QVERIFY(c.model().isClipRequestAnswered(request));
+        Q_UNUSED(again)
+    }
+
+    // The long-press sheet offers Edit on a fresh own message and copies plain text.
+    void theActionSheet()
+    {
+        Conversation c;
+        c.openLive();
+        c.send(QStringLiteral("fresh"));
+        QVERIFY(c.idle());
+        const DMMessage mine = *c.find(QStringLiteral("fresh"));
+        c.screen->resize(400, 700);
+        c.screen->showMessageActionMenu(mine.messageId);
+        auto* sheet = c.screen->findChild<DmMessageOverlay*>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->choiceRects().size(), 3);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->choiceRects().at(2).center());
+        QVERIFY(c.screen->controller()->isEditing());
+        QCOMPARE(c.screen->input()->text(), QStringLiteral("fresh"));
+    }
+
+    // Opened on a person without a channel, the conversation finds the direct channel and is
+    // live; with the developer flag it is local, shows the demo messages and sends nothing.
+    // Rows are measured as they come into view, not all at the load: a long conversation opens
+    // at its last message, a live one is followed there, and a reader scrolled up keeps their
+    // place.
+    void theReadersPlaceInALongConversation_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("at the end") << true;
+        QTest::newRow("scrolled up") << false;
+    }
+    void theReadersPlaceInALongConversation()
+    {
+        QFETCH(bool, atEnd);
+        ApiTestFixture f;
+        const QString me = QStringLiteral("me");
+        const qint64 start = QDateTime(QDate(2025, 6, 1), QTime(9, 0)).toMSecsSinceEpoch();
+        auto message = [&](int i) {
+            DMMessage m;
+            m.messageId = QStringLiteral("m%1").arg(i);
+            m.channelId = QStringLiteral("ch");
+            m.senderId = i % 2 ? me : QStringLiteral("maya");
+            m.createdAt
+                = IsoDateTime::fromMicrosecondsSinceEpoch((start + i * 60'000LL) * 1000, IsoDateTime::Zone::Local);
+            // Several lines: taller than a row not measured yet is taken to be.
+            m.content = QStringLiteral("message %1 goes on for a while ").arg(i).repeated(8);
+            return m;
+        };
+        QList<DMMessage> messages;
+        for (int i = 0; i < 300; ++i)
+            messages << message(i);
+        DmChatScreen::Args args;
+        args.channelId = QStringLiteral("ch");
+        args.contactName = QStringLiteral("Maya");
+        std::unique_ptr<DmChatScreen> screen(DmChatScreen::preview(args, messages, me));
+        screen->resize(420, 860);
+        screen->show();
+        QListView* list = screen->listView();
+        QScrollBar* bar = list->verticalScrollBar();
+        auto lastRowShown = [&] {
+            const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
+            return last.height() > 0 && last.bottom() < list->viewport()->height() && last.bottom() > 0;
+        };
+        QVERIFY(f.clock.advanceUntil([&] { return screen->isAtEnd() && lastRowShown(); }, 2000, 16));
+        QVERIFY(bar->maximum() > 0);
+
+        if (!atEnd)
+            bar->setValue(bar->maximum() / 2);
+        const QModelIndex top = list->indexAt(QPoint(0, 0));
+        const int topY = list->visualRect(top).top();
+        screen->controller()->model()->addLive(message(300));
+        QVERIFY(f.clock.advanceUntil([&] { return !atEnd || (screen->isAtEnd() && lastRowShown()); }, 2000, 16));
+        f.clock.advance(DmChatScreen::kScrollMs);
+        QCOMPARE(screen->isAtEnd(), atEnd);
+        QCOMPARE(lastRowShown(), atEnd);
+        if (!atEnd) {
+            QCOMPARE(list->indexAt(QPoint(0, 0)), top);
+            QCOMPARE(list->visualRect(top).top(), topY);
+        }
+    }
+
+    void modes()
+    {
+        {
+            Conversation c;
+            c.open(std::nullopt, QString::fromLatin1(DmArea::kSeedPartner), QString::fromLatin1(DmArea::kSeedPartner));
+            QVERIFY(WidgetTest::waitFor([&] { return !c.screen->controller()->isLoading(); }));
+            QVERIFY(c.screen->controller()->useLiveData());
+            QCOMPARE(c.screen->controller()->channelId(), c.maya.channelId);
+            QCOMPARE(c.count(QStringLiteral("Hey! It was really nice talking with you earlier 😊")), 1);
+        }
+        {
+            Conversation c;
+            FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), true);
+            c.open(c.maya.channelArn);
+            QVERIFY(WidgetTest::waitFor([&] { return !c.screen->controller()->isLoading(); }));
+            QVERIFY(!c.screen->controller()->useLiveData());
+            QCOMPARE(c.model().messages().size(), 7);
+            c.send(QStringLiteral("only here"));
+            QCOMPARE(c.count(QStringLiteral("only here")), 1);
+            QCOMPARE(c.requests("POST", "/message").size(), 0);
+        }
+    }
+};
+
+TALVIO_TEST_MAIN(TestDmChatScreen)
+#include "tst_dm_chat_screen.moc"
