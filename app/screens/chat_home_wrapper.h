@@ -4,16 +4,12 @@
 
 #include <optional>
 
-// The signed-in main shell. Placeholder until the companion chat area builds it.
+// The signed-in main shell. Placeholder until the companion chat area builds it; until then it
+// offers the way to the companion chat page.
 class ChatHomeWrapper : public PlaceholderScreen {
 public:
     explicit ChatHomeWrapper(std::optional<QString> sessionId = std::nullopt,
-        std::optional<QString> initialMessage = std::nullopt, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Talvio"), parent)
-        , sessionId(std::move(sessionId))
-        , initialMessage(std::move(initialMessage))
-    {
-    }
+        std::optional<QString> initialMessage = std::nullopt, QWidget* parent = nullptr);
 
     const std::optional<QString> sessionId;
     const std::optional<QString> initialMessage;
