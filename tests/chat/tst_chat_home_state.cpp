@@ -186,7 +186,6 @@ private slots:
     // cursor; an empty older page adds no greeting above the conversation.
     void historySortCursorAndPaging()
     {
-        QSKIP("Heap corruption after the older page is put above the first one: under investigation");
         ChatHomeRig seed;
         ChatStreamArea& chat = seed.backend.area<ChatStreamArea>();
         for (int i = 0; i < 6; ++i) {

@@ -398,7 +398,8 @@ QCoro::Task<> ChatHomeState::loadPremiumStatus()
             m_premium = premium;
             emit changed();
         }
-        co_await ApiEndpointManager::instance().setVersion(premium ? QStringLiteral("v3") : QStringLiteral("v2"));
+        const QString version = premium ? QStringLiteral("v3") : QStringLiteral("v2");
+        co_await ApiEndpointManager::instance().setVersion(version);
     } catch (...) {
         logChatHome("Failed to load premium status: " + exceptionText(std::current_exception()));
     }
@@ -612,7 +613,8 @@ QCoro::Task<> ChatHomeState::talkToTalvioFor(Key target, QString message, std::o
             m_premium = premium;
             emit changed();
         }
-        co_await ApiEndpointManager::instance().setVersion(premium ? QStringLiteral("v3") : QStringLiteral("v2"));
+        const QString version = premium ? QStringLiteral("v3") : QStringLiteral("v2");
+        co_await ApiEndpointManager::instance().setVersion(version);
     } catch (...) {
         logChatHome("Failed to read premium status: " + exceptionText(std::current_exception()));
     }
@@ -1012,8 +1014,12 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
     }
 
     try {
-        const GetChatHistoryResponseModel page = co_await ChatService::getConversationThread(
-            m_authToken, append ? m_historyCursor : std::optional<QString>());
+        // A named cursor, not a ?: temporary: GCC 12 destroys such a temporary inside co_await twice.
+        std::optional<QString> cursor;
+        if (append)
+            cursor = m_historyCursor;
+        const GetChatHistoryResponseModel page
+            = co_await ChatService::getConversationThread(m_authToken, std::move(cursor));
         if (!self)
             co_return;
         Messages records = historyRecords(page.messages.value_or(QList<ChatItems>()));
