@@ -12,7 +12,8 @@
 struct ChatDisplayMessagesResponse {
     std::optional<QString> messageText;
     std::optional<QString> responseText;
-    // Seconds since the epoch.
+    // Seconds since the epoch for stored messages, milliseconds for those sent on this screen (a
+    // value above 10^12 is milliseconds).
     std::optional<double> timestamp;
     std::optional<bool> hasAnimated;
     // The reply has been reported.
@@ -31,6 +32,8 @@ struct ChatDisplayMessagesResponse {
     std::optional<QString> thinkingText;
     // The reply as received, thinking included.
     std::optional<QString> fullText;
+    // The local file of a picked image sent with the message; never written to JSON.
+    std::optional<QString> imagePath;
 
     // Eleven keys in their order, nulls included; the reported, deleting and saving flags are
     // not written.

@@ -6,6 +6,8 @@
 #include "app/utils/iso_date_time.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -87,6 +89,10 @@ void ChatStreamArea::install(FakeBackend& backend)
             return error(400, QStringLiteral("message is required"));
         return eventStream(message);
     });
+    server.on("POST", "/dev/chat/cut", [this](const RecordedRequest&) {
+        cutNextReply();
+        return FakeResponse::json({ { "success", true } });
+    });
     server.on("GET", "/getConversationThread",
         signedIn(backend, [this](const RecordedRequest& r, const CognitoArea::Identity& id) {
             return conversationThread(r, id.userId);
@@ -128,7 +134,7 @@ QString ChatStreamArea::replyTo(const QString& message)
     return replies.at(static_cast<unsigned char>(hash.at(0)) % replies.size()).arg(snippet(message));
 }
 
-FakeResponse ChatStreamArea::eventStream(const QString& message) const
+FakeResponse ChatStreamArea::eventStream(const QString& message, bool cutHalfWay) const
 {
     std::vector<FakeResponse::Chunk> chunks;
     const auto add = [&chunks](qint64 delayMs, QByteArray data) { chunks.push_back({ delayMs, std::move(data) }); };
@@ -141,10 +147,25 @@ FakeResponse ChatStreamArea::eventStream(const QString& message) const
     add(gap, dataLine({ { "token", "</thinking>" } }));
     add(0, phaseEvent("completed", qint64(gap) * (thinking.size() + 2)));
     const QStringList reply = tokensOf(replyTo(message));
-    for (qsizetype i = 0; i < reply.size(); ++i) {
+    const qsizetype sent = cutHalfWay ? reply.size() / 2 : reply.size();
+    for (qsizetype i = 0; i < sent; ++i) {
         // A little unevenness, as a model's pace has.
         const qint64 delay = gap == 0 ? 0 : gap - 15 + (i * 17) % 30;
         add(delay, dataLine({ { "token", reply.at(i).toStdString() } }));
+    }
+    if (cutHalfWay) {
+        qint64 total = 0;
+        for (const FakeResponse::Chunk& chunk : chunks)
+            total += chunk.delayMs;
+        FakeResponse response = FakeResponse::eventStream(std::move(chunks), false);
+        // The connection drops once the half reply has gone out.
+        response.onOpen = [total](ResponseWriter* writer) {
+            QTimer::singleShot(total + 100, writer, [writer = QPointer<ResponseWriter>(writer)] {
+                if (writer)
+                    writer->abort();
+            });
+        };
+        return response;
     }
     add(gap, "data: [DONE]\n\n");
     FakeResponse response = FakeResponse::eventStream(std::move(chunks));
@@ -162,7 +183,10 @@ FakeResponse ChatStreamArea::stream(const RecordedRequest& request, const QStrin
         return error(400, QStringLiteral("session_id is required"));
 
     addExchange(userId, sessionId, message);
-    return eventStream(message);
+    const bool cut = m_cutsPending > 0;
+    if (cut)
+        --m_cutsPending;
+    return eventStream(message, cut);
 }
 
 void ChatStreamArea::addExchange(const QString& userId, const QString& sessionId, const QString& message)

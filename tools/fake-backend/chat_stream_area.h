@@ -24,6 +24,9 @@ public:
     void install(FakeBackend& backend) override;
 
     void setTokenGapMs(int ms) { m_tokenGapMs = ms; }
+    // The next signed-in reply breaks off half way: the connection drops after half its words, as
+    // a lost network does. POST /dev/chat/cut asks for the same by hand.
+    void cutNextReply() { ++m_cutsPending; }
 
     // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
     void addExchange(const QString& userId, const QString& sessionId, const QString& message);
@@ -52,9 +55,10 @@ private:
     FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;
     FakeResponse setMessageSaved(const RecordedRequest& request, const QString& userId);
     FakeResponse deleteMessage(const RecordedRequest& request, const QString& userId);
-    FakeResponse eventStream(const QString& message) const;
+    FakeResponse eventStream(const QString& message, bool cutHalfWay = false) const;
 
     FakeBackend* m_backend = nullptr;
     int m_tokenGapMs = kDefaultTokenGapMs;
+    int m_cutsPending = 0;
     QHash<QString, QList<Message>> m_conversations; // by user id, oldest first
 };

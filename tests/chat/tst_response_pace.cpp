@@ -1,0 +1,102 @@
+#include "app/core/session/user_session.h"
+#include "app/features/chat/response_pace_level.h"
+#include "app/features/chat/response_pace_settings_state.h"
+#include "app/utils/preferences.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/task_helpers.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kPaceKey = QString::fromLatin1(ResponsePaceLevel::kStorageKey);
+
+void storePace(std::optional<int> level)
+{
+    if (level)
+        Preferences::instance().setInt(kPaceKey, *level);
+    else
+        Preferences::instance().remove(kPaceKey);
+}
+
+} // namespace
+
+class TestResponsePace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(600))); }
+
+    void levelNames()
+    {
+        QStringList names;
+        for (const ResponsePaceLevel& level : ResponsePaceLevel::all())
+            names.append(level.name);
+        QCOMPARE(names, (QStringList { "Very Brief", "Brief", "Balanced", "Detailed" }));
+        QCOMPARE(ResponsePaceLevel::of(0).description,
+            QStringLiteral("1\u20132 sentences. Crisp check\u2011ins and light acknowledgments."));
+        QCOMPARE(ResponsePaceLevel::of(9).name, QStringLiteral("Balanced"));
+    }
+
+    // The backend's level is cut to its integer part; anything else keeps the stored level.
+    void loading_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("3") << QByteArray(R"({"preferences":{"response_pace_level":3}})") << 200 << "Detailed" << 3;
+        QTest::newRow("2.9") << QByteArray(R"({"preferences":{"response_pace_level":2.9}})") << 200 << "Balanced" << 2;
+        QTest::newRow("1.5") << QByteArray(R"({"preferences":{"response_pace_level":1.5}})") << 200 << "Brief" << 1;
+        QTest::newRow("7") << QByteArray(R"({"preferences":{"response_pace_level":7}})") << 200 << "Very Brief" << 0;
+        QTest::newRow("text") << QByteArray(R"({"preferences":{"response_pace_level":"3"}})") << 200 << "Very Brief"
+                              << 0;
+        QTest::newRow("missing") << QByteArray(R"({"preferences":{}})") << 200 << "Very Brief" << 0;
+        QTest::newRow("error") << QByteArray(R"({"message":"down"})") << 500 << "Very Brief" << 0;
+    }
+    void loading()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        QFETCH(int, stored);
+        ApiTestFixture f;
+        storePace(0);
+        f.server.on("GET", "/user/preferences", FakeResponse::rawJson(reply, status));
+        ResponsePaceSettingsState state;
+        TaskTest::Running<void> loading(state.load());
+        QVERIFY(QTest::qWaitFor([&] {
+            f.clock.advance(1000);
+            return loading.done();
+        }));
+        QCOMPARE(ResponsePaceLevel::of(state.level()).name, shown);
+        QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(stored));
+    }
+
+    // A save the backend refuses is shown as failed and not stored; an accepted one is stored.
+    void saving()
+    {
+        ApiTestFixture f;
+        storePace(2);
+        f.server.onSequence("PUT", "/user/preferences",
+            { FakeResponse::rawJson(R"({"message":"nope"})", 400), FakeResponse::rawJson(R"({"success":true})") });
+        ResponsePaceSettingsState state;
+        TaskTest::waitForTask(state.save(0.6));
+        QCOMPARE(state.level(), 1);
+        QVERIFY(state.saveFailed());
+        QVERIFY(!state.isSaving());
+        QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(2));
+        QCOMPARE(WireJson::text(f.server.requestsTo("/user/preferences").first().json()["response_pace_level"]),
+            QStringLiteral("1"));
+
+        TaskTest::waitForTask(state.save(7.0));
+        QCOMPARE(state.level(), 3);
+        QVERIFY(!state.saveFailed());
+        QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(3));
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_GUILESS_MAIN(TestResponsePace)
+#include "tst_response_pace.moc"
