@@ -131,6 +131,18 @@ struct AppColors {
     static constexpr QRgb leafGreen = 0xFF4CAF50;
     static constexpr QRgb nearBlack = 0xFF1A1A1A;
 
+    // The call's views: the translucent glass of bars and buttons (white at 15, 18 and 25 %, and
+    // its shadow, black at 27 %), the timer pill's quality dot (yellow, orange, material red), the
+    // verified seal (light blue).
+    static constexpr QRgb white15 = 0x26FFFFFF;
+    static constexpr QRgb white18 = 0x2EFFFFFF;
+    static constexpr QRgb white25 = 0x40FFFFFF;
+    static constexpr QRgb black27 = 0x45000000;
+    static constexpr QRgb signalYellow = 0xFFFFEB3B;
+    static constexpr QRgb signalOrange = 0xFFFF9800;
+    static constexpr QRgb materialRed = 0xFFF44336;
+    static constexpr QRgb lightBlue = 0xFF64B5F6;
+
     // The screen messenger's plain snack bar.
     static constexpr QRgb snackBarBackground = 0xFF2F3033;
     static constexpr QRgb snackBarText = 0xFFF1F0F4;

@@ -1,0 +1,36 @@
+#include "app/features/call/views/glass_circle.h"
+
+#include "app/features/call/views/call_tap_target.h"
+#include "app/features/call/views/glass_tokens.h"
+
+#include <QPainter>
+
+GlassCircle::GlassCircle(const Look& look, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent)
+    , m_look(look)
+    , m_tap(new CallTapTarget(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(int(look.diameter), int(look.diameter));
+    m_tap->onTap = std::move(onTap);
+}
+
+void GlassCircle::paintCircle(QPainter& painter, const QRectF& box, const QColor& border, double borderWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(GlassTokens::fillColor());
+    painter.setPen(borderWidth > 0 ? QPen(border, borderWidth) : QPen(Qt::NoPen));
+    const double inset = borderWidth / 2.0;
+    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+    painter.restore();
+}
+
+void GlassCircle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintCircle(painter, rect(), m_look.borderColor, m_look.borderWidth);
+    const double icon = m_look.iconSize;
+    CallIcons::paint(painter, QRectF(width() / 2.0 - icon / 2.0, height() / 2.0 - icon / 2.0, icon, icon), m_look.icon,
+        m_look.iconColor);
+}

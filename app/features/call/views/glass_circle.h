@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/features/call/views/call_icons.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class CallTapTarget;
+
+// A round glass button: the glass fill, a border, and an icon in the middle. It takes taps
+// anywhere inside its bounds.
+class GlassCircle : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        double diameter = 56.0;
+        QColor borderColor {};
+        double borderWidth = 0.5;
+        CallIcon icon = CallIcon::expand_less;
+        double iconSize = 28.0;
+        QColor iconColor = Qt::white;
+    };
+
+    GlassCircle(const Look& look, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    CallIcon icon() const { return m_look.icon; }
+    static void paintCircle(QPainter& painter, const QRectF& box, const QColor& border, double borderWidth);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look m_look;
+    CallTapTarget* m_tap;
+};

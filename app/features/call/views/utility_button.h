@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/features/call/views/call_icons.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AnimationController;
+class CallTapTarget;
+
+// What a utility button may take besides its icon, look and tap.
+struct UtilityButtonOptions {
+    std::function<void()> onLongPress {};
+    std::optional<QColor> activeIconColor {};
+    int badgeCount = 0;
+};
+
+// A round button of the utility row: solid white when active, faint when not (the change eases
+// over 200 ms), with an unread badge over its top-right corner when the count is above 0.
+class UtilityButton : public QWidget {
+    Q_OBJECT
+public:
+    UtilityButton(CallIcon icon, bool isActive, std::function<void()> onTap, UtilityButtonOptions options = {},
+        QWidget* parent = nullptr);
+
+    // The room rebuilds its buttons with new inputs; the fill eases to the new look.
+    void setActive(bool isActive);
+    void setBadgeCount(int count);
+
+    bool isActive() const { return m_isActive; }
+    int badgeCount() const { return m_badgeCount; }
+    // What the badge shows; empty when there is no badge.
+    static QString badgeText(int count);
+    QString badgeText() const { return badgeText(m_badgeCount); }
+    // The badge's box in the button's coordinates (it overlaps the corner).
+    QRectF badgeRect() const;
+    QRectF circleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CallIcon m_icon;
+    bool m_isActive;
+    int m_badgeCount;
+    std::optional<QColor> m_activeIconColor;
+    CallTapTarget* m_tap;
+    AnimationController* m_fade;
+};
