@@ -12,6 +12,7 @@
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
@@ -361,6 +362,23 @@ void ExtensionModalViews::buildNeedMoreCoins()
             texts->addWidget(second);
         }
         layout->addLayout(texts, 1);
+        // The card is measured before it is first shown: its lines count while still hidden.
+        for (QWidget* part : box->findChildren<QWidget*>()) {
+            QSizePolicy policy = part->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            part->setSizePolicy(policy);
+        }
+        // StyledText gives no height for a width: the card reserves its wrapped lines itself.
+        const int textWidth = std::max(width(), 360) - 2 * style.sidePadding - 58;
+        const auto lines = [&](const TextStyle& textStyle, const QString& text) {
+            return text.isEmpty()
+                ? 0
+                : int(std::ceil(QFontMetricsF(textStyle.font())
+                                    .boundingRect(QRectF(0, 0, textWidth, 1000), Qt::TextWordWrap, text)
+                                    .height()));
+        };
+        box->setMinimumHeight(
+            24 + lines(style.tileLabel, line) + lines(style.small, detail) + (detail.isEmpty() ? 0 : 2));
         m_layout->addWidget(box);
     };
     if (FeatureFlags::isMonetizationDepletionCtaEnabled()) {
@@ -432,7 +450,8 @@ int ExtensionModalViews::heightForWidth(int width) const
         if (w && w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
             continue;
         if (w)
-            height += w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height();
+            height += std::max(
+                w->minimumHeight(), w->hasHeightForWidth() ? w->heightForWidth(inner) : w->sizeHint().height());
         else
             height += item->sizeHint().height();
         ++items;
