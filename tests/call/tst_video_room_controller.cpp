@@ -1,4 +1,4 @@
-#include "app/features/call/flag_notifier.h"
+#include "app/utils/flag_notifier.h"
 #include "tests/call/call_room_rig.h"
 #include "tests/support/test_registration.h"
 

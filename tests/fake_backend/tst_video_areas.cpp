@@ -14,6 +14,7 @@
 #include "tools/fake-backend/matchmaking_area.h"
 #include "tools/fake-backend/party_area.h"
 #include "tools/fake-backend/safety_area.h"
+#include "tools/fake-backend/video_room_area.h"
 
 #include <QTest>
 
@@ -181,6 +182,40 @@ private slots:
         QVERIFY(!videoAreasWait(VideoChatApi::joinRoom(created->roomId, b.me)));
         QVERIFY(!videoAreasWait(VideoChatApi::getRoomDetails("room-none", b.me)));
         QCOMPARE(logs.toasts(), QStringList { "This room has ended" });
+    }
+
+    // A share for oneself waits for the others, who pay a few polls later; a pool whose member
+    // left answers timed_out after 90 s.
+    void groupSharesWaitForTheOthers()
+    {
+        VideoAreasBackend b;
+        const auto openRoom = [&] {
+            const auto room = videoAreasWait(VideoChatApi::createRoom("Study", b.me));
+            videoAreasWait(VideoChatApi::joinRoom(room->roomId, b.me));
+            videoAreasWait(VideoChatApi::joinRoom(room->roomId, b.friendToken));
+            return room->roomId;
+        };
+        const QString roomId = openRoom();
+        const auto waiting = videoAreasWait(
+            VideoChatApi::requestGroupExtension("self", "thirtyMinutes", "bible_extend_30min", roomId, b.me));
+        QCOMPARE(valueOf(waiting, "extension_granted"), QString("false"));
+        QCOMPARE(valueOf(waiting, "total_covered") + "/" + valueOf(waiting, "total_required"), QString("1/2"));
+        QStringList granted;
+        for (int poll = 0; poll < VideoRoomArea::kPollsPerShare; ++poll)
+            granted << valueOf(
+                videoAreasWait(VideoChatApi::getGroupExtensionStatus(roomId, b.me)), "extension_granted");
+        QCOMPARE(granted, (QStringList { "false", "false", "true" }));
+
+        const QString lonely = openRoom();
+        videoAreasWait(
+            VideoChatApi::requestGroupExtension("self", "fifteenMinutes", "party_extend_15min", lonely, b.me));
+        QVERIFY(videoAreasWait(VideoChatApi::leaveRoom(lonely, b.friendToken)));
+        QCOMPARE(valueOf(videoAreasWait(VideoChatApi::getGroupExtensionStatus(lonely, b.me)), "timed_out"),
+            QString("<none>"));
+        b.f.clock.advance(VideoRoomArea::kPoolTimeoutSeconds * 1000);
+        const auto late = videoAreasWait(VideoChatApi::getGroupExtensionStatus(lonely, b.me));
+        QCOMPARE(valueOf(late, "timed_out"), QString("true"));
+        QCOMPARE(valueOf(late, "extension_granted"), QString("false"));
     }
 
     void partiesWithShareCodes()

@@ -60,7 +60,7 @@ void VideoRoomArea::install(FakeBackend& backend)
         return FakeResponse::json({ { "successful_connections", successfulConnections(who.userId) } });
     });
     route("GET", "/video/extension/group-status",
-        [this](const RecordedRequest& r, const Identity&) { return extensionStatus(r); });
+        [this](const RecordedRequest& r, const Identity& who) { return extensionStatus(r, who); });
     route("POST", "/video/extension/group-request",
         [this](const RecordedRequest& r, const Identity& who) { return requestExtension(r, who); });
     // The match preview shares the room details' path pattern: added after it, so that it wins.
@@ -228,12 +228,40 @@ FakeResponse VideoRoomArea::endSession(const RecordedRequest& request, const Ide
         { "successful_connection", successful } });
 }
 
-FakeResponse VideoRoomArea::extensionStatus(const RecordedRequest& request) const
+FakeResponse VideoRoomArea::extensionStatus(const RecordedRequest& request, const Identity& who)
 {
-    const Room* room = find(request.queryValue(QStringLiteral("room_id")));
+    Room* room = find(request.queryValue(QStringLiteral("room_id")));
     if (!room)
         return FakeRoutes::error(404, QStringLiteral("Room not found"));
-    return FakeResponse::json(extensionJson(*room));
+    Json answer = extensionJson(*room);
+    if (!room->pool)
+        return FakeResponse::json(answer);
+    SharePool& pool = *room->pool;
+    // The other members pay a few polls later; those who left never do.
+    if (++pool.polls % kPollsPerShare == 0) {
+        for (const QString& userId : pool.required) {
+            if (!pool.covered.contains(userId) && activeMember(*room, userId)) {
+                pool.covered.append(userId);
+                break;
+            }
+        }
+    }
+    if (isFull(pool)) {
+        grant(*room, pool.extension);
+        answer = extensionJson(*room);
+        answer["extension_granted"] = true;
+    } else {
+        answer["extension_granted"] = false;
+        const qint64 waited = (now().microsecondsSinceEpoch() - pool.startedAt.microsecondsSinceEpoch()) / 1'000'000;
+        if (waited >= kPoolTimeoutSeconds) {
+            answer.update(poolJson(*room, who.userId));
+            answer["timed_out"] = true;
+            room->pool.reset();
+            return FakeResponse::json(answer);
+        }
+    }
+    answer.update(poolJson(*room, who.userId));
+    return FakeResponse::json(answer);
 }
 
 FakeResponse VideoRoomArea::requestExtension(const RecordedRequest& request, const Identity& who)
@@ -244,24 +272,88 @@ FakeResponse VideoRoomArea::requestExtension(const RecordedRequest& request, con
         return FakeRoutes::error(404, QStringLiteral("Room not found"));
     if (!activeMember(*room, who.userId))
         return FakeRoutes::error(403, QStringLiteral("You are not in this room"));
-    static const QHash<QString, int> minutes { { "fifteenMinutes", 15 }, { "thirtyMinutes", 30 }, { "unlimited", 0 } };
+    static const QStringList types { "fifteenMinutes", "thirtyMinutes", "unlimited" };
     const QString type = FakeRoutes::text(body, "extension_type");
-    if (!minutes.contains(type))
+    if (!types.contains(type))
         return FakeRoutes::error(400, QStringLiteral("Unknown extension type"));
     if (room->extension && !room->extension->until)
         return FakeRoutes::error(409, QStringLiteral("This call is already extended"));
-    Extension extension { type, FakeRoutes::text(body, "cover_scope"), FakeRoutes::text(body, "product_code"),
-        who.userId, std::nullopt };
-    if (minutes[type] > 0) {
-        const IsoDateTime from = room->extension && room->extension->until ? *room->extension->until : now();
-        extension.until = IsoDateTime::fromMicrosecondsSinceEpoch(
-            from.microsecondsSinceEpoch() + qint64(minutes[type]) * 60'000'000, IsoDateTime::Zone::Utc);
+    const QString scope = FakeRoutes::text(body, "cover_scope");
+    const Extension extension { type, scope, FakeRoutes::text(body, "product_code"), who.userId, std::nullopt };
+    // A share for the whole group grants at once; a share for oneself or one's party waits for
+    // the others.
+    if (!room->pool)
+        room->pool = SharePool { extension, partyOf(*room, who.userId, true) + partyOf(*room, who.userId, false), {},
+            now(), 0 };
+    SharePool& pool = *room->pool;
+    const QStringList paidFor = scope == QLatin1String("group")
+        ? partyOf(*room, who.userId, true) + partyOf(*room, who.userId, false)
+        : scope == QLatin1String("party") ? partyOf(*room, who.userId, true)
+                                          : QStringList { who.userId };
+    for (const QString& userId : paidFor) {
+        if (!pool.covered.contains(userId))
+            pool.covered.append(userId);
     }
-    room->extension = extension;
-    Json answer = extensionJson(*room);
-    answer["extension_granted"] = true;
+    Json answer;
+    if (isFull(pool)) {
+        grant(*room, extension);
+        answer = extensionJson(*room);
+        answer["extension_granted"] = true;
+    } else {
+        answer = extensionJson(*room);
+        answer["extension_granted"] = false;
+        answer.update(poolJson(*room, who.userId));
+    }
     answer["product_code"] = extension.productCode.toStdString();
     return FakeResponse::json(answer);
+}
+
+bool VideoRoomArea::isFull(const SharePool& pool)
+{
+    return std::all_of(pool.required.begin(), pool.required.end(),
+        [&](const QString& userId) { return pool.covered.contains(userId); });
+}
+
+void VideoRoomArea::grant(Room& room, const Extension& extension)
+{
+    static const QHash<QString, int> minutes { { "fifteenMinutes", 15 }, { "thirtyMinutes", 30 }, { "unlimited", 0 } };
+    Extension granted = extension;
+    if (minutes.value(extension.type) > 0) {
+        const IsoDateTime from = room.extension && room.extension->until ? *room.extension->until : now();
+        granted.until = IsoDateTime::fromMicrosecondsSinceEpoch(
+            from.microsecondsSinceEpoch() + qint64(minutes.value(extension.type)) * 60'000'000, IsoDateTime::Zone::Utc);
+    }
+    room.extension = granted;
+    room.pool.reset();
+}
+
+QStringList VideoRoomArea::partyOf(const Room& room, const QString& userId, bool own)
+{
+    QStringList active;
+    for (const Member& member : room.members) {
+        if (!member.leftAt)
+            active.append(member.userId);
+    }
+    const qsizetype half = (active.size() + 1) / 2;
+    const QStringList first = active.mid(0, half);
+    const QStringList second = active.mid(half);
+    const bool inFirst = first.contains(userId);
+    return inFirst == own ? first : second;
+}
+
+VideoRoomArea::Json VideoRoomArea::poolJson(const Room& room, const QString& userId)
+{
+    const QStringList covered = room.pool ? room.pool->covered : QStringList();
+    const int required = room.pool ? int(room.pool->required.size()) : activeCount(room);
+    const auto countIn = [&](const QStringList& members) {
+        return int(
+            std::count_if(members.begin(), members.end(), [&](const QString& id) { return covered.contains(id); }));
+    };
+    const QStringList mine = partyOf(room, userId, true);
+    const QStringList theirs = partyOf(room, userId, false);
+    return Json { { "total_covered", countIn(mine) + countIn(theirs) }, { "total_required", required },
+        { "my_team_covered", countIn(mine) }, { "my_team_required", mine.size() },
+        { "opp_team_covered", countIn(theirs) }, { "opp_team_required", theirs.size() } };
 }
 
 VideoRoomArea::Member& VideoRoomArea::addMember(Room& room, const QString& userId, const QString& username)

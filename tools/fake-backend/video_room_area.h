@@ -19,6 +19,10 @@ class VideoRoomArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
 
+    // The room's other members pay their share of a group extension one every this many polls;
+    // a pool not full this long after its first share has timed out.
+    static constexpr int kPollsPerShare = 3;
+    static constexpr qint64 kPoolTimeoutSeconds = 90;
     // A session at least this long counts as a successful connection.
     static constexpr qint64 kSuccessfulSessionSeconds = 60;
 
@@ -51,6 +55,15 @@ private:
         QString coveredBy;
         std::optional<IsoDateTime> until; // none: unlimited
     };
+    // A group extension that waits for every member's share: the members in the room when it
+    // started, those who have paid, when it started and how many status polls have come since.
+    struct SharePool {
+        Extension extension;
+        QStringList required;
+        QStringList covered;
+        IsoDateTime startedAt;
+        int polls = 0;
+    };
     struct Room {
         QString id;
         QString type;
@@ -67,6 +80,7 @@ private:
         bool isPublic = true;
         QList<Member> members;
         std::optional<Extension> extension;
+        std::optional<SharePool> pool;
     };
     using Identity = CognitoArea::Identity;
 
@@ -77,7 +91,7 @@ private:
     FakeResponse join(const RecordedRequest& request, const Identity& who);
     FakeResponse leave(const RecordedRequest& request, const Identity& who);
     FakeResponse endSession(const RecordedRequest& request, const Identity& who);
-    FakeResponse extensionStatus(const RecordedRequest& request) const;
+    FakeResponse extensionStatus(const RecordedRequest& request, const Identity& who);
     FakeResponse requestExtension(const RecordedRequest& request, const Identity& who);
 
     Member& addMember(Room& room, const QString& userId, const QString& username);
@@ -86,6 +100,12 @@ private:
     static Json toJson(const Room& room);
     static Json credentials(const Room& room, const Member& member);
     static Json extensionJson(const Room& room);
+    // The pool's counts for who: the room's and, by halves of the room, the two parties'.
+    static Json poolJson(const Room& room, const QString& userId);
+    // The members of who's half of the room (the parties of a party-against-party call).
+    static QStringList partyOf(const Room& room, const QString& userId, bool own);
+    static void grant(Room& room, const Extension& extension);
+    static bool isFull(const SharePool& pool);
     Room* find(const QString& roomId);
     const Room* find(const QString& roomId) const;
 

@@ -1,6 +1,6 @@
 #include "app/features/call/video_room_controller.h"
 
-#include "app/features/call/flag_notifier.h"
+#include "app/utils/flag_notifier.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/utils/exception_text.h"

@@ -471,6 +471,50 @@ QPainterPath pathFor(MaterialIcon icon)
             = polyline({ { 2.0, 3.5 }, { 5.0, 3.5 }, { 7.6, 14.5 }, { 18.0, 14.5 }, { 20.5, 6.5 }, { 6.0, 6.5 } });
         return stroked(basket, 1.9).united(circle({ 9.0, 19.0 }, 1.8)).united(circle({ 17.0, 19.0 }, 1.8));
     }
+    case MaterialIcon::arrow_back:
+        return stroked(polyline({ { 20.0, 12.0 }, { 4.5, 12.0 } }), 2.0)
+            .united(stroked(polyline({ { 11.0, 5.5 }, { 4.5, 12.0 }, { 11.0, 18.5 } }), 2.0));
+    case MaterialIcon::favorite: {
+        QPainterPath heart;
+        heart.moveTo(12.0, 20.5);
+        heart.cubicTo(4.0, 14.5, 2.0, 11.0, 2.0, 8.0);
+        heart.cubicTo(2.0, 5.2, 4.2, 3.0, 7.0, 3.0);
+        heart.cubicTo(8.9, 3.0, 10.9, 4.1, 12.0, 5.8);
+        heart.cubicTo(13.1, 4.1, 15.1, 3.0, 17.0, 3.0);
+        heart.cubicTo(19.8, 3.0, 22.0, 5.2, 22.0, 8.0);
+        heart.cubicTo(22.0, 11.0, 20.0, 14.5, 12.0, 20.5);
+        heart.closeSubpath();
+        return heart;
+    }
+    case MaterialIcon::all_inclusive: {
+        // A lemniscate, the infinity sign.
+        QPainterPath loop;
+        constexpr int kSteps = 72;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double t = 2 * std::numbers::pi * i / kSteps;
+            const double d = 1 + std::sin(t) * std::sin(t);
+            const QPointF p(12.0 + 9.0 * std::cos(t) / d, 12.0 + 9.0 * std::sin(t) * std::cos(t) / d);
+            if (i == 0)
+                loop.moveTo(p);
+            else
+                loop.lineTo(p);
+        }
+        return stroked(loop, 2.2);
+    }
+    case MaterialIcon::menu_book:
+        // An open book: two pages meeting at the spine.
+        return stroked(polyline({ { 12.0, 6.5 }, { 3.0, 5.0 }, { 3.0, 18.0 }, { 12.0, 19.5 }, { 21.0, 18.0 },
+                           { 21.0, 5.0 }, { 12.0, 6.5 }, { 12.0, 19.5 } }),
+            1.9);
+    case MaterialIcon::local_offer: {
+        // A price tag with its hole.
+        QPainterPath tag = polyline({ { 3.5, 3.5 }, { 11.0, 3.5 }, { 20.5, 13.0 }, { 13.0, 20.5 }, { 3.5, 11.0 } });
+        tag.closeSubpath();
+        return stroked(tag, 1.9).united(circle({ 7.3, 7.3 }, 1.5));
+    }
+    case MaterialIcon::schedule:
+        return ring({ 12.0, 12.0 }, 9.0, 1.9)
+            .united(stroked(polyline({ { 12.0, 7.0 }, { 12.0, 12.0 }, { 15.5, 14.0 } }), 1.9));
     }
     return {};
 }
@@ -572,6 +616,18 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("trending_up");
     case MaterialIcon::shopping_cart:
         return QStringLiteral("shopping_cart");
+    case MaterialIcon::arrow_back:
+        return QStringLiteral("arrow_back");
+    case MaterialIcon::favorite:
+        return QStringLiteral("favorite");
+    case MaterialIcon::all_inclusive:
+        return QStringLiteral("all_inclusive");
+    case MaterialIcon::menu_book:
+        return QStringLiteral("menu_book");
+    case MaterialIcon::local_offer:
+        return QStringLiteral("local_offer");
+    case MaterialIcon::schedule:
+        return QStringLiteral("schedule");
     }
     return {};
 }

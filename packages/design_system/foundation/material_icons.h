@@ -55,10 +55,16 @@ enum class MaterialIcon {
     account_balance_wallet,
     trending_up,
     shopping_cart,
+    arrow_back,
+    favorite,
+    all_inclusive,
+    menu_book,
+    local_offer,
+    schedule,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::shopping_cart;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::schedule;
 
 class MaterialIcons {
 public:

@@ -1,4 +1,4 @@
-#include "app/features/call/flag_notifier.h"
+#include "app/utils/flag_notifier.h"
 
 void FlagNotifier::setValue(bool value)
 {
