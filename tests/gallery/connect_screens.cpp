@@ -46,11 +46,14 @@ private:
 
 } // namespace
 
-// The waiting screen's plain views: searching (the first tip; no service, so it stays there), a
-// canned partner's preview, the error view, and the requeue notice.
+// The waiting screen: searching (the first tip; no service, so it stays there, a second and a
+// half into its animations), the plain view of a canned partner's preview, the error and the idle
+// check, and the requeue notice.
 GALLERY_SCREEN("matchmaking-searching", QSize(420, 860), [] {
-    return new MatchmakingWaitingScreen(
+    auto* screen = new MatchmakingWaitingScreen(
         { .token = QStringLiteral("gallery"), .interests = QStringList { QStringLiteral("faith") } });
+    static_cast<VirtualClock&>(Clock::instance()).advance(1500);
+    return screen;
 });
 GALLERY_SCREEN("matchmaking-preview", QSize(420, 860), [] {
     MatchmakingWaitingScreen* screen = mockSearch();
@@ -61,6 +64,14 @@ GALLERY_SCREEN("matchmaking-preview", QSize(420, 860), [] {
 GALLERY_SCREEN("matchmaking-error", QSize(420, 860), [] {
     MatchmakingWaitingScreen* screen = mockSearch();
     screen->controller().retry(false);
+    return screen;
+});
+GALLERY_SCREEN("matchmaking-idle-check", QSize(420, 860), [] {
+    MatchmakingWaitingScreen* screen = mockSearch();
+    screen->controller().start();
+    auto& clock = static_cast<VirtualClock&>(Clock::instance());
+    // A canned partner, then the preview's countdown runs out three times: the idle check.
+    clock.advanceUntil([screen] { return screen->controller().showIdlePrompt(); }, 120'000);
     return screen;
 });
 GALLERY_SCREEN("matchmaking-requeue-notice", QSize(420, 860), [] { return new RequeueNoticeBackdrop; });

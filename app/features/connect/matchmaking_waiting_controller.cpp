@@ -210,6 +210,7 @@ void MatchmakingWaitingController::copyQueueFigures(const MatchmakingStatus& sta
 {
     m_estimatedWaitSeconds = status.estimatedWaitSeconds;
     m_hasWaitData = status.hasWaitData;
+    m_waitEstimate = status.waitEstimate;
     m_totalChatting = status.totalChatting;
     m_totalSearching = status.totalSearching;
     m_queueSearching = status.queueSearching;
@@ -357,6 +358,12 @@ void MatchmakingWaitingController::initConnectivityMonitoring()
     });
 }
 
+void MatchmakingWaitingController::retryNow()
+{
+    auto* plugin = PluginRegistry::instance().find<ConnectivityPlugin>();
+    retry(plugin && waitingConnected(plugin->checkConnectivity()));
+}
+
 void MatchmakingWaitingController::onConnectivityChanged(const QList<ConnectivityResult>& results)
 {
     if (m_lastConnectivity == results)
@@ -483,6 +490,43 @@ void MatchmakingWaitingController::leaveFinishedParty()
 {
     if (isPartyMatch() && m_currentState == MatchmakingState::matchFound)
         exitScreen();
+}
+
+MatchmakingWaitingController::BackAction MatchmakingWaitingController::systemBackAction() const
+{
+    if (m_isExiting)
+        return BackAction::pop;
+    switch (m_currentState) {
+    case MatchmakingState::searching:
+    case MatchmakingState::waitingForPartner:
+        return BackAction::cancel;
+    case MatchmakingState::matchPreview:
+        return isPartyMatch() ? BackAction::cancel : BackAction::ignore;
+    case MatchmakingState::matchFound:
+        // Group video is not available here: nothing opens, so the party match lets the user go.
+        return isPartyMatch() ? BackAction::leaveParty : BackAction::ignore;
+    case MatchmakingState::timeout:
+    case MatchmakingState::error:
+        return BackAction::ignore;
+    }
+    return BackAction::ignore;
+}
+
+void MatchmakingWaitingController::onSystemBack()
+{
+    switch (systemBackAction()) {
+    case BackAction::pop:
+        emit closeRequested();
+        return;
+    case BackAction::cancel:
+        cancelMatchmaking();
+        return;
+    case BackAction::leaveParty:
+        leaveFinishedParty();
+        return;
+    case BackAction::ignore:
+        return;
+    }
 }
 
 QCoro::Task<> MatchmakingWaitingController::skipMatch()

@@ -84,6 +84,11 @@ public:
     int countdownRemaining() const { return m_countdownRemaining; }
     int waitTimeSeconds() const { return m_waitTimeSeconds; }
     qint64 estimatedWaitSeconds() const { return m_estimatedWaitSeconds; }
+    bool hasWaitData() const { return m_hasWaitData; }
+    const std::optional<WaitEstimateInfo>& waitEstimate() const { return m_waitEstimate; }
+    std::optional<qint64> totalChatting() const { return m_totalChatting; }
+    std::optional<qint64> totalSearching() const { return m_totalSearching; }
+    std::optional<qint64> queueSearching() const { return m_queueSearching; }
     bool showIdlePrompt() const { return m_showIdlePrompt; }
     int consecutiveSkips() const { return m_consecutiveSkips; }
     bool partnerAccepted() const { return m_partnerAccepted; }
@@ -106,6 +111,9 @@ public:
     // "I'm here!": hides the idle prompt and searches again.
     void confirmStillHere();
     void retry(bool online);
+    // "Try Again" and "Retry": online when some connection kind the plugin reports now is not
+    // "none" (an empty list, or no plugin, is offline).
+    void retryNow();
     void didChangeAppLifecycleState(AppLifecycleState state);
     void setOnline(bool online);
     // A change of the network, as the connectivity plugin reports it; a repeat of the last one is
@@ -117,6 +125,12 @@ public:
     void leaveFinishedParty();
     // Passes on the match shown: declines it and searches again (a party screen closes).
     QCoro::Task<> skipMatch();
+    // The system back (Escape, the mouse's back button): the screen goes only once it is exiting;
+    // otherwise a search, a wait for the partner or a party's preview is cancelled, a party left
+    // on matchFound is closed, and any other state keeps the screen.
+    enum class BackAction { pop, cancel, leaveParty, ignore };
+    BackAction systemBackAction() const;
+    void onSystemBack();
     // "Go Back" of the time-out and error views.
     void goBack() { exitScreen(); }
     // Peeping runs inside the desktop meeting page; until it does, there is nothing to disconnect.
@@ -175,6 +189,7 @@ private:
     std::optional<QString> m_errorMessage;
     qint64 m_estimatedWaitSeconds = 30;
     bool m_hasWaitData = false;
+    std::optional<WaitEstimateInfo> m_waitEstimate;
     std::optional<qint64> m_totalChatting;
     std::optional<qint64> m_totalSearching;
     std::optional<qint64> m_queueSearching;

@@ -2,8 +2,12 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_route.h"
+#include "app/core/random/random_source.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
 #include "app/features/connect/requeue_notice.h"
+#include "app/features/connect/searching_backdrop.h"
+#include "app/features/connect/searching_view.h"
+#include "app/features/connect/waiting_prompt_view.h"
 #include "app/screens/call/desktop_video_room_screen.h"
 #include "app/screens/call/video_room_screen_v2.h"
 #include "app/utils/check_connectivity.h"
@@ -12,8 +16,12 @@
 #include "packages/design_system/foundation/filled_button.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QRadialGradient>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,19 +29,23 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     MatchmakingWaitingOptions options, MatchmakingService* service, QWidget* parent)
     : QWidget(parent)
     , m_controller(new MatchmakingWaitingController(std::move(options), service, this))
-    , m_title(new QLabel(this))
-    , m_detail(new QLabel(this))
+    , m_plain(new QWidget(this))
+    , m_title(new QLabel(m_plain))
+    , m_detail(new QLabel(m_plain))
 {
+    // Made once per screen, so a return to searching keeps the same particles.
+    m_particles = SearchingBackdrop::generateParticles(*RandomSource::system());
     setObjectName(QStringLiteral("MatchmakingWaitingScreen"));
+    setFocusPolicy(Qt::StrongFocus);
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
     setAutoFillBackground(true);
     QPalette page = palette();
     page.setColor(QPalette::Window, style.page);
     setPalette(page);
     m_primary = new FilledButton(
-        QString(), [this] { onPrimary(); }, style.primaryButton, this);
+        QString(), [this] { onPrimary(); }, style.primaryButton, m_plain);
     m_secondary = new FilledButton(
-        QString(), [this] { onSecondary(); }, style.secondaryButton, this);
+        QString(), [this] { onSecondary(); }, style.secondaryButton, m_plain);
     m_primary->setObjectName(QStringLiteral("waitingPrimary"));
     m_secondary->setObjectName(QStringLiteral("waitingSecondary"));
     for (const auto& [label, text] : { std::pair { m_title, style.headline }, std::pair { m_detail, style.detail } }) {
@@ -47,7 +59,7 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     m_title->setObjectName(QStringLiteral("waitingTitle"));
     m_detail->setObjectName(QStringLiteral("waitingDetail"));
 
-    auto* column = new QWidget(this);
+    auto* column = new QWidget(m_plain);
     column->setFixedWidth(style.columnWidth);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -59,9 +71,12 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     columnLayout->addWidget(m_primary);
     columnLayout->addSpacing(style.buttonGap - style.spacing);
     columnLayout->addWidget(m_secondary);
+    auto* plainLayout = new QVBoxLayout(m_plain);
+    plainLayout->setContentsMargins(style.pagePadding);
+    plainLayout->addWidget(column, 0, Qt::AlignHCenter);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(style.pagePadding);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_plain);
 
     connect(m_controller, &MatchmakingWaitingController::changed, this, &MatchmakingWaitingScreen::render);
     connect(m_controller, &MatchmakingWaitingController::toastRequested, this,
@@ -131,9 +146,135 @@ void MatchmakingWaitingScreen::showEvent(QShowEvent* event)
     QTimer::singleShot(0, m_controller, [this] { m_controller->start(); });
 }
 
+QString MatchmakingWaitingScreen::contentKey() const
+{
+    const MatchmakingWaitingController& logic = *m_controller;
+    if (logic.showIdlePrompt())
+        return QStringLiteral("idleCheck");
+    switch (logic.currentState()) {
+    case MatchmakingState::error:
+        return QStringLiteral("error");
+    case MatchmakingState::timeout:
+        return QStringLiteral("timeout");
+    case MatchmakingState::matchFound:
+        return QStringLiteral("matchFound");
+    case MatchmakingState::waitingForPartner:
+        return logic.isPartyMatch() ? QStringLiteral("party_waiting") : QStringLiteral("waitingForPartner");
+    case MatchmakingState::matchPreview:
+        return logic.isPartyMatch() ? QStringLiteral("party_match_preview") : QStringLiteral("matchPreview");
+    case MatchmakingState::searching:
+        return QStringLiteral("searching");
+    }
+    return QStringLiteral("searching");
+}
+
+QWidget* MatchmakingWaitingScreen::buildView(const QString& key)
+{
+    MatchmakingWaitingController& logic = *m_controller;
+    if (key == QLatin1String("searching")) {
+        // Made anew each time searching starts again, so its avatar rows start from rest.
+        m_searchingView = new SearchingView(logic, m_particles, this);
+        return m_searchingView;
+    }
+    const auto retry = [this] { m_controller->retryNow(); };
+    const auto goBack = [this] { m_controller->goBack(); };
+    if (key == QLatin1String("timeout")) {
+        return new WaitingPromptView(
+            { .glyph = WaitingPromptView::Glyph::hourglass,
+                .title = QStringLiteral("No Match Found"),
+                .body = QStringLiteral("Everyone seems busy right now.\nTry again in a moment!"),
+                .primary = QStringLiteral("Try Again"),
+                .onPrimary = retry,
+                .secondary = QStringLiteral("Go Back"),
+                .onSecondary = goBack },
+            this);
+    }
+    if (key == QLatin1String("error")) {
+        return new WaitingPromptView({ .glyph = WaitingPromptView::Glyph::wifiOff,
+                                         .alarm = true,
+                                         .title = QStringLiteral("Connection Error"),
+                                         .body = logic.errorMessage().value_or(
+                                             QStringLiteral("Something went wrong.\nPlease check your connection.")),
+                                         .primary = QStringLiteral("Retry"),
+                                         .onPrimary = retry,
+                                         .secondary = QStringLiteral("Go Back"),
+                                         .onSecondary = goBack },
+            this);
+    }
+    if (key == QLatin1String("idleCheck")) {
+        return new WaitingPromptView({ .glyph = WaitingPromptView::Glyph::question,
+                                         .title = QStringLiteral("Are you still there?"),
+                                         .body = QStringLiteral("Tap below to continue matching"),
+                                         .primary = QStringLiteral("I'm here!"),
+                                         .onPrimary = [this] { m_controller->confirmStillHere(); },
+                                         .secondary = QStringLiteral("Exit Matching"),
+                                         .onSecondary = [this] { m_controller->kickToHome(); } },
+            this);
+    }
+    // The views still to come keep the plain page.
+    return nullptr;
+}
+
+void MatchmakingWaitingScreen::showView(const QString& key)
+{
+    if (key == m_viewKey)
+        return;
+    m_viewKey = key;
+    m_searchingView = nullptr;
+    delete m_view;
+    m_view = buildView(key);
+    m_plain->setVisible(!m_view);
+    if (m_view) {
+        m_view->setObjectName(key);
+        layout()->addWidget(m_view);
+    }
+}
+
+// Behind every view but the searching one: a brand glow from the upper right and a dark magenta
+// one from the lower left, then the theme's scrim.
+void MatchmakingWaitingScreen::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_searchingView)
+        return;
+    const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
+    QPainter painter(this);
+    const double reach = std::max(width(), height()) * 0.8;
+    const auto glow = [&](QPointF centre, QColor color, double opacity) {
+        QRadialGradient gradient(centre, reach);
+        color.setAlphaF(opacity);
+        gradient.setColorAt(0, color);
+        color.setAlphaF(0);
+        gradient.setColorAt(1, color);
+        painter.fillRect(rect(), gradient);
+    };
+    glow(QPointF(width(), 0), style.brand, style.glowTopRight);
+    glow(QPointF(0, height()), style.darkMagenta, style.glowBottomLeft);
+    painter.fillRect(rect(), style.scrim);
+}
+
+void MatchmakingWaitingScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return QWidget::keyPressEvent(event);
+    m_controller->onSystemBack();
+}
+
+void MatchmakingWaitingScreen::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::BackButton)
+        return QWidget::mousePressEvent(event);
+    m_controller->onSystemBack();
+}
+
 void MatchmakingWaitingScreen::render()
 {
     const MatchmakingWaitingController& logic = *m_controller;
+    showView(contentKey());
+    if (m_searchingView)
+        m_searchingView->refresh();
+    if (m_view)
+        return;
     const QVariantMap& match = logic.matchData();
     QString title;
     QString detail;

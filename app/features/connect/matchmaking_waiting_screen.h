@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/connect/matchmaking_waiting_controller.h"
+#include "app/features/connect/searching_backdrop.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -8,6 +9,7 @@
 class FilledButton;
 class QLabel;
 class RequeueNotice;
+class SearchingView;
 
 // The full-screen route from the start of a search until a video room opens or the user leaves.
 // Its views are plain until the waiting screen's own views land; the controller holds the logic.
@@ -22,11 +24,23 @@ public:
     MatchmakingWaitingController& controller() { return *m_controller; }
     // The requeue notice while it is open.
     RequeueNotice* requeueNotice() const;
+    // The key of the view shown, the first that applies: "idleCheck", "error", "timeout",
+    // "matchFound", "waitingForPartner" or "party_waiting", "matchPreview" or
+    // "party_match_preview", "searching".
+    QString contentKey() const;
+    // The view shown for the current key (none while a plain view stands in).
+    QWidget* currentView() const { return m_view; }
+    // The searching view while it is shown.
+    SearchingView* searchingView() const { return m_searchingView; }
 
     static constexpr qint64 kRequeueNoticeMs = 3000;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Escape and the mouse's back button are this desktop's system back.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void render();
@@ -39,6 +53,14 @@ private:
     void onSecondary();
 
     MatchmakingWaitingController* m_controller = nullptr;
+    QWidget* buildView(const QString& key);
+    void showView(const QString& key);
+
+    QList<FloatingParticle> m_particles;
+    QWidget* m_plain = nullptr;
+    QString m_viewKey;
+    QWidget* m_view = nullptr;
+    SearchingView* m_searchingView = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
     FilledButton* m_primary = nullptr;

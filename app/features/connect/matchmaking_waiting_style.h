@@ -36,5 +36,42 @@ struct MatchmakingWaitingStyle {
     // The share of its height the card slides down from.
     double noticeSlide;
 
+    // ---- the searching view ----
+    QColor brand;
+    QColor brandLight;
+    QColor darkMagenta;
+    QColor particleTint;
+    QColor particleLight;
+    QColor scrim;
+    double glowTopRight;
+    double glowBottomLeft;
+    // The animated glow's strength: the theme's top-right glow over its own 0.25.
+    double glowStrength;
+    int radarSize;
+    int radarDisc;
+    TextStyle tip;
+    qint64 tipSlideMs;
+    // The share of its height the next tip rises from.
+    double tipSlide;
+    QColor chipFill;
+    QColor chipBorder;
+    TextStyle chipText;
+    int chipHeight;
+    TextStyle statCount;
+    TextStyle statLabel;
+    QColor avatarRing;
+    qint64 countFadeMs;
+    int closeDiameter;
+    QColor closeFill;
+    QColor closeIcon;
+    FilledButton::Style cancelButton;
+    QColor cancelBorder;
+
+    // ---- time-out, error and idle check ----
+    QColor alarm;
+    int promptDisc;
+    FilledButton::Style gradientButton;
+    FilledButton::Style textButton;
+
     static MatchmakingWaitingStyle current();
 };

@@ -125,6 +125,11 @@ struct AppColors {
     static constexpr QRgb raspberry = 0xFFD4447A;
     static constexpr QRgb wine = 0xFF8B1845;
 
+    // The matchmaking waiting screen: the dark magenta of its lower-left glow and the deep magenta
+    // of the preview's countdown border and the match card's ring.
+    static constexpr QRgb darkMagenta = 0xFF8B1545;
+    static constexpr QRgb deepMagenta = 0xFFC2185B;
+
     // The intake questionnaire: the veil over a page while it saves (black at 40 %), the snack bar
     // of an uploaded photo, and the camera dialog's near-black.
     static constexpr QRgb black40 = 0x66000000;

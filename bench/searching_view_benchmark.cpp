@@ -1,0 +1,51 @@
+// What one frame of the matchmaking waiting screen's searching view costs: the animated glow,
+// the particles, the radar and the rest of the view painted into a window-sized image, with every
+// animated input moved on as a frame of its animations would. Goal: well under a 16 ms frame.
+//
+// Run a release build by hand: QT_QPA_PLATFORM=offscreen build/release/bench/talvio-bench-searching-view
+
+#include "app/features/connect/matchmaking_waiting_screen.h"
+#include "app/features/connect/searching_backdrop.h"
+#include "app/features/connect/searching_view.h"
+#include "app/features/connect/waiting_radar.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_SearchingViewFrame(benchmark::State& state)
+{
+    MatchmakingWaitingScreen screen(
+        { .token = QStringLiteral("bench"), .interests = QStringList { QStringLiteral("faith") }, .isMockMode = true });
+    screen.resize(420, 860);
+    SearchingView* view = screen.searchingView();
+    auto* backdrop = view->findChild<SearchingBackdrop*>();
+    QImage frame(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 600;
+        const double unit = t - static_cast<int>(t);
+        backdrop->setGlow(unit);
+        backdrop->setFloat(unit);
+        view->radar()->setPulse(1.0 + 0.15 * unit);
+        view->radar()->setRipple(unit);
+        view->radar()->setShimmer(unit);
+        static_cast<QWidget&>(screen).render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_SearchingViewFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
