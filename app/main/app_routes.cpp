@@ -10,7 +10,7 @@
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/screens/chat_home_wrapper.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
-#include "app/screens/profile_edit_screen.h"
+#include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"

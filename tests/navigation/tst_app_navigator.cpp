@@ -5,7 +5,7 @@
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/main/app_routes.h"
 #include "app/screens/chat_home_wrapper.h"
-#include "app/screens/profile_edit_screen.h"
+#include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "tests/support/task_helpers.h"

@@ -13,7 +13,7 @@
 #include "app/features/navigation/widgets/navigation_menu_list.h"
 #include "app/l10n/app_localizations.h"
 #include "app/main/app_routes.h"
-#include "app/screens/profile_edit_screen.h"
+#include "app/features/profile/profile_edit_screen.h"
 #include "app/services/storage_service.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"

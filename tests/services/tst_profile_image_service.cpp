@@ -216,6 +216,29 @@ private slots:
         QCOMPARE(storedPhoto(), std::nullopt);
     }
 
+    void removal_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("removed") << 200 << true << "";
+        QTest::newRow("refused") << 500 << false << "https://cdn.talvio.app/me.jpg";
+    }
+    void removal()
+    {
+        QFETCH(int, status);
+        signInOnTestServer();
+        Preferences::instance().setString(QString::fromLatin1(ProfileImageService::kProfileImageUrlKey),
+            QStringLiteral("https://cdn.talvio.app/me.jpg"));
+        m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", status == 200 } }, status));
+        ProfileImageService service;
+        QTEST(TaskTest::waitForTask(service.deleteProfileImage()), "removed");
+        QTEST(storedPhoto().value_or(QStringLiteral("absent")), "stored");
+        const RecordedRequest sent = m_f->server.requestsTo("/updateUserInfo", "PUT").constFirst();
+        QCOMPARE(photoServiceJsonText(sent.json()), photoServiceJsonText(Json({ { "profile_picture", "" } })));
+        QVERIFY(sent.header("Authorization").startsWith("Bearer "));
+    }
+
     void contentTypes_data()
     {
         QTest::addColumn<QString>("path");

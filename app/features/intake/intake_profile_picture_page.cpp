@@ -18,9 +18,7 @@
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,22 +37,6 @@ void photoPageLog(const QString& line)
 }
 
 // A picked file made ready to upload: at most 800 pixels on a side, JPEG at quality 85.
-std::optional<QString> preparedPhoto(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    const int side = IntakeProfilePicturePage::kPickedImageMaxSide;
-    if (image.width() > side || image.height() > side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString out = QDir::temp().filePath(QStringLiteral("profile_pick_%1.jpg").arg(Clock::instance().nowMs()));
-    if (!image.save(out, "JPEG", IntakeProfilePicturePage::kPickedImageQuality))
-        return std::nullopt;
-    return out;
-}
-
 // One entry of the source sheet: an icon in a tinted rounded square, a title and a subtitle.
 class SourceEntry : public QWidget {
 public:
@@ -226,7 +208,8 @@ QCoro::Task<> IntakeProfilePicturePage::pickImage()
     try {
         path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(QStringLiteral("pickImage")).pickImage();
         if (path)
-            path = preparedPhoto(*path);
+            path = ProfileImageService::preparedPhoto(
+                *path, IntakeProfilePicturePage::kPickedImageMaxSide, IntakeProfilePicturePage::kPickedImageQuality);
     } catch (...) {
         const QString error = exceptionText(std::current_exception());
         photoPageLog("Picking failed: " + error);

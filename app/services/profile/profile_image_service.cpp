@@ -7,9 +7,14 @@
 #include "app/utils/media_url.h"
 #include "app/utils/preferences.h"
 
+#include "packages/core/clock/clock.h"
+
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 
 namespace {
 
@@ -48,6 +53,21 @@ QString firstText(const Json& object, const char* key, const char* fallbackKey)
 }
 
 } // namespace
+
+std::optional<QString> ProfileImageService::preparedPhoto(const QString& path, int maxSide, int quality)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() > maxSide || image.height() > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString out = QDir::temp().filePath(QStringLiteral("profile_pick_%1.jpg").arg(Clock::instance().nowMs()));
+    if (!image.save(out, "JPEG", quality))
+        return std::nullopt;
+    return out;
+}
 
 QString ProfileImageService::contentTypeFor(const QString& filePath)
 {
@@ -136,19 +156,43 @@ QCoro::Task<bool> ProfileImageService::putBytes(const UploadTarget& target, cons
     co_return true;
 }
 
-QCoro::Task<bool> ProfileImageService::updateUserProfileImage(QString publicUrl)
+QCoro::Task<HttpResponse> ProfileImageService::sendProfilePicture(QString address)
 {
-    const Json body = { { "profile_picture", publicUrl } };
+    const Json body = { { "profile_picture", address } };
     const HttpHeaders headers = m_token.isEmpty() ? HttpHeaders { { "Content-Type", "application/json" } }
                                                   : DirectRequest::jsonHeaders(m_token);
     const HttpRequest request = DirectRequest::request(
         "PUT", DirectRequest::url(ApiConfig::dynamicBaseUrl(), QStringLiteral("/updateUserInfo")), headers, body);
-    const HttpResponse response = co_await DirectRequest::send(QString::fromLatin1(kLogTag), request);
+    co_return co_await DirectRequest::send(QString::fromLatin1(kLogTag), request);
+}
+
+QCoro::Task<bool> ProfileImageService::updateUserProfileImage(QString publicUrl)
+{
+    const HttpResponse response = co_await sendProfilePicture(publicUrl);
     if (!response.isSuccess()) {
         profileImageLog(QStringLiteral("The user record kept its photo: status %1").arg(response.statusCode));
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<bool> ProfileImageService::deleteProfileImage()
+{
+    try {
+        m_token = (co_await UserSession::instance().token()).value_or(QString());
+        const HttpResponse response = co_await sendProfilePicture(QString());
+        if (response.statusCode != 200) {
+            profileImageLog(QStringLiteral("The photo was not removed: status %1").arg(response.statusCode));
+            co_return false;
+        }
+        Preferences::instance().setString(QString::fromLatin1(kProfileImageUrlKey), QString());
+        co_return true;
+    } catch (const std::exception& error) {
+        profileImageLog(QStringLiteral("Removal failed: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        profileImageLog(QStringLiteral("Removal failed"));
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<QString>> ProfileImageService::tryRefreshToken()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/api/http_response.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -37,6 +39,13 @@ public:
     static constexpr qint64 kUploadTimeoutMs = 60'000;
 
     QCoro::Task<ProfileImageUploadResult> uploadProfileImage(QString filePath, QString userId);
+    // Removes the photo from the user record; true when the backend did (then "profile_image_url"
+    // is emptied). A refusal leaves the stored address as it was. Never raises.
+    QCoro::Task<bool> deleteProfileImage();
+
+    // A picked photo made ready for upload: turned upright, scaled to fit maxSide × maxSide when
+    // larger and written as JPEG of quality into the temporary directory; none when unreadable.
+    static std::optional<QString> preparedPhoto(const QString& path, int maxSide, int quality);
 
     // The content type of a photo file by its extension: jpg and jpeg, png, gif, webp; anything
     // else counts as JPEG.
@@ -55,6 +64,8 @@ private:
     QCoro::Task<TargetAnswer> getPresignedUrl(QString userId);
     QCoro::Task<bool> putBytes(const UploadTarget& target, const QString& filePath);
     QCoro::Task<bool> updateUserProfileImage(QString publicUrl);
+    // PUT updateUserInfo with "profile_picture": address (empty removes the photo).
+    QCoro::Task<HttpResponse> sendProfilePicture(QString address);
     QCoro::Task<std::optional<QString>> tryRefreshToken();
 
     QString m_token;

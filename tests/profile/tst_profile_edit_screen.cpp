@@ -1,0 +1,228 @@
+#include "app/config/env_config.h"
+#include "app/core/design/styled_text.h"
+#include "app/features/account/username_change_screen.h"
+#include "app/features/auth/terms_and_privacy.h"
+#include "app/features/profile/profile_edit_screen.h"
+#include "app/platform/image_picker_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/utils/preferences.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/account_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString shownText(QWidget* root, const char* name)
+{
+    auto* text = root->findChild<StyledText*>(QString::fromLatin1(name));
+    return text && text->isVisibleTo(root) ? text->text() : QString();
+}
+
+// A file chooser that hands over one picture.
+class ProfilePickedFile final : public ImagePickerPlugin {
+public:
+    ProfilePickedFile()
+        : ImagePickerPlugin(QString::fromLatin1(kChannel))
+    {
+    }
+    std::optional<QString> path;
+    QCoro::Task<std::optional<QString>> pickImage() override
+    {
+        const std::optional<QString> chosen = path;
+        co_return chosen;
+    }
+};
+
+} // namespace
+
+// What the profile editor shows: the handle lock, the completeness card, the counter, the status
+// line and the bio sheets.
+class TestProfileEditScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<RootNavigator> m_root;
+
+    ProfileEditScreen* open()
+    {
+        auto* screen = new ProfileEditScreen;
+        m_root->navigator.push(screen);
+        m_root->navigator.show();
+        WidgetTest::waitFor([screen] { return !screen->controller().loading(); });
+        return screen;
+    }
+
+    QWidget* topPopup() const
+    {
+        const NavigatorRoute* route = m_root->navigator.topRoute();
+        return route && route->kind() == NavigatorRoute::Kind::Popup ? route->widget() : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        m_root = std::make_unique<RootNavigator>();
+        Preferences::instance().saveName(QStringLiteral("Anna Berg"));
+        Preferences::instance().setString(
+            QString::fromLatin1(UsernameChangeScreen::kUserHandleKey), QStringLiteral("anna.b"));
+    }
+    void cleanup()
+    {
+        EnvConfig::setApiBaseUrlOverride(QString());
+        m_root.reset();
+        m_f.reset();
+    }
+
+    void lockedHandleRow_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("3 days") << 3 << "11d"
+                                << "Username can be changed in 11 days";
+        QTest::newRow("13 days") << 13 << "1d"
+                                 << "Username can be changed in 1 day";
+        QTest::newRow("14 days") << 14 << ""
+                                 << "";
+    }
+    void lockedHandleRow()
+    {
+        QFETCH(int, daysAgo);
+        Preferences::instance().setString(QString::fromLatin1(UsernameChangeScreen::kLastUsernameChangeDateKey),
+            m_f->clock.now().toUTC().addDays(-daysAgo).toString(Qt::ISODate));
+        ProfileEditScreen* screen = open();
+        QCOMPARE(shownText(screen, "usernameText"), QStringLiteral("@anna.b"));
+        QTEST(shownText(screen, "usernameLockChip"), "chip");
+        QTEST(shownText(screen, "usernameLockLine"), "line");
+    }
+
+    void completenessAndCounterFollowTheTyping()
+    {
+        ProfileEditScreen* screen = open();
+        QCOMPARE(screen->completenessLine(), QStringLiteral("50% complete - Add more details"));
+        auto* bio = screen->findChild<QPlainTextEdit*>(QStringLiteral("bioField"));
+        bio->setPlainText(QString(136, QLatin1Char('a')));
+        QCOMPARE(screen->completenessTitle(), QStringLiteral("Complete Your Profile"));
+        QCOMPARE(screen->completenessLine(), QStringLiteral("75% complete - Add more details"));
+        QCOMPARE(shownText(screen, "bioCounter"), QStringLiteral("136/150"));
+        QTest::keyClicks(bio, QString(20, QLatin1Char('b')));
+        QCOMPARE(bio->toPlainText().size(), 150);
+        QCOMPARE(screen->statusText(), QStringLiteral("Your profile helps others connect with you"));
+        m_f->clock.advance(ProfileEditController::kAutoSaveDelayMs);
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->statusText() == "Saved locally (offline)"; }));
+    }
+
+    void notEnoughDataSheetSaysHowManyCalls()
+    {
+        m_f->auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        m_f->server.on("POST", "/user/generateBio",
+            FakeResponse::json({ { "success", false }, { "error", "not_enough_data" }, { "sessions_completed", 2 },
+                { "sessions_required", 3 } }));
+        ProfileEditScreen* screen = open();
+        auto running = TaskTest::start(screen->generateBio());
+        QVERIFY(WidgetTest::waitFor([this] { return topPopup() != nullptr; }));
+        QCOMPARE(topPopup()->objectName(), QStringLiteral("notEnoughDataSheet"));
+        QVERIFY(WidgetTest::findByText(topPopup(), QStringLiteral("A few more conversations")));
+        QVERIFY(WidgetTest::findByText(topPopup(),
+            QStringLiteral("Complete 1 more video call so we can get to know you better! We need at least 3 "
+                           "conversations to write a bio that truly reflects who you are.")));
+        WidgetTest::click(WidgetTest::findByText(topPopup(), QStringLiteral("Got it")));
+        running.finish();
+        QVERIFY(!topPopup());
+    }
+
+    void comparisonSheetReplacesTheBio_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("Cancel") << "cancelButton" << false;
+        QTest::newRow("Edit") << "editButton" << true;
+        QTest::newRow("Accept") << "acceptButton" << true;
+    }
+    void comparisonSheetReplacesTheBio()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, replaced);
+        Preferences::instance().setString(
+            QString::fromLatin1(ProfileEditController::kUserBioKey), QStringLiteral("Old"));
+        ProfileEditScreen* screen = open();
+        const QString suggestion(160, QLatin1Char('n'));
+        auto running = TaskTest::start(screen->showBioDiffSheet(QStringLiteral("Old"), suggestion));
+        QVERIFY(topPopup());
+        QVERIFY(WidgetTest::findByText(topPopup(), QStringLiteral("Current")));
+        WidgetTest::click(topPopup()->findChild<QAbstractButton*>(button));
+        running.finish();
+        QCOMPARE(screen->controller().bio(), replaced ? suggestion : QStringLiteral("Old"));
+        if (replaced)
+            QCOMPARE(shownText(screen, "bioCounter"), QStringLiteral("160/150"));
+    }
+
+    // A large picture from the library is scaled to 800 points, uploaded to the fake backend's
+    // storage and becomes the photo; a session that cannot be renewed leads to the terms.
+    void choosingAPhoto_data()
+    {
+        QTest::addColumn<bool>("sessionLost");
+        QTest::newRow("uploaded") << false;
+        QTest::newRow("session lost") << true;
+    }
+    void choosingAPhoto()
+    {
+        QFETCH(bool, sessionLost);
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString email = QStringLiteral("photo.editor@talvio.app");
+        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        if (sessionLost) {
+            backend.server().on("POST", "/getProfileImageUploadUrl", [this](const RecordedRequest&) {
+                m_f->auth->signOutLocally();
+                return FakeResponse::json({ { "error", "expired" } }, 401);
+            });
+        }
+        QTemporaryDir dir;
+        QImage big(1600, 1200, QImage::Format_RGB32);
+        big.fill(Qt::darkMagenta);
+        const QString file = dir.filePath(QStringLiteral("big.png"));
+        QVERIFY(big.save(file));
+        auto picker = std::make_unique<ProfilePickedFile>();
+        picker->path = file;
+        PluginRegistry::instance().registerPlugin(std::move(picker));
+
+        ProfileEditScreen* screen = open();
+        QPointer<ProfileEditScreen> alive(screen);
+        TaskTest::waitForTask(screen->choosePhoto());
+
+        if (sessionLost) {
+            auto* terms = dynamic_cast<TermsAndPrivacy*>(m_root->navigator.currentScreen());
+            QVERIFY(terms);
+            QVERIFY(terms->isFirstTime);
+            QVERIFY(!alive);
+            return;
+        }
+        QVERIFY(screen->controller().imageAddress().startsWith(backend.baseUrl().toString()));
+        QVERIFY(!screen->controller().uploading());
+        const RecordedRequest put
+            = backend.server().requestsTo(QUrl(screen->controller().imageAddress()).path(), "PUT").constFirst();
+        QCOMPARE(put.header("Content-Type"), QByteArray("image/jpeg"));
+        QCOMPARE(QImage::fromData(put.body).size(), QSize(800, 600));
+    }
+};
+
+TALVIO_TEST_MAIN(TestProfileEditScreen)
+#include "tst_profile_edit_screen.moc"
