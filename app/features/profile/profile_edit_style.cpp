@@ -4,7 +4,6 @@
 #include "app/core/design/typography.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
-#include "packages/design_system/tokens/profile_colors.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ ProfileEditStyle profileEditStyle()
         .headerIcon = TalvioTheme::headerIcon(),
         .title = profileText(18, 600, primary),
         .accent = argb(BrandColors::magenta),
-        .accentDeep = argb(ProfileColors::deepMagenta),
+        .accentDeep = argb(AppColors::darkMagenta),
         .accentLight = argb(AppColors::rose),
         .avatarSize = 120,
         .ringWidth = 4,
@@ -71,7 +70,7 @@ ProfileEditStyle profileEditStyle()
         .statusSaving = secondary,
         .statusSaved = argb(AppColors::emerald),
         .statusLocal = argb(AppColors::warning),
-        .sheetBackground = dark ? argb(ProfileColors::sheetDark) : argb(AppColors::white),
+        .sheetBackground = dark ? argb(AppColors::sheetDark) : argb(AppColors::white),
         .sheetHandle = argb(AppColors::lightGrey),
         .sheetTitle = profileText(20, 700, primary),
         .sheetLine = profileText(13, 400, secondary),
@@ -81,7 +80,7 @@ ProfileEditStyle profileEditStyle()
         .currentTint = profileAlpha(AppColors::red, 0.10),
         .newTint = profileAlpha(AppColors::emerald, 0.10),
         .snackFailure = argb(AppColors::red),
-        .snackBioFailure = argb(ProfileColors::lightRed),
+        .snackBioFailure = argb(AppColors::lightRed),
         .snackSuccess = argb(BrandColors::magenta),
         .snackText = argb(AppColors::white),
         .entryMs = 400,

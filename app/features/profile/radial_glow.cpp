@@ -2,7 +2,7 @@
 
 #include "app/core/design/talvio_theme.h"
 #include "packages/design_system/foundation/brand_colors.h"
-#include "packages/design_system/tokens/profile_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -27,7 +27,7 @@ QList<RadialGlow::Glow> RadialGlow::glows(Form form)
     // Each glow reads the palette itself, so both follow the clock at the moment they are drawn.
     list.append({ QPointF(0.8, -0.6), 1.0, glowColour(BrandColors::magenta, TalvioTheme::glowOpacityTopRight()) });
     list.append({ QPointF(-0.7, compact ? 0.7 : 0.8), compact ? 1.0 : 1.2,
-        glowColour(ProfileColors::deepMagenta, TalvioTheme::glowOpacityBottomLeft()) });
+        glowColour(AppColors::darkMagenta, TalvioTheme::glowOpacityBottomLeft()) });
     return list;
 }
 

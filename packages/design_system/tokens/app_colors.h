@@ -151,4 +151,8 @@ struct AppColors {
     // The screen messenger's plain snack bar.
     static constexpr QRgb snackBarBackground = 0xFF2F3033;
     static constexpr QRgb snackBarText = 0xFFF1F0F4;
+
+    // The profile editor's dark sheets and its failed-request red.
+    static constexpr QRgb sheetDark = 0xFF1C1C1E;
+    static constexpr QRgb lightRed = 0xFFEF5350;
 };
