@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPillHeight = 32;
+constexpr int kExtensionPillHeight = 32;
 constexpr int kPillIcon = 16;
 constexpr int kPillGap = 6;
 constexpr int kPillPadding = 14;
@@ -203,7 +203,7 @@ QSize ExtensionPill::sizeHint() const
 {
     const ExtensionStyle& style = ExtensionStyle::current();
     const double icon = m_look.icon ? kPillIcon + kPillGap : 0;
-    return QSize(int(std::ceil(textWidth(style.pill, text()) + icon + 2 * kPillPadding)), kPillHeight);
+    return QSize(int(std::ceil(textWidth(style.pill, text()) + icon + 2 * kPillPadding)), kExtensionPillHeight);
 }
 
 void ExtensionPill::paintEvent(QPaintEvent*)
