@@ -1,37 +1,11 @@
 #include "app/features/social/dm_glyphs.h"
 
+#include "packages/design_system/foundation/icon_paths.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-
-QPainterPath dmPolyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath dmCircle(QPointF centre, double radius)
-{
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
-QPainterPath dmRounded(const QRectF& rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 QPainterPath dmPhone()
 {
@@ -53,7 +27,7 @@ QPainterPath dmPhone()
 
 QPainterPath dmVideocam()
 {
-    QPainterPath path = dmRounded(QRectF(2.5, 6.5, 13.0, 11.0), 2.0);
+    QPainterPath path = IconPaths::rounded(QRectF(2.5, 6.5, 13.0, 11.0), 2.0);
     path.addPolygon(QPolygonF({ { 15.5, 10.5 }, { 21.5, 7.0 }, { 21.5, 17.0 }, { 15.5, 13.5 } }));
     path.closeSubpath();
     return path;
@@ -61,8 +35,8 @@ QPainterPath dmVideocam()
 
 QPainterPath dmMagnifier()
 {
-    QPainterPath path = dmCircle({ 10, 10 }, 6);
-    path.addPath(dmPolyline({ { 14.5, 14.5 }, { 20, 20 } }));
+    QPainterPath path = IconPaths::circle({ 10, 10 }, 6);
+    path.addPath(IconPaths::polyline({ { 14.5, 14.5 }, { 20, 20 } }));
     return path;
 }
 
@@ -96,7 +70,7 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
         break;
     case DmGlyph::searchOff:
         dmStroke(painter, dmMagnifier(), color);
-        dmStroke(painter, dmPolyline({ { 3, 3 }, { 21, 21 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 3, 3 }, { 21, 21 } }), color);
         break;
     case DmGlyph::send: {
         QPainterPath path;
@@ -106,16 +80,16 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
         break;
     }
     case DmGlyph::addCircle:
-        dmStroke(painter, dmCircle({ 12, 12 }, 9), color);
-        dmStroke(painter, dmPolyline({ { 12, 7.5 }, { 12, 16.5 } }), color);
-        dmStroke(painter, dmPolyline({ { 7.5, 12 }, { 16.5, 12 } }), color);
+        dmStroke(painter, IconPaths::circle({ 12, 12 }, 9), color);
+        dmStroke(painter, IconPaths::polyline({ { 12, 7.5 }, { 12, 16.5 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 7.5, 12 }, { 16.5, 12 } }), color);
         break;
     case DmGlyph::pencil: {
         QPainterPath path;
         path.addPolygon(QPolygonF({ { 4, 20 }, { 4.6, 16.4 }, { 15.6, 5.4 }, { 18.6, 8.4 }, { 7.6, 19.4 } }));
         path.closeSubpath();
         dmStroke(painter, path, color, 1.8);
-        dmStroke(painter, dmPolyline({ { 13.6, 7.4 }, { 16.6, 10.4 } }), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 13.6, 7.4 }, { 16.6, 10.4 } }), color, 1.8);
         break;
     }
     case DmGlyph::phone:
@@ -123,17 +97,17 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
         break;
     case DmGlyph::phoneMissed:
         dmFill(painter, dmPhone(), color);
-        dmStroke(painter, dmPolyline({ { 14, 3.5 }, { 17, 6.5 }, { 21, 2.5 } }), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 14, 3.5 }, { 17, 6.5 }, { 21, 2.5 } }), color, 1.8);
         break;
     case DmGlyph::videocam:
         dmFill(painter, dmVideocam(), color);
         break;
     case DmGlyph::videocamOff:
         dmStroke(painter, dmVideocam(), color, 1.6);
-        dmStroke(painter, dmPolyline({ { 3, 3 }, { 21, 21 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 3, 3 }, { 21, 21 } }), color);
         break;
     case DmGlyph::playCircle: {
-        dmStroke(painter, dmCircle({ 12, 12 }, 9), color);
+        dmStroke(painter, IconPaths::circle({ 12, 12 }, 9), color);
         QPainterPath play;
         play.addPolygon(QPolygonF({ { 10, 8 }, { 16, 12 }, { 10, 16 } }));
         play.closeSubpath();
@@ -146,29 +120,29 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
         cone.addPolygon(QPolygonF({ { 3, 21 }, { 8, 8 }, { 16, 16 } }));
         cone.closeSubpath();
         dmStroke(painter, cone, color, 1.8);
-        dmStroke(painter, dmPolyline({ { 13, 4 }, { 12.5, 6.5 } }), color, 1.8);
-        dmStroke(painter, dmPolyline({ { 20, 11 }, { 17.5, 11.5 } }), color, 1.8);
-        dmStroke(painter, dmPolyline({ { 15, 9 }, { 19, 5 } }), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 13, 4 }, { 12.5, 6.5 } }), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 20, 11 }, { 17.5, 11.5 } }), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 15, 9 }, { 19, 5 } }), color, 1.8);
         break;
     }
     case DmGlyph::arrowOut:
-        dmStroke(painter, dmPolyline({ { 6, 18 }, { 18, 6 } }), color);
-        dmStroke(painter, dmPolyline({ { 9, 6 }, { 18, 6 }, { 18, 15 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 6, 18 }, { 18, 6 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 9, 6 }, { 18, 6 }, { 18, 15 } }), color);
         break;
     case DmGlyph::arrowIn:
-        dmStroke(painter, dmPolyline({ { 18, 6 }, { 6, 18 } }), color);
-        dmStroke(painter, dmPolyline({ { 6, 9 }, { 6, 18 }, { 15, 18 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 18, 6 }, { 6, 18 } }), color);
+        dmStroke(painter, IconPaths::polyline({ { 6, 9 }, { 6, 18 }, { 15, 18 } }), color);
         break;
     case DmGlyph::chatBubble: {
-        QPainterPath bubble = dmRounded(QRectF(3, 3.5, 18, 13.5), 3);
+        QPainterPath bubble = IconPaths::rounded(QRectF(3, 3.5, 18, 13.5), 3);
         bubble.addPolygon(QPolygonF({ { 7, 16.5 }, { 7, 21 }, { 12, 16.5 } }));
         dmStroke(painter, bubble.simplified(), color, 1.8);
         break;
     }
     case DmGlyph::smile:
-        dmStroke(painter, dmCircle({ 12, 12 }, 9), color, 1.8);
-        dmFill(painter, dmCircle({ 9, 10 }, 1.2), color);
-        dmFill(painter, dmCircle({ 15, 10 }, 1.2), color);
+        dmStroke(painter, IconPaths::circle({ 12, 12 }, 9), color, 1.8);
+        dmFill(painter, IconPaths::circle({ 9, 10 }, 1.2), color);
+        dmFill(painter, IconPaths::circle({ 15, 10 }, 1.2), color);
         {
             QPainterPath mouth;
             mouth.moveTo(8, 14);
@@ -177,10 +151,10 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
         }
         break;
     case DmGlyph::camera: {
-        QPainterPath body = dmRounded(QRectF(2.5, 6.5, 19, 13.5), 2.5);
+        QPainterPath body = IconPaths::rounded(QRectF(2.5, 6.5, 19, 13.5), 2.5);
         body.addRect(QRectF(8, 4, 8, 3));
         dmStroke(painter, body.simplified(), color, 1.6);
-        dmStroke(painter, dmCircle({ 12, 13 }, 3.5), color, 1.6);
+        dmStroke(painter, IconPaths::circle({ 12, 13 }, 3.5), color, 1.6);
         break;
     }
     }

@@ -1,8 +1,9 @@
 #include "packages/design_system/foundation/material_icons.h"
 
+#include "packages/design_system/foundation/icon_paths.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <cmath>
@@ -10,41 +11,10 @@
 
 namespace {
 
-QPainterPath stroked(
-    const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap, Qt::PenJoinStyle join = Qt::RoundJoin)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(cap);
-    stroker.setJoinStyle(join);
-    return stroker.createStroke(path).simplified();
-}
-
-QPainterPath polyline(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath circle(QPointF centre, double radius)
-{
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
-QPainterPath ring(QPointF centre, double radius, double width)
-{
-    return circle(centre, radius + width / 2).subtracted(circle(centre, radius - width / 2));
-}
+using IconPaths::circle;
+using IconPaths::polyline;
+using IconPaths::ring;
+using IconPaths::stroked;
 
 QPainterPath checkMark(double width)
 {

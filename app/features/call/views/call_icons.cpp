@@ -1,53 +1,21 @@
 #include "app/features/call/views/call_icons.h"
 
+#include "packages/design_system/foundation/icon_paths.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <optional>
 
 namespace {
 
-QPainterPath callIconStroke(const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(cap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
-
-QPainterPath callIconLine(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath callIconRing(const QPointF& centre, double radius, double width)
-{
-    QPainterPath ring;
-    ring.addEllipse(centre, radius + width / 2.0, radius + width / 2.0);
-    QPainterPath hole;
-    hole.addEllipse(centre, radius - width / 2.0, radius - width / 2.0);
-    return ring.subtracted(hole);
-}
-
 // The slash of the "off" icons, cut clear of what it crosses.
 QPainterPath callIconSlashed(const QPainterPath& shape)
 {
-    const QPainterPath slash = callIconLine({ { 3.5, 3.5 }, { 20.5, 20.5 } });
-    return shape.subtracted(callIconStroke(slash, 4.5)).united(callIconStroke(slash, 2.0));
+    const QPainterPath slash = IconPaths::polyline({ { 3.5, 3.5 }, { 20.5, 20.5 } });
+    return shape.subtracted(IconPaths::stroked(slash, 4.5)).united(IconPaths::stroked(slash, 2.0));
 }
 
 std::optional<MaterialIcon> callIconShared(CallIcon icon)
@@ -96,8 +64,8 @@ QPainterPath callIconPath(CallIcon icon)
         cradle.cubicTo(5.5, 14.8, 8.4, 17.5, 12.0, 17.5);
         cradle.cubicTo(15.6, 17.5, 18.5, 14.8, 18.5, 11.0);
         return callIconSlashed(
-            capsule.united(callIconStroke(cradle, 1.9))
-                .united(callIconStroke(callIconLine({ { 12, 17.5 }, { 12, 21.5 } }), 1.9, Qt::FlatCap)));
+            capsule.united(IconPaths::stroked(cradle, 1.9))
+                .united(IconPaths::stroked(IconPaths::polyline({ { 12, 17.5 }, { 12, 21.5 } }), 1.9, Qt::FlatCap)));
     }
     case CallIcon::videocam_off:
     case CallIcon::cameraswitch: {
@@ -112,18 +80,18 @@ QPainterPath callIconPath(CallIcon icon)
         if (icon == CallIcon::videocam_off)
             return callIconSlashed(body.united(lens));
         // Two arrows turning round each other on the camera's body.
-        QPainterPath arrows = callIconStroke(callIconLine({ { 6, 10.5 }, { 12, 10.5 } }), 1.4);
-        arrows.addPath(callIconStroke(callIconLine({ { 10.5, 9 }, { 12, 10.5 }, { 10.5, 12 } }), 1.4));
-        arrows.addPath(callIconStroke(callIconLine({ { 12, 13.5 }, { 6, 13.5 } }), 1.4));
-        arrows.addPath(callIconStroke(callIconLine({ { 7.5, 12 }, { 6, 13.5 }, { 7.5, 15 } }), 1.4));
+        QPainterPath arrows = IconPaths::stroked(IconPaths::polyline({ { 6, 10.5 }, { 12, 10.5 } }), 1.4);
+        arrows.addPath(IconPaths::stroked(IconPaths::polyline({ { 10.5, 9 }, { 12, 10.5 }, { 10.5, 12 } }), 1.4));
+        arrows.addPath(IconPaths::stroked(IconPaths::polyline({ { 12, 13.5 }, { 6, 13.5 } }), 1.4));
+        arrows.addPath(IconPaths::stroked(IconPaths::polyline({ { 7.5, 12 }, { 6, 13.5 }, { 7.5, 15 } }), 1.4));
         return body.united(lens).subtracted(arrows);
     }
     case CallIcon::expand_less:
-        return callIconStroke(callIconLine({ { 6, 15 }, { 12, 9 }, { 18, 15 } }), 2.2);
+        return IconPaths::stroked(IconPaths::polyline({ { 6, 15 }, { 12, 9 }, { 18, 15 } }), 2.2);
     case CallIcon::expand_more:
-        return callIconStroke(callIconLine({ { 6, 9 }, { 12, 15 }, { 18, 9 } }), 2.2);
+        return IconPaths::stroked(IconPaths::polyline({ { 6, 9 }, { 12, 15 }, { 18, 9 } }), 2.2);
     case CallIcon::chevron_left:
-        return callIconStroke(callIconLine({ { 15, 6 }, { 9, 12 }, { 15, 18 } }), 2.2);
+        return IconPaths::stroked(IconPaths::polyline({ { 15, 6 }, { 9, 12 }, { 15, 18 } }), 2.2);
     case CallIcon::chat_bubble_outline: {
         QPainterPath bubble;
         bubble.moveTo(4, 3.5);
@@ -132,12 +100,12 @@ QPainterPath callIconPath(CallIcon icon)
         bubble.lineTo(7.5, 16.5);
         bubble.lineTo(4, 20);
         bubble.closeSubpath();
-        return callIconStroke(bubble, 1.9);
+        return IconPaths::stroked(bubble, 1.9);
     }
     case CallIcon::casino_outlined: {
         QPainterPath die;
         die.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2.5, 2.5);
-        path = callIconStroke(die, 1.9);
+        path = IconPaths::stroked(die, 1.9);
         for (const QPointF& pip : { QPointF(8, 8), QPointF(12, 12), QPointF(16, 16), QPointF(16, 8), QPointF(8, 16) })
             path.addEllipse(pip, 1.5, 1.5);
         return path;
@@ -151,12 +119,12 @@ QPainterPath callIconPath(CallIcon icon)
             QPainterPath arc;
             arc.arcMoveTo(QRectF(12 - radius, 18 - radius, 2 * radius, 2 * radius), 45);
             arc.arcTo(QRectF(12 - radius, 18 - radius, 2 * radius, 2 * radius), 45, 90);
-            path.addPath(callIconStroke(arc, 2.0));
+            path.addPath(IconPaths::stroked(arc, 2.0));
         }
         QPainterPath outer;
         outer.arcMoveTo(QRectF(-1.5, 4.5, 27, 27), 45);
         outer.arcTo(QRectF(-1.5, 4.5, 27, 27), 45, 90);
-        path.addPath(callIconStroke(outer, 2.0));
+        path.addPath(IconPaths::stroked(outer, 2.0));
         path.addEllipse(QPointF(12, 18.5), 1.8, 1.8);
         return path;
     }
@@ -172,7 +140,8 @@ QPainterPath callIconPath(CallIcon icon)
             bump.addEllipse(QPointF(0, -7.5), 3.0, 3.0);
             seal = seal.united(turn.map(bump));
         }
-        return seal.subtracted(callIconStroke(callIconLine({ { 8.2, 12.2 }, { 10.8, 14.8 }, { 16, 9.5 } }), 2.0));
+        return seal.subtracted(
+            IconPaths::stroked(IconPaths::polyline({ { 8.2, 12.2 }, { 10.8, 14.8 }, { 16, 9.5 } }), 2.0));
     }
     case CallIcon::all_inclusive: {
         QPainterPath loop;
@@ -181,12 +150,12 @@ QPainterPath callIconPath(CallIcon icon)
         loop.cubicTo(3.5, 16.0, 9.5, 15.5, 12, 12);
         loop.cubicTo(14.5, 8.5, 20.5, 8.0, 20.5, 12.0);
         loop.cubicTo(20.5, 16.0, 14.5, 15.5, 12, 12);
-        return callIconStroke(loop, 2.0);
+        return IconPaths::stroked(loop, 2.0);
     }
     case CallIcon::timer_off: {
-        QPainterPath clock = callIconRing(QPointF(12, 13.5), 7.5, 1.9);
-        clock.addPath(callIconStroke(callIconLine({ { 9.5, 2.5 }, { 14.5, 2.5 } }), 1.9));
-        clock.addPath(callIconStroke(callIconLine({ { 12, 13.5 }, { 12, 9.5 } }), 1.9));
+        QPainterPath clock = IconPaths::ring(QPointF(12, 13.5), 7.5, 1.9);
+        clock.addPath(IconPaths::stroked(IconPaths::polyline({ { 9.5, 2.5 }, { 14.5, 2.5 } }), 1.9));
+        clock.addPath(IconPaths::stroked(IconPaths::polyline({ { 12, 13.5 }, { 12, 9.5 } }), 1.9));
         return callIconSlashed(clock);
     }
     case CallIcon::volume_up:
@@ -205,7 +174,7 @@ QPainterPath callIconPath(CallIcon icon)
             const QRectF box(12 - radius, 12 - radius, 2 * radius, 2 * radius);
             wave.arcMoveTo(box, -50);
             wave.arcTo(box, -50, 100);
-            speaker.addPath(callIconStroke(wave, 1.9));
+            speaker.addPath(IconPaths::stroked(wave, 1.9));
         }
         return speaker;
     }
@@ -228,14 +197,14 @@ QPainterPath callIconPath(CallIcon icon)
     case CallIcon::featured_video: {
         QPainterPath frame;
         frame.addRoundedRect(QRectF(2.5, 4, 19, 16), 1.5, 1.5);
-        path = callIconStroke(frame, 1.9);
+        path = IconPaths::stroked(frame, 1.9);
         path.addRect(QRectF(5, 6.5, 8.5, 6));
         return path;
     }
     case CallIcon::favorite:
         return callIconHeart();
     case CallIcon::favorite_border:
-        return callIconStroke(callIconHeart(), 2.0);
+        return IconPaths::stroked(callIconHeart(), 2.0);
     default:
         return path;
     }
