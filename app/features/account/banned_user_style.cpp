@@ -20,14 +20,11 @@ TextStyle bannedText(double size, int weight, const QColor& color, double height
 
 BannedUserStyle bannedUserStyle()
 {
-    constexpr QRgb kNight = 0xFF111116;
-    constexpr QRgb kNightPlum = 0xFF1E0C16;
-    constexpr QRgb kWhite = 0xFFFFFFFF;
-    constexpr QRgb kDialogText = 0xFF4B5563;
+    constexpr QRgb kWhite = AppColors::white;
     const QColor white = argb(kWhite);
     return {
-        .backgroundTop = argb(kNight),
-        .backgroundBottom = argb(kNightPlum),
+        .backgroundTop = argb(AppColors::bannedNight),
+        .backgroundBottom = argb(AppColors::bannedNightPlum),
         .accent = argb(AppColors::error),
         .accentDisc = bannedAlpha(AppColors::error, 0.14),
         .discSize = 112,
@@ -52,7 +49,7 @@ BannedUserStyle bannedUserStyle()
         .maxContentWidth = 440,
         .emailFill = bannedAlpha(BrandColors::magenta, 0.08),
         .emailText = bannedText(15, 600, argb(BrandColors::magenta)),
-        .dialogText = bannedText(14, 400, argb(kDialogText), 1.45),
+        .dialogText = bannedText(14, 400, argb(AppColors::dialogGreyText), 1.45),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/connect/waiting_radar.h"
 
+#include "packages/design_system/tokens/app_colors.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -21,7 +22,7 @@ void paintPersonSearch(QPainter& painter, const QRectF& rect)
     painter.translate(rect.topLeft());
     painter.scale(rect.width() / 24.0, rect.height() / 24.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(argb(AppColors::white));
     painter.drawEllipse(QPointF(10, 8), 4, 4);
     QPainterPath body;
     body.moveTo(10.35, 14.01);
@@ -30,7 +31,7 @@ void paintPersonSearch(QPainter& painter, const QRectF& rect)
     body.lineTo(11.54, 20);
     body.cubicTo(9.07, 17.24, 10.31, 14.11, 10.35, 14.01);
     painter.drawPath(body);
-    QPen lens(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap);
+    QPen lens(argb(AppColors::white), 1.8, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(lens);
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(16.5, 16.5), 3, 3);

@@ -1,5 +1,6 @@
 #include "app/features/social/dm_icon_button.h"
 
+#include "packages/design_system/tokens/app_colors.h"
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -8,7 +9,7 @@ DmIconButton::DmIconButton(Icon icon, int diameter, double glyphSize, QWidget* p
     , m_icon(icon)
     , m_diameter(diameter)
     , m_glyphSize(glyphSize)
-    , m_color(Qt::black)
+    , m_color(argb(AppColors::black))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);

@@ -155,4 +155,9 @@ struct AppColors {
     // The profile editor's dark sheets and its failed-request red.
     static constexpr QRgb sheetDark = 0xFF1C1C1E;
     static constexpr QRgb lightRed = 0xFFEF5350;
+
+    // The banned screen's night sky and its appeal dialog's grey text.
+    static constexpr QRgb bannedNight = 0xFF111116;
+    static constexpr QRgb bannedNightPlum = 0xFF1E0C16;
+    static constexpr QRgb dialogGreyText = 0xFF4B5563;
 };

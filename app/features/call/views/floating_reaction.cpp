@@ -3,6 +3,7 @@
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QPainter>
 
@@ -100,9 +101,9 @@ void FloatingReaction::paintEvent(QPaintEvent*)
     // A soft shadow under the emoji.
     painter.save();
     painter.setOpacity(frame.opacity * 0.26);
-    painter.setPen(Qt::black);
+    painter.setPen(argb(AppColors::black));
     painter.drawText(text.translated(0, 2), Qt::AlignCenter, m_emoji);
     painter.restore();
-    painter.setPen(Qt::black);
+    painter.setPen(argb(AppColors::black));
     painter.drawText(text, Qt::AlignCenter, m_emoji);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/call/views/call_icons.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QColor>
 #include <QWidget>
@@ -20,7 +21,7 @@ public:
         double borderWidth = 0.5;
         CallIcon icon = CallIcon::expand_less;
         double iconSize = 28.0;
-        QColor iconColor = Qt::white;
+        QColor iconColor = argb(AppColors::white);
     };
 
     GlassCircle(const Look& look, std::function<void()> onTap, QWidget* parent = nullptr);
