@@ -488,16 +488,23 @@ QCoro::Task<> ChatHomeState::sendCurrentMessage(QString inputMethod)
 
     ChatDisplayMessagesResponse user;
     user.messageText = message;
-    user.timestamp = nowMilliseconds();
     user.imagePath = imagePath;
-    appendRecord(user);
+    m_pendingImage.reset();
+    startExchange(std::move(user), std::move(imageBase64));
+}
+
+// The user's record and its "processing" reply go in together, then the reply is asked for.
+void ChatHomeState::startExchange(ChatDisplayMessagesResponse user, std::optional<QString> imageBase64)
+{
+    user.timestamp = nowMilliseconds();
+    const QString message = user.messageText.value_or(QString());
+    appendRecord(std::move(user));
     appendRecord(replyPlaceholder());
     emit changed();
     scrollToBottom();
     m_pageActive = true;
-    talkToTalvio(message, imageBase64);
+    talkToTalvio(message, std::move(imageBase64));
     textController()->clear();
-    m_pendingImage.reset();
     emit changed();
 }
 
@@ -526,16 +533,8 @@ QCoro::Task<> ChatHomeState::sendOnTap()
             return;
         ChatDisplayMessagesResponse user;
         user.messageText = dictated;
-        user.timestamp = nowMilliseconds();
         user.sessionId = m_sessionId;
-        appendRecord(user);
-        appendRecord(replyPlaceholder());
-        emit changed();
-        scrollToBottom();
-        m_pageActive = true;
-        talkToTalvio(dictated);
-        textController()->clear();
-        emit changed();
+        startExchange(std::move(user));
     };
     if (!m_sessionId.isEmpty()) {
         send(text);

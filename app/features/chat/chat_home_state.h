@@ -161,6 +161,7 @@ private:
 
     // The list and its keys change together.
     Key appendRecord(ChatDisplayMessagesResponse record);
+    void startExchange(ChatDisplayMessagesResponse user, std::optional<QString> imageBase64 = std::nullopt);
     void replaceRecords(Messages records, bool prepend);
     int indexOf(Key key) const;
     ChatDisplayMessagesResponse* recordOf(Key key);
