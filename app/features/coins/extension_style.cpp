@@ -24,7 +24,8 @@ ExtensionStyle extensionStyle(bool dark)
     const QColor foreground = argb(dark ? AppColors::white : AppColors::darkText);
     const QColor muted = argb(dark ? AppColors::white60 : AppColors::greyText);
     return {
-        .panel = argb(dark ? AppColors::coinSheet : AppColors::white),
+        .panel = dark ? argb(AppColors::coinSheet) : extensionTint(AppColors::white, 0.9),
+        .panelBlurSigma = dark ? 0.0 : 20.0,
         .handle = argb(dark ? AppColors::white30 : AppColors::line),
         .panelRadius = 24,
         .sidePadding = 20,
