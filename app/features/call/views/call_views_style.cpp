@@ -140,6 +140,16 @@ CallViewsStyle callViewsStyle()
         .tileFadeMs = 350,
         .arrangementFadeMs = 400,
 
+        .pickerPanel = white,
+        .pickerTileFill = argb(AppColors::paleGrey),
+        .pickerTitle = callViewsText(FontFamilies::poppins, 18, 600, argb(AppColors::darkText)),
+        .pickerRadius = 20,
+        .pickerInset = 20,
+        .pickerGap = 12,
+        .pickerTitleHeight = 32,
+        .pickerMaxWidth = 600,
+        .pickerEmojiPoints = 32,
+
         .longPressMs = 500,
     };
 }

@@ -134,6 +134,17 @@ struct CallViewsStyle {
     qint64 tileFadeMs;
     qint64 arrangementFadeMs;
 
+    // ---- reactions picker ----
+    QColor pickerPanel;
+    QColor pickerTileFill;
+    TextStyle pickerTitle;
+    int pickerRadius;
+    int pickerInset;
+    int pickerGap;
+    int pickerTitleHeight;
+    int pickerMaxWidth;
+    double pickerEmojiPoints;
+
     // The long press of taps that take one.
     qint64 longPressMs;
 
