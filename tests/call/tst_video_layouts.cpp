@@ -279,7 +279,7 @@ private slots:
         QTest::newRow("window at the top left")
             << QSizeF(400, 800) << topLeft << QList<int> { topRight } << QList<QRectF> { QRectF(200, 0, 200, 240) };
         QTest::newRow("wide window, right edge") << QSizeF(1280, 720) << topLeft << QList<int> { topRight }
-                                     << QList<QRectF> { QRectF(1280 - 200, 0, 200, 240) };
+                                                 << QList<QRectF> { QRectF(1280 - 200, 0, 200, 240) };
         QTest::newRow("stored bottom corner: both")
             << QSizeF(400, 800) << int(PiPCorner::bottomLeft) << QList<int> { topLeft, topRight }
             << QList<QRectF> { QRectF(0, 0, 200, 240), QRectF(200, 0, 200, 240) };

@@ -3,6 +3,7 @@
 #include "app/features/call/views/video_placeholder.h"
 #include "app/features/call/views/video_tile.h"
 #include "app/platform/plugin_registry.h"
+#include "tests/call/call_test_images.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fake_meeting_client.h"
 #include "tests/support/log_capture.h"
@@ -10,7 +11,6 @@
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,16 +141,7 @@ private slots:
         VirtualClock clock;
         FakeHttpServer server;
         QVERIFY(server.listen());
-        QImage picture(30, 40, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        FakeResponse served;
-        served.headers = { { "Content-Type", "image/png" } };
-        served.body = png;
-        server.on("GET", "/avatars/maya.png", served);
+        server.on("GET", "/avatars/maya.png", callPngResponse(QSize(30, 40), Qt::blue));
         if (withImage)
             participant.insert("imageUrl", server.url("/avatars/maya.png"));
 

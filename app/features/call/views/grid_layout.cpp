@@ -3,7 +3,6 @@
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/glass_circle.h"
 #include "app/features/call/views/grid_tile.h"
-#include "packages/core/haptics/haptic_feedback.h"
 
 #include <QPainter>
 
@@ -15,21 +14,8 @@ GridLayout::GridLayout(Inputs inputs, QWidget* parent)
 {
     for (const QVariantMap& participant : m_inputs.config.participants)
         m_tiles << new GridTile(m_inputs.config, participant, this);
-    if (showsSwitch(int(m_inputs.config.participants.size()), m_inputs.isGroupRoom)) {
-        const CallViewsStyle& style = CallViewsStyle::standard();
-        m_switch = new GlassCircle(
-            { .diameter = double(style.switchButtonSize),
-                .borderColor = style.glassBorder,
-                .borderWidth = style.glassBorderWidth,
-                .icon = CallIcon::featured_video,
-                .iconSize = double(style.switchIconSize) },
-            [this] {
-                HapticFeedback::lightImpact();
-                if (m_inputs.onShowPinned)
-                    m_inputs.onShowPinned();
-            },
-            this);
-    }
+    if (showsSwitch(int(m_inputs.config.participants.size()), m_inputs.isGroupRoom))
+        m_switch = GlassCircle::layoutSwitch(CallIcon::featured_video, m_inputs.onShowPinned, this);
 }
 
 GridLayout::Geometry GridLayout::geometry(int count, const QSizeF& area, double bottomInset)
@@ -57,11 +43,8 @@ void GridLayout::resizeEvent(QResizeEvent*)
     const Geometry layout = geometry(int(m_tiles.size()), QSizeF(size()));
     for (int i = 0; i < m_tiles.size(); ++i)
         m_tiles[i]->setGeometry(layout.cells[i].toRect());
-    if (m_switch) {
-        const int inset = CallViewsStyle::standard().layoutGap;
-        m_switch->move(width() - inset - m_switch->width(), inset);
-        m_switch->raise();
-    }
+    if (m_switch)
+        m_switch->placeTopRight(CallViewsStyle::standard().layoutGap);
 }
 
 void GridLayout::paintEvent(QPaintEvent*)

@@ -48,7 +48,6 @@ PinnedLayout::PinnedLayout(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
 {
-    const CallViewsStyle& style = CallViewsStyle::standard();
     const QList<QVariantMap>& people = m_inputs.config.participants;
     const int count = int(people.size());
     m_focused = focusedIndex(m_inputs.focusedParticipantIndex, count);
@@ -88,20 +87,8 @@ PinnedLayout::PinnedLayout(Inputs inputs, QWidget* parent)
         m_indices << index;
     }
 
-    if (showsSwitch(count, m_inputs.isGroupRoom)) {
-        m_switch = new GlassCircle(
-            { .diameter = double(style.switchButtonSize),
-                .borderColor = style.glassBorder,
-                .borderWidth = style.glassBorderWidth,
-                .icon = CallIcon::grid_view,
-                .iconSize = double(style.switchIconSize) },
-            [this] {
-                HapticFeedback::lightImpact();
-                if (m_inputs.onShowGrid)
-                    m_inputs.onShowGrid();
-            },
-            this);
-    }
+    if (showsSwitch(count, m_inputs.isGroupRoom))
+        m_switch = GlassCircle::layoutSwitch(CallIcon::grid_view, m_inputs.onShowGrid, this);
 }
 
 int PinnedLayout::focusedIndex(int focusedParticipantIndex, int count)
@@ -153,9 +140,6 @@ void PinnedLayout::resizeEvent(QResizeEvent*)
         contentHeight = std::max(contentHeight, layout.thumbnails[i].bottom());
     }
     m_stripContent->resize(width(), int(contentHeight + CallViewsStyle::standard().layoutGap));
-    if (m_switch) {
-        const int inset = CallViewsStyle::standard().layoutGap;
-        m_switch->move(width() - inset - m_switch->width(), inset);
-        m_switch->raise();
-    }
+    if (m_switch)
+        m_switch->placeTopRight(CallViewsStyle::standard().layoutGap);
 }
