@@ -7,12 +7,12 @@
 // Run a release build by hand: build/release/bench/talvio-bench-dm-conversation
 
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/models/dm_content.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QListView>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -85,11 +85,11 @@ struct BenchScreen {
         screen->show();
         QCoreApplication::processEvents();
     }
-    QListView* list() const { return screen->listView(); }
+    DmMessageListView* list() const { return screen->listView(); }
     // The layout the next frame needs after a change of the list, and the visible rows painted.
     void frame()
     {
-        list()->doItemsLayout();
+        list()->layoutNow();
         paint();
     }
     // A scroll moves the rows already laid out: only the visible ones are painted.
