@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -101,14 +102,17 @@ struct BenchScreen {
 void BM_LoadConversation(benchmark::State& state)
 {
     const QList<DMMessage> messages = benchConversation(kMessages);
+    // The screen of the previous run goes while the clock is stopped: closing is not loading.
+    std::optional<BenchScreen> bench;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchScreen bench;
+        bench.reset();
+        bench.emplace();
         state.ResumeTiming();
-        bench.screen->controller()->showLoaded(messages, kBenchMe);
-        bench.frame();
-        bench.list()->verticalScrollBar()->setValue(bench.list()->verticalScrollBar()->maximum());
-        bench.frame();
+        bench->screen->controller()->showLoaded(messages, kBenchMe);
+        bench->frame();
+        bench->list()->verticalScrollBar()->setValue(bench->list()->verticalScrollBar()->maximum());
+        bench->frame();
     }
 }
 BENCHMARK(BM_LoadConversation)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -183,15 +187,17 @@ BENCHMARK(BM_SearchTyped)->Unit(benchmark::kMicrosecond);
 void BM_FirstSearchLetter(benchmark::State& state)
 {
     const QList<DMMessage> messages = benchConversation(kMessages);
+    std::optional<BenchScreen> bench;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchScreen bench;
-        bench.screen->controller()->showLoaded(messages, kBenchMe);
-        bench.frame();
-        bench.screen->controller()->toggleMessageSearch();
+        bench.reset();
+        bench.emplace();
+        bench->screen->controller()->showLoaded(messages, kBenchMe);
+        bench->frame();
+        bench->screen->controller()->toggleMessageSearch();
         state.ResumeTiming();
-        bench.screen->controller()->setSearchText(QStringLiteral("c"));
-        bench.frame();
+        bench->screen->controller()->setSearchText(QStringLiteral("c"));
+        bench->frame();
     }
 }
 BENCHMARK(BM_FirstSearchLetter)->Unit(benchmark::kMillisecond)->Iterations(5);
