@@ -314,6 +314,10 @@ private slots:
         profile()["handle"] = handle.isEmpty() ? Json(nullptr) : Json(handle.toStdString());
         profile()["first_name"] = firstName.isNull() ? Json(nullptr) : Json(firstName.toStdString());
         profile()["last_name"] = lastName.toStdString();
+        // With a stored photo address the shell the gate leaves for asks for no user record of
+        // its own, so the record read here is the handle generation's.
+        Preferences::instance().setString(
+            QStringLiteral("profile_image_url"), QStringLiteral("https://cdn.talvio.app/p.png"));
         server().clearRequests();
 
         runGate(openStack());

@@ -25,12 +25,12 @@ void shellLog(const QString& line)
     qDebug().noquote() << "[ChatHomeWrapper] " + line;
 }
 
-bool isPresent(const std::optional<QString>& text)
+bool shellHasText(const std::optional<QString>& text)
 {
     return text && !text->isEmpty();
 }
 
-QColor blendColors(const QColor& from, const QColor& to, double t)
+QColor shellBlend(const QColor& from, const QColor& to, double t)
 {
     const auto mix = [t](double a, double b) { return a + (b - a) * t; };
     return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF())),
@@ -45,7 +45,7 @@ ChatHomeWrapperState::ChatHomeWrapperState(
     : QObject(parent)
     , m_currentSessionId(std::move(sessionId))
     , m_initialMessage(std::move(initialMessage))
-    , m_hasSession(isPresent(m_currentSessionId))
+    , m_hasSession(shellHasText(m_currentSessionId))
     , m_currentPageIndex(firstPageFor(m_currentSessionId))
     , m_previousPageIndex(m_currentPageIndex)
     , m_tabIndex(m_currentPageIndex)
@@ -67,7 +67,7 @@ void ChatHomeWrapperState::start()
 
 int ChatHomeWrapperState::firstPageFor(const std::optional<QString>& sessionId)
 {
-    return isPresent(sessionId) ? chatPage : connectPage;
+    return shellHasText(sessionId) ? chatPage : connectPage;
 }
 
 QString ChatHomeWrapperState::tabName(int page)
@@ -114,8 +114,8 @@ QColor ChatHomeWrapperState::tabColor(int tab, double v, double s, bool dark)
     const double d = std::abs(std::clamp(v, 0.0, kTabCount - 1.0) - tab);
     const double t = std::clamp(1.0 - d, 0.0, 1.0);
     const QColor base = argb(dark ? AppColors::lightGrey : AppColors::greyText);
-    const QColor toWhite = blendColors(base, Qt::white, t * t * (3.0 - 2.0 * t));
-    return blendColors(base, toWhite, 1.0 - s);
+    const QColor toWhite = shellBlend(base, Qt::white, t * t * (3.0 - 2.0 * t));
+    return shellBlend(base, toWhite, 1.0 - s);
 }
 
 QCoro::Task<> ChatHomeWrapperState::checkGuestMode()
@@ -126,7 +126,7 @@ QCoro::Task<> ChatHomeWrapperState::checkGuestMode()
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         if (!self)
             co_return;
-        const bool stored = isPresent(token) && isPresent(userId);
+        const bool stored = shellHasText(token) && shellHasText(userId);
         const bool signedIn = co_await AuthApi::isLoggedIn();
         if (!self)
             co_return;
@@ -148,15 +148,15 @@ QCoro::Task<> ChatHomeWrapperState::checkGuestMode()
                 const UserModel user = co_await UserService::getUserData(*userId, token);
                 if (!self)
                     co_return;
-                if (isPresent(user.avatarUrl)) {
+                if (shellHasText(user.avatarUrl)) {
                     avatar = *user.avatarUrl;
                     prefs.setString(QStringLiteral("profile_image_url"), avatar);
                 }
-                if (first.isEmpty() && isPresent(user.firstName)) {
+                if (first.isEmpty() && shellHasText(user.firstName)) {
                     first = *user.firstName;
                     prefs.setString(QStringLiteral("first_name"), first);
                 }
-                if (last.isEmpty() && isPresent(user.lastName)) {
+                if (last.isEmpty() && shellHasText(user.lastName)) {
                     last = *user.lastName;
                     prefs.setString(QStringLiteral("last_name"), last);
                 }
@@ -347,6 +347,6 @@ void ChatHomeWrapperState::onSessionSelected(const SessionsData& session)
     mixpanelAnalytics().track(QStringLiteral("session_selected_from_history_tab"),
         QVariantMap { { QStringLiteral("session_id"), session.sessionId.value_or(QString()) },
             { QStringLiteral("session_title"), session.title.value_or(QString()) } });
-    if (isPresent(session.sessionId))
+    if (shellHasText(session.sessionId))
         emit sessionDetailRequested(*session.sessionId, session.title.value_or(QString()));
 }

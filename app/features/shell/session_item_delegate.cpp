@@ -4,6 +4,7 @@
 #include "app/features/shell/shell_style.h"
 #include "packages/design_system/foundation/text_painter.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 namespace {
@@ -16,17 +17,20 @@ constexpr double kSpinnerRowHeight = 56.0;
 QSize SessionItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ShellStyle style = ShellStyle::current();
+    // The list's own width: the option's rectangle is not laid out yet when rows are measured.
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    const int width = view ? view->viewport()->width() : option.rect.width();
     if (index.data(SessionListModel::SpinnerRole).toBool())
-        return { option.rect.width(), int(kSpinnerRowHeight) };
+        return { width, int(kSpinnerRowHeight) };
     const bool current = index.data(SessionListModel::CurrentRole).toBool();
-    const double textWidth = option.rect.width() - 2 * style.itemPadding;
+    const double textWidth = width - 2 * style.itemPadding;
     TextPainter title(
         index.data(SessionListModel::TitleRole).toString(), current ? style.activeTitle : style.inactiveTitle, 2);
     title.layout(textWidth);
     TextPainter time(index.data(SessionListModel::TimeRole).toString(), style.inactiveTime, 1);
     time.layout(textWidth);
     const double height = 2 * style.itemPadding + title.size().height() + kTitleTimeGap + time.size().height();
-    return { option.rect.width(), qCeil(height + style.itemSpacing) };
+    return { width, qCeil(height + style.itemSpacing) };
 }
 
 void SessionItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
