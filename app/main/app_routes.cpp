@@ -8,7 +8,7 @@
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/navigation/side_navigation_screen.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"

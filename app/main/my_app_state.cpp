@@ -8,7 +8,7 @@
 #include "app/features/social/dm_chat_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/connect/party_lobby_screen.h"
 #include "app/screens/connect/room_browser_screen.h"

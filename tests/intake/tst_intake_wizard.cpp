@@ -8,7 +8,7 @@
 #include "app/features/intake/intake_radio_page.h"
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_wizard.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/account/notification_permission_screen.h"
 #include "app/services/api/intake/intake_service.h"
 #include "app/utils/preferences.h"

@@ -8,7 +8,7 @@
 #include "app/main/my_app.h"
 #include "app/main/my_app_state.h"
 #include "app/providers/language_provider.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/screens/connect/party_lobby_screen.h"

@@ -6,7 +6,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/party_lobby_screen.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/phone_verification_service.h"

@@ -63,6 +63,8 @@ struct AppColors {
     // Coins and the page behind a payment's result, dark at any hour.
     static constexpr QRgb coinGold = 0xFFF5B942;
     static constexpr QRgb nightPage = 0xFF0D0D0D;
+    // The signed-in shell's tab track at night.
+    static constexpr QRgb midnightNavy = 0xFF1A1A2E;
     // The get-coins sheet's panel and its plain pack cards.
     static constexpr QRgb coinSheet = 0xFF161618;
     static constexpr QRgb coinCard = 0xFF222226;
