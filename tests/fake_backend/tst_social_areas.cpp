@@ -129,7 +129,8 @@ QPair<int, QByteArray> socialAreasGet(const QString& address)
     QNetworkRequest request { QUrl(address) };
     request.setTransferTimeout(5000);
     QNetworkReply* reply = network.get(request);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 6000);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 6000))
+        return { -1, QByteArray() };
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray type
         = status == 200 && !reply->readAll().isEmpty() ? reply->rawHeader("Content-Type") : QByteArray();
