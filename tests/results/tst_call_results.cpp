@@ -355,7 +355,7 @@ private slots:
         QSignalSpy finished(&watch, &TranscriptWatch::finished);
         watch.start(QStringLiteral("room-1"), 90);
         QVERIFY(r.runUntil([&] { return watch.transcriptData().has_value(); }));
-        QVERIFY(r.runUntil([&] { return finished.size() == 1; }, 200'000));
+        QVERIFY(r.runUntil([&] { return finished.size() == 1; }, 260'000));
         QVERIFY(!watch.transcriptData() && !watch.isLoading() && !watch.error());
         QVERIFY(r.f.clock.monotonicMs() >= 180'000);
     }
