@@ -7,6 +7,7 @@
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+#include "app/features/results/call_results_by_hand.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/party_join_by_code_screen.h"
@@ -81,6 +82,8 @@ QWidget* generate(const RouteSettings& settings)
         return new PaymentResultScreen(false);
     if (path == QLatin1String(MatchmakingByHand::kPath))
         return MatchmakingByHand::open(uri);
+    if (path == QLatin1String(CallResultsByHand::kPath))
+        return CallResultsByHand::open(uri);
     return nullptr;
 }
 

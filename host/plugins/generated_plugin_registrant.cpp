@@ -12,6 +12,7 @@
 #include "host/plugins/media_recorder_audio_recorder.h"
 #include "host/plugins/multimedia_camera.h"
 #include "host/plugins/network_connectivity.h"
+#include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_package_info.h"
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "host/plugins/standard_path_provider.h"
@@ -63,5 +64,6 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<JsonFileKeyValueStore>(registry, "SharedPreferencesPlugin");
     add<UnavailableSpeechRecognizer>(registry, "SpeechToTextPlugin");
     add<DesktopUrlLauncher>(registry, "UrlLauncherPlugin");
+    add<QtNetworkVideoPlayerPlugin>(registry, "VideoPlayerPlugin");
     add<DBusWakeLock>(registry, "WakelockPlugin");
 }
