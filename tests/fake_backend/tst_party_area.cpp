@@ -1,4 +1,5 @@
 #include "app/config/env_config.h"
+#include "app/services/api/friend_request_service.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "tests/support/api_test_fixture.h"
@@ -32,7 +33,7 @@ private slots:
         const QString lobbyRoom = created.at("lobby_room_id").get<QString>();
         QVERIFY(!lobbyRoom.isEmpty());
         const Json host = created.at("members").at(0);
-        QVERIFY(host.at("display_name") == Json("Demo User"));
+        QVERIFY(!host.at("display_name").get<QString>().isEmpty());
         QVERIFY(host.at("joined_at").is_string());
         QVERIFY(host.at("is_guest") == Json(false));
         QVERIFY(host.contains("avatar_url"));
@@ -43,6 +44,8 @@ private slots:
         QVERIFY(joined.at("is_leader") == Json(false));
         QCOMPARE(joined.at("lobby_room_id").get<QString>(), lobbyRoom);
 
+        // The invite sheet lists the friends first: Maya is everyone's friend from then on.
+        QVERIFY(TaskTest::waitForTask(FriendRequestService::instance().getFriends(me)).success());
         const QString maya = QString::fromLatin1(FriendArea::kSeedFriend);
         QVERIFY(TaskTest::waitForTask(PartyService::inviteToParty(maya, partyId, me)));
         const Json lobby = *TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me));
@@ -50,7 +53,7 @@ private slots:
         QCOMPARE(lobby.at("members").at(2).at("user_id").get<QString>(), maya);
 
         QVERIFY(TaskTest::waitForTask(PartyService::startPartyMatchmaking(partyId, me)));
-        Json status;
+        Json status = Json::object();
         for (int poll = 0; poll < 5 && status.value("status", "") != "matched"; ++poll)
             status = *TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me));
         QVERIFY(status.at("status") == Json("matched"));

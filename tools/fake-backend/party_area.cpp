@@ -2,6 +2,7 @@
 
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_routes.h"
+#include "tools/fake-backend/friend_area.h"
 #include "tools/fake-backend/video_room_area.h"
 
 FAKE_BACKEND_AREA(PartyArea);
@@ -66,6 +67,7 @@ QString PartyArea::openLobbyInviting(
     party.createdAt = IsoDateTime::now().toUtc();
     Member host = newMember(hostId);
     host.username = hostName;
+    host.displayName = hostName;
     party.members.append(host);
     party.invited.append(userId);
     party.lobbyRoomId = m_backend->area<VideoRoomArea>().openRoom(
@@ -251,6 +253,7 @@ PartyArea::Member PartyArea::newMember(const QString& userId) const
     const FakeRoutes::Person person = FakeRoutes::someone(*m_backend, userId);
     return Member { .userId = userId,
         .username = person.name(),
+        .displayName = person.name(),
         .avatarUrl = person.avatarUrl,
         .joinedAt = IsoDateTime::now().toUtc() };
 }
@@ -262,7 +265,8 @@ void PartyArea::admitInvitedMadeUpFriends(Party& party)
     for (const QString& userId : std::as_const(party.invited)) {
         if (int(party.members.size()) >= kMaxMembers)
             return;
-        if (!isMember(party, userId) && FakeRoutes::someone(*m_backend, userId).madeUp)
+        if (!isMember(party, userId) && FakeRoutes::someone(*m_backend, userId).madeUp
+            && m_backend->area<FriendArea>().areFriends(party.hostUserId, userId))
             party.members.append(newMember(userId));
     }
 }
@@ -272,7 +276,7 @@ PartyArea::Json PartyArea::toJson(const Party& party) const
     Json members = Json::array();
     for (const Member& member : party.members) {
         members.push_back({ { "user_id", member.userId.toStdString() },
-            { "display_name", member.username.toStdString() }, { "username", member.username.toStdString() },
+            { "display_name", member.displayName.toStdString() }, { "username", member.username.toStdString() },
             { "avatar_url", member.avatarUrl ? Json(member.avatarUrl->toStdString()) : Json(nullptr) },
             { "joined_at", member.joinedAt.toString().toStdString() }, { "is_guest", false },
             { "is_host", member.userId == party.hostUserId }, { "is_muted", party.muted.contains(member.userId) } });

@@ -41,6 +41,8 @@ private:
     struct Member {
         QString userId;
         QString username;
+        // The name other members see: the person's profile name.
+        QString displayName;
         std::optional<QString> avatarUrl;
         IsoDateTime joinedAt;
     };
@@ -73,7 +75,7 @@ private:
 
     Json toJson(const Party& party) const;
     Member newMember(const QString& userId) const;
-    // Made-up friends who were invited come in on their own.
+    // Made-up friends of the host who were invited come in on their own.
     void admitInvitedMadeUpFriends(Party& party);
     static bool isMember(const Party& party, const QString& userId);
     Party* find(const RecordedRequest& request);
