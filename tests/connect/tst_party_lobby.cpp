@@ -1,4 +1,5 @@
 #include "app/features/connect/party_lobby_controller.h"
+#include "app/services/api/friend_request_service.h"
 #include "app/services/api/party_service.h"
 #include "app/services/call/chime_service.h"
 #include "tests/connect/party_rig.h"
@@ -91,6 +92,8 @@ private slots:
         QCOMPARE(lobby->members().size(), 1);
         QCOMPARE(lobby->leaderIndex(), 0);
 
+        // The invite sheet lists the friends first: Maya is everyone's friend from then on.
+        QVERIFY(TaskTest::waitForTask(FriendRequestService::instance().getFriends(token)).success());
         const QString maya = QString::fromLatin1(FriendArea::kSeedFriend);
         QVERIFY(TaskTest::waitForTask(PartyService::inviteToParty(maya, *lobby->partyId(), token)));
         QVERIFY(settle([&] { return lobby->members().size() == 2; }));
