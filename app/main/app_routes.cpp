@@ -7,10 +7,11 @@
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+#include "app/features/connect/party_join_by_code_screen.h"
+#include "app/features/connect/party_lobby_by_hand.h"
 #include "app/features/results/call_results_by_hand.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
-#include "app/screens/connect/party_join_by_code_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
@@ -84,6 +85,8 @@ QWidget* generate(const RouteSettings& settings)
         return MatchmakingByHand::open(uri);
     if (path == QLatin1String(CallResultsByHand::kPath))
         return CallResultsByHand::open(uri);
+    if (path == QLatin1String(PartyLobbyByHand::kPath))
+        return PartyLobbyByHand::open(uri);
     return nullptr;
 }
 

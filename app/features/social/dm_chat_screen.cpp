@@ -2,12 +2,12 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_message_overlay.h"
-#include "app/screens/connect/party_lobby_screen.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/animation_controller.h"
