@@ -6,6 +6,7 @@
 #include "app/features/connect/party_member_avatar.h"
 #include "app/features/connect/party_member_sheet.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/main/app_routes.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/connect/party_rig.h"
 #include "tests/support/root_navigator.h"
@@ -159,6 +160,7 @@ private slots:
         PartyRig rig;
         rig.status = PartyRig::statusAnswer("disbanded", Json::array());
         Navigator navigator;
+        navigator.setRoutes(AppRoutes::named());
         navigator.resize(400, 700);
         navigator.show();
         auto* screen = new PartyLobbyScreen(QStringLiteral("make_friends"));

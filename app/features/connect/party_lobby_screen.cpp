@@ -1,6 +1,7 @@
 #include "app/features/connect/party_lobby_screen.h"
 
 #include "app/core/design/talvio_theme.h"
+#include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_route.h"
 #include "app/core/navigation/scaffold_messenger.h"
@@ -12,7 +13,6 @@
 #include "app/features/connect/party_member_avatar.h"
 #include "app/features/connect/party_member_sheet.h"
 #include "app/features/connect/party_sheet_button.h"
-#include "app/features/shell/chat_home_wrapper.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
@@ -388,8 +388,8 @@ void PartyLobbyScreen::close()
     // Opened after sign-in, the lobby may be the only screen: the shell takes its place.
     if (navigator->canPop())
         navigator->pop();
-    else
-        navigator->pushReplacement(new ChatHomeWrapper);
+    else if (QWidget* shell = navigator->buildRoute({ QString::fromLatin1(AppNavigator::kChatHomeRoute), {} }))
+        navigator->pushReplacement(shell, { QString::fromLatin1(AppNavigator::kChatHomeRoute), {} });
 }
 
 void PartyLobbyScreen::openWaitingScreen(const MatchmakingWaitingOptions& options)
