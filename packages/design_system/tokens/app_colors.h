@@ -162,4 +162,16 @@ struct AppColors {
     static constexpr QRgb bannedNight = 0xFF111116;
     static constexpr QRgb bannedNightPlum = 0xFF1E0C16;
     static constexpr QRgb dialogGreyText = 0xFF4B5563;
+
+    // The companion chat: the user's bubble's light end, the microphone while it transcribes, the
+    // companion bubble's pale-blue rim, the loading overlay's lower stop, the report form's barrier
+    // (charcoal at 20 %), the microphone's idle glow (magenta at 15 %) and the retry button's ground
+    // (deep sky blue at 10 %).
+    static constexpr QRgb chatRose = 0xFFC92868;
+    static constexpr QRgb transcribingRose = 0xFFD4577A;
+    static constexpr QRgb chatPaleBlue = 0xFFD5ECF9;
+    static constexpr QRgb iceWhite = 0xFFF8FBFF;
+    static constexpr QRgb reportBarrier = 0x33303436;
+    static constexpr QRgb magenta15 = 0x26B8205B;
+    static constexpr QRgb deepSkyBlue10 = 0x1A00B9FF;
 };
