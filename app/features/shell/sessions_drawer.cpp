@@ -11,6 +11,7 @@
 #include "app/screens/profile/memory_graph_screen.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
