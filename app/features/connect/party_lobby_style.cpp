@@ -14,13 +14,6 @@ TextStyle partyText(double size, int weight, const QColor& color)
     return TextStyle { .fontFamily = FontFamilies::poppins, .fontSize = size, .fontWeight = weight, .color = color };
 }
 
-QColor partyAlpha(QRgb rgb, double opacity)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 } // namespace
 
 PartyLobbyStyle PartyLobbyStyle::current()
@@ -31,8 +24,8 @@ PartyLobbyStyle PartyLobbyStyle::current()
     const QColor white = argb(AppColors::white);
     return {
         .page = TalvioTheme::scaffoldBg(),
-        .glow = partyAlpha(BrandColors::magenta, 0.42),
-        .darkVeil = partyAlpha(AppColors::black, 0.18),
+        .glow = argb(BrandColors::magenta, 0.42),
+        .darkVeil = argb(AppColors::black, 0.18),
         .icon = TalvioTheme::headerIcon(),
         .accent = argb(BrandColors::magenta),
         .onAccent = white,
@@ -52,7 +45,7 @@ PartyLobbyStyle PartyLobbyStyle::current()
         .memberLabel = partyText(13, 500, primary),
         .leaderCaption = partyText(11, 600, argb(AppColors::amber)),
         .liveRing = argb(AppColors::leafGreen),
-        .liveGlow = partyAlpha(AppColors::leafGreen, 0.35),
+        .liveGlow = argb(AppColors::leafGreen, 0.35),
         .ownRing = argb(BrandColors::magenta),
         .badgeSize = 22,
         .mutedBadge = argb(AppColors::error),
@@ -65,7 +58,7 @@ PartyLobbyStyle PartyLobbyStyle::current()
 
         .actionHeight = 52,
         .micFill = TalvioTheme::strongFill(),
-        .micMutedFill = partyAlpha(AppColors::error, dark ? 0.28 : 0.16),
+        .micMutedFill = argb(AppColors::error, dark ? 0.28 : 0.16),
         .micMuted = argb(AppColors::error),
         .startLabel = partyText(16, 600, white),
         .waitingText = partyText(14, 500, secondary),
@@ -88,8 +81,8 @@ PartyLobbyStyle PartyLobbyStyle::current()
         .tabInactive = TalvioTheme::textTertiary(),
         .friendRowFill = TalvioTheme::cardBg(),
         .friendRowBorder = TalvioTheme::cardBorder(),
-        .invitedFill = partyAlpha(AppColors::emerald, dark ? 0.16 : 0.08),
-        .invitedBorder = partyAlpha(AppColors::emerald, 0.45),
+        .invitedFill = argb(AppColors::emerald, dark ? 0.16 : 0.08),
+        .invitedBorder = argb(AppColors::emerald, 0.45),
         .invitedCheck = argb(AppColors::emerald),
         .friendName = partyText(15, 500, primary),
         .pillLabel = partyText(13, 600, white),

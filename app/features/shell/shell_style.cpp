@@ -12,13 +12,6 @@ TextStyle shellText(double size, int weight, const QColor& color)
     return TextStyle { FontFamilies::poppins, size, weight, 1.3, 0, color };
 }
 
-QColor shellFaded(QRgb rgb, double opacity)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
 } // namespace
 
 ShellStyle ShellStyle::current()
@@ -57,22 +50,22 @@ ShellStyle ShellStyle::current()
         .drawerIcon = ink,
         .searchText = shellText(14, 400, ink),
         .searchHint = TalvioTheme::textHint(),
-        .searchIcon = dark ? shellFaded(AppColors::white, 0.6) : argb(AppColors::greyText),
+        .searchIcon = dark ? argb(AppColors::white, 0.6) : argb(AppColors::greyText),
         .searchClear = TalvioTheme::iconSecondary(),
         .searchFill = TalvioTheme::drawerSearchFill(),
         .searchBorder = TalvioTheme::drawerSearchBorder(),
         .cursor = TalvioTheme::cursorColor(),
         .spinner = magenta,
-        .emptyIcon = dark ? shellFaded(AppColors::white, 0.4) : argb(AppColors::lightGrey),
+        .emptyIcon = dark ? argb(AppColors::white, 0.4) : argb(AppColors::lightGrey),
         .emptyTitle = shellText(16, 500, ink),
-        .emptyText = shellText(14, 400, dark ? shellFaded(AppColors::white, 0.65) : argb(AppColors::greyText)),
+        .emptyText = shellText(14, 400, dark ? argb(AppColors::white, 0.65) : argb(AppColors::greyText)),
         .activeFill = TalvioTheme::cursorColor(),
         .inactiveFill = TalvioTheme::drawerInactiveItemBg(),
         .inactiveBorder = TalvioTheme::drawerInactiveItemBorder(),
         .activeTitle = shellText(15, 600, dark ? magenta : white),
         .inactiveTitle = shellText(15, 500, ink),
         .activeTime = shellText(12, 400, activeTime),
-        .inactiveTime = shellText(12, 400, dark ? shellFaded(AppColors::white, 0.65) : argb(AppColors::greyText)),
+        .inactiveTime = shellText(12, 400, dark ? argb(AppColors::white, 0.65) : argb(AppColors::greyText)),
         .itemRadius = 12,
         .itemPadding = 14,
         .itemSpacing = 8,
