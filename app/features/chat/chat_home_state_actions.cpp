@@ -145,9 +145,10 @@ QCoro::Task<> ChatHomeState::handleSaveAction(int index, bool save)
     emit changed();
 
     bool succeeded = true;
+    // Named first: GCC 12 destroys a ?: temporary inside a co_await twice.
+    const std::optional<QString> saveId = id.isEmpty() ? std::nullopt : std::optional(id);
     try {
-        co_await ChatService::updateMessageSaveState(
-            assistant, id.isEmpty() ? std::nullopt : std::optional(id), save, session, message.timestamp, m_authToken);
+        co_await ChatService::updateMessageSaveState(assistant, saveId, save, session, message.timestamp, m_authToken);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[ChatHome] Bookmark change failed:" << error.what();
         succeeded = false;
