@@ -7,6 +7,8 @@
 #include "app/platform/network_video_player_plugin.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -167,15 +169,15 @@ void ClipPlayerOverlay::paintEvent(QPaintEvent*)
         return;
 
     QLinearGradient top(0, 0, 0, kTopBarHeight);
-    top.setColorAt(0, QColor(0, 0, 0, 160));
-    top.setColorAt(1, QColor(0, 0, 0, 0));
+    top.setColorAt(0, argb(AppColors::black, 160 / 255.0));
+    top.setColorAt(1, argb(AppColors::black, 0.0));
     painter.fillRect(QRectF(0, 0, width(), kTopBarHeight), top);
     MaterialIcons::paint(painter, closeButtonRect().adjusted(8, 8, -8, -8), MaterialIcon::close, white);
 
     if (m_controller->isInitialized()) {
         const QRectF round = playPauseRect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 115));
+        painter.setBrush(argb(AppColors::black, 115 / 255.0));
         painter.drawEllipse(round);
         painter.setBrush(white);
         const QPointF c = round.center();
@@ -194,8 +196,8 @@ void ClipPlayerOverlay::paintEvent(QPaintEvent*)
 
     const double panelTop = height() - kBottomPanelHeight;
     QLinearGradient bottom(0, panelTop, 0, height());
-    bottom.setColorAt(0, QColor(0, 0, 0, 0));
-    bottom.setColorAt(1, QColor(0, 0, 0, 190));
+    bottom.setColorAt(0, argb(AppColors::black, 0.0));
+    bottom.setColorAt(1, argb(AppColors::black, 190 / 255.0));
     painter.fillRect(QRectF(0, panelTop, width(), kBottomPanelHeight), bottom);
     double y = height() - 40;
     const QString category = QStringLiteral("#") + clip.category;
@@ -203,12 +205,12 @@ void ClipPlayerOverlay::paintEvent(QPaintEvent*)
     const double chipWidth = QFontMetricsF(chipStyle.font()).horizontalAdvance(category) + 20;
     const QRectF chip(20, y - 4, chipWidth, 26);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 40));
+    painter.setBrush(argb(AppColors::white, 40 / 255.0));
     painter.drawRoundedRect(chip, 13, 13);
     drawClipText(painter, chip, category, chipStyle, Qt::AlignCenter);
     drawClipText(painter, QRectF(chip.right() + 12, y - 4, 120, 26),
         QStringLiteral("%1s").arg(static_cast<qint64>(clip.durationS)),
-        s.secondary.withColor(QColor(255, 255, 255, 200)), Qt::AlignLeft | Qt::AlignVCenter);
+        s.secondary.withColor(argb(AppColors::white, 200 / 255.0)), Qt::AlignLeft | Qt::AlignVCenter);
     if (!clip.captionText.isEmpty()) {
         drawClipText(painter, QRectF(20, y - 58, width() - 40, 48), clip.captionText, s.bodyMedium.withColor(white),
             Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap);

@@ -1,6 +1,8 @@
 #include "app/features/results/results_button.h"
 
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -112,7 +114,7 @@ void ResultsButton::paintEvent(QPaintEvent*)
         break;
     }
     if (isDown() && isEnabled())
-        painter.fillPath(shape, QColor(255, 255, 255, 30));
+        painter.fillPath(shape, argb(AppColors::white, 30 / 255.0));
 
     const QRectF icon = iconRect();
     if (m_icon && !m_loading)

@@ -7,14 +7,6 @@
 
 namespace {
 
-// Colours of these pages that the shared token table does not hold yet: a good connection's badge
-// (blue), the "Perhaps" answer (indigo), the reconnection topics' bullets (light indigo), and a
-// badge without a colour of its own (white at 54 %).
-constexpr QRgb kConnectionBlue = 0xFF3B82F6;
-constexpr QRgb kIndigo = 0xFF6366F1;
-constexpr QRgb kLightIndigo = 0xFF818CF8;
-constexpr QRgb kWhite54 = 0x8AFFFFFF;
-
 TextStyle resultsText(double size, int weight, const QColor& color, double height = 0.0)
 {
     return TextStyle {
@@ -39,14 +31,14 @@ ResultsStyle ResultsStyle::standard()
         .cardBg = TalvioTheme::cardBg(),
         .cardBorder = TalvioTheme::cardBorder(),
         .green = argb(AppColors::emerald),
-        .blue = argb(kConnectionBlue),
+        .blue = argb(AppColors::connectionBlue),
         .amber = argb(AppColors::amber),
         .amberText = TalvioTheme::isDark() ? argb(AppColors::coinGold) : argb(AppColors::amber),
         .red = argb(AppColors::red),
-        .indigo = argb(kIndigo),
-        .bulletIndigo = argb(kLightIndigo),
-        .neutralBadge = argb(kWhite54),
-        .veil = TalvioTheme::isDark() ? QColor(0, 0, 0, 46) : QColor(0, 0, 0, 0),
+        .indigo = argb(AppColors::indigo),
+        .bulletIndigo = argb(AppColors::lightIndigo),
+        .neutralBadge = argb(AppColors::white54),
+        .veil = TalvioTheme::isDark() ? argb(AppColors::black, 0.18) : argb(AppColors::black, 0.0),
         .snackText = argb(AppColors::white),
         .badgeTintOpacity = 0.15,
         .chipTintOpacity = 0.12,

@@ -21,6 +21,11 @@ struct AppColors {
 
     static constexpr QRgb white = 0xFFFFFFFF;
     static constexpr QRgb black = 0xFF000000;
+    // The call results' connection blue, indigo and light indigo, and white at 54 %.
+    static constexpr QRgb connectionBlue = 0xFF3B82F6;
+    static constexpr QRgb indigo = 0xFF6366F1;
+    static constexpr QRgb lightIndigo = 0xFF818CF8;
+    static constexpr QRgb white54 = 0x8AFFFFFF;
     static constexpr QRgb surface = white;
 
     // The greys of the light palette.
