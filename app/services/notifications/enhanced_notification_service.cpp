@@ -114,6 +114,23 @@ bool isBanAction(const QString& action)
     return action == QLatin1String("temp_ban") || action == QLatin1String("permanent_ban");
 }
 
+struct PushCredentials {
+    QString userId;
+    QString sessionToken;
+};
+
+// The signed-in user's id and session token; none when either is missing.
+QCoro::Task<std::optional<PushCredentials>> pushCredentials()
+{
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    if (!userId)
+        co_return std::nullopt;
+    const std::optional<QString> sessionToken = co_await UserSession::instance().token();
+    if (!sessionToken)
+        co_return std::nullopt;
+    co_return PushCredentials { *userId, *sessionToken };
+}
+
 QVariantMap tappedData(const Json& object)
 {
     QVariantMap data;
@@ -236,16 +253,16 @@ QCoro::Task<> EnhancedNotificationService::registerTokenWithBackend(QString push
 {
     try {
         const std::shared_ptr<NotificationApiService> api = m_api;
-        const std::optional<QString> userId = co_await UserSession::instance().userId();
-        const std::optional<QString> sessionToken = co_await UserSession::instance().token();
-        if (!userId || !sessionToken || !api) {
+        const std::optional<PushCredentials> credentials = co_await pushCredentials();
+        if (!credentials || !api) {
             pushLog(QStringLiteral("⚠️ Missing credentials for device registration"));
             co_return;
         }
         const std::optional<QString> installId = co_await DeviceFingerprintService::instance().getDeviceId();
         QString failure;
         try {
-            const auto response = co_await api->registerPushToken(installId, pushToken, *sessionToken, *userId);
+            const auto response
+                = co_await api->registerPushToken(installId, pushToken, credentials->sessionToken, credentials->userId);
             if (response.success()) {
                 trackPush("device_registered_for_push",
                     { { QStringLiteral("platform"), platformName() }, { QStringLiteral("success"), true } });
@@ -314,17 +331,13 @@ QCoro::Task<bool> EnhancedNotificationService::registerDevice()
         const std::optional<QString> pushToken = co_await getDeviceToken();
         if (!pushToken)
             co_return false;
-        const std::optional<QString> userId = co_await UserSession::instance().userId();
-        if (!userId)
-            co_return false;
-        const std::optional<QString> sessionToken = co_await UserSession::instance().token();
-        if (!sessionToken)
-            co_return false;
+        const std::optional<PushCredentials> credentials = co_await pushCredentials();
         const std::shared_ptr<NotificationApiService> api = m_api;
-        if (!api)
+        if (!credentials || !api)
             co_return false;
         const std::optional<QString> installId = co_await DeviceFingerprintService::instance().getDeviceId();
-        const auto response = co_await api->registerPushToken(installId, *pushToken, *sessionToken, *userId);
+        const auto response
+            = co_await api->registerPushToken(installId, *pushToken, credentials->sessionToken, credentials->userId);
         if (!response.success())
             co_return false;
         Preferences& preferences = Preferences::instance();
@@ -332,7 +345,7 @@ QCoro::Task<bool> EnhancedNotificationService::registerDevice()
         preferences.setString(QStringLiteral("device_platform"), platformName());
         preferences.saveNotificationEnabled(true);
         trackPush("notification_device_registered",
-            { { QStringLiteral("platform"), platformName() }, { QStringLiteral("user_id"), *userId } });
+            { { QStringLiteral("platform"), platformName() }, { QStringLiteral("user_id"), credentials->userId } });
         co_return true;
     } catch (...) {
         pushLog(QStringLiteral("❌ Error registering device: ") + exceptionText(std::current_exception()));
@@ -343,21 +356,16 @@ QCoro::Task<bool> EnhancedNotificationService::registerDevice()
 QCoro::Task<bool> EnhancedNotificationService::updatePreferences(QVariantMap preferences)
 {
     try {
-        const std::optional<QString> userId = co_await UserSession::instance().userId();
-        if (!userId)
-            co_return false;
-        const std::optional<QString> sessionToken = co_await UserSession::instance().token();
-        if (!sessionToken)
-            co_return false;
+        const std::optional<PushCredentials> credentials = co_await pushCredentials();
         const std::shared_ptr<NotificationApiService> api = m_api;
-        if (!api)
+        if (!credentials || !api)
             co_return false;
-        const auto response
-            = co_await api->updateNotificationPreferences(preferencesJson(preferences), *sessionToken, *userId);
+        const auto response = co_await api->updateNotificationPreferences(
+            preferencesJson(preferences), credentials->sessionToken, credentials->userId);
         if (!response.success())
             co_return false;
         trackPush("notification_preferences_updated",
-            { { QStringLiteral("preferences"), preferences }, { QStringLiteral("user_id"), *userId } });
+            { { QStringLiteral("preferences"), preferences }, { QStringLiteral("user_id"), credentials->userId } });
         co_return true;
     } catch (...) {
         pushLog(
