@@ -140,7 +140,10 @@ QCoro::Task<> MyAppState::initializeNotificationService()
     try {
         co_await EnhancedNotificationService::instance().initialize();
         installNotificationTapCallbacks();
-        EnhancedNotificationService::instance().routeLaunchNotification();
+        // The navigator the callbacks push on is built after the services start: the push that
+        // launched the app is routed on the next turn of the event loop.
+        QMetaObject::invokeMethod(
+            this, [] { EnhancedNotificationService::instance().routeLaunchNotification(); }, Qt::QueuedConnection);
         co_await EnhancedNotificationService::instance().initializeFirebaseMessaging();
         co_await NotificationService::init();
         qDebug() << "Notification services initialized";
