@@ -14,9 +14,9 @@
 #include "app/screens/connect/room_browser_screen.h"
 #include "app/screens/friends_screen.h"
 #include "app/services/consolidated_analytics.h"
-#include "app/services/enhanced_notification_service.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/services/notification_service.h"
+#include "app/services/notifications/enhanced_notification_service.h"
 #include "app/services/update_checker_service.h"
 #include "app/utils/exception_text.h"
 #include "packages/core/clock/clock_timer.h"
@@ -140,6 +140,10 @@ QCoro::Task<> MyAppState::initializeNotificationService()
     try {
         co_await EnhancedNotificationService::instance().initialize();
         installNotificationTapCallbacks();
+        // The navigator the callbacks push on is built after the services start: the push that
+        // launched the app is routed on the next turn of the event loop.
+        QMetaObject::invokeMethod(
+            this, [] { EnhancedNotificationService::instance().routeLaunchNotification(); }, Qt::QueuedConnection);
         co_await EnhancedNotificationService::instance().initializeFirebaseMessaging();
         co_await NotificationService::init();
         qDebug() << "Notification services initialized";
@@ -207,7 +211,7 @@ void MyAppState::installNotificationTapCallbacks()
             return new DmChatScreen(args);
         });
     };
-    Service::onCreditsWalletTap = [] {
+    Service::onCoinsNotificationTap = [] {
         qDebug() << "💰 Navigating to Credits Wallet";
         pushOnRoot([] { return new CreditsWalletScreen; });
     };

@@ -21,6 +21,7 @@
 #include "host/plugins/unavailable_plugins.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -52,7 +53,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<UnavailableFirebaseCore>(registry, "FirebaseCorePlugin");
     add<UnavailablePushMessaging>(registry, "FirebaseMessagingPlugin");
     add<UnavailableMeetingClient>(registry, "MeetingClientPlugin");
-    add<DBusLocalNotifications>(registry, "LocalNotificationsPlugin");
+    add<DBusLocalNotifications>(registry, "LocalNotificationsPlugin", QGuiApplication::desktopFileName());
     add<KeychainSecureStore>(registry, "SecureStoragePlugin", QString::fromLatin1(SecureStore::kChannel),
                              QStringLiteral("Talvio"));
     add<SystemTimeZone>(registry, "TimezonePlugin");
