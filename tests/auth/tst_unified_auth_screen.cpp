@@ -6,7 +6,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
-#include "app/features/auth/entrance_effect.h"
+#include "app/widgets/entrance_effect.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/auth/unified_auth_flow.h"

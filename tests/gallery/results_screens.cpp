@@ -11,6 +11,7 @@
 #include "app/models/video_transcript_data.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/fake_network_video_player.h"
+#include "packages/core/clock/clock.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QPainter>
@@ -71,8 +72,9 @@ QWidget* reflection(bool pastPause, const std::function<void(ConversationReflect
     column->setContentsMargins(20, 24, 20, 24);
     ConversationReflectionCard* card = nullptr;
     {
-        // The thank-you pause passes on a clock of the gallery's own.
-        VirtualClock clock;
+        // The thank-you pause passes on a clock of the gallery's own, at the page's time of day
+        // (which picks the theme).
+        VirtualClock clock(Clock::instance().now());
         card = new ConversationReflectionCard(QStringLiteral("room-gallery"), QStringLiteral("partner-priya"));
         if (pastPause)
             clock.advance(ConversationReflectionController::kPrePauseMs);

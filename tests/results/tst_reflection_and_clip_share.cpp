@@ -1,11 +1,16 @@
 #include "app/features/results/clip_share_action.h"
 #include "app/features/results/conversation_reflection_card.h"
 #include "app/features/results/conversation_reflection_controller.h"
+#include "app/features/results/video_call_results_screen.h"
+#include "app/widgets/entrance_effect.h"
 #include "app/utils/preferences.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/test_registration.h"
 
+#include <QAbstractButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -166,6 +171,56 @@ private slots:
         QCOMPARE(card.phase(), Phase::question);
         card.setDetails(QString(301, QLatin1Char('x')));
         QCOMPARE(card.details().size(), 300);
+    }
+
+    // A new phase cross-fades in while the card's height moves over 350 ms; then the real
+    // controls are back, shown and clickable.
+    void phaseSwitchResizesTheCard()
+    {
+        ResultsFixture r;
+        ConversationReflectionCard card(QStringLiteral("room-1"), QStringLiteral("p-1"));
+        card.resize(360, card.heightForWidth(360));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const int pauseHeight = card.heightForWidth(360);
+        QVERIFY(!card.isSwitchingPhase());
+
+        r.f.clock.advance(ConversationReflectionController::kPrePauseMs);
+        QCOMPARE(card.controller()->phase(), Phase::question);
+        QVERIFY(card.isSwitchingPhase());
+        QCOMPARE(card.heightForWidth(360), pauseHeight);
+        r.f.clock.advance(175);
+        const int midway = card.heightForWidth(360);
+        r.f.clock.advance(175 + 16); // the last frame
+        QVERIFY(!card.isSwitchingPhase());
+        const int questionHeight = card.heightForWidth(360);
+        QVERIFY(questionHeight != pauseHeight);
+        QVERIFY(std::min(pauseHeight, questionHeight) < midway && midway < std::max(pauseHeight, questionHeight));
+        const auto buttons = card.findChildren<QAbstractButton*>();
+        QVERIFY(std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isVisible(); }));
+    }
+
+    // The page fades in and rises 30 points into place over 600 ms, then paints without its effect.
+    void resultsPageEntrance()
+    {
+        ResultsFixture r;
+        r.f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::rawJson(R"({"status":"transcribing"})"));
+        r.f.server.on("GET", "/friend-request/status/{userId}", FakeResponse::json({ { "status", nullptr } }));
+        r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
+        VideoSessionResult result;
+        result.roomId = result.sessionId = QStringLiteral("room-1");
+        result.durationMs = 20'000;
+        VideoCallResultsScreen screen(result);
+        const EntranceMotion& entrance = *screen.entrance();
+        QCOMPARE(entrance.opacity(), 0.0);
+        QCOMPARE(entrance.offset(), 30.0);
+        r.f.clock.advance(300);
+        QVERIFY(entrance.opacity() > 0.0 && entrance.opacity() < 1.0);
+        QVERIFY(entrance.offset() > 0.0 && entrance.offset() < 30.0);
+        r.f.clock.advance(300 + 16); // the last frame
+        QCOMPARE(entrance.opacity(), 1.0);
+        QCOMPARE(entrance.offset(), 0.0);
+        QVERIFY(!screen.findChild<EntranceEffect*>()->isEnabled());
     }
 
     void reflectionWithoutTokenSendsNothing()

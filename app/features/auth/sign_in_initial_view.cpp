@@ -3,7 +3,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/features/auth/auth_style.h"
 #include "app/features/auth/auth_text_styles.h"
-#include "app/features/auth/entrance_effect.h"
+#include "app/widgets/entrance_effect.h"
 #include "app/features/auth/sign_in_logo_group.h"
 #include "app/features/auth/social_sign_in_button.h"
 #include "app/widgets/talvio_logo_widget.h"

@@ -7,11 +7,15 @@
 #include "app/features/results/results_button.h"
 #include "app/features/results/results_style.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/curves.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,16 +57,132 @@ StyledText* reflectionCentred(const QString& text, const TextStyle& style)
 
 } // namespace
 
+// While a phase gives way to the next, the two are shown as pictures: the old one fades out
+// (ease-in) as the new one fades in (ease-out), and the stage's height moves from the old to the
+// new over 350 ms (ease-in-out), clipping what does not fit yet.
+class ReflectionPhaseStage : public QWidget {
+public:
+    static constexpr qint64 kResizeMs = 350;
+
+    explicit ReflectionPhaseStage(QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_run(new AnimationController(kResizeMs, this))
+    {
+        connect(m_run, &AnimationController::valueChanged, this, [this] {
+            updateGeometry();
+            update();
+        });
+        connect(m_run, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
+            if (status == AnimationController::Status::completed)
+                settle();
+        });
+    }
+
+    bool isSwitching() const { return m_run->isAnimating(); }
+
+    void setView(QWidget* view, bool crossFade, qint64 fadeMs)
+    {
+        const bool fromOld = crossFade && m_view && isVisible();
+        QPixmap old = fromOld ? picture(m_view) : QPixmap();
+        const int from = height();
+        if (m_view)
+            m_view->deleteLater();
+        m_view = view;
+        view->setParent(this);
+        view->installEventFilter(this);
+        place();
+        if (!fromOld) {
+            settle();
+            view->show();
+            return;
+        }
+        m_old = std::move(old);
+        m_new = picture(view);
+        view->hide();
+        m_fromHeight = from;
+        m_fadeMs = fadeMs;
+        m_run->forward(0.0);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int natural = naturalHeight(width);
+        if (!isSwitching())
+            return natural;
+        return qRound(m_fromHeight + (natural - m_fromHeight) * Curves::easeInOut.transform(m_run->value()));
+    }
+    QSize sizeHint() const override { return { 300, heightForWidth(width() > 0 ? width() : 300) }; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!isSwitching())
+            return;
+        const double fade = std::min(1.0, m_run->value() * kResizeMs / std::max<qint64>(1, m_fadeMs));
+        QPainter painter(this);
+        painter.setOpacity(1.0 - Curves::easeIn.transform(fade));
+        painter.drawPixmap(0, 0, m_old);
+        painter.setOpacity(Curves::easeOut.transform(fade));
+        painter.drawPixmap(0, 0, m_new);
+    }
+
+private:
+    int naturalHeight(int width) const
+    {
+        if (!m_view)
+            return 0;
+        return m_view->hasHeightForWidth() ? m_view->heightForWidth(width) : m_view->sizeHint().height();
+    }
+    void place()
+    {
+        if (m_view)
+            m_view->setGeometry(0, 0, width(), naturalHeight(width()));
+    }
+    QPixmap picture(QWidget* view)
+    {
+        view->setGeometry(0, 0, width(), naturalHeight(width()));
+        if (view->layout())
+            view->layout()->activate();
+        return view->grab();
+    }
+    void settle()
+    {
+        m_old = {};
+        m_new = {};
+        if (m_view)
+            m_view->show();
+        updateGeometry();
+        update();
+    }
+
+    AnimationController* m_run;
+    QPointer<QWidget> m_view;
+    QPixmap m_old;
+    QPixmap m_new;
+    int m_fromHeight = 0;
+    qint64 m_fadeMs = 300;
+};
+
 ConversationReflectionCard::ConversationReflectionCard(QString room, QString partner, QWidget* parent)
     : QWidget(parent)
     , roomId(std::move(room))
     , partnerUserId(std::move(partner))
     , m_controller(new Controller(roomId, partnerUserId, this))
 {
-    auto* inner = new QWidget;
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new GlassCard(inner, QMargins(18, 20, 18, 20), {}, 20.0, this);
+    m_stage = new ReflectionPhaseStage;
+    m_frame = new GlassCard(m_stage, QMargins(18, 20, 18, 20), {}, 20.0, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
@@ -85,23 +205,12 @@ void ConversationReflectionCard::render()
         return;
     const bool changedPhase = phase != m_shownPhase;
     m_shownPhase = phase;
-    if (m_phaseView) {
-        m_column->removeWidget(m_phaseView);
-        m_phaseView->deleteLater();
-    }
-    m_phaseView = buildPhase();
-    m_column->addWidget(m_phaseView);
-    if (changedPhase) {
-        // Each new phase fades in.
-        auto* fade = new QGraphicsOpacityEffect(m_phaseView);
-        m_phaseView->setGraphicsEffect(fade);
-        auto* animation = new QPropertyAnimation(fade, "opacity", fade);
-        animation->setDuration(m_controller->phase() == Controller::Phase::chips ? 350 : 300);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    m_stage->setView(buildPhase(), changedPhase, m_controller->phase() == Controller::Phase::chips ? 350 : 300);
+}
+
+bool ConversationReflectionCard::isSwitchingPhase() const
+{
+    return m_stage->isSwitching();
 }
 
 QWidget* ConversationReflectionCard::buildPhase()

@@ -4,9 +4,7 @@
 #include <QWidget>
 
 class ConversationReflectionController;
-class QPlainTextEdit;
-class QVBoxLayout;
-class StyledText;
+class ReflectionPhaseStage;
 
 // The short feedback step on the results page: a thank-you, "Would you chat again?", one optional
 // reason, and safety concerns when the partner felt unsafe. A view of its controller, which sends
@@ -22,6 +20,8 @@ public:
     ConversationReflectionController* controller() const { return m_controller; }
     // The line of the submitted phase.
     static QString thanksText(bool withConcerns);
+    // Whether one phase is still giving way to the next (the card's height moving).
+    bool isSwitchingPhase() const;
 
 private:
     void render();
@@ -29,7 +29,6 @@ private:
 
     ConversationReflectionController* m_controller;
     QWidget* m_frame;
-    QVBoxLayout* m_column;
-    QWidget* m_phaseView = nullptr;
+    ReflectionPhaseStage* m_stage;
     int m_shownPhase = -1;
 };

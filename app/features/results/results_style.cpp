@@ -20,9 +20,9 @@ ResultsStyle ResultsStyle::standard()
 {
     const QColor primary = TalvioTheme::textPrimary();
     const QColor secondary = TalvioTheme::textSecondary();
-    // The quoted lines (the assessment, the example, "being generated"); the text style has no
-    // slant yet, so they are set apart by colour.
-    const TextStyle quote = resultsText(14, 400, secondary, 1.45);
+    // The quoted lines: the assessment, the example, "being generated".
+    TextStyle quote = resultsText(14, 400, secondary, 1.45);
+    quote.italic = true;
     return {
         .brand = argb(BrandColors::magenta),
         .brandLight = argb(AppColors::rose),

@@ -17,6 +17,7 @@
 #include "app/features/results/transcript_watch.h"
 #include "app/features/results/video_call_results_controller.h"
 #include "app/widgets/clear_scroll_area.h"
+#include "app/widgets/entrance_effect.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
 #include <QHBoxLayout>
@@ -162,6 +163,14 @@ VideoCallResultsScreen::VideoCallResultsScreen(VideoSessionResult sessionResult,
     m_column->addWidget(back);
     m_column->addStretch(1);
     setClearScrollContent(m_scroll, content);
+    // The hero and everything below it fade in and rise 30 points into place together.
+    m_entrance = new EntranceMotion({ .durationMs = 600,
+                                        .opacityCurve = Curves::easeInOut,
+                                        .rise = 30,
+                                        .riseCurve = Curves::easeOutCubic },
+        this);
+    (new EntranceEffect(m_scroll))->addMotion(m_entrance);
+    m_entrance->start();
 
     connect(m_controller, &VideoCallResultsController::changed, this, &VideoCallResultsScreen::render);
     connect(m_controller, &VideoCallResultsController::closeRequested, this, &VideoCallResultsScreen::close);

@@ -8,6 +8,7 @@
 class ConversationReflectionCard;
 class QScrollArea;
 class QVBoxLayout;
+class EntranceMotion;
 class VideoCallResultsController;
 struct ClipItem;
 
@@ -23,6 +24,8 @@ public:
 
     VideoCallResultsController* controller() const { return m_controller; }
     ConversationReflectionCard* reflectionCard() const { return m_reflection; }
+    // The page's entry: a 600 ms fade with a 30-point rise.
+    const EntranceMotion* entrance() const { return m_entrance; }
     // The highlights picker while it is open.
     QWidget* highlightsPicker() const { return m_picker; }
     void showHighlightsPicker();
@@ -47,4 +50,5 @@ private:
     QWidget* m_insights = nullptr;
     ConversationReflectionCard* m_reflection = nullptr;
     QPointer<QWidget> m_picker;
+    EntranceMotion* m_entrance = nullptr;
 };

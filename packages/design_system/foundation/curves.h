@@ -53,6 +53,7 @@ struct Curves {
     static constexpr Curve easeOutBack = Curve::cubic(0.175, 0.885, 0.32, 1.275);
     // The standard (legacy) easing.
     static constexpr Curve fastOutSlowIn = Curve::cubic(0.4, 0.0, 0.2, 1.0);
+    static constexpr Curve easeIn = Curve::cubic(0.42, 0.0, 1.0, 1.0);
     static constexpr Curve easeOut = Curve::cubic(0.0, 0.0, 0.58, 1.0);
     static constexpr Curve easeInOut = Curve::cubic(0.42, 0.0, 0.58, 1.0);
 };

@@ -7,6 +7,7 @@ QFont TextStyle::font() const
     QFont f(fontFamily);
     f.setPixelSize(qMax(1, qRound(fontSize)));
     f.setWeight(static_cast<QFont::Weight>(fontWeight));
+    f.setItalic(italic);
     if (letterSpacing != 0.0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -5,7 +5,7 @@
 #include <QString>
 
 // How a run of text looks: family, size in logical pixels, weight (100-900), line height as a
-// multiple of the size (0 for the font's own), letter spacing in logical pixels, and colour.
+// multiple of the size (0 for the font's own), letter spacing in logical pixels, colour and slant.
 struct TextStyle {
     QString fontFamily;
     double fontSize = 14.0;
@@ -13,6 +13,7 @@ struct TextStyle {
     double height = 0.0;
     double letterSpacing = 0.0;
     QColor color = Qt::black;
+    bool italic = false;
 
     QFont font() const;
     // The height of one line: size × height, or the font's own line spacing.

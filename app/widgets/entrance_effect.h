@@ -8,8 +8,8 @@
 class AnimationController;
 
 // One element's part of a staggered entrance: over the part [begin, end] of its own run it fades
-// in (to targetOpacity), rises from rise points below and grows from startScale, each eased by
-// its curve.
+// in (to targetOpacity), rises from below (rise points plus riseFraction of its frame's height)
+// and grows from startScale, each eased by its curve.
 class EntranceMotion : public QObject {
     Q_OBJECT
 public:
@@ -18,7 +18,9 @@ public:
         double begin = 0.0;
         double end = 1.0;
         double targetOpacity = 1.0;
+        Curve opacityCurve = Curves::easeOut;
         double rise = 0.0;
+        double riseFraction = 0.0;
         Curve riseCurve = Curves::easeOutCubic;
         double startScale = 1.0;
         Curve scaleCurve = Curves::easeOutCubic;
@@ -32,7 +34,8 @@ public:
     // Where the run stands (0 to 1) and what it shows.
     double progress() const;
     double opacity() const;
-    double offset() const;
+    // How far below its place the element stands, for a frame of that height.
+    double offset(double frameHeight = 0.0) const;
     double scale() const;
 
 signals:

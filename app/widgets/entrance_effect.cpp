@@ -1,4 +1,4 @@
-#include "app/features/auth/entrance_effect.h"
+#include "app/widgets/entrance_effect.h"
 
 #include "packages/design_system/foundation/animation_controller.h"
 
@@ -40,12 +40,12 @@ double EntranceMotion::eased(const Curve& curve) const
 
 double EntranceMotion::opacity() const
 {
-    return m_motion.targetOpacity * eased(Curves::easeOut);
+    return m_motion.targetOpacity * eased(m_motion.opacityCurve);
 }
 
-double EntranceMotion::offset() const
+double EntranceMotion::offset(double frameHeight) const
 {
-    return m_motion.rise * (1.0 - eased(m_motion.riseCurve));
+    return (m_motion.rise + m_motion.riseFraction * frameHeight) * (1.0 - eased(m_motion.riseCurve));
 }
 
 double EntranceMotion::scale() const
@@ -99,7 +99,7 @@ void EntranceEffect::refresh()
 QRectF EntranceEffect::boundingRectFor(const QRectF& rect) const
 {
     // Room for the drawing while it still sits below its place or is scaled past its size.
-    return rect.adjusted(-rect.width() * 0.1, -rect.height() * 0.1, rect.width() * 0.1, rect.height() * 0.1 + 40);
+    return rect.adjusted(-rect.width() * 0.1, -rect.height() * 0.1, rect.width() * 0.1, rect.height() * 0.15 + 40);
 }
 
 void EntranceEffect::draw(QPainter* painter)
@@ -120,7 +120,7 @@ void EntranceEffect::draw(QPainter* painter)
         const QWidget* frame = stage.frame ? stage.frame.data() : m_widget;
         const QPointF centre = frame == m_widget ? QRectF(m_widget->rect()).center()
                                                  : QPointF(m_widget->mapFrom(frame, frame->rect().center()));
-        painter->translate(centre + QPointF(0, stage.motion->offset()));
+        painter->translate(centre + QPointF(0, stage.motion->offset(frame->height())));
         painter->scale(stage.motion->scale(), stage.motion->scale());
         painter->translate(-centre);
     }
