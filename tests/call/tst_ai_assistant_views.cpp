@@ -1,14 +1,20 @@
 #include "app/config/feature_flags.h"
+#include "app/core/session/user_session.h"
 #include "app/features/call/coach/ai_assistant_button.h"
 #include "app/features/call/coach/ai_assistant_overlay.h"
+#include "app/features/call/coach/coach_by_hand.h"
 #include "app/features/call/coach/coach_style.h"
+#include "app/features/call/coach/talvio_coach_service.h"
 #include "app/features/coins/subscription_paywall_screen.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 
 #include <QTest>
+#include <QUrl>
 
 Q_DECLARE_METATYPE(CoachIcon)
 
@@ -149,6 +155,36 @@ private slots:
         button.show();
         QTest::mouseClick(button.logo(), Qt::LeftButton, {}, button.logo()->rect().center());
         QCOMPARE(taps, 1);
+    }
+
+    // The development page drives the app's coach as a room would: the switch starts it, the
+    // card says it listens, and closing the page stops it.
+    void developmentPageDrivesTheCoach()
+    {
+        ApiTestFixture f;
+        TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(3 * 24 * 3600)));
+        f.server.on("GET", "/coach/usage", FakeResponse::json({ { "tips_used_today", 1 }, { "is_pro", false } }));
+        f.server.on("POST", "/coach/event", FakeResponse::json({ { "success", true } }));
+        TalvioCoachService& coach = TalvioCoachService::instance();
+        QPointer<QWidget> page = CoachByHand::open(QUrl("talvio://app.talvio.app/dev/coach?room=r-1"));
+        QVERIFY(page);
+        page->resize(400, 700);
+        page->show();
+        auto* button = page->findChild<AIAssistantButton*>();
+        auto* card = page->findChild<AIAssistantOverlay*>();
+        QTRY_COMPARE(card->inputs().tipsRemaining, 3);
+        QVERIFY(!card->isVisible());
+
+        QTest::mouseClick(button->logo(), Qt::LeftButton, {}, button->logo()->rect().center());
+        QTRY_VERIFY(coach.isListening());
+        QVERIFY(button->isActive());
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->shownText(), QString::fromUtf8(AIAssistantOverlay::kListeningText));
+        QCOMPARE(card->pillText(), std::optional<QString>("3 left"));
+        QTRY_COMPARE(f.server.requestsTo("/coach/event").size(), 1);
+
+        delete page;
+        QTRY_VERIFY(!coach.isListening());
     }
 };
 

@@ -11,7 +11,6 @@
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/tokens/app_colors.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -72,11 +71,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A call without video.
         QPainter painter(this);
-        QLinearGradient gradient(0, 0, width(), height());
-        gradient.setColorAt(0, argb(AppColors::wine));
-        gradient.setColorAt(1, argb(AppColors::nearBlack));
-        painter.fillRect(rect(), gradient);
+        painter.fillRect(rect(), argb(AppColors::nearBlack));
     }
 
     void resizeEvent(QResizeEvent*) override
