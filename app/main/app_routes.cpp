@@ -6,6 +6,7 @@
 #include "app/features/account/modern_language_picker_screen.h"
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/features/call/coach/coach_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/connect/party_join_by_code_screen.h"
@@ -89,6 +90,8 @@ QWidget* generate(const RouteSettings& settings)
         return CallResultsByHand::open(uri);
     if (path == QLatin1String(PartyLobbyByHand::kPath))
         return PartyLobbyByHand::open(uri);
+    if (path == QLatin1String(CoachByHand::kPath))
+        return CoachByHand::open(uri);
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;

@@ -294,7 +294,13 @@ void WhisperTranscriptionService::addSegment(const QString& text, qsizetype samp
     segment.end = now;
     segment.processed = true;
     m_segments.append(segment);
-    qDebug().noquote() << kWhisperTranscriptionServiceTag << segment.toString();
+    // The user's speech stays out of the log: only how much of it there was.
+    qDebug().noquote() << kWhisperTranscriptionServiceTag
+                       << QStringLiteral("Segment %1: [%2-%3] - %4 characters")
+                              .arg(segment.index)
+                              .arg(segment.start, 0, 'f', 1)
+                              .arg(segment.end, 0, 'f', 1)
+                              .arg(text.size());
     invokeSlot(onTranscriptionSegment, segment);
 }
 

@@ -20,7 +20,8 @@ class VoiceActivityFrameSource;
 // Transcribes the user's speech continuously during a call, for the in-call coach: takes 16 kHz
 // microphone frames, decides by their energy when the user speaks, and sends each stretch of
 // speech as a WAV file to the speech-to-text service. Each transcribed stretch is handed on as a
-// segment; when capture stops, the segments are assembled into one text.
+// segment; when capture stops, the segments are assembled into one text. The capture steps are
+// virtual so that the coach can be driven by a stand-in in tests.
 class WhisperTranscriptionService : public QObject {
     Q_OBJECT
 public:
@@ -32,12 +33,12 @@ public:
 
     // Starts capturing with voice-activity detection. Never raises: without a frame source, or
     // when it cannot start, the service stays idle.
-    QCoro::Task<> startDirectCapture();
+    virtual QCoro::Task<> startDirectCapture();
     // Stops capturing; the complete transcription (empty when nothing was captured).
-    QCoro::Task<QString> stopRecording();
+    virtual QCoro::Task<QString> stopRecording();
     QCoro::Task<QString> stopDirectCapture();
     // Stops at once and drops everything, without a transcription or a callback.
-    QCoro::Task<> forceStop();
+    virtual QCoro::Task<> forceStop();
 
     bool isCapturing() const { return m_capturing; }
     bool isSpeaking() const { return m_speaking; }

@@ -5,7 +5,7 @@
 bool LogRedaction::isSensitiveKey(const QString& key)
 {
     static const QRegularExpression sensitive(
-        QStringLiteral("token|password|secret|credential|signature|authorization|otp|(^|_)code$"),
+        QStringLiteral("token|password|secret|credential|signature|authorization|otp|(^|_)code$|^transcript$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression harmless(
         QStringLiteral("^(error|status|country|language|currency)_code$"), QRegularExpression::CaseInsensitiveOption);

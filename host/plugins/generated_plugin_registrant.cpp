@@ -1,6 +1,8 @@
 #include "host/plugins/generated_plugin_registrant.h"
 
+#include "app/config/env_config.h"
 #include "app/platform/plugin_registry.h"
+#include "host/plugins/audio_source_frame_source.h"
 #include "host/plugins/cognito_auth_client.h"
 #include "host/plugins/dbus_local_notifications.h"
 #include "host/plugins/dbus_wake_lock.h"
@@ -38,7 +40,8 @@ void add(PluginRegistry& registry, const char* pluginName, Args&&... args)
 // analytics SDK, the generic file picker, a second sound recorder, saving to the photo library,
 // the review prompt) are not built. Kinds whose Linux plugin is not part of this build yet are
 // absent, so a call on their channel fails as unimplemented. The voice-activity frame source has
-// a Linux implementation but, as on macOS, no plugin answers its channel.
+// a Linux implementation but, as on macOS, no plugin answers its channel; so that the in-call
+// coach can be tried by hand, a development build registers it when TALVIO_DEV_LIVE_TRANSCRIPTION=1.
 void RegisterGeneratedPlugins(PluginRegistry& registry)
 {
     add<CognitoAuthClient>(registry, "CognitoAuthPlugin");
@@ -67,4 +70,6 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<DesktopUrlLauncher>(registry, "UrlLauncherPlugin");
     add<QtNetworkVideoPlayerPlugin>(registry, "VideoPlayerPlugin");
     add<DBusWakeLock>(registry, "WakelockPlugin");
+    if (EnvConfig::isDevelopment() && qEnvironmentVariable("TALVIO_DEV_LIVE_TRANSCRIPTION") == QLatin1String("1"))
+        add<AudioSourceFrameSource>(registry, "VoiceActivityFrameSourcePlugin");
 }

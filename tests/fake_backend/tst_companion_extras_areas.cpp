@@ -19,6 +19,7 @@
 #include "tools/fake-backend/insight_area.h"
 #include "tools/fake-backend/memory_area.h"
 #include "tools/fake-backend/verse_area.h"
+#include "tools/fake-backend/wallet_area.h"
 
 #include <QTest>
 
@@ -151,6 +152,22 @@ private slots:
         const QString nextDay
             = b.backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         QCOMPARE(companionExtrasAreasWait(CoachApiService::getUsage(nextDay))["tips_used_today"].get<int>(), 0);
+    }
+
+    // A Pro plan in the wallet makes the coach unlimited; a basic plan does not.
+    void coachIsUnlimitedOnAProPlan()
+    {
+        CompanionExtrasAreasBackend b;
+        b.backend.area<WalletArea>().setSubscription(b.userId, QStringLiteral("talvio_basic_monthly"));
+        QCOMPARE(companionExtrasAreasWait(CoachApiService::getUsage(b.token))["is_pro"].get<bool>(), false);
+        b.backend.area<WalletArea>().setSubscription(b.userId, QStringLiteral("talvio_pro_monthly"));
+        QCOMPARE(companionExtrasAreasWait(CoachApiService::getUsage(b.token))["is_pro"].get<bool>(), true);
+        for (int i = 0; i <= CoachArea::kDailyTips; ++i) {
+            const Json tip = companionExtrasAreasWait(
+                CoachApiService::getTip(QStringLiteral("room-1"), b.token, "How do you feel about it?"));
+            QCOMPARE(tip["tip"]["type"].get<QString>(), QString("emotional"));
+            QVERIFY(!tip.contains("tips_remaining"));
+        }
     }
 
     // Saved answers come back with the progress; a later save keeps what it does not send.

@@ -32,6 +32,8 @@ private slots:
             << R"({"upload_url":"https://b.s3.amazonaws.com/k?<redacted>"})";
         QTest::newRow("plain URL stays") << R"({"avatar_url":"https://cdn.example/a.png?w=64"})"
                                          << R"({"avatar_url":"https://cdn.example/a.png?w=64"})";
+        QTest::newRow("the user's speech") << R"({"transcript":"I miss my sister","session_id":"room-7"})"
+                                           << R"({"transcript":"<redacted>","session_id":"room-7"})";
         QTest::newRow("not JSON") << "<html>Bad gateway</html>"
                                   << "<html>Bad gateway</html>";
         QTest::newRow("signed URL in text") << "see https://x/y?Signature=abc&Expires=1"

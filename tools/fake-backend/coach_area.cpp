@@ -2,6 +2,7 @@
 
 #include "packages/core/clock/clock.h"
 #include "tools/fake-backend/fake_routes.h"
+#include "tools/fake-backend/wallet_area.h"
 
 FAKE_BACKEND_AREA(CoachArea);
 
@@ -14,24 +15,34 @@ QString today()
     return Clock::instance().now().date().toString(Qt::ISODate);
 }
 
-// A tip that fits the transcript: a question when it is quiet, a nudge to listen when one side
-// talks a lot.
+// A tip that fits the transcript, of the kinds the app knows: an icebreaker while nobody asks
+// anything, a suggestion when one side talks a lot, a connection hint when feelings come up, and
+// otherwise a plain tip.
 Json tipFor(const QString& transcript)
 {
     const QString text = transcript.simplified();
-    if (text.isEmpty())
-        return { { "type", "question" }, { "text", "Ask what made them smile this week." } };
     if (text.count(QLatin1Char('?')) == 0)
-        return { { "type", "question" }, { "text", "Try an open question: \"What got you into that?\"" } };
+        return { { "type", "icebreaker" }, { "text", "Try an open question: \"What got you into that?\"" } };
     if (text.size() > 400)
-        return { { "type", "listening" }, { "text", "Let them finish their thought before you answer." } };
-    return { { "type", "encouragement" }, { "text", "Nice flow. Share a small story of your own." } };
+        return { { "type", "suggestion" }, { "text", "Let them finish their thought before you answer." } };
+    static const QStringList feelings { "feel", "love", "miss", "happy", "sad", "excited" };
+    for (const QString& word : feelings)
+        if (text.contains(word, Qt::CaseInsensitive))
+            return { { "type", "emotional" }, { "text", "Say what you heard them feel: it shows you listen." } };
+    return { { "type", "tip" }, { "text", "Nice flow. Share a small story of your own." } };
+}
+
+// Pro and unlimited plans have no daily limit.
+bool coachIsProPlan(const QString& planType)
+{
+    return planType.contains(QLatin1String("pro")) || planType.contains(QLatin1String("unlimited"));
 }
 
 } // namespace
 
 void CoachArea::install(FakeBackend& backend)
 {
+    m_backend = &backend;
     FakeHttpServer& server = backend.server();
     server.on("GET", "/coach/usage",
         FakeRoutes::signedIn(backend, [this](const RecordedRequest&, const Identity& who) { return usage(who); }));
@@ -47,11 +58,16 @@ int CoachArea::tipsUsedToday(const QString& userId) const
     return tips.first == today() ? tips.second : 0;
 }
 
+bool CoachArea::isPro(const QString& userId) const
+{
+    return coachIsProPlan(m_backend->area<WalletArea>().planType(userId));
+}
+
 FakeResponse CoachArea::usage(const Identity& who) const
 {
     const int used = tipsUsedToday(who.userId);
     return FakeResponse::json({ { "tips_used_today", used }, { "daily_limit", kDailyTips },
-        { "tips_remaining", kDailyTips - used }, { "is_pro", false } });
+        { "tips_remaining", kDailyTips - used }, { "is_pro", isPro(who.userId) } });
 }
 
 FakeResponse CoachArea::tip(const RecordedRequest& request, const Identity& who)
@@ -60,6 +76,10 @@ FakeResponse CoachArea::tip(const RecordedRequest& request, const Identity& who)
     if (!body.is_object() || !body.contains("transcript") || !body["transcript"].is_string())
         return FakeRoutes::error(400, QStringLiteral("transcript is required"));
     const int used = tipsUsedToday(who.userId);
+    if (isPro(who.userId)) {
+        m_tips.insert(who.userId, { today(), used + 1 });
+        return FakeResponse::json({ { "tip", tipFor(FakeRoutes::text(body, "transcript")) } });
+    }
     if (used >= kDailyTips)
         return FakeResponse::json({ { "error", "Daily tip limit reached" }, { "tips_used_today", used } }, 429);
     m_tips.insert(who.userId, { today(), used + 1 });
