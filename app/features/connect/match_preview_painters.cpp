@@ -57,9 +57,9 @@ void paintCountdownBorder(
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     // The 7-px halo at 30 %, softened by wider, fainter strokes instead of a blur per frame.
-    constexpr int layers = 5;
+    constexpr int layers = 3;
     for (int layer = layers; layer >= 0; --layer) {
-        const double width = 7.0 + 4.0 * layer;
+        const double width = 7.0 + 6.0 * layer;
         const double share = layer == 0 ? 0.3 : 0.3 * 0.35 * (1.0 - double(layer) / (layers + 1));
         painter.setPen(
             QPen(MatchPreviewPainters::faded(color, share), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -83,13 +83,28 @@ void paintEdgeGlow(QPainter& painter, const QRectF& area, double i, const QColor
         return;
     const double w = std::clamp(0.45 * i, 0.0, 0.45);
     painter.save();
-    QRadialGradient glow(area.center(), 1.1 * std::min(area.width(), area.height()));
-    glow.setColorAt(0, MatchPreviewPainters::faded(color, 0));
-    glow.setColorAt(0.55, MatchPreviewPainters::faded(color, 0));
-    glow.setColorAt(0.75, MatchPreviewPainters::faded(color, 0.15 * w));
-    glow.setColorAt(0.9, MatchPreviewPainters::faded(color, 0.5 * w));
-    glow.setColorAt(1.0, MatchPreviewPainters::faded(color, 0.8 * w));
-    painter.fillRect(area, glow);
+    // Every stop of the radial glow is proportional to w: its picture at full strength is made
+    // once per size and colour and drawn at opacity w, instead of a gradient worked out per frame.
+    static QImage full;
+    static QRgb fullColor = 0;
+    const QSize size = area.size().toSize();
+    if (full.size() != size || fullColor != color.rgba()) {
+        full = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        full.fill(Qt::transparent);
+        QPainter picture(&full);
+        QRadialGradient glow(QRectF(full.rect()).center(), 1.1 * std::min(size.width(), size.height()));
+        glow.setColorAt(0, faded(color, 0));
+        glow.setColorAt(0.55, faded(color, 0));
+        glow.setColorAt(0.75, faded(color, 0.15));
+        glow.setColorAt(0.9, faded(color, 0.5));
+        glow.setColorAt(1.0, faded(color, 0.8));
+        picture.fillRect(full.rect(), glow);
+        fullColor = color.rgba();
+    }
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * w);
+    painter.drawImage(area.topLeft(), full);
+    painter.setOpacity(opacity);
     const double band = 40.0 * i;
     const auto edge = [&](QPointF from, QPointF to, const QRectF& strip, double opacity) {
         QLinearGradient fade(from, to);
@@ -109,31 +124,6 @@ void paintEdgeGlow(QPainter& painter, const QRectF& area, double i, const QColor
 }
 
 } // namespace MatchPreviewPainters
-
-CountdownOverlay::CountdownOverlay(const Style& style, QWidget* parent)
-    : QWidget(parent)
-    , m_style(style)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void CountdownOverlay::setValue(double value)
-{
-    if (value == m_value)
-        return;
-    m_value = value;
-    update();
-}
-
-void CountdownOverlay::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const QRectF area(rect());
-    MatchPreviewPainters::paintEdgeGlow(painter, area, 1.0 - m_value, m_style.glow);
-    MatchPreviewPainters::paintCountdownBorder(
-        painter, area, 1.0 - m_value, m_style.border, m_style.borderBright, m_style.borderLight);
-}
 
 PreviewCardIcon::PreviewCardIcon(Kind kind, const Colors& colors, QWidget* parent)
     : QWidget(parent)

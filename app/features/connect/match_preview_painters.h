@@ -27,31 +27,6 @@ void paintEdgeGlow(QPainter& painter, const QRectF& area, double i, const QColor
 
 } // namespace MatchPreviewPainters
 
-// The countdown's border and edge glow over the whole preview; it ignores the mouse and repaints
-// only when the countdown's value changed.
-class CountdownOverlay : public QWidget {
-    Q_OBJECT
-public:
-    struct Style {
-        QColor border;
-        QColor borderBright;
-        QColor borderLight;
-        QColor glow;
-    };
-    explicit CountdownOverlay(const Style& style, QWidget* parent = nullptr);
-
-    // The countdown animation's value, 0 at the start and 1 when the time is up.
-    void setValue(double value);
-    double value() const { return m_value; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Style m_style;
-    double m_value = 0.0;
-};
-
 // The 32 × 32 icons of the card buttons.
 class PreviewCardIcon : public QWidget {
     Q_OBJECT
