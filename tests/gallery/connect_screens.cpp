@@ -15,10 +15,9 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/matchmaking_area.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QRadialGradient>
 
 namespace {
 
@@ -55,34 +54,6 @@ private:
     RequeueNotice* m_notice;
 };
 
-// A painted portrait for the partner's photo: a warm backdrop, a head and shoulders.
-FakeResponse galleryPortrait()
-{
-    QImage picture(480, 640, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient backdrop(0, 0, 480, 640);
-    backdrop.setColorAt(0, QColor(0xE8, 0xA8, 0x7C));
-    backdrop.setColorAt(1, QColor(0x6D, 0x8E, 0xA0));
-    painter.fillRect(picture.rect(), backdrop);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x3B, 0x2A, 0x24));
-    painter.drawEllipse(QPointF(240, 250), 112, 124);
-    painter.setBrush(QColor(0xC6, 0x8B, 0x6A));
-    painter.drawEllipse(QPointF(240, 270), 88, 104);
-    painter.setBrush(QColor(0x2F, 0x4A, 0x6B));
-    painter.drawEllipse(QPointF(240, 660), 210, 220);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    FakeResponse served;
-    served.headers = { { "Content-Type", "image/png" } };
-    served.body = png;
-    return served;
-}
-
 // A queue that matches at once with Maya, 27, and her photo; respond answers with respond.
 FakeHttpServer& matchBackend(const Json& respond = Json { { "status", "pending" } })
 {
@@ -90,7 +61,7 @@ FakeHttpServer& matchBackend(const Json& respond = Json { { "status", "pending" 
         auto* s = new FakeHttpServer;
         s->listen();
         PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
-        s->on("GET", "/gallery/maya.png", galleryPortrait());
+        s->on("GET", "/gallery/maya.png", MatchmakingArea::partnerPortrait(0));
         return s;
     }();
     EnvConfig::setApiBaseUrlOverride(server->baseUrl().toString());

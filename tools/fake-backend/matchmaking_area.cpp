@@ -24,8 +24,22 @@ constexpr std::array kPartners {
     MatchmakingArea::Partner { "partner-priya", "Priya", 24, "Chicago, IL", true },
 };
 
-// A made-up partner's photo: a head and shoulders over a two-colour backdrop, a PNG.
-FakeResponse partnerPortrait(std::size_t index)
+QString portraitPath(const char* userId)
+{
+    return QStringLiteral("/media/partners/%1.png").arg(QLatin1String(userId));
+}
+
+Json stringList(const QStringList& texts)
+{
+    Json list = Json::array();
+    for (const QString& text : texts)
+        list.push_back(text.toStdString());
+    return list;
+}
+
+} // namespace
+
+FakeResponse MatchmakingArea::partnerPortrait(std::size_t index)
 {
     static constexpr std::array<std::array<QRgb, 4>, 3> looks { {
         { 0xFFE8A87C, 0xFF6D8EA0, 0xFF3B2A24, 0xFF2F4A6B },
@@ -57,21 +71,6 @@ FakeResponse partnerPortrait(std::size_t index)
     served.body = png;
     return served;
 }
-
-QString portraitPath(const char* userId)
-{
-    return QStringLiteral("/media/partners/%1.png").arg(QLatin1String(userId));
-}
-
-Json stringList(const QStringList& texts)
-{
-    Json list = Json::array();
-    for (const QString& text : texts)
-        list.push_back(text.toStdString());
-    return list;
-}
-
-} // namespace
 
 const MatchmakingArea::Partner* MatchmakingArea::partner(const QString& userId)
 {
