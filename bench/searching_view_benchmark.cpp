@@ -1,15 +1,19 @@
-// What one frame of the matchmaking waiting screen's searching view costs: the animated glow,
-// the particles, the radar and the rest of the view painted into a window-sized image, with every
-// animated input moved on as a frame of its animations would. Goal: well under a 16 ms frame.
+// What one frame of the matchmaking waiting screen costs, painted into a window-sized image with
+// every animated input moved on as a frame of its animations would: the searching view (animated
+// glow, particles, radar and the rest), and the solo preview of a match (the blurred photo, the
+// countdown's edge glow and border, the name row and the cards). Goal: well under a 16 ms frame.
 //
 // Run a release build by hand: QT_QPA_PLATFORM=offscreen build/release/bench/talvio-bench-searching-view
 
+#include "app/features/connect/match_preview_views.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/searching_backdrop.h"
 #include "app/features/connect/searching_view.h"
 #include "app/features/connect/waiting_radar.h"
+#include "packages/design_system/foundation/animation_controller.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +42,31 @@ void BM_SearchingViewFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchingViewFrame)->Unit(benchmark::kMillisecond);
+
+// The preview of a canned partner with the countdown moved each frame. Its photo, from the
+// network, is left out: the placeholder gradient's fill costs at least the cached cover's copy.
+void BM_SoloPreviewFrame(benchmark::State& state)
+{
+    MatchmakingWaitingScreen screen(
+        { .token = QStringLiteral("bench"), .interests = QStringList { QStringLiteral("faith") }, .isMockMode = true });
+    screen.resize(420, 860);
+    screen.controller().start();
+    QEventLoop wait;
+    while (screen.contentKey() != QLatin1String("matchPreview"))
+        wait.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    auto* view = qobject_cast<SoloPreviewView*>(screen.currentView());
+    view->countdown()->stop();
+    QImage frame(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 1200;
+        view->countdown()->setValue(t - static_cast<int>(t));
+        // The view alone: once faded in it is opaque, so the screen behind it is not repainted.
+        view->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_SoloPreviewFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,6 +16,9 @@
 #include "tools/fake-backend/safety_area.h"
 #include "tools/fake-backend/video_room_area.h"
 
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -85,6 +88,12 @@ private slots:
         QCOMPARE(status->partnerName, std::optional<QString>("Maya"));
         QCOMPARE(status->partnerUserId, std::optional<QString>("partner-maya"));
         QCOMPARE(status->confirmationStatus, std::optional<QString>("pending"));
+        // Her photo is served from the backend's own address.
+        QVERIFY(status->partnerImageUrl && status->partnerImageUrl->endsWith("/media/partners/partner-maya.png"));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> photo(network.get(QNetworkRequest(QUrl(*status->partnerImageUrl))));
+        QVERIFY(QTest::qWaitFor([&] { return photo->isFinished(); }, 5000));
+        QCOMPARE(QImage::fromData(photo->readAll()).size(), QSize(480, 640));
         const QString roomId = *status->roomId;
 
         // The partner looks, then accepts.

@@ -3,6 +3,8 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_route.h"
 #include "app/core/random/random_source.h"
+#include "app/features/connect/match_preview_views.h"
+#include "app/features/connect/match_state_views.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
 #include "app/features/connect/requeue_notice.h"
 #include "app/features/connect/searching_backdrop.h"
@@ -10,28 +12,55 @@
 #include "app/features/connect/waiting_prompt_view.h"
 #include "app/screens/call/desktop_video_room_screen.h"
 #include "app/screens/call/video_room_screen_v2.h"
-#include "app/utils/check_connectivity.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock_timer.h"
-#include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/animation_controller.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
 #include <QTimer>
-#include <QVBoxLayout>
+
+namespace {
+
+// The picture of the view that goes, over the one that comes, fading out.
+class WaitingViewFadeOut : public QWidget {
+public:
+    WaitingViewFadeOut(QPixmap picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1.0;
+};
+
+} // namespace
 
 MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     MatchmakingWaitingOptions options, MatchmakingService* service, QWidget* parent)
     : QWidget(parent)
     , m_controller(new MatchmakingWaitingController(std::move(options), service, this))
-    , m_plain(new QWidget(this))
-    , m_title(new QLabel(m_plain))
-    , m_detail(new QLabel(m_plain))
 {
     // Made once per screen, so a return to searching keeps the same particles.
     m_particles = SearchingBackdrop::generateParticles(*RandomSource::system());
@@ -42,41 +71,17 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     QPalette page = palette();
     page.setColor(QPalette::Window, style.page);
     setPalette(page);
-    m_primary = new FilledButton(
-        QString(), [this] { onPrimary(); }, style.primaryButton, m_plain);
-    m_secondary = new FilledButton(
-        QString(), [this] { onSecondary(); }, style.secondaryButton, m_plain);
-    m_primary->setObjectName(QStringLiteral("waitingPrimary"));
-    m_secondary->setObjectName(QStringLiteral("waitingSecondary"));
-    for (const auto& [label, text] : { std::pair { m_title, style.headline }, std::pair { m_detail, style.detail } }) {
-        label->setFont(text.font());
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, text.color);
-        label->setPalette(colours);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-    }
-    m_title->setObjectName(QStringLiteral("waitingTitle"));
-    m_detail->setObjectName(QStringLiteral("waitingDetail"));
-
-    auto* column = new QWidget(m_plain);
-    column->setFixedWidth(style.columnWidth);
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(style.spacing);
-    columnLayout->addStretch();
-    columnLayout->addWidget(m_title);
-    columnLayout->addWidget(m_detail);
-    columnLayout->addStretch();
-    columnLayout->addWidget(m_primary);
-    columnLayout->addSpacing(style.buttonGap - style.spacing);
-    columnLayout->addWidget(m_secondary);
-    auto* plainLayout = new QVBoxLayout(m_plain);
-    plainLayout->setContentsMargins(style.pagePadding);
-    plainLayout->addWidget(column, 0, Qt::AlignHCenter);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_plain);
+    m_fade = new AnimationController(style.crossFadeMs, this);
+    connect(m_fade, &AnimationController::valueChanged, this, [this](double t) {
+        if (auto* picture = static_cast<WaitingViewFadeOut*>(m_fadeOut.data()))
+            picture->setOpacity(1.0 - t);
+        if (t >= 1.0)
+            delete m_fadeOut;
+    });
+    m_peepSlot = new QWidget(this);
+    m_peepSlot->setObjectName(QStringLiteral("peepSlot"));
+    m_peepSlot->setGeometry(-1, -1, 1, 1);
+    m_peepSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(m_controller, &MatchmakingWaitingController::changed, this, &MatchmakingWaitingScreen::render);
     connect(m_controller, &MatchmakingWaitingController::toastRequested, this,
@@ -95,43 +100,6 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
             });
     }
     render();
-}
-
-void MatchmakingWaitingScreen::onPrimary()
-{
-    MatchmakingWaitingController& logic = *m_controller;
-    if (logic.showIdlePrompt())
-        logic.confirmStillHere();
-    else if (logic.currentState() == MatchmakingState::matchPreview)
-        logic.acceptMatch();
-    else if (logic.currentState() == MatchmakingState::timeout || logic.currentState() == MatchmakingState::error)
-        logic.retry(CheckConnectivity::isNetworkConnected());
-}
-
-void MatchmakingWaitingScreen::onSecondary()
-{
-    MatchmakingWaitingController& logic = *m_controller;
-    switch (logic.currentState()) {
-    case MatchmakingState::searching:
-        logic.cancelMatchmaking();
-        return;
-    case MatchmakingState::matchPreview:
-        if (logic.showIdlePrompt())
-            logic.kickToHome();
-        else
-            logic.skipMatch();
-        return;
-    case MatchmakingState::waitingForPartner:
-        logic.skipMatch();
-        return;
-    case MatchmakingState::matchFound:
-        logic.leaveFinishedParty();
-        return;
-    case MatchmakingState::timeout:
-    case MatchmakingState::error:
-        logic.goBack();
-        return;
-    }
 }
 
 MatchmakingWaitingScreen::~MatchmakingWaitingScreen() = default;
@@ -211,8 +179,23 @@ QWidget* MatchmakingWaitingScreen::buildView(const QString& key)
                                          .onSecondary = [this] { m_controller->kickToHome(); } },
             this);
     }
-    // The views still to come keep the plain page.
-    return nullptr;
+    if (key == QLatin1String("matchPreview")) {
+        // Peep stays off until this desktop can run the peep's meeting page.
+        return new SoloPreviewView(logic,
+            { .skip = [this] { m_controller->skipMatch(); }, .accept = [this] { m_controller->acceptMatch(); } }, this);
+    }
+    if (key == QLatin1String("party_match_preview")) {
+        return new GroupPreviewView(
+            logic, [this] { m_controller->skipMatch(); }, [this] { m_controller->acceptMatch(); }, this);
+    }
+    if (key == QLatin1String("waitingForPartner"))
+        return new PartnerWaitingView(
+            logic, {}, [this] { m_controller->skipMatch(); }, this);
+    if (key == QLatin1String("party_waiting"))
+        return new PartyWaitingView(
+            logic, [this] { m_controller->cancelMatchmaking(); }, this);
+    return new MatchFoundView(
+        logic, [this] { m_controller->leaveFinishedParty(); }, this);
 }
 
 void MatchmakingWaitingScreen::showView(const QString& key)
@@ -221,13 +204,40 @@ void MatchmakingWaitingScreen::showView(const QString& key)
         return;
     m_viewKey = key;
     m_searchingView = nullptr;
-    delete m_view;
+    if (m_view)
+        fadeOut(m_view);
     m_view = buildView(key);
-    m_plain->setVisible(!m_view);
-    if (m_view) {
-        m_view->setObjectName(key);
-        layout()->addWidget(m_view);
+    m_view->setObjectName(key);
+    m_view->setGeometry(rect());
+    m_view->show();
+    if (m_fadeOut)
+        m_fadeOut->raise();
+    update();
+}
+
+// The view that goes is kept as a picture that fades out over the new one; the view itself goes
+// at once, so its timers and animations stop with it.
+void MatchmakingWaitingScreen::fadeOut(QWidget* leaving)
+{
+    delete m_fadeOut;
+    if (isVisible() && !size().isEmpty()) {
+        auto* picture = new WaitingViewFadeOut(leaving->grab(), this);
+        picture->setObjectName(QStringLiteral("fadingView"));
+        picture->setGeometry(rect());
+        picture->show();
+        m_fadeOut = picture;
+        m_fade->forward(0.0);
     }
+    delete leaving;
+}
+
+void MatchmakingWaitingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect());
+    if (m_fadeOut)
+        m_fadeOut->setGeometry(rect());
 }
 
 // Behind every view but the searching one: a brand glow from the upper right and a dark magenta
@@ -269,67 +279,15 @@ void MatchmakingWaitingScreen::mousePressEvent(QMouseEvent* event)
 
 void MatchmakingWaitingScreen::render()
 {
-    const MatchmakingWaitingController& logic = *m_controller;
     showView(contentKey());
     if (m_searchingView)
         m_searchingView->refresh();
-    if (m_view)
-        return;
-    const QVariantMap& match = logic.matchData();
-    QString title;
-    QString detail;
-    QString primary;
-    QString secondary;
-    if (logic.showIdlePrompt()) {
-        title = QStringLiteral("Are you still there?");
-        primary = QStringLiteral("I'm here!");
-        secondary = QStringLiteral("Exit Matching");
-    } else {
-        switch (logic.currentState()) {
-        case MatchmakingState::searching:
-            title = logic.currentTip();
-            detail = logic.waitTimeSeconds() < 60
-                ? QStringLiteral("%1s").arg(logic.waitTimeSeconds())
-                : QStringLiteral("%1m %2s").arg(logic.waitTimeSeconds() / 60).arg(logic.waitTimeSeconds() % 60);
-            secondary = QStringLiteral("Cancel");
-            break;
-        case MatchmakingState::matchPreview:
-            title = match.value(QStringLiteral("name")).toString();
-            detail = logic.partnerAccepted() ? QStringLiteral("They've accepted!")
-                                             : QStringLiteral("%1s").arg(logic.countdownRemaining());
-            primary = QStringLiteral("Accept");
-            secondary = QStringLiteral("Skip");
-            break;
-        case MatchmakingState::waitingForPartner:
-            title = QStringLiteral("Waiting for your match...");
-            if (logic.isPartyMatch())
-                detail = QStringLiteral("%1/%2").arg(logic.acceptedCount()).arg(logic.totalParticipants());
-            secondary = QStringLiteral("Cancel");
-            break;
-        case MatchmakingState::matchFound:
-            title = QStringLiteral("It's a match!");
-            if (logic.isPartyMatch())
-                secondary = QStringLiteral("Back to party");
-            break;
-        case MatchmakingState::timeout:
-            title = QStringLiteral("No match found");
-            primary = QStringLiteral("Try Again");
-            secondary = QStringLiteral("Go Back");
-            break;
-        case MatchmakingState::error:
-            title = logic.errorMessage().value_or(QStringLiteral("Something went wrong"));
-            primary = QStringLiteral("Retry");
-            secondary = QStringLiteral("Go Back");
-            break;
-        }
-    }
-    m_title->setText(title);
-    m_detail->setText(detail);
-    m_detail->setVisible(!detail.isEmpty());
-    m_primary->setText(primary);
-    m_primary->setVisible(!primary.isEmpty());
-    m_secondary->setText(secondary);
-    m_secondary->setVisible(!secondary.isEmpty());
+    else if (auto* solo = qobject_cast<SoloPreviewView*>(m_view))
+        solo->refresh();
+    else if (auto* group = qobject_cast<GroupPreviewView*>(m_view))
+        group->refresh();
+    else if (auto* party = qobject_cast<PartyWaitingView*>(m_view))
+        party->refresh();
 }
 
 void MatchmakingWaitingScreen::close()

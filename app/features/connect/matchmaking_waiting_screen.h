@@ -6,13 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class FilledButton;
-class QLabel;
+class AnimationController;
 class RequeueNotice;
 class SearchingView;
 
 // The full-screen route from the start of a search until a video room opens or the user leaves.
-// Its views are plain until the waiting screen's own views land; the controller holds the logic.
+// It shows one view per state of the controller, which holds the logic, and fades between them.
 class MatchmakingWaitingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +27,13 @@ public:
     // "matchFound", "waitingForPartner" or "party_waiting", "matchPreview" or
     // "party_match_preview", "searching".
     QString contentKey() const;
-    // The view shown for the current key (none while a plain view stands in).
+    // The view shown for the current key.
     QWidget* currentView() const { return m_view; }
+    // Where the peep page's web view is kept mounted, 1 × 1 and out of sight, while it loads
+    // before its meeting runs (the page must be mounted to load).
+    QWidget* peepSlot() const { return m_peepSlot; }
+    // The picture of the view going away while the next one fades in (none once faded).
+    QWidget* fadingView() const { return m_fadeOut; }
     // The searching view while it is shown.
     SearchingView* searchingView() const { return m_searchingView; }
 
@@ -41,6 +45,7 @@ protected:
     // Escape and the mouse's back button are this desktop's system back.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
@@ -49,22 +54,20 @@ private:
     void openMockRoom();
     void showRequeueMessage();
     void dismissRequeueNotice();
-    void onPrimary();
-    void onSecondary();
 
     MatchmakingWaitingController* m_controller = nullptr;
     QWidget* buildView(const QString& key);
     void showView(const QString& key);
 
+    void fadeOut(QWidget* leaving);
+
     QList<FloatingParticle> m_particles;
-    QWidget* m_plain = nullptr;
     QString m_viewKey;
     QWidget* m_view = nullptr;
     SearchingView* m_searchingView = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_detail = nullptr;
-    FilledButton* m_primary = nullptr;
-    FilledButton* m_secondary = nullptr;
+    QPointer<QWidget> m_fadeOut;
+    AnimationController* m_fade = nullptr;
+    QWidget* m_peepSlot = nullptr;
     QPointer<RequeueNotice> m_requeueNotice;
     bool m_started = false;
 };

@@ -85,5 +85,47 @@ MatchmakingWaitingStyle MatchmakingWaitingStyle::current()
         .promptDisc = 96,
         .gradientButton = waitingButton(QColor(Qt::transparent), argb(AppColors::white)),
         .textButton = waitingButton(QColor(Qt::transparent), TalvioTheme::textSecondary()),
+        .crossFadeMs = 400,
+        .white = argb(AppColors::white),
+        .black = argb(AppColors::black),
+        .frostedPill = argb(AppColors::white25),
+        .frostedBorder = argb(AppColors::white30),
+        .onPhoto = argb(AppColors::white),
+        .previewName = waitingStyleText(FontFamilies::chillax, 16, 600, argb(AppColors::white)),
+        .previewChip = waitingStyleText(FontFamilies::chillax, 14, 700, argb(AppColors::white)),
+        .previewPill = waitingStyleText(FontFamilies::chillax, 14, 600, argb(AppColors::white)),
+        .cardLabel = waitingStyleText(FontFamilies::chillax, 14, 600, argb(AppColors::nearBlack)),
+        .cardShadow = argb(AppColors::black26),
+        .peepCard = argb(AppColors::peepPink),
+        .deepMagenta = argb(AppColors::deepMagenta),
+        .pink = argb(AppColors::pink),
+        .pinkAccent = argb(AppColors::pinkAccent),
+        .skipGrey = argb(AppColors::skipGrey),
+        .skipGreyLight = argb(AppColors::skipGreyLight),
+        .accept = argb(AppColors::leafGreen),
+        .urgent = argb(AppColors::materialRed),
+        .photoPlaceholderTop = argb(AppColors::matchNight),
+        .photoPlaceholderBottom = argb(AppColors::nearBlack),
+        .peepAmber = argb(AppColors::peepAmber),
+        .studyPurple = argb(AppColors::studyPurple),
+        .studyPurpleDeep = argb(AppColors::studyPurpleDeep),
+        .coral = argb(AppColors::partyCoral),
+        .crimson = argb(AppColors::crimson),
+        .groupTeal = argb(AppColors::groupTeal),
+        .cardFill = TalvioTheme::cardBg(),
+        .cardBorder = TalvioTheme::cardBorder(),
+        .trackFill = TalvioTheme::faintFill(),
+        .viewTitle = waitingStyleText(FontFamilies::chillax, 26, 700, TalvioTheme::textPrimary(), 1.25),
+        .viewBody = waitingStyleText(FontFamilies::poppins, 15, 500, TalvioTheme::textSecondary(), 1.4),
+        .viewCaption = waitingStyleText(FontFamilies::poppins, 13, 500, TalvioTheme::textTertiary()),
+        .pillButton =
+            [] {
+                FilledButton::Style pill = waitingButton(TalvioTheme::faintFill(), TalvioTheme::textPrimary());
+                pill.fullWidth = false;
+                pill.height = 44;
+                pill.radius = 22;
+                pill.horizontalPadding = 32;
+                return pill;
+            }(),
     };
 }

@@ -73,5 +73,41 @@ struct MatchmakingWaitingStyle {
     FilledButton::Style gradientButton;
     FilledButton::Style textButton;
 
+    // ---- the match views ----
+    qint64 crossFadeMs;
+    QColor white;
+    QColor black;
+    QColor frostedPill;
+    QColor frostedBorder;
+    QColor onPhoto;
+    TextStyle previewName;
+    TextStyle previewChip;
+    TextStyle previewPill;
+    TextStyle cardLabel;
+    QColor cardShadow;
+    QColor peepCard;
+    QColor deepMagenta;
+    QColor pink;
+    QColor pinkAccent;
+    QColor skipGrey;
+    QColor skipGreyLight;
+    QColor accept;
+    QColor urgent;
+    QColor photoPlaceholderTop;
+    QColor photoPlaceholderBottom;
+    QColor peepAmber;
+    QColor studyPurple;
+    QColor studyPurpleDeep;
+    QColor coral;
+    QColor crimson;
+    QColor groupTeal;
+    QColor cardFill;
+    QColor cardBorder;
+    QColor trackFill;
+    TextStyle viewTitle;
+    TextStyle viewBody;
+    TextStyle viewCaption;
+    FilledButton::Style pillButton;
+
     static MatchmakingWaitingStyle current();
 };

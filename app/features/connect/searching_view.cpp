@@ -9,6 +9,7 @@
 #include "app/features/connect/waiting_buttons.h"
 #include "app/features/connect/waiting_info_chip.h"
 #include "app/features/connect/waiting_radar.h"
+#include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,19 +128,30 @@ SearchingView::SearchingView(
         QStringLiteral("Cancel"), [this] { cancel(); }, style.cancelButton, style.cancelBorder, this);
     m_cancel->setObjectName(QStringLiteral("searchingCancel"));
 
+    // The middle column scrolls when the window is too short for it, and sits centred otherwise.
+    auto* middle = new QWidget;
+    auto* column = new QVBoxLayout(middle);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(2);
+    column->addWidget(m_radar, 0, Qt::AlignHCenter);
+    column->addSpacing(28);
+    column->addWidget(m_headline);
+    column->addSpacing(16);
+    column->addWidget(m_elapsedChip, 0, Qt::AlignHCenter);
+    column->addSpacing(22);
+    column->addLayout(stats);
+    column->addStretch(3);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("searchingScroll"));
+    setClearScrollContent(scroll, middle);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(style.pagePadding.left(), 16, style.pagePadding.right(), style.pagePadding.bottom());
     layout->setSpacing(0);
     layout->addLayout(topBar);
-    layout->addStretch(2);
-    layout->addWidget(m_radar, 0, Qt::AlignHCenter);
-    layout->addSpacing(28);
-    layout->addWidget(m_headline);
-    layout->addSpacing(16);
-    layout->addWidget(m_elapsedChip, 0, Qt::AlignHCenter);
-    layout->addSpacing(22);
-    layout->addLayout(stats);
-    layout->addStretch(3);
+    layout->addWidget(scroll, 1);
+    layout->addSpacing(12);
     layout->addWidget(m_cancel);
 
     startAnimations();

@@ -136,6 +136,21 @@ struct AppColors {
     // of the preview's countdown border and the match card's ring.
     static constexpr QRgb darkMagenta = 0xFF8B1545;
     static constexpr QRgb deepMagenta = 0xFFC2185B;
+    // Its match views: the Peep card's light pink and the border's brighter pinks, the skip arrow's
+    // greys, the amber of a running peep, the group discs (purple for a Bible study, coral to
+    // crimson otherwise), the group accept's teal and the match card's night plum.
+    static constexpr QRgb peepPink = 0xFFFFE0EC;
+    static constexpr QRgb pink = 0xFFE91E63;
+    static constexpr QRgb pinkAccent = 0xFFFF80AB;
+    static constexpr QRgb skipGrey = 0xFF9E9E9E;
+    static constexpr QRgb skipGreyLight = 0xFFBDBDBD;
+    static constexpr QRgb peepAmber = 0xFFFFC107;
+    static constexpr QRgb studyPurple = 0xFF6C63FF;
+    static constexpr QRgb studyPurpleDeep = 0xFF4834DF;
+    static constexpr QRgb partyCoral = 0xFFE17055;
+    static constexpr QRgb crimson = 0xFFD63031;
+    static constexpr QRgb groupTeal = 0xFF00B894;
+    static constexpr QRgb matchNight = 0xFF2D1520;
 
     // The intake questionnaire: the veil over a page while it saves (black at 40 %), the snack bar
     // of an uploaded photo, and the camera dialog's near-black.
