@@ -104,16 +104,21 @@ QWidget* sessionDetails(bool ready, bool longSummary, int tab = 0)
         [](QWidget* w) { return static_cast<SessionGraphScreen*>(w)->state().overview().has_value(); });
 }
 
-QWidget* memories(const Json& list, int status = 200, bool expand = false)
+QWidget* memories(const Json& list, int status = 200, bool expand = false, bool answered = true)
 {
     FakeHttpServer& server = insightsGalleryServer();
     server.on("POST", "/getMemoryGraph", FakeResponse::json({ { "triplets", Json::array() } }));
-    server.on("POST", "/getCanonicalMemories", FakeResponse::json({ { "memories", list } }, status));
+    FakeResponse answer = FakeResponse::json({ { "memories", list } }, status);
+    // Unanswered while the gallery draws: the page stays in its loading state.
+    answer.delayMs = answered ? 0 : 60'000;
+    server.on("POST", "/getCanonicalMemories", answer);
     server.on("POST", "/extractMemories", FakeResponse::json({ { "status", "completed" } }));
     server.on("POST", "/memoryFeedback", FakeResponse::json({ { "success", true } }));
     return withInsightsServer([] { return new MemoryGraphScreen; },
-        [expand](QWidget* w) {
+        [expand, answered](QWidget* w) {
             auto* screen = static_cast<MemoryGraphScreen*>(w);
+            if (!answered)
+                return true;
             if (screen->controller().isLoading())
                 return false;
             if (expand && !screen->controller().possibleExpanded())
@@ -150,4 +155,5 @@ GALLERY_SCREEN("session-details-messages", QSize(420, 900), [] { return sessionD
 GALLERY_SCREEN("memories", QSize(420, 1400), [] { return memories(galleryMemories()); });
 GALLERY_SCREEN("memories-wide", QSize(760, 1100), [] { return memories(galleryMemories(), 200, true); });
 GALLERY_SCREEN("memories-empty", QSize(420, 700), [] { return memories(Json::array()); });
+GALLERY_SCREEN("memories-loading", QSize(420, 700), [] { return memories(Json::array(), 200, false, false); });
 GALLERY_SCREEN("memories-error", QSize(420, 700), [] { return memories(Json::array(), 500); });

@@ -234,8 +234,12 @@ void MemoryGraphScreen::rebuildList()
                 [this, index](const QString& feedback) { m_controller->giveFeedback(index, feedback); }, holder);
             cards->addWidget(card, i / m_builtColumns, i % m_builtColumns);
         }
-        for (int c = 0; c < m_builtColumns; ++c)
+        // Two columns of equal cards, (width − 56) / 2 each, whether a row holds one or two.
+        for (int c = 0; c < m_builtColumns; ++c) {
             cards->setColumnStretch(c, 1);
+            if (m_builtColumns > 1)
+                cards->setColumnMinimumWidth(c, (width() - 56) / 2);
+        }
         return holder;
     };
     for (const MemoryGraphController::Section& section : insights.sections) {
