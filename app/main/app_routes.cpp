@@ -11,11 +11,14 @@
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
-#include "app/features/results/call_results_by_hand.h"
+#include "app/features/insights/memory_graph_screen.h"
+#include "app/features/insights/session_graph_screen.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/notifications/notification_settings_screen.h"
-#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
+#include "app/features/results/call_results_by_hand.h"
+#include "app/features/shell/chat_home_wrapper.h"
+#include "app/features/shell/shell_routes.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
@@ -62,6 +65,18 @@ QHash<QString, Navigator::RouteFactory> named()
                     initialMessage = settings.arguments.toString();
                 return new ChatHomeWrapper(std::nullopt, initialMessage);
             } },
+        { QString::fromLatin1(ShellRoutes::kChatHomeOnSessionRoute),
+            [](const RouteSettings& settings) -> QWidget* {
+                return new ChatHomeWrapper(settings.arguments.toString(), QString());
+            } },
+        { QString::fromLatin1(ShellRoutes::kSessionDetailsRoute),
+            [](const RouteSettings& settings) -> QWidget* {
+                const QStringList session = settings.arguments.toStringList();
+                const QString title = session.value(1);
+                return new SessionGraphScreen(
+                    session.value(0), 0, title.isEmpty() ? std::nullopt : std::optional<QString>(title));
+            } },
+        { QString::fromLatin1(ShellRoutes::kMemoriesRoute), plain<MemoryGraphScreen>() },
         { QString::fromLatin1(AppNavigator::kLanguagePickerRoute), plain<ModernLanguagePickerScreen>() },
         { QString::fromLatin1(AppNavigator::kUsernameChangeRoute),
             [](const RouteSettings& settings) -> QWidget* {

@@ -71,10 +71,13 @@ private slots:
         QCOMPARE(page.messages->first().messageText,
             std::optional<QString>("I had a long week at work and I feel drained."));
 
-        const SessionOverViewModel overview = companionExtrasAreasWait(ApiRequests::getSessionOverviewWithScore("s-1", b.token));
+        const SessionOverViewModel overview
+            = companionExtrasAreasWait(ApiRequests::getSessionOverviewWithScore("s-1", b.token));
         QCOMPARE(overview.message, std::nullopt);
         QCOMPARE(overview.totalMessages, std::optional<qint64>(4));
-        QCOMPARE(overview.sessionSummary.size(), 2);
+        // The summary is still being made until one is asked for, and for one read after that.
+        QCOMPARE(
+            overview.sessionSummary, QStringList { "Summary generation in progress - please check back in a moment" });
         QCOMPARE(overview.sentimentScores.size(), 2);
         QVERIFY(overview.startTime && overview.endTime);
         QVERIFY(overview.talvioScore && overview.talvioScore->currentScore);
@@ -83,10 +86,12 @@ private slots:
 
         QVERIFY(companionExtrasAreasWait(ApiRequests::refreshSessionOverview("s-1", b.token)));
         QVERIFY(b.backend.area<InsightArea>().regenerated().contains("s-1"));
+        QCOMPARE(companionExtrasAreasWait(ApiRequests::getSessionOverview("s-1", b.token)).sessionSummary.size(), 1);
+        QCOMPARE(companionExtrasAreasWait(ApiRequests::getSessionOverview("s-1", b.token)).sessionSummary.size(), 2);
         QVERIFY(!companionExtrasAreasWait(ApiRequests::refreshSessionOverview("unknown", b.token)));
 
-        const SupportAndFeedbackResponse sent
-            = companionExtrasAreasWait(ApiRequests::supportAndFeedback("bug", "The reply was off", b.token, b.userId, "m-1"));
+        const SupportAndFeedbackResponse sent = companionExtrasAreasWait(
+            ApiRequests::supportAndFeedback("bug", "The reply was off", b.token, b.userId, "m-1"));
         QCOMPARE(sent.status, std::optional<QString>("true"));
         QVERIFY(!sent.message.isEmpty());
         const SupportAndFeedbackResponse refused

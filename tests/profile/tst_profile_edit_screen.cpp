@@ -1,5 +1,6 @@
 #include "app/config/env_config.h"
 #include "app/core/design/styled_text.h"
+#include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/profile/profile_edit_screen.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -55,15 +57,23 @@ class TestProfileEditScreen : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<ScaffoldMessenger> m_messenger;
     std::unique_ptr<RootNavigator> m_root;
 
     ProfileEditScreen* open()
     {
         auto* screen = new ProfileEditScreen;
         m_root->navigator.push(screen);
-        m_root->navigator.show();
+        m_messenger->show();
         WidgetTest::waitFor([screen] { return !screen->controller().loading(); });
         return screen;
+    }
+
+    QString snackBarText() const
+    {
+        QWidget* bar = m_messenger->currentSnackBar();
+        auto* label = bar ? bar->findChild<QLabel*>() : nullptr;
+        return label ? label->text() : QString();
     }
 
     QWidget* topPopup() const
@@ -76,7 +86,10 @@ private slots:
     void init()
     {
         m_f = std::make_unique<ApiTestFixture>();
+        m_messenger = std::make_unique<ScaffoldMessenger>();
         m_root = std::make_unique<RootNavigator>();
+        m_messenger->setChild(&m_root->navigator);
+        m_messenger->resize(400, 700);
         Preferences::instance().saveName(QStringLiteral("Anna Berg"));
         Preferences::instance().setString(
             QString::fromLatin1(UsernameChangeScreen::kUserHandleKey), QStringLiteral("anna.b"));
@@ -85,6 +98,7 @@ private slots:
     {
         EnvConfig::setApiBaseUrlOverride(QString());
         m_root.reset();
+        m_messenger.reset();
         m_f.reset();
     }
 
@@ -221,6 +235,52 @@ private slots:
             = backend.server().requestsTo(QUrl(screen->controller().imageAddress()).path(), "PUT").constFirst();
         QCOMPARE(put.header("Content-Type"), QByteArray("image/jpeg"));
         QCOMPARE(QImage::fromData(put.body).size(), QSize(800, 600));
+    }
+
+    // Each outcome the editor reports in a snack bar, shown for its own time on the clock.
+    void snackBarsTellTheOutcome_data()
+    {
+        QTest::addColumn<bool>("bio");
+        QTest::addColumn<QString>("refusedRoute");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("durationMs");
+        QTest::newRow("bio request fails") << true << "/user/generateBio"
+                                           << "Could not generate bio. Please try again." << 4000;
+        QTest::newRow("photo uploaded") << false << ""
+                                        << "Photo uploaded successfully!" << 2000;
+        QTest::newRow("upload address refused") << false << "/getProfileImageUploadUrl"
+                                                << "Failed to upload photo: Exception: Upload failed" << 3000;
+    }
+    void snackBarsTellTheOutcome()
+    {
+        QFETCH(bool, bio);
+        QFETCH(QString, refusedRoute);
+        QFETCH(QString, snack);
+        QFETCH(int, durationMs);
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString email = QStringLiteral("snack.editor@talvio.app");
+        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        if (!refusedRoute.isEmpty())
+            backend.server().on("POST", refusedRoute, FakeResponse::json({ { "error", "refused" } }, 500));
+        QTemporaryDir dir;
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString file = dir.filePath(QStringLiteral("small.png"));
+        QVERIFY(picture.save(file));
+        auto picker = std::make_unique<ProfilePickedFile>();
+        picker->path = file;
+        PluginRegistry::instance().registerPlugin(std::move(picker));
+
+        ProfileEditScreen* screen = open();
+        TaskTest::waitForTask(bio ? screen->generateBio() : screen->choosePhoto());
+        QCOMPARE(snackBarText(), snack);
+        m_f->clock.advance(durationMs - 1);
+        QCOMPARE(snackBarText(), snack);
+        m_f->clock.advance(1);
+        QVERIFY(WidgetTest::waitFor([this] { return snackBarText().isEmpty(); }));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_screen.h"
+#include "app/features/insights/session_graph_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/sessions_drawer.h"
@@ -7,7 +8,6 @@
 #include "app/features/shell/shell_header.h"
 #include "app/features/shell/shell_pager.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
-#include "app/screens/profile/session_graph_screen.h"
 #include "app/services/ban_status_service.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -215,7 +215,7 @@ private slots:
         auto* detail = dynamic_cast<SessionGraphScreen*>(m_root->navigator.currentScreen());
         QVERIFY(detail);
         QCOMPARE(detail->sessionId, QStringLiteral("s-2"));
-        QCOMPARE(detail->sessionTitle, QStringLiteral("Sleep routine"));
+        QCOMPARE(detail->title, std::optional<QString>("Sleep routine"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(firstChat.isNull());
         QVERIFY(shell->chatPage());

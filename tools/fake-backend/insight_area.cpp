@@ -27,6 +27,8 @@ double sentimentOf(const QString& text)
     return 0.2 + static_cast<unsigned char>(hash.at(0)) / 255.0 * 0.7;
 }
 
+constexpr auto kInsightAreaPendingSummary = "Summary generation in progress - please check back in a moment";
+
 QString insightAreaSnippet(const QString& text)
 {
     const QString simplified = text.simplified();
@@ -74,7 +76,7 @@ FakeResponse InsightArea::chatHistory(const RecordedRequest& request, const Iden
         { "items", m_backend->area<ChatStreamArea>().historyItems(who.userId, sessionId) } });
 }
 
-FakeResponse InsightArea::sessionOverview(const RecordedRequest& request, const Identity& who) const
+FakeResponse InsightArea::sessionOverview(const RecordedRequest& request, const Identity& who)
 {
     const QString sessionId = request.queryValue(QStringLiteral("session_id"));
     const Json messages = sessionMessages(who, sessionId);
@@ -94,9 +96,15 @@ FakeResponse InsightArea::sessionOverview(const RecordedRequest& request, const 
         if (summary.size() < 3)
             summary.push_back(QStringLiteral("You talked about \"%1\"").arg(insightAreaSnippet(text)).toStdString());
     }
-    const QString takeaways = m_regenerated.contains(sessionId)
+    // Until a summary is asked for, and for the first read after that, the backend is still
+    // "working" on it.
+    const bool ready = m_regenerated.contains(sessionId) && ++m_readsSinceRequest[sessionId] > 1;
+    if (!ready) {
+        summary = Json::array({ kInsightAreaPendingSummary });
+    }
+    const QString takeaways = ready
         ? QStringLiteral("You named what weighs on you and stayed with it; keep giving yourself that room.")
-        : QStringLiteral("Naming what you feel is a good first step.");
+        : QStringLiteral("Generating insights - please check back in a moment");
     return FakeResponse::json(
         { { "session_duration", std::max(60.0, std::round(end - start)) }, { "sentiment_scores", scores },
             { "timestamps", times }, { "total_messages", static_cast<qint64>(messages.size()) },
@@ -125,6 +133,7 @@ FakeResponse InsightArea::queueWork(const RecordedRequest& request, const Identi
         if (request.json().value("force_regenerate", false) != true && m_regenerated.contains(sessionId))
             return FakeResponse::json({ { "status", "up_to_date" } });
         m_regenerated.insert(sessionId);
+        m_readsSinceRequest[sessionId] = 0;
     }
     return FakeResponse::json({ { "status", "queued" }, { "session_id", sessionId.toStdString() } }, 202);
 }

@@ -3,12 +3,14 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 // Insights of the companion chat, made from each user's stored conversation: GET /getChatHistory
-// and GET /getSessionOverview (?session_id=) read one session, GET /my-score the user's score,
+// and GET /getSessionOverview (?session_id=) read one session (its summary a placeholder until
+// generate-summary asks for it, and for one read after that), GET /my-score the user's score,
 // POST /background/generate-summary/{id} and /background/update-analytics/{id} queue work on a
 // session (202), and POST /sendUserFeedback keeps the support form's feedback and reports.
 class InsightArea : public FakeBackendArea {
@@ -27,7 +29,7 @@ private:
 
     Json sessionMessages(const Identity& who, const QString& sessionId) const;
     FakeResponse chatHistory(const RecordedRequest& request, const Identity& who) const;
-    FakeResponse sessionOverview(const RecordedRequest& request, const Identity& who) const;
+    FakeResponse sessionOverview(const RecordedRequest& request, const Identity& who);
     FakeResponse score(const Identity& who) const;
     FakeResponse queueWork(const RecordedRequest& request, const Identity& who, bool summary);
     FakeResponse sendFeedback(const RecordedRequest& request, const Identity& who);
@@ -35,4 +37,6 @@ private:
     FakeBackend* m_backend = nullptr;
     QList<Json> m_feedback;
     QSet<QString> m_regenerated;
+    // Overview reads of each session since its summary was last asked for.
+    QHash<QString, int> m_readsSinceRequest;
 };

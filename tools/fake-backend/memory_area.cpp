@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* const kSections[] = { "about_you", "relationships", "goals", "wellbeing" };
+const char* const kSections[] = { "about_you", "current_goals", "open_loops", "people_places" };
 
 QString memoryAreaNow()
 {
@@ -173,6 +173,15 @@ FakeResponse MemoryArea::graph(const RecordedRequest& request, const Identity& w
             continue;
         triplets.push_back({ { "subject", "You" }, { "predicate", m.section.toStdString() },
             { "object", m.summary.toStdString() }, { "canonical_key", m.key.toStdString() } });
+    }
+    // Before any memory is kept, the graph holds what the user talked about, so a client sees
+    // there is something to extract.
+    if (m_memories.value(who.userId).isEmpty()) {
+        for (const Json& message : m_backend->area<ChatStreamArea>().messagesOf(who.userId)) {
+            if (message["sender"] == "user")
+                triplets.push_back(
+                    { { "subject", "You" }, { "predicate", "talked_about" }, { "object", message["message_text"] } });
+        }
     }
     return FakeResponse::json({ { "triplets", triplets }, { "node_count", triplets.size() + 1 } });
 }

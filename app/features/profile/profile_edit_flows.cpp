@@ -265,7 +265,7 @@ QCoro::Task<> ProfileEditScreen::openPhotoSheet()
     if (!m_controller->imageAddress().isEmpty() || !m_controller->selectedImagePath().isEmpty()) {
         const QColor red = s.removeText;
         column->addWidget(new PhotoSheetEntry(
-            [red](QPainter& p, const QRectF& r) { MaterialIcons::paint(p, r, MaterialIcon::close, red); },
+            [red](QPainter& p, const QRectF& r) { MaterialIcons::paint(p, r, MaterialIcon::delete_outline, red); },
             QStringLiteral("Remove Photo"), s.sheetBody.withColor(red), [sheet] { closeSheet(sheet, 3); },
             sheet->body()));
     }

@@ -7,8 +7,9 @@
 #include "app/features/profile/profile_edit_style.h"
 #include "app/features/profile/profile_edit_views.h"
 #include "app/features/profile/radial_glow.h"
-#include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/centered_title_bar.h"
+#include "app/widgets/clear_scroll_area.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -90,9 +91,6 @@ ProfileEditScreen::ProfileEditScreen(QWidget* parent)
 {
     const ProfileEditStyle& s = ProfileEditStyle::standard();
     setObjectName(QStringLiteral("ProfileEditScreen"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
 
     m_loadingSpinner = new CircularProgressIndicator(s.accent, 3.0, 36.0, this);
     m_loadingSpinner->setObjectName(QStringLiteral("loadingSpinner"));
@@ -121,7 +119,6 @@ ProfileEditScreen::ProfileEditScreen(QWidget* parent)
     centredLayout->addWidget(column);
     setClearScrollContent(scroll, centred);
     content->addWidget(scroll, 1);
-    page->addWidget(m_content);
 
     connect(m_controller, &ProfileEditController::changed, this, &ProfileEditScreen::refresh);
     refresh();
@@ -220,7 +217,7 @@ QWidget* ProfileEditScreen::buildFormCard()
     emailLayout->addWidget(new StyledText(QStringLiteral("Email"), s.fieldLabel, m_emailSection));
     auto* emailRow = new QWidget(m_emailSection);
     QHBoxLayout* emailRowLayout = rowFrame(emailRow);
-    emailRowLayout->addWidget(new StyledText(QStringLiteral("@"), s.fieldText.withColor(s.iconMuted), emailRow));
+    emailRowLayout->addWidget(new MaterialIconView(MaterialIcon::alternate_email, 20, s.iconMuted, emailRow));
     m_email = new StyledText(QString(), s.fieldText.withColor(s.lockLine.color), emailRow);
     m_email->setObjectName(QStringLiteral("emailText"));
     emailRowLayout->addWidget(m_email, 1);
@@ -294,9 +291,10 @@ QWidget* ProfileEditScreen::buildBioCard()
         m_controller->setBio(text);
     });
     layout->addWidget(m_bio);
+    FilledButton::Style bioStyle = profileButtonStyle(s.accent, s.snackText);
+    bioStyle.icon = MaterialIcons::path(MaterialIcon::auto_awesome);
     m_bioButton = new FilledButton(
-        QStringLiteral("Have Talvio write your bio"), [this] { generateBio(); },
-        profileButtonStyle(s.accent, s.snackText), card);
+        QStringLiteral("Have Talvio write your bio"), [this] { generateBio(); }, bioStyle, card);
     m_bioButton->setObjectName(QStringLiteral("bioButton"));
     layout->addWidget(m_bioButton);
     auto* footer = new QHBoxLayout;
@@ -370,8 +368,17 @@ void ProfileEditScreen::refresh()
     const QString image = !c.selectedImagePath().isEmpty() ? c.selectedImagePath() : c.imageAddress();
     if (image != m_shownImage) {
         m_shownImage = image;
-        // A web address is drawn once the image cache can fetch it; a file shows at once.
-        m_picture = image.contains(QStringLiteral("://")) ? QImage() : QImage(image);
+        // A file shows at once; a web address shows the person icon until its picture arrives.
+        const bool web = image.contains(QStringLiteral("://"));
+        m_picture = web ? QImage() : QImage(image);
+        if (web) {
+            NetworkImageLoader::instance().load(image, this, [this, image](const QImage& picture) {
+                if (image != m_shownImage || picture.isNull())
+                    return;
+                m_picture = picture;
+                m_avatar->setPicture(m_picture, m_controller->uploading());
+            });
+        }
     }
     m_avatar->setPicture(m_picture, c.uploading());
     m_avatarLabel->setText(c.uploading() ? QStringLiteral("Uploading...") : QStringLiteral("Tap to change photo"));
@@ -423,7 +430,7 @@ void ProfileEditScreen::refresh()
         icon = MaterialIcon::check_circle_outline;
     } else if (status == Status::savedLocally) {
         colour = s.statusLocal;
-        icon = MaterialIcon::wifi_off;
+        icon = MaterialIcon::cloud_off;
     }
     m_statusIcon->setIcon(icon);
     m_statusIcon->setColor(colour);
@@ -434,6 +441,7 @@ void ProfileEditScreen::refresh()
 void ProfileEditScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeContent();
     m_loadingSpinner->move((width() - m_loadingSpinner->width()) / 2, (height() - m_loadingSpinner->height()) / 2);
     const int cardWidth = std::min(width(), ProfileEditStyle::standard().contentMaxWidth) - 40 - 40;
     m_names->setDirection(cardWidth > kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -445,13 +453,19 @@ void ProfileEditScreen::showEvent(QShowEvent* event)
     if (m_entered)
         return;
     m_entered = true;
-    // The content fades in once, easing out; the effect goes when it is done.
+    // The content fades in and slides up once, easing out; the effect goes when it is done.
     auto* fade = new QGraphicsOpacityEffect(m_content);
     fade->setOpacity(0.0);
     m_content->setGraphicsEffect(fade);
+    m_slide = 1.0;
+    placeContent();
     auto* entry = new AnimationController(ProfileEditStyle::standard().entryMs, this);
-    connect(
-        entry, &AnimationController::valueChanged, fade, [fade](double t) { fade->setOpacity(1 - (1 - t) * (1 - t)); });
+    connect(entry, &AnimationController::valueChanged, fade, [this, fade](double t) {
+        const double eased = 1 - (1 - t) * (1 - t);
+        fade->setOpacity(eased);
+        m_slide = 1 - eased;
+        placeContent();
+    });
     connect(entry, &AnimationController::statusChanged, this, [this, entry](AnimationController::Status status) {
         if (status == AnimationController::Status::completed) {
             m_content->setGraphicsEffect(nullptr);
@@ -459,6 +473,12 @@ void ProfileEditScreen::showEvent(QShowEvent* event)
         }
     });
     entry->forward();
+}
+
+void ProfileEditScreen::placeContent()
+{
+    const double offset = height() * ProfileEditStyle::standard().entrySlide * m_slide;
+    m_content->setGeometry(0, static_cast<int>(offset), width(), height());
 }
 
 void ProfileEditScreen::paintEvent(QPaintEvent*)

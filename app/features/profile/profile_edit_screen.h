@@ -57,11 +57,15 @@ private:
     QWidget* buildStatusLine();
     QLineEdit* makeField(const QString& hint, QWidget* parent);
     void refresh();
+    // Puts the content at its place, lowered by what remains of the entrance slide.
+    void placeContent();
     QCoro::Task<> upload(QString path, bool fromCamera);
     void showSnackBar(const QString& text, const QColor& background, qint64 durationMs);
 
     ProfileEditController* m_controller = nullptr;
     bool m_entered = false;
+    // The share of the entrance slide still to go: 1 when the content starts low, 0 in place.
+    double m_slide = 0.0;
     CircularProgressIndicator* m_loadingSpinner = nullptr;
     QWidget* m_content = nullptr;
     ProfileAvatar* m_avatar = nullptr;

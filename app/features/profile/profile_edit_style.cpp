@@ -77,6 +77,7 @@ ProfileEditStyle profileEditStyle()
         .snackSuccess = argb(BrandColors::magenta),
         .snackText = argb(AppColors::white),
         .entryMs = 400,
+        .entrySlide = 0.12,
         .contentMaxWidth = 600,
     };
 }

@@ -65,6 +65,8 @@ struct ProfileEditStyle {
     QColor snackSuccess;
     QColor snackText;
     int entryMs;
+    // How far below its place the content starts, as a share of the screen's height.
+    double entrySlide;
     int contentMaxWidth;
 
     // The style of the palette in effect now.

@@ -1,13 +1,13 @@
 #include "app/features/results/clip_player_screen.h"
 
 #include "app/core/navigation/navigator.h"
-#include "app/features/call/views/call_image_loader.h"
 #include "app/features/results/clip_player_controller.h"
 #include "app/features/results/results_style.h"
 #include "app/platform/network_video_player_plugin.h"
+#include "app/widgets/network_image_loader.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QLinearGradient>
@@ -42,7 +42,7 @@ ClipPlayerScreen::ClipPlayerScreen(ClipItem clipItem, QWidget* parent)
     connect(m_overlay, &ClipPlayerOverlay::closeTapped, this, &ClipPlayerScreen::close);
     connect(m_controller, &ClipPlayerController::changed, this, &ClipPlayerScreen::render);
     if (clip.thumbnailUrl && !clip.thumbnailUrl->isEmpty()) {
-        CallImageLoader::instance().load(*clip.thumbnailUrl, this, [this](const QImage& image) {
+        NetworkImageLoader::instance().load(*clip.thumbnailUrl, this, [this](const QImage& image) {
             m_thumbnail = image;
             update();
         });

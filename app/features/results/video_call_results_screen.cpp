@@ -5,7 +5,6 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
-#include "app/features/call/views/call_image_loader.h"
 #include "app/features/profile/radial_glow.h"
 #include "app/features/results/call_results_text.h"
 #include "app/features/results/clip_share_action.h"
@@ -18,6 +17,7 @@
 #include "app/features/results/video_call_results_controller.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/entrance_effect.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
 #include <QHBoxLayout>
@@ -80,7 +80,7 @@ public:
     {
         setFixedSize(56, 56);
         if (address && !address->isEmpty())
-            CallImageLoader::instance().load(*address, this, [this](const QImage& image) {
+            NetworkImageLoader::instance().load(*address, this, [this](const QImage& image) {
                 m_image = image;
                 update();
             });

@@ -11,11 +11,11 @@
 #include "app/features/shell/shell_blob.h"
 #include "app/features/shell/shell_header.h"
 #include "app/features/shell/shell_pager.h"
+#include "app/features/shell/shell_routes.h"
 #include "app/features/shell/shell_style.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/profile/me_screen.h"
-#include "app/screens/profile/session_graph_screen.h"
 #include "app/screens/results/reels_feed_screen.h"
 #include "app/screens/social/dm_inbox_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -99,7 +99,8 @@ ChatHomeWrapper::ChatHomeWrapper(
     });
     connect(
         m_state, &ChatHomeWrapperState::sessionDetailRequested, this, [this](const QString& id, const QString& title) {
-            appNavigator().push(this, new SessionGraphScreen(id, title));
+            appNavigator().pushNamed(
+                this, QString::fromLatin1(ShellRoutes::kSessionDetailsRoute), QStringList { id, title });
         });
     // The app's notice routing leaves the sign-in screen as the only route.
     connect(m_state, &ChatHomeWrapperState::signedOut, this, [] { AppNotices::instance().reportSessionLost(); });

@@ -6,9 +6,9 @@
 #include "app/features/shell/session_list_model.h"
 #include "app/features/shell/sessions_drawer_state.h"
 #include "app/features/shell/shell_glyphs.h"
+#include "app/features/shell/shell_routes.h"
 #include "app/features/shell/shell_style.h"
 #include "app/features/social/dm_glyphs.h"
-#include "app/screens/profile/memory_graph_screen.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -336,7 +336,7 @@ void SessionsDrawer::onMemoriesTapped()
 {
     mixpanelAnalytics().track(QStringLiteral("memory_graph_button_clicked"),
         QVariantMap { { QStringLiteral("source"), QStringLiteral("sessions_drawer") } });
-    appNavigator().push(this, new MemoryGraphScreen);
+    appNavigator().pushNamed(this, QString::fromLatin1(ShellRoutes::kMemoriesRoute));
 }
 
 void SessionsDrawer::paintEvent(QPaintEvent*)

@@ -86,6 +86,20 @@ QPainterPath star(QPointF centre, double radius)
 }
 
 // A rounded mound from the left to the right edge of a bust, standing on baseline.
+// A four-pointed sparkle: curved sides meeting in four sharp points.
+QPainterPath fourPointSparkle(QPointF centre, double radius)
+{
+    const double x = centre.x(), y = centre.y(), r = radius;
+    QPainterPath path;
+    path.moveTo(x, y - r);
+    path.quadTo(x, y, x + r, y);
+    path.quadTo(x, y, x, y + r);
+    path.quadTo(x, y, x - r, y);
+    path.quadTo(x, y, x, y - r);
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath shoulders(double left, double right, double top, double baseline)
 {
     const double middle = (left + right) / 2;
@@ -515,6 +529,90 @@ QPainterPath pathFor(MaterialIcon icon)
         tail.closeSubpath();
         return bubble.united(tail).subtracted(exclamation(5.8, 11.2, 13.8, 1.9));
     }
+    case MaterialIcon::delete_outline: {
+        // An open bin under its lid and handle.
+        QPainterPath bin = polyline({ { 6.5, 8.0 }, { 7.5, 20.5 }, { 16.5, 20.5 }, { 17.5, 8.0 } });
+        return stroked(bin, 1.9, Qt::SquareCap, Qt::MiterJoin)
+            .united(stroked(polyline({ { 4.5, 5.5 }, { 19.5, 5.5 } }), 1.9, Qt::SquareCap))
+            .united(stroked(polyline({ { 9.5, 5.5 }, { 9.5, 3.5 }, { 14.5, 3.5 }, { 14.5, 5.5 } }), 1.9));
+    }
+    case MaterialIcon::cloud_off: {
+        // A cloud's outline, crossed out.
+        QPainterPath cloud;
+        cloud.moveTo(6.5, 18.5);
+        cloud.cubicTo(3.9, 18.5, 2.5, 16.6, 2.5, 14.6);
+        cloud.cubicTo(2.5, 12.5, 4.1, 10.8, 6.2, 10.6);
+        cloud.cubicTo(7.0, 7.4, 9.3, 5.5, 12.2, 5.5);
+        cloud.cubicTo(15.6, 5.5, 18.2, 8.0, 18.5, 11.2);
+        cloud.cubicTo(20.3, 11.5, 21.5, 13.0, 21.5, 14.9);
+        cloud.cubicTo(21.5, 16.9, 19.9, 18.5, 17.9, 18.5);
+        cloud.closeSubpath();
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return stroked(cloud, 1.9).subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
+    case MaterialIcon::alternate_email: {
+        // The at-sign: a small ring inside a larger open one, joined by the tail.
+        QPainterPath outer;
+        outer.arcMoveTo(QRectF(3.0, 3.0, 18.0, 18.0), -30);
+        outer.arcTo(QRectF(3.0, 3.0, 18.0, 18.0), -30, -300);
+        QPainterPath tail;
+        tail.moveTo(15.5, 9.0);
+        tail.lineTo(15.5, 13.5);
+        tail.cubicTo(15.5, 15.5, 18.3, 15.8, 19.0, 14.0);
+        return ring({ 12, 12 }, 3.5, 1.9).united(stroked(outer, 1.9)).united(stroked(tail, 1.9));
+    }
+    case MaterialIcon::auto_awesome:
+        // One large four-pointed sparkle and two small ones.
+        return fourPointSparkle({ 10.0, 13.0 }, 7.5)
+            .united(fourPointSparkle({ 18.5, 5.5 }, 3.2))
+            .united(fourPointSparkle({ 18.5, 18.5 }, 3.2));
+    case MaterialIcon::refresh: {
+        // A circling arrow, open at the top right, with its head.
+        QPainterPath loop;
+        loop.arcMoveTo(QRectF(4.5, 4.5, 15.0, 15.0), 40);
+        loop.arcTo(QRectF(4.5, 4.5, 15.0, 15.0), 40, 290);
+        QPainterPath head = polyline({ { 20.5, 3.5 }, { 20.5, 10.0 }, { 14.0, 10.0 } });
+        head.closeSubpath();
+        return stroked(loop, 2.0).united(head);
+    }
+    case MaterialIcon::chat_bubble_outline: {
+        QPainterPath bubble;
+        bubble.moveTo(4.0, 4.0);
+        bubble.lineTo(20.0, 4.0);
+        bubble.lineTo(20.0, 17.0);
+        bubble.lineTo(7.0, 17.0);
+        bubble.lineTo(4.0, 20.0);
+        bubble.closeSubpath();
+        return stroked(bubble, 1.9, Qt::SquareCap, Qt::MiterJoin);
+    }
+    case MaterialIcon::summarize: {
+        // A sheet with a folded corner and three lines of text.
+        QPainterPath sheet = polyline({ { 15.0, 3.5 }, { 4.5, 3.5 }, { 4.5, 20.5 }, { 19.5, 20.5 }, { 19.5, 8.0 } });
+        sheet.closeSubpath();
+        QPainterPath page = stroked(sheet, 1.9, Qt::SquareCap, Qt::MiterJoin);
+        for (const double y : { 10.5, 13.5, 16.5 })
+            page = page.united(stroked(polyline({ { 7.5, y }, { y < 12 ? 12.0 : 16.5, y } }), 1.6, Qt::FlatCap));
+        return page;
+    }
+    case MaterialIcon::lightbulb_outline: {
+        // The bulb's glass over its two-line base.
+        QPainterPath glass;
+        glass.moveTo(9.0, 16.0);
+        glass.lineTo(9.0, 14.2);
+        glass.cubicTo(7.2, 13.0, 6.0, 11.1, 6.0, 9.0);
+        glass.cubicTo(6.0, 5.7, 8.7, 3.0, 12.0, 3.0);
+        glass.cubicTo(15.3, 3.0, 18.0, 5.7, 18.0, 9.0);
+        glass.cubicTo(18.0, 11.1, 16.8, 13.0, 15.0, 14.2);
+        glass.lineTo(15.0, 16.0);
+        glass.closeSubpath();
+        return stroked(glass, 1.9)
+            .united(stroked(polyline({ { 9.0, 18.5 }, { 15.0, 18.5 } }), 1.9))
+            .united(stroked(polyline({ { 10.0, 21.0 }, { 14.0, 21.0 } }), 1.9));
+    }
+    case MaterialIcon::expand_more:
+        return stroked(polyline({ { 6.5, 9.5 }, { 12.0, 15.0 }, { 17.5, 9.5 } }), 2.0);
+    case MaterialIcon::expand_less:
+        return stroked(polyline({ { 6.5, 14.5 }, { 12.0, 9.0 }, { 17.5, 14.5 } }), 2.0);
     }
     return {};
 }
@@ -636,8 +734,33 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("insights");
     case MaterialIcon::announcement:
         return QStringLiteral("announcement");
+    case MaterialIcon::delete_outline:
+        return QStringLiteral("delete_outline");
+    case MaterialIcon::cloud_off:
+        return QStringLiteral("cloud_off");
+    case MaterialIcon::alternate_email:
+        return QStringLiteral("alternate_email");
+    case MaterialIcon::auto_awesome:
+        return QStringLiteral("auto_awesome");
+    case MaterialIcon::refresh:
+        return QStringLiteral("refresh");
+    case MaterialIcon::chat_bubble_outline:
+        return QStringLiteral("chat_bubble_outline");
+    case MaterialIcon::summarize:
+        return QStringLiteral("summarize");
+    case MaterialIcon::lightbulb_outline:
+        return QStringLiteral("lightbulb_outline");
+    case MaterialIcon::expand_more:
+        return QStringLiteral("expand_more");
+    case MaterialIcon::expand_less:
+        return QStringLiteral("expand_less");
     }
     return {};
+}
+
+QPainterPath MaterialIcons::path(MaterialIcon icon)
+{
+    return pathFor(icon);
 }
 
 void MaterialIcons::paint(QPainter& painter, const QRectF& rect, MaterialIcon icon, const QColor& color)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QPainter;
+class QPainterPath;
 class QRectF;
 
 // The Material icons the app shows, drawn as vector paths on the icons' 24-unit grid (no icon
@@ -65,15 +66,27 @@ enum class MaterialIcon {
     notifications_off,
     insights,
     announcement,
+    delete_outline,
+    cloud_off,
+    alternate_email,
+    auto_awesome,
+    refresh,
+    chat_bubble_outline,
+    summarize,
+    lightbulb_outline,
+    expand_more,
+    expand_less,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::announcement;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::expand_less;
 
 class MaterialIcons {
 public:
     // The Material name of icon.
     static QString name(MaterialIcon icon);
+    // The icon's outline on the 24-unit grid, for a widget that draws its own icon (a button's).
+    static QPainterPath path(MaterialIcon icon);
     // Paints icon filling the square rect.
     static void paint(QPainter& painter, const QRectF& rect, MaterialIcon icon, const QColor& color);
 };

@@ -1,9 +1,9 @@
 #include "app/features/call/views/audio_call_overlay.h"
 
 #include "app/features/call/views/call_icons.h"
-#include "app/features/call/views/call_image_loader.h"
 #include "app/features/call/views/call_tap_target.h"
 #include "app/features/call/views/call_views_style.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
 
@@ -28,7 +28,7 @@ AudioCallOverlay::AudioCallOverlay(Inputs inputs, QWidget* parent)
     if (m_inputs.pulseAnimation)
         connect(m_inputs.pulseAnimation, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
     if (!m_inputs.partnerAvatar.isEmpty()) {
-        CallImageLoader::instance().load(m_inputs.partnerAvatar, this, [this](const QImage& image) {
+        NetworkImageLoader::instance().load(m_inputs.partnerAvatar, this, [this](const QImage& image) {
             m_photo = image;
             update();
             emit avatarSettled();

@@ -2,10 +2,10 @@
 
 #include "app/features/call/views/call_clip_frame.h"
 #include "app/features/call/views/call_icons.h"
-#include "app/features/call/views/call_image_loader.h"
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/real_mode_video_tile.h"
 #include "app/features/call/views/video_placeholder.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 
 #include <QPainter>
@@ -74,7 +74,7 @@ VideoTile::VideoTile(const QVariantMap& participant, bool isLarge, const VideoTi
         m_content = Content::image;
         auto* picture = new VideoTilePicture;
         setContentView(picture);
-        CallImageLoader::instance().load(m_record.imageUrl, picture, [this, picture](const QImage& image) {
+        NetworkImageLoader::instance().load(m_record.imageUrl, picture, [this, picture](const QImage& image) {
             if (image.isNull()) {
                 m_content = Content::placeholder;
                 setContentView(new VideoPlaceholder(m_record.name));

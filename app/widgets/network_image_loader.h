@@ -7,19 +7,19 @@
 
 class QNetworkAccessManager;
 
-// Loads the pictures of the call's views (avatars) through a disk cache. Only addresses the app
+// Loads pictures by address (avatars, thumbnails) through a disk cache. Only addresses the app
 // may load media from are fetched (https, or the loopback fake backend in development); any other
 // address fails at once, as a failed download does.
-class CallImageLoader : public QObject {
+class NetworkImageLoader : public QObject {
     Q_OBJECT
 public:
-    static CallImageLoader& instance();
+    static NetworkImageLoader& instance();
 
     // Calls done with the image, or with a null image on failure, unless context is gone first.
     void load(const QString& address, QObject* context, std::function<void(const QImage&)> done);
 
 private:
-    CallImageLoader();
+    NetworkImageLoader();
 
     QNetworkAccessManager* m_network;
 };

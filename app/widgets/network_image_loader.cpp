@@ -1,4 +1,4 @@
-#include "app/features/call/views/call_image_loader.h"
+#include "app/widgets/network_image_loader.h"
 
 #include "app/utils/media_url.h"
 
@@ -11,26 +11,26 @@
 
 namespace {
 
-constexpr int kCallImageTimeoutMs = 20000;
+constexpr int kNetworkImageTimeoutMs = 20000;
 
 } // namespace
 
-CallImageLoader& CallImageLoader::instance()
+NetworkImageLoader& NetworkImageLoader::instance()
 {
-    static CallImageLoader* loader = new CallImageLoader;
+    static NetworkImageLoader* loader = new NetworkImageLoader;
     return *loader;
 }
 
-CallImageLoader::CallImageLoader()
+NetworkImageLoader::NetworkImageLoader()
     : m_network(new QNetworkAccessManager(this))
 {
     auto* cache = new QNetworkDiskCache(m_network);
     cache->setCacheDirectory(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/call-images"));
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/network-images"));
     m_network->setCache(cache);
 }
 
-void CallImageLoader::load(const QString& address, QObject* context, std::function<void(const QImage&)> done)
+void NetworkImageLoader::load(const QString& address, QObject* context, std::function<void(const QImage&)> done)
 {
     const std::optional<QUrl> url = MediaUrl::usable(address);
     if (!url) {
@@ -39,7 +39,7 @@ void CallImageLoader::load(const QString& address, QObject* context, std::functi
         return;
     }
     QNetworkRequest request(*url);
-    request.setTransferTimeout(kCallImageTimeoutMs);
+    request.setTransferTimeout(kNetworkImageTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply* reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, context, [reply, done] {

@@ -1,0 +1,296 @@
+#include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/insights/chat_history_tab.h"
+#include "app/features/insights/insights_style.h"
+#include "app/features/insights/memory_graph_controller.h"
+#include "app/features/insights/memory_graph_screen.h"
+#include "app/features/insights/mood_graph_card.h"
+#include "app/features/insights/safe_markdown_view.h"
+#include "app/features/insights/session_graph_screen.h"
+#include "app/features/insights/session_graph_state.h"
+#include "app/features/insights/session_overview_views.h"
+#include "app/features/shell/chat_home_wrapper.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json insightMemory(const std::string& key, const char* section, const char* status)
+{
+    return { { "canonical_key", key }, { "summary_text", "You mentioned " + key }, { "section", section },
+        { "status", status }, { "entity_label", "Work" } };
+}
+
+} // namespace
+
+// The session details and memories pages as the user sees them, against the local server.
+class TestInsightScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<ScaffoldMessenger> m_messenger;
+    std::unique_ptr<RootNavigator> m_root;
+
+    template <class Screen> Screen* open(Screen* screen, QSize size = { 420, 900 })
+    {
+        m_messenger->resize(size);
+        m_root->navigator.push(screen);
+        m_messenger->show();
+        return screen;
+    }
+    QString snackBarText() const
+    {
+        QWidget* bar = m_messenger->currentSnackBar();
+        auto* label = bar ? bar->findChild<QLabel*>() : nullptr;
+        return label ? label->text() : QString();
+    }
+    void serveOverview(const Json& overview)
+    {
+        m_f->server.on("GET", "/getSessionOverview", FakeResponse::json(overview));
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        m_f->auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        m_messenger = std::make_unique<ScaffoldMessenger>();
+        m_root = std::make_unique<RootNavigator>();
+        m_messenger->setChild(&m_root->navigator);
+        m_f->server.on("GET", "/getChatHistory", FakeResponse::json({ { "messages", Json::array() } }));
+        m_f->server.on(
+            "POST", "/background/generate-summary/{id}", FakeResponse::json({ { "status", "queued" } }, 202));
+        m_f->server.on(
+            "POST", "/background/update-analytics/{id}", FakeResponse::json({ { "status", "queued" } }, 202));
+    }
+    void cleanup()
+    {
+        m_root.reset();
+        m_messenger.reset();
+        m_f.reset();
+    }
+
+    // ---- session details ----
+
+    // The mood card needs two points; the stat cards and the header follow the overview.
+    void overviewTab_data()
+    {
+        QTest::addColumn<int>("scores");
+        QTest::addColumn<bool>("moodCard");
+        QTest::newRow("one score") << 1 << false;
+        QTest::newRow("two scores") << 2 << true;
+        QTest::newRow("ten scores") << 10 << true;
+    }
+    void overviewTab()
+    {
+        QFETCH(int, scores);
+        Json list = Json::array();
+        for (int i = 0; i < scores; ++i)
+            list.push_back(0.1 * i);
+        serveOverview({ { "session_duration", 3660 }, { "sentiment_scores", list }, { "total_messages", 12 },
+            { "session_summary", { "You talked about **work**." } }, { "takeaways", "Rest matters." },
+            { "start_time", "2026-03-22T10:07:00Z" } });
+        auto* screen = open(new SessionGraphScreen(QStringLiteral("s-1"), 0, QStringLiteral("Work stress")));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->messagesText() == QLatin1String("12"); }));
+        QCOMPARE(screen->durationText(), QStringLiteral("1 Hour 1 Minutes"));
+        QVERIFY(screen->headerDate().endsWith(QLatin1String("March 2026")));
+        QVERIFY(screen->headerTime().endsWith(QLatin1String("M")));
+        QTEST(screen->hasMoodCard(), "moodCard");
+        QCOMPARE(screen->summaryCard()->shownText(), QStringLiteral("You talked about work."));
+        QVERIFY(!screen->summaryCard()->showsWaiting());
+        // Real content schedules no refresh.
+        m_f->clock.advance(SessionGraphState::kAutoRefreshDelayMs);
+        QCOMPARE(m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).size(), 0);
+    }
+
+    // A placeholder shows the waiting content; the automatic refresh ends with its toast.
+    void waitingContentAndTheAutomaticRefresh()
+    {
+        int reads = 0;
+        m_f->server.on("GET", "/getSessionOverview", [&reads](const RecordedRequest&) {
+            ++reads;
+            return FakeResponse::json(reads < 3
+                    ? Json { { "session_summary",
+                        { "Summary generation in progress - please check back in a moment" } } }
+                    : Json { { "session_summary", { "You talked about sleep." } }, { "takeaways", "Wind down." } });
+        });
+        auto* screen = open(new SessionGraphScreen(QStringLiteral("s-2")));
+        QVERIFY(WidgetTest::waitFor([&reads] { return reads == 1; }));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->summaryCard()->showsWaiting(); }));
+        QVERIFY(screen->takeawaysCard()->showsWaiting());
+        QVERIFY(m_f->clock.advanceUntil([&reads] { return reads == 3; }, 20'000));
+        QVERIFY(WidgetTest::waitFor([this] { return snackBarText() == QLatin1String("Summary refreshed"); }));
+        QCOMPARE(screen->summaryCard()->shownText(), QStringLiteral("You talked about sleep."));
+        QCOMPARE(m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).size(), 1);
+    }
+
+    // Long text folds to its height with "Show more"; short text shows in full.
+    void longTextFolds_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("short") << "A short summary."
+                               << "";
+        QTest::newRow("6 lines") << "a\n\nb\n\nc\n\nd\n\ne\n\nf\n\ng\n\nh\n\ni"
+                                 << "Show more";
+        QTest::newRow("501 characters") << QString(501, QLatin1Char('w')) << "Show more";
+    }
+    void longTextFolds()
+    {
+        QFETCH(QString, summary);
+        QFETCH(QString, toggle);
+        serveOverview({ { "session_summary", { summary.toStdString() } }, { "takeaways", "Rest." } });
+        auto* screen = open(new SessionGraphScreen(QStringLiteral("s-3")));
+        QVERIFY(WidgetTest::waitFor([screen] { return !screen->summaryCard()->showsWaiting(); }));
+        QCOMPARE(screen->summaryCard()->toggleText(), toggle);
+        if (toggle.isEmpty())
+            return;
+        QVERIFY(screen->summaryCard()->textHeight() <= InsightsStyle::standard().summaryCollapsedHeight);
+        screen->state().setSummaryExpanded(true);
+        QCOMPARE(screen->summaryCard()->toggleText(), QStringLiteral("Show less"));
+    }
+
+    // Backend Markdown fetches no picture and keeps no link.
+    void markdownLoadsNothing()
+    {
+        const QString base = m_f->server.baseUrl().toString();
+        SafeMarkdownView view(InsightsStyle::standard().body);
+        view.resize(300, 200);
+        view.setMarkdownText(QStringLiteral("# Title\n\n![p](%1/picture.png) and [a link](%1/go)").arg(base));
+        view.show();
+        view.grab();
+        QTest::qWait(50);
+        QCOMPARE(m_f->server.requests().size(), 0);
+        QVERIFY(view.document()->toHtml().indexOf(QLatin1String("href")) < 0);
+        QCOMPARE(
+            view.loadResource(QTextDocument::ImageResource, QUrl(base + QStringLiteral("/picture.png"))), QVariant());
+    }
+
+    // The history: one entry per message worth listing, the greeting for an empty reply.
+    void historyConversion()
+    {
+        GetChatHistoryResponseModel history;
+        history.status = QStringLiteral("true");
+        const auto item = [](const char* sender, const char* text, double at) {
+            ChatItems i;
+            i.sender = QString::fromLatin1(sender);
+            if (text)
+                i.messageText = QString::fromLatin1(text);
+            i.timestamp = at;
+            return i;
+        };
+        history.messages = QList<ChatItems> { item("user", "Hi", 1), item("assistant", nullptr, 2),
+            item("system", "x", 3), item("user", "", 4), item("assistant", "Hello", 5) };
+        const QList<ChatDisplayMessagesResponse> entries = ChatHistoryTab::convert(history);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].messageText, std::optional<QString>("Hi"));
+        QCOMPARE(entries[1].responseText, std::optional<QString>(QString::fromLatin1(ChatHistoryTab::kGreeting)));
+        QCOMPARE(entries[2].responseText, std::optional<QString>("Hello"));
+        QCOMPARE(entries[2].timestamp, std::optional<double>(5));
+        history.status = QStringLiteral("false");
+        QVERIFY(ChatHistoryTab::convert(history).isEmpty());
+    }
+
+    void continueLeavesTheShellOnTheSession()
+    {
+        serveOverview({ { "session_summary", { "S." } }, { "takeaways", "T." } });
+        m_f->server.on("GET", "/getChatHistory",
+            FakeResponse::json({ { "messages", { { { "sender", "user" }, { "message_text", "Hi" } } } } }));
+        auto* screen = open(new SessionGraphScreen(QStringLiteral("s-9")));
+        screen->tabs()->setCurrentIndex(1);
+        ChatHistoryTab* tab = screen->historyTab();
+        QVERIFY(tab);
+        QVERIFY(WidgetTest::waitFor([tab] { return !tab->isLoadingHistory(); }));
+        QCOMPARE(tab->historyMessages().size(), 1);
+        WidgetTest::click(tab->findChild<QAbstractButton*>(QStringLiteral("continueButton")));
+        QVERIFY(WidgetTest::waitFor([this] { return m_root->navigator.depth() == 1; }));
+        auto* shell = dynamic_cast<ChatHomeWrapper*>(m_root->navigator.currentScreen());
+        QVERIFY(shell);
+        QCOMPARE(shell->sessionId, std::optional<QString>("s-9"));
+        QCOMPARE(shell->initialMessage, std::optional<QString>(QString()));
+    }
+
+    void moodLabels()
+    {
+        QCOMPARE(MoodGraphCard::leftLabel(-1.0), QStringLiteral("-1.0"));
+        QCOMPARE(MoodGraphCard::leftLabel(0.5), QStringLiteral("+0.5"));
+        QCOMPARE(MoodGraphCard::leftLabel(0.0), QStringLiteral("0"));
+        QCOMPARE(MoodGraphCard::leftLabel(0.25), QString());
+        QCOMPARE(MoodGraphCard::bottomLabel(0), QStringLiteral("Start"));
+        QCOMPARE(MoodGraphCard::bottomLabel(2.7), QStringLiteral("T2"));
+        QCOMPARE(MoodGraphCard::bottomLabel(7.9), QStringLiteral("End"));
+        QCOMPARE(MoodGraphCard::bottomLabel(8), QString());
+        QCOMPARE(MoodGraphCard::bottomLabel(-1), QString());
+        // Ten points: labels only below 8, "End" at 7 and not at the last point.
+        QCOMPARE(MoodGraphCard::bottomLabelPositions(9), (QList<double> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+        QCOMPARE(MoodGraphCard::bottomLabelPositions(1), (QList<double> { 0, 1 }));
+    }
+
+    // ---- memories ----
+
+    void memoryStates_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("list") << 200 << "list";
+        QTest::newRow("error") << 500 << "error";
+    }
+    void memoryStates()
+    {
+        QFETCH(int, status);
+        m_f->server.on("POST", "/getMemoryGraph", FakeResponse::json({ { "triplets", Json::array() } }));
+        m_f->server.on("POST", "/getCanonicalMemories",
+            FakeResponse::json({ { "memories", Json::array({ insightMemory("a", "about_you", "active") }) } }, status));
+        auto* screen = open(new MemoryGraphScreen);
+        QCOMPARE(screen->shownState(), QStringLiteral("loading"));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->shownState() != QLatin1String("loading"); }));
+        QTEST(screen->shownState(), "state");
+        if (status != 200)
+            QVERIFY(WidgetTest::findByText(screen, QStringLiteral("Exception: Failed to get memories: 500")));
+    }
+
+    void memoryCardsInOneOrTwoColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("599") << 599 << false;
+        QTest::newRow("600") << 600 << true;
+    }
+    void memoryCardsInOneOrTwoColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sideBySide);
+        m_f->server.on("POST", "/getMemoryGraph", FakeResponse::json({ { "triplets", Json::array() } }));
+        m_f->server.on("POST", "/getCanonicalMemories",
+            FakeResponse::json({ { "memories",
+                { insightMemory("a", "about_you", "active"), insightMemory("b", "about_you", "active") } } }));
+        m_f->server.on("POST", "/memoryFeedback", FakeResponse::json({ { "success", true } }));
+        auto* screen = open(new MemoryGraphScreen, QSize(width, 900));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->shownState() == QLatin1String("list"); }));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->findChildren<QWidget*>("memoryCard").size() == 2; }));
+        QCOMPARE(screen->columns(), sideBySide ? 2 : 1);
+        QTest::qWait(20);
+        const QList<QWidget*> cards = screen->findChildren<QWidget*>("memoryCard");
+        QCOMPARE(cards[0]->y() == cards[1]->y(), sideBySide);
+
+        // Hiding takes the card away at once and sends one request.
+        WidgetTest::click(cards[0]->findChild<QAbstractButton*>(QStringLiteral("hideButton")));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->findChildren<QWidget*>("memoryCard").size() == 1; }));
+        QVERIFY(WidgetTest::waitFor(
+            [this] { return m_f->server.requestsTo(QStringLiteral("/memoryFeedback"), "POST").size() == 1; }));
+    }
+};
+
+TALVIO_TEST_MAIN(TestInsightScreens)
+#include "tst_insight_screens.moc"
