@@ -1,6 +1,6 @@
 #include "app/features/connect/match_preview_views.h"
 
-#include "app/features/call/views/call_image_loader.h"
+#include "app/widgets/network_image_loader.h"
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
@@ -56,7 +56,7 @@ void BlurredMatchPhoto::load(const QString& address, double sigma, QObject* cont
 {
     if (address.isEmpty())
         return;
-    CallImageLoader::instance().load(address, context, [this, sigma, ready = std::move(ready)](const QImage& image) {
+    NetworkImageLoader::instance().load(address, context, [this, sigma, ready = std::move(ready)](const QImage& image) {
         if (image.isNull())
             return;
         QImage small = image.scaled(image.size() / 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)

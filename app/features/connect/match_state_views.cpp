@@ -1,6 +1,6 @@
 #include "app/features/connect/match_state_views.h"
 
-#include "app/features/call/views/call_image_loader.h"
+#include "app/widgets/network_image_loader.h"
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/match_preview_texts.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
@@ -40,7 +40,7 @@ public:
     {
         setFixedSize(120 + 24, 120 + 24);
         if (!address.isEmpty()) {
-            CallImageLoader::instance().load(address, this, [this](const QImage& image) {
+            NetworkImageLoader::instance().load(address, this, [this](const QImage& image) {
                 if (image.isNull())
                     return;
                 m_photo = image.scaled(
@@ -242,7 +242,7 @@ MatchFoundView::MatchFoundView(MatchmakingWaitingController& controller, std::fu
     }
     const QString address = controller.matchData().value(QStringLiteral("imageUrl")).toString();
     if (!address.isEmpty()) {
-        CallImageLoader::instance().load(address, this, [this](const QImage& image) {
+        NetworkImageLoader::instance().load(address, this, [this](const QImage& image) {
             if (image.isNull())
                 return;
             // Half the card's size: the blur is computed there, at half the sigma, a quarter of the work.
