@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kTwoColumnWidth = 600;
 
-QWidget* centredColumn(QWidget* parent, QVBoxLayout** layout)
+QWidget* memoryCentredColumn(QWidget* parent, QVBoxLayout** layout)
 {
     auto* page = new QWidget(parent);
     *layout = new QVBoxLayout(page);
@@ -77,14 +77,14 @@ MemoryGraphScreen::MemoryGraphScreen(QWidget* parent)
     m_pages = new QStackedLayout(body);
 
     QVBoxLayout* column = nullptr;
-    m_loading = centredColumn(body, &column);
+    m_loading = memoryCentredColumn(body, &column);
     column->addWidget(new CircularProgressIndicator(s.accent, 3.0, 32.0, m_loading), 0, Qt::AlignHCenter);
     column->addWidget(
         new StyledText(QStringLiteral("Loading your memories..."), s.waiting, m_loading), 0, Qt::AlignHCenter);
     column->addStretch(2);
     m_pages->addWidget(m_loading);
 
-    m_error = centredColumn(body, &column);
+    m_error = memoryCentredColumn(body, &column);
     column->addWidget(new MaterialIconView(MaterialIcon::error_outline, 48, s.error, m_error), 0, Qt::AlignHCenter);
     column->addWidget(
         new StyledText(QStringLiteral("Failed to load memories"), s.cardTitle, m_error), 0, Qt::AlignHCenter);
@@ -115,7 +115,7 @@ MemoryGraphScreen::MemoryGraphScreen(QWidget* parent)
     m_inner->setLayout(holderPages);
     QWidget* inner = m_inner;
 
-    m_empty = centredColumn(inner, &column);
+    m_empty = memoryCentredColumn(inner, &column);
     column->addWidget(new MemorySparkleBadge(m_empty), 0, Qt::AlignHCenter);
     column->addWidget(new StyledText(QStringLiteral("No memories yet"), s.cardTitle, m_empty), 0, Qt::AlignHCenter);
     for (const QString& line : { QStringLiteral("Have more conversations to"), QStringLiteral("build your memories") })
