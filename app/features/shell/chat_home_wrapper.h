@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
 class AnimationController;
@@ -47,6 +50,9 @@ private:
     void onNewChat();
     bool popTopRoute();
     bool isTopScreen() const;
+    // The chat's photo sheet is the top route.
+    bool attachmentSheetOnTop() const;
+    QCoro::Task<> openAttachmentSheet(std::function<void()> onClosed);
     void installKeyTargets();
 
     ChatHomeWrapperState* m_state;
