@@ -192,6 +192,19 @@ private slots:
         QVERIFY(shell->drawer()->isClosing());
     }
 
+    // Each press of an arrow key switches a page, also when Qt hands over the next press in the
+    // same place as the last one.
+    void arrowsPressedAgain()
+    {
+        ChatHomeWrapper* shell = openShell();
+        QCOMPARE(shell->state().currentPage(), 2);
+        for (const int page : { 1, 0, 3 }) {
+            QTest::keyClick(shell->window(), Qt::Key_Left);
+            QCOMPARE(shell->state().currentPage(), page);
+            m_f->clock.advance(400);
+        }
+    }
+
     // On the chat page "+" and "=" open the photo sheet and close it again; Escape closes it too,
     // and the next "=" opens it anew.
     void plusTogglesThePhotoSheet()

@@ -257,9 +257,13 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false;
-    if (event == m_lastKeyEvent && m_lastKeyReceiver && widget->isAncestorOf(m_lastKeyReceiver))
+    // The same event travelling on to a parent of its first receiver. A new event may reuse the
+    // old one's address: it reaches its first receiver, or carries another time.
+    if (event == m_lastKeyEvent && key->timestamp() == m_lastKeyTime && m_lastKeyReceiver && widget != m_lastKeyReceiver
+        && widget->isAncestorOf(m_lastKeyReceiver))
         return false;
     m_lastKeyEvent = event;
+    m_lastKeyTime = key->timestamp();
     m_lastKeyReceiver = widget;
     // Above the shell only Escape is its business (it closes what is on top), and the key that
     // opened the chat's photo sheet closes it again.

@@ -67,5 +67,6 @@ private:
     // The key event last seen and its first receiver: a key the receiver ignores travels on to
     // its parents and is looked at once only.
     const QEvent* m_lastKeyEvent = nullptr;
+    quint64 m_lastKeyTime = 0;
     QPointer<QWidget> m_lastKeyReceiver;
 };
