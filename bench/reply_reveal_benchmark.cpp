@@ -3,19 +3,40 @@
 // reply's layout is measured beside them, as the cost the blocks avoid. Goal: under 2 ms per
 // update, far below a frame.
 //
+// The chat screen's own list is measured too, with the app's chat against the local fake backend:
+// one token of a streamed 20,000-character reply reaching the list (its row and the repaint), and
+// a page of scrolling through a history of 1,000 messages.
+//
 // Run a release build by hand: build/release/bench/talvio-bench-reply-reveal
 
+#include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
+#include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_state.h"
+#include "app/features/chat/chat_message_list_view.h"
 #include "app/features/chat/revealed_reply_layout.h"
 #include "app/features/chat/sentence_reveal_controller.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/chat_text_rendering_service.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
+#include "tests/support/fake_connectivity.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_environment.h"
+#include "tools/fake-backend/chat_stream_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -142,12 +163,132 @@ void BM_WholeReplyLayout(benchmark::State& state)
 }
 BENCHMARK(BM_WholeReplyLayout)->Unit(benchmark::kMillisecond);
 
+// Turns the event loop until done holds, for at most timeoutMs.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60'000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The demo user signed in against a local fake backend that streams without pauses, and the chat
+// screen at the size of the app's window, its history loaded.
+struct ChatListRig {
+    TestEnvironment environment;
+    FakeBackend backend;
+    std::unique_ptr<ChatHomeScreen> screen;
+
+    explicit ChatListRig(int storedExchanges)
+    {
+        static const bool connectivity = [] {
+            PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
+            return true;
+        }();
+        Q_UNUSED(connectivity);
+        backend.listen();
+        ChatStreamArea& chat = backend.area<ChatStreamArea>();
+        chat.setTokenGapMs(0);
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        CognitoArea& pool = backend.area<CognitoArea>();
+        const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
+        const QString userId = pool.accountState(email)->userId;
+        UserSession::instance().saveUserId(userId);
+        TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(email)));
+        const QString session = QStringLiteral("bench-session");
+        for (int i = 0; i < storedExchanges; ++i)
+            chat.addExchange(userId, session, QStringLiteral("Message number %1 of a long week.").arg(i));
+        screen = std::make_unique<ChatHomeScreen>(session, QString());
+        screen->resize(kWidth, kViewportHeight);
+        screen->show();
+        pumpUntil([this] { return state().isHistoryReady() && !state().isLoadingPlaceholder(); });
+    }
+
+    ChatHomeState& state() const { return screen->state(); }
+    ChatMessageListView* list() const { return screen->list(); }
+};
+
+// One update of a streamed 20,000-character reply: the list's update of the reply's row and a
+// repaint of what is on screen, for the tokens that came in since the last update (the event loop
+// hands over what arrived meanwhile, as the screen's frames do).
+void BM_StreamedReplyToken(benchmark::State& state)
+{
+    ChatListRig rig(2);
+    // Tokens about a frame apart, as a model sends them, so that each reaches the list by itself.
+    rig.backend.area<ChatStreamArea>().setTokenGapMs(16);
+    ChatMessageListView* list = rig.list();
+    // The bench times the list's handling of each token itself.
+    QObject::disconnect(&rig.state(), &ChatHomeState::replyGrew, list, &ChatMessageListView::updateMessage);
+    int grown = -1;
+    qint64 tokens = 0;
+    QObject::connect(&rig.state(), &ChatHomeState::replyGrew, list, [&grown, &tokens](int index) {
+        grown = index;
+        ++tokens;
+    });
+    const QString reply = longReply();
+    int replyChars = 0;
+    int replies = 0;
+    const auto send = [&] {
+        rig.backend.area<ChatStreamArea>().setNextReply(reply);
+        rig.state().textController()->setText(QStringLiteral("Tell me a long story, please."));
+        rig.state().sendCurrentMessage(QStringLiteral("send_button"));
+        ++replies;
+    };
+    send();
+    for (auto _ : state) {
+        grown = -1;
+        const auto ended
+            = [&] { return rig.state().chatsMessages().last().status != QLatin1String(ChatHomeState::kProcessing); };
+        pumpUntil([&] { return grown >= 0 || ended(); });
+        if (grown < 0) {
+            // The reply ended: the next one streams.
+            send();
+            pumpUntil([&] { return grown >= 0; });
+        }
+        QElapsedTimer timer;
+        timer.start();
+        list->updateMessage(grown);
+        list->viewport()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        replyChars
+            = std::max(replyChars, int(rig.state().chatsMessages().at(grown).responseText.value_or(QString()).size()));
+    }
+    state.counters["reply_chars"] = replyChars;
+    state.counters["replies"] = replies;
+    state.counters["tokens_per_update"] = double(tokens) / double(state.iterations());
+}
+BENCHMARK(BM_StreamedReplyToken)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Scrolling a history of 1,000 messages by a page at a time, each page painted.
+void BM_ScrollThousandMessages(benchmark::State& state)
+{
+    ChatListRig rig(500);
+    while (rig.state().hasMoreHistory() && rig.state().chatsMessages().size() < 1000)
+        TaskTest::waitForTask(rig.state().loadMoreHistory(), 60'000);
+    ChatMessageListView* list = rig.list();
+    QScrollBar* bar = list->verticalScrollBar();
+    int direction = -1;
+    for (auto _ : state) {
+        int next = bar->value() + direction * list->viewport()->height();
+        if (next < 0 || next > bar->maximum()) {
+            direction = -direction;
+            next = std::clamp(next, 0, bar->maximum());
+        }
+        bar->setValue(next);
+        list->viewport()->repaint();
+    }
+    state.counters["messages"] = double(rig.state().chatsMessages().size());
+    state.counters["content_px"] = list->contentHeight();
+}
+BENCHMARK(BM_ScrollThousandMessages)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,11 +9,13 @@
 #include "app/features/chat/progressive_text_reveal_manager.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/chat/response_pace_settings_state.h"
+#include "app/widgets/talvio_logo_widget.h"
 #include "tests/chat/chat_home_rig.h"
 #include "tests/support/root_navigator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -168,6 +170,16 @@ private slots:
         }
         for (int i = 0; i < messages.size(); ++i)
             QCOMPARE(s.list()->isLatestCompanion(i), i == latest);
+        // Only the latest header's logo is the animated one, over its header, and it follows a scroll.
+        TalvioLogoWidget* logo = s.list()->liveLogo();
+        QVERIFY(logo->isVisible());
+        QVERIFY(logo->animate());
+        const auto overHeader = [&] {
+            return (QRectF(logo->geometry()).center() - s.list()->logoRect(latest).center()).manhattanLength() <= 1.0;
+        };
+        QVERIFY(overHeader());
+        s.list()->verticalScrollBar()->setValue(0);
+        QVERIFY(overHeader());
         // User bubbles on the right, companion bubbles on the left, at most 85 % of the width.
         for (int i = 0; i < messages.size(); ++i) {
             const QRectF bubble = s.list()->bubbleRect(i);

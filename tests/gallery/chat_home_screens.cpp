@@ -6,11 +6,14 @@
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/chat/chat_message_actions_sheet.h"
 #include "app/features/chat/chat_message_list_view.h"
+#include "app/features/chat/report_pop_up.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/chat/response_pace_settings_state.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/preferences.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
+#include "packages/design_system/tokens/app_colors.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
@@ -77,9 +80,11 @@ ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
         chat.addExchange(userId, session, message);
     Preferences::instance().setBool(QStringLiteral("chat_progressive_reveal_enabled"), progressive);
     auto* screen = new ChatHomeScreen(session, QString());
+    // Until the history shows and no reply is still on its way (a new user's greeting streams in).
     pumpUntil([screen] {
-        return screen->state().isHistoryReady() && !screen->state().chatsMessages().isEmpty()
-            && !screen->state().isLoadingPlaceholder();
+        const ChatHomeState& state = screen->state();
+        return state.isHistoryReady() && !state.chatsMessages().isEmpty() && !state.isLoadingPlaceholder()
+            && state.chatsMessages().last().status != QLatin1String(ChatHomeState::kProcessing);
     });
     return screen;
 }
@@ -133,6 +138,21 @@ GALLERY_SCREEN("chat-message-actions", QSize(420, 420), [] {
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch();
     column->addWidget(new ChatMessageActionsSheet(reply, page));
+    return page;
+});
+
+// The report form over the chat's dimmed barrier, a reason highlighted.
+GALLERY_SCREEN("chat-report-popup", QSize(420, 760), [] {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("reportBarrierPage"));
+    page->setStyleSheet(
+        QStringLiteral("#reportBarrierPage { background: %1; }").arg(cssColor(argb(AppColors::reportBarrier))));
+    auto* form = new ReportPopUp(QStringLiteral("a-1"), {}, {}, page);
+    form->selectReason(3);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    column->addWidget(form, 0, Qt::AlignHCenter);
+    column->addStretch();
     return page;
 });
 

@@ -1,5 +1,8 @@
+#include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/chat/chat_attachment_picker.h"
 #include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_state.h"
 #include "app/features/insights/session_graph_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
@@ -16,6 +19,7 @@
 #include "tests/support/task_helpers.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -186,6 +190,76 @@ private slots:
         m_f->clock.advance(SwipeableDismissDrawer::kOpenMs);
         QTest::keyClick(shell->window(), Qt::Key_Escape);
         QVERIFY(shell->drawer()->isClosing());
+    }
+
+    // Each press of an arrow key switches a page, also when Qt hands over the next press in the
+    // same place as the last one.
+    void arrowsPressedAgain()
+    {
+        ChatHomeWrapper* shell = openShell();
+        QCOMPARE(shell->state().currentPage(), 2);
+        for (const int page : { 1, 0, 3 }) {
+            QTest::keyClick(shell->window(), Qt::Key_Left);
+            QCOMPARE(shell->state().currentPage(), page);
+            m_f->clock.advance(400);
+        }
+    }
+
+    // On the chat page "+" and "=" open the photo sheet and close it again; Escape closes it too,
+    // and the next "=" opens it anew.
+    void plusTogglesThePhotoSheet()
+    {
+        ChatHomeWrapper* shell = openShell(QStringLiteral("s-1"));
+        QVERIFY(shell->chatPage());
+        const auto sheetOnTop = [&] {
+            const NavigatorRoute* top = m_root->navigator.topRoute();
+            return top && top->settings().name == ChatAttachmentPicker::routeName();
+        };
+        const auto press = [&](Qt::Key key) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : shell->window();
+            QTest::keyClick(target, key);
+            m_f->clock.advance(500);
+            QCoreApplication::processEvents();
+        };
+        press(Qt::Key_Plus);
+        QVERIFY(sheetOnTop());
+        QVERIFY(!shell->chatPage()->state().isTextInputMode());
+        press(Qt::Key_Equal);
+        QVERIFY(!sheetOnTop());
+        press(Qt::Key_Equal);
+        QVERIFY(sheetOnTop());
+        press(Qt::Key_Escape);
+        QVERIFY(!sheetOnTop());
+        QCOMPARE(m_root->navigator.topRoute()->widget(), shell);
+        press(Qt::Key_Equal);
+        QVERIFY(sheetOnTop());
+    }
+
+    // A row is as tall as its text at the list's present width, also after the width changed
+    // (a title wrapping on a narrow list takes one line on a wide one).
+    void drawerRowsFollowTheWidth()
+    {
+        const QList<SessionsData> sessions {
+            { QStringLiteral("s-1"), 1768478400.0,
+                QStringLiteral("Getting ready for the interview on Thursday and the gap year") },
+            { QStringLiteral("s-2"), 1768392000.0, QStringLiteral("Sleep routine") },
+        };
+        std::unique_ptr<SessionsDrawer> drawer(SessionsDrawer::preview(sessions, std::nullopt));
+        for (const int width : { 260, 700, 320 }) {
+            drawer->resize(width, 600);
+            drawer->show();
+            QCoreApplication::processEvents();
+            QListView* list = drawer->list();
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            for (int row = 0; row < sessions.size(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                QCOMPARE(list->visualRect(index).height(), list->itemDelegate()->sizeHint(option, index).height());
+            }
+        }
+        QListView* list = drawer->list();
+        QVERIFY(list->visualRect(list->model()->index(0, 0)).height()
+            > list->visualRect(list->model()->index(1, 0)).height());
     }
 
     // Picking a past session in the drawer closes it, opens that session's detail and gives the

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 FAKE_BACKEND_AREA(ChatStreamArea);
 
@@ -71,6 +73,10 @@ double nowSeconds()
 {
     return static_cast<double>(IsoDateTime::now().millisecondsSinceEpoch()) / 1000.0;
 }
+
+// How far a client's time of a message (its own clock, taken when it sent) may lie from the time
+// stored here for it.
+constexpr double kTimeMatchSeconds = 5.0;
 
 } // namespace
 
@@ -136,6 +142,11 @@ QString ChatStreamArea::replyTo(const QString& message)
 
 FakeResponse ChatStreamArea::eventStream(const QString& message, bool cutHalfWay) const
 {
+    return eventStream(message, replyTo(message), cutHalfWay);
+}
+
+FakeResponse ChatStreamArea::eventStream(const QString& message, const QString& replyText, bool cutHalfWay) const
+{
     std::vector<FakeResponse::Chunk> chunks;
     const auto add = [&chunks](qint64 delayMs, QByteArray data) { chunks.push_back({ delayMs, std::move(data) }); };
     const int gap = m_tokenGapMs;
@@ -146,7 +157,7 @@ FakeResponse ChatStreamArea::eventStream(const QString& message, bool cutHalfWay
         add(gap / 2, dataLine({ { "token", thinking.at(i).toStdString() } }));
     add(gap, dataLine({ { "token", "</thinking>" } }));
     add(0, phaseEvent("completed", qint64(gap) * (thinking.size() + 2)));
-    const QStringList reply = tokensOf(replyTo(message));
+    const QStringList reply = tokensOf(replyText);
     const qsizetype sent = cutHalfWay ? reply.size() / 2 : reply.size();
     for (qsizetype i = 0; i < sent; ++i) {
         // A little unevenness, as a model's pace has.
@@ -182,20 +193,29 @@ FakeResponse ChatStreamArea::stream(const RecordedRequest& request, const QStrin
     if (sessionId.isEmpty())
         return error(400, QStringLiteral("session_id is required"));
 
-    addExchange(userId, sessionId, message);
+    const QString reply = m_nextReply ? *std::exchange(m_nextReply, std::nullopt) : replyTo(message);
+    keepExchange(userId, sessionId, message, reply);
     const bool cut = m_cutsPending > 0;
     if (cut)
         --m_cutsPending;
-    return eventStream(message, cut);
+    return eventStream(message, reply, cut);
 }
 
 void ChatStreamArea::addExchange(const QString& userId, const QString& sessionId, const QString& message)
 {
+    keepExchange(userId, sessionId, message, replyTo(message));
+}
+
+void ChatStreamArea::keepExchange(
+    const QString& userId, const QString& sessionId, const QString& message, const QString& reply)
+{
     QList<Message>& conversation = m_conversations[userId];
-    const double now = nowSeconds();
+    // Each message is stamped after the one before, also when exchanges come in the same second.
+    const double now
+        = conversation.isEmpty() ? nowSeconds() : std::max(nowSeconds(), conversation.last().timestamp + 0.001);
     conversation.append({ newId("msg"), QStringLiteral("user"), message, now, sessionId, false, {} });
-    conversation.append({ newId("msg"), QStringLiteral("assistant"), replyTo(message), now + 1, sessionId, false,
-        thinkingFor(message) });
+    conversation.append(
+        { newId("msg"), QStringLiteral("assistant"), reply, now + 1, sessionId, false, thinkingFor(message) });
     m_backend->area<DailySessionArea>().recordMessage(userId, sessionId, message);
 }
 
@@ -283,6 +303,31 @@ Json ChatStreamArea::historyItems(const QString& userId, const QString& sessionI
     return items;
 }
 
+// The message a request names: by id, else the one of the session and sender (when given) whose
+// time lies nearest to the given seconds, within kTimeMatchSeconds. -1 when none.
+qsizetype ChatStreamArea::messageAt(const QList<Message>& conversation, const QString& messageId,
+    std::optional<double> seconds, const QString& sessionId, const QString& sender)
+{
+    qsizetype found = -1;
+    double nearest = kTimeMatchSeconds;
+    for (qsizetype i = 0; i < conversation.size(); ++i) {
+        const Message& m = conversation.at(i);
+        if (!messageId.isEmpty()) {
+            if (m.messageId == messageId)
+                return i;
+            continue;
+        }
+        if (!seconds || m.sessionId != sessionId || (!sender.isEmpty() && m.sender != sender))
+            continue;
+        const double gap = std::abs(m.timestamp - *seconds);
+        if (gap <= nearest) {
+            nearest = gap;
+            found = i;
+        }
+    }
+    return found;
+}
+
 FakeResponse ChatStreamArea::setMessageSaved(const RecordedRequest& request, const QString& userId)
 {
     const Json body = request.json();
@@ -294,16 +339,15 @@ FakeResponse ChatStreamArea::setMessageSaved(const RecordedRequest& request, con
     const auto saved = body.is_object() ? body.find("saved") : body.end();
     if (saved == body.end() || !saved->is_boolean())
         return error(400, QStringLiteral("saved is required"));
-    for (Message& m : m_conversations[userId]) {
-        const bool match = !messageId.isEmpty() ? m.messageId == messageId
-                                                : hasTime && std::abs(m.timestamp - timestamp->get<double>()) < 0.001
-                && m.sessionId == text(body, "session_id");
-        if (match) {
-            m.saved = saved->get<bool>();
-            return FakeResponse::json({ { "success", true }, { "is_saved", m.saved } });
-        }
-    }
-    return error(404, QStringLiteral("Message not found"));
+    QList<Message>& conversation = m_conversations[userId];
+    const qsizetype at
+        = messageAt(conversation, messageId, hasTime ? std::optional(timestamp->get<double>()) : std::nullopt,
+            text(body, "session_id"), text(body, "message_type"));
+    if (at < 0)
+        return error(404, QStringLiteral("Message not found"));
+    Message& m = conversation[at];
+    m.saved = saved->get<bool>();
+    return FakeResponse::json({ { "success", true }, { "is_saved", m.saved } });
 }
 
 FakeResponse ChatStreamArea::deleteMessage(const RecordedRequest& request, const QString& userId)
@@ -314,15 +358,10 @@ FakeResponse ChatStreamArea::deleteMessage(const RecordedRequest& request, const
     bool timeOk = false;
     const double timestamp = text(body, "timestamp").toDouble(&timeOk);
     QList<Message>& conversation = m_conversations[userId];
-    for (qsizetype i = 0; i < conversation.size(); ++i) {
-        const Message& m = conversation.at(i);
-        const bool match = !messageId.isEmpty() ? m.messageId == messageId
-                                                : timeOk && std::abs(m.timestamp - timestamp) < 0.001
-                && m.sessionId == text(body, "session_id") && (sender.isEmpty() || m.sender == sender);
-        if (match) {
-            conversation.removeAt(i);
-            return FakeResponse::json({ { "success", true } });
-        }
-    }
-    return error(404, QStringLiteral("Message not found"));
+    const qsizetype at = messageAt(
+        conversation, messageId, timeOk ? std::optional(timestamp) : std::nullopt, text(body, "session_id"), sender);
+    if (at < 0)
+        return error(404, QStringLiteral("Message not found"));
+    conversation.removeAt(at);
+    return FakeResponse::json({ { "success", true } });
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The companion chat: POST /talkToTalvio/stream (and its /v2 and /v3 versions) answers a signed-in
 // user's message with an event stream: an agent phase, thinking text between think tags, then a
 // reply, token by token at a human pace. POST /talkToTalvioPublic/stream does the same for a
@@ -30,6 +32,8 @@ public:
 
     // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
     void addExchange(const QString& userId, const QString& sessionId, const QString& message);
+    // The next signed-in exchange is answered with reply instead of the usual one (benchmarks).
+    void setNextReply(const QString& reply) { m_nextReply = reply; }
     // Forgets every stored message of userId.
     void clearConversation(const QString& userId) { m_conversations.remove(userId); }
     // userId's stored messages, oldest first, as the history endpoints answer them; only those of
@@ -52,15 +56,22 @@ private:
     };
 
     static nlohmann::ordered_json messageJson(const Message& message);
+    // The message a request names: by id, else the one of the session and sender (when given)
+    // whose time lies nearest to seconds. -1 when none.
+    static qsizetype messageAt(const QList<Message>& conversation, const QString& messageId,
+        std::optional<double> seconds, const QString& sessionId, const QString& sender);
 
     FakeResponse stream(const RecordedRequest& request, const QString& userId);
     FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;
     FakeResponse setMessageSaved(const RecordedRequest& request, const QString& userId);
     FakeResponse deleteMessage(const RecordedRequest& request, const QString& userId);
     FakeResponse eventStream(const QString& message, bool cutHalfWay = false) const;
+    FakeResponse eventStream(const QString& message, const QString& reply, bool cutHalfWay) const;
+    void keepExchange(const QString& userId, const QString& sessionId, const QString& message, const QString& reply);
 
     FakeBackend* m_backend = nullptr;
     int m_tokenGapMs = kDefaultTokenGapMs;
     int m_cutsPending = 0;
+    std::optional<QString> m_nextReply;
     QHash<QString, QList<Message>> m_conversations; // by user id, oldest first
 };

@@ -97,6 +97,6 @@ QCoro::Task<> ChatAttachmentPicker::show(QWidget* context, std::function<void()>
     std::function<void()> onCamera, std::function<void()> onLibrary)
 {
     std::function<void()> camera = PlatformChecker::isMacOS() ? std::move(onMacCamera) : std::move(onCamera);
-    const QString name = QStringLiteral("attachment_picker");
+    const QString name = routeName();
     co_await ChatSheetFrame::show(context, new ChatAttachmentPicker(std::move(onLibrary), std::move(camera)), name);
 }

@@ -34,6 +34,8 @@ public:
         std::function<void()> onLibrary, std::function<void()> onCamera = {}, QWidget* parent = nullptr);
 
     QList<OptionCard*> options() const { return m_options; }
+    // The name of the sheet's route.
+    static QString routeName() { return QStringLiteral("attachment_picker"); }
 
     // Opens the sheet; the desktop follows the macOS branch, so the macOS camera action is the one
     // offered. Completes when the sheet closes.

@@ -30,6 +30,13 @@ QString textOrEmpty(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
+// A message sent on this screen holds its time in milliseconds, one from the backend in seconds;
+// the backend is always given seconds.
+double chatActionSeconds(double timestamp)
+{
+    return timestamp > 1e12 ? timestamp / 1000.0 : timestamp;
+}
+
 void postNotice(const char* text, AppNotices::Kind kind)
 {
     AppNotices::instance().post(QString::fromUtf8(text), kind);
@@ -147,8 +154,10 @@ QCoro::Task<> ChatHomeState::handleSaveAction(int index, bool save)
     bool succeeded = true;
     // Named first: GCC 12 destroys a ?: temporary inside a co_await twice.
     const std::optional<QString> saveId = id.isEmpty() ? std::nullopt : std::optional(id);
+    const std::optional<double> seconds
+        = message.timestamp ? std::optional(chatActionSeconds(*message.timestamp)) : std::nullopt;
     try {
-        co_await ChatService::updateMessageSaveState(assistant, saveId, save, session, message.timestamp, m_authToken);
+        co_await ChatService::updateMessageSaveState(assistant, saveId, save, session, seconds, m_authToken);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[ChatHome] Bookmark change failed:" << error.what();
         succeeded = false;
@@ -191,9 +200,8 @@ QCoro::Task<bool> ChatHomeState::deleteMessage(int index)
     const QString userId = textOrEmpty(message.messageId);
     const std::optional<QString> id
         = byAssistantId ? std::optional(assistantId) : (userId.isEmpty() ? std::nullopt : std::optional(userId));
-    double timestamp = message.timestamp.value_or(static_cast<double>(Clock::instance().nowMs()));
-    if (timestamp > 1e12)
-        timestamp /= 1000.0;
+    const double timestamp
+        = chatActionSeconds(message.timestamp.value_or(static_cast<double>(Clock::instance().nowMs())));
 
     if (ChatDisplayMessagesResponse* record = recordOf(key))
         record->deleting = true;

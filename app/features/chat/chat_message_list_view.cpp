@@ -4,9 +4,12 @@
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/chat/chat_icons.h"
 #include "app/widgets/talvio_logo_painter.h"
+#include "app/widgets/talvio_logo_widget.h"
 #include "packages/design_system/foundation/box_shadow.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/text_painter.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -34,6 +37,8 @@ constexpr double kWorkingDot = 6;
 constexpr qint64 kWorkingDotTickMs = 350;
 constexpr qint64 kWorkingLabelTickMs = 500;
 constexpr double kBottomSlack = 4;
+// The standard ease-in.
+constexpr Curve kChatListEaseIn = Curve::cubic(0.42, 0.0, 1.0, 1.0);
 
 QString listTextOf(const std::optional<QString>& text)
 {
@@ -59,8 +64,26 @@ ChatMessageListView::ChatMessageListView(ChatHomeState* state, Actions actions, 
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A slim light thumb on the brand ground, no track.
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 2px 4px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; background: none; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+            .arg(cssColor(argb(AppColors::white30))));
+    // The latest companion header's logo animates on its own, over the painted rows.
+    m_liveLogo = new TalvioLogoWidget(
+        m_style.headerLogoSize, true, m_style.onAccent, m_style.accent, false,
+        [this] {
+            if (m_actions.logoTap)
+                m_actions.logoTap();
+        },
+        RandomSource::system(), viewport());
+    m_liveLogo->setCursor(Qt::PointingHandCursor);
+    m_liveLogo->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         viewport()->update();
+        placeLiveLogo();
         ScrollController* scroll = m_state->scrollController();
         if (scroll && scroll->offset() != value) {
             scroll->jumpTo(value);
@@ -103,6 +126,11 @@ void ChatMessageListView::updateMessage(int index)
         refresh();
         return;
     }
+    // A row above the last one animates its change of size.
+    if (index + 1 < m_rows.size()) {
+        refresh();
+        return;
+    }
     // A streamed token touches its own row only: the rows below move by its change of height.
     const bool follow = isAtBottom();
     const ChatDisplayMessagesResponse& message = messages.at(index);
@@ -123,6 +151,7 @@ void ChatMessageListView::updateMessage(int index)
         syncScrollBar();
     }
     viewport()->update();
+    placeLiveLogo();
     if (follow)
         scrollToEnd();
 }
@@ -177,13 +206,33 @@ void ChatMessageListView::relayout()
     QList<Row> rows;
     rows.reserve(messages.size());
     double top = messages.isEmpty() ? 0.0 : m_style.listTop;
+    // Sizes animate only when the same rows change, not when the list gains or loses some.
+    const bool sameRows = m_rows.size() == messages.size();
+    if (!sameRows)
+        m_resizes.clear();
+    if (messages.isEmpty())
+        m_blockShownAt.clear();
+    const qint64 now = Clock::instance().monotonicMs();
     for (int i = 0; i < messages.size(); ++i) {
         const ChatDisplayMessagesResponse& message = messages.at(i);
         const bool header = !isUser(message) && (i == 0 || isUser(messages.at(i - 1)));
         const ChatMessageRendererWidget::Content content = contentOf(i, message);
         const QString signature = signatureOf(i, message, content, header, i == m_latestCompanion);
-        Row row
-            = i < m_rows.size() && m_rows.at(i).signature == signature ? m_rows.at(i) : measure(i, message, signature);
+        const bool reuse = i < m_rows.size() && m_rows.at(i).signature == signature;
+        Row row = reuse ? m_rows.at(i) : measure(i, message, signature);
+        const bool last = i + 1 == messages.size();
+        if (!reuse && sameRows && !last && !m_rows.at(i).bubble.isNull() && !row.bubble.isNull()
+            && m_rows.at(i).height != row.height) {
+            // From what shows now, also when an earlier change is still under way.
+            const auto running = m_resizes.constFind(i);
+            QRectF from = m_rows.at(i).bubble;
+            if (running != m_resizes.cend()) {
+                const double t
+                    = Curves::easeOutCubic.transform(std::min(1.0, (now - running->startedAt) / double(kResizeMs)));
+                from.setSize(running->fromBubble.size() + (from.size() - running->fromBubble.size()) * t);
+            }
+            m_resizes.insert(i, Resize { from, shownHeight(i), now });
+        }
         row.top = top;
         row.hidden = message.deleting;
         if (!row.hidden)
@@ -191,6 +240,13 @@ void ChatMessageListView::relayout()
         else if (!m_hiddenAt.contains(i))
             m_hiddenAt.insert(i, Clock::instance().monotonicMs());
         double height = row.height;
+        if (const auto resize = m_resizes.find(i); resize != m_resizes.end()) {
+            const double t = (now - resize->startedAt) / double(kResizeMs);
+            if (t >= 1.0 || last)
+                m_resizes.erase(resize);
+            else
+                height = resize->fromHeight + (row.height - resize->fromHeight) * Curves::easeOutCubic.transform(t);
+        }
         if (row.hidden) {
             const double t = std::min(1.0, (Clock::instance().monotonicMs() - m_hiddenAt.value(i)) / double(kHideMs));
             height *= 1.0 - Curves::easeOut.transform(t);
@@ -205,8 +261,26 @@ void ChatMessageListView::relayout()
     m_contentHeight = messages.isEmpty() ? 0.0 : top + m_style.listBottom;
     syncScrollBar();
     viewport()->update();
-    if (!m_hiddenAt.isEmpty())
+    placeLiveLogo();
+    if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty())
         keepAnimating();
+}
+
+double ChatMessageListView::shownHeight(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return 0.0;
+    const double end = index + 1 < m_rows.size() ? m_rows.at(index + 1).top : m_contentHeight - m_style.listBottom;
+    return end - m_rows.at(index).top;
+}
+
+void ChatMessageListView::placeLiveLogo()
+{
+    const QRectF logo = logoRect(m_latestCompanion);
+    const bool shown = !logo.isNull() && !m_rows.at(m_latestCompanion).hidden;
+    if (shown)
+        m_liveLogo->setGeometry(qRound(logo.x()), qRound(logo.y()), qRound(logo.width()), qRound(logo.height()));
+    m_liveLogo->setVisible(shown);
 }
 
 ChatMessageListView::Row ChatMessageListView::measure(
@@ -427,7 +501,7 @@ void ChatMessageListView::keepAnimating()
         return;
     m_frame = Clock::instance().schedule(static_cast<qint64>(kFrameMs), this, [this] {
         m_frame = 0;
-        if (!m_hiddenAt.isEmpty())
+        if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty())
             relayout();
         viewport()->update();
     });
@@ -441,6 +515,7 @@ void ChatMessageListView::paintEvent(QPaintEvent*)
     const double offset = verticalScrollBar()->value();
     const double bottom = offset + viewport()->height();
     bool animating = m_state->isSpeechPlaying() && m_latestCompanion >= 0;
+    m_fading = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows.at(i);
         if (row.top + row.height < offset || row.top > bottom)
@@ -451,7 +526,7 @@ void ChatMessageListView::paintEvent(QPaintEvent*)
             || row.content.view == ChatMessageRendererWidget::View::working
             || Clock::instance().monotonicMs() - shown < kPopInMs;
     }
-    if (animating)
+    if (animating || m_fading)
         keepAnimating();
 }
 
@@ -472,7 +547,15 @@ void ChatMessageListView::paintRow(QPainter& painter, int index, const Row& row,
     if (row.header)
         paintHeader(painter, row, top);
     if (!row.bubble.isNull()) {
-        const QRectF bubble = row.bubble.translated(0, top);
+        // While its size changes the bubble grows or shrinks from its top left, its content clipped.
+        QRectF shape = row.bubble;
+        const auto resize = m_resizes.constFind(index);
+        if (resize != m_resizes.cend()) {
+            const double t
+                = Curves::easeOutCubic.transform(std::min(1.0, (now - resize->startedAt) / double(kResizeMs)));
+            shape.setSize(resize->fromBubble.size() + (row.bubble.size() - resize->fromBubble.size()) * t);
+        }
+        const QRectF bubble = shape.translated(0, top);
         const double pop = std::min(1.0, (now - m_shownAt.value(index)) / double(kPopInMs));
         const double scale = 0.3 + 0.7 * Curve::elasticOut(0.4).transform(pop);
         painter.save();
@@ -482,10 +565,12 @@ void ChatMessageListView::paintRow(QPainter& painter, int index, const Row& row,
             painter.translate(-bubble.center());
         }
         painter.translate(0, top);
+        if (resize != m_resizes.cend())
+            painter.setClipRect(shape.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
         if (row.kind == Kind::user)
-            paintUser(painter, row, row.bubble);
+            paintUser(painter, row, shape);
         else
-            paintReply(painter, row, row.bubble);
+            paintReply(painter, index, row, shape);
         painter.restore();
     }
     painter.restore();
@@ -495,10 +580,13 @@ void ChatMessageListView::paintHeader(QPainter& painter, const Row& row, double 
 {
     const double size = m_style.headerLogoSize;
     const QRectF logo(m_style.sideMargin, top + (m_style.headerHeight - size) / 2 - 2, size, size);
-    painter.save();
-    painter.translate(logo.topLeft());
-    TalvioLogoPainter(m_style.onAccent, m_style.accent, 0.5, 1, 1.0, 0.0, false).paint(painter, logo.size());
-    painter.restore();
+    // The latest header's logo is the live one above the rows.
+    if (!row.latest) {
+        painter.save();
+        painter.translate(logo.topLeft());
+        TalvioLogoPainter(m_style.onAccent, m_style.accent, 0.5, 1, 1.0, 0.0, false).paint(painter, logo.size());
+        painter.restore();
+    }
     painter.setFont(m_style.headerName.font());
     painter.setPen(m_style.headerName.color);
     const QFontMetricsF metrics(m_style.headerName.font());
@@ -556,7 +644,24 @@ void ChatMessageListView::paintUser(QPainter& painter, const Row& row, const QRe
     }
 }
 
-void ChatMessageListView::paintReply(QPainter& painter, const Row& row, const QRectF& bubble) const
+double ChatMessageListView::blockOpacity(int index, const Row& row, int block) const
+{
+    const bool revealed = row.content.view == ChatMessageRendererWidget::View::revealedSentences;
+    if (!revealed && row.content.view != ChatMessageRendererWidget::View::progressive)
+        return 1.0;
+    const QString key = (revealed ? QStringLiteral("reveal_") : QStringLiteral("sentence_")) + QString::number(index)
+        + QLatin1Char('_') + QString::number(block);
+    const qint64 now = Clock::instance().monotonicMs();
+    auto shown = m_blockShownAt.find(key);
+    if (shown == m_blockShownAt.end())
+        shown = m_blockShownAt.insert(key, now);
+    const double t = std::min(1.0, (now - *shown) / double(revealed ? kRevealFadeMs : kProgressiveFadeMs));
+    if (t < 1.0)
+        m_fading = true;
+    return kChatListEaseIn.transform(t);
+}
+
+void ChatMessageListView::paintReply(QPainter& painter, int index, const Row& row, const QRectF& bubble) const
 {
     QPainterPath path;
     path.addRoundedRect(bubble, m_style.bubbleRadius, m_style.bubbleRadius);
@@ -597,8 +702,16 @@ void ChatMessageListView::paintReply(QPainter& painter, const Row& row, const QR
             row.content.blocks.value(0, fromLatin(ChatMessageRendererWidget::kWorking)) + QString(dots, u'.'));
         return;
     }
-    for (int i = 0; i < row.blocks.size(); ++i)
+    for (int i = 0; i < row.blocks.size(); ++i) {
+        // Each revealed sentence fades in the first time it shows.
+        const double opacity = blockOpacity(index, row, i);
+        if (opacity <= 0.0)
+            continue;
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
         row.blocks.at(i)->paint(painter, row.blockOrigins.at(i));
+        painter.restore();
+    }
     if (!row.retry.isNull()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_style.retryGround);
@@ -731,6 +844,7 @@ void ChatMessageListView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         m_style = ChatHomeStyle::current();
+        m_liveLogo->setColors(m_style.onAccent, m_style.accent);
         m_rows.clear();
         relayout();
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class ChatHomeState;
+class TalvioLogoWidget;
 class TextPainter;
 
 // The companion chat's message list, painted row by row (never a widget per message): a header
@@ -36,6 +37,9 @@ public:
     static constexpr qint64 kLongPressMs = 500;
     static constexpr qint64 kPopInMs = 600;
     static constexpr qint64 kHideMs = 300;
+    static constexpr qint64 kResizeMs = 400;
+    static constexpr qint64 kRevealFadeMs = 600;
+    static constexpr qint64 kProgressiveFadeMs = 800;
     static constexpr auto kTroubleLoading = "We had trouble loading that response.";
 
     ChatMessageListView(ChatHomeState* state, Actions actions, QWidget* parent = nullptr);
@@ -60,6 +64,10 @@ public:
     QString timeLabel(int index) const;
     ChatMessageRendererWidget::View replyView(int index) const;
     QStringList shownBlocks(int index) const;
+    // The animated logo over the latest companion message's header (hidden when there is none).
+    TalvioLogoWidget* liveLogo() const { return m_liveLogo; }
+    // The height row index takes now, while a change of its size animates.
+    double shownHeight(int index) const;
     double contentHeight() const { return m_contentHeight; }
 
     // "hh:mm a", lower case, in local time; a value above 10^12 is milliseconds.
@@ -109,7 +117,10 @@ private:
     double rowOffset(int index) const;
     void paintRow(QPainter& painter, int index, const Row& row, double top);
     void paintHeader(QPainter& painter, const Row& row, double top) const;
-    void paintReply(QPainter& painter, const Row& row, const QRectF& bubble) const;
+    void paintReply(QPainter& painter, int index, const Row& row, const QRectF& bubble) const;
+    // The opacity of block of row index, fading in the first time it shows.
+    double blockOpacity(int index, const Row& row, int block) const;
+    void placeLiveLogo();
     void paintUser(QPainter& painter, const Row& row, const QRectF& bubble);
     QPixmap imageFor(const QString& path, const QSizeF& size);
     void keepAnimating();
@@ -123,6 +134,17 @@ private:
     // When each row first showed (its pop-in), and when each hidden row began to fade.
     QHash<int, qint64> m_shownAt;
     QHash<int, qint64> m_hiddenAt;
+    // A row whose size changes (not the last one) grows or shrinks from its former bubble.
+    struct Resize {
+        QRectF fromBubble;
+        double fromHeight = 0.0;
+        qint64 startedAt = 0;
+    };
+    QHash<int, Resize> m_resizes;
+    // When each revealed sentence first showed, keyed "reveal_<row>_<n>" or "sentence_<row>_<n>".
+    mutable QHash<QString, qint64> m_blockShownAt;
+    mutable bool m_fading = false;
+    TalvioLogoWidget* m_liveLogo = nullptr;
     QHash<QString, QPixmap> m_images;
     Clock::TimerId m_frame = 0;
     Clock::TimerId m_longPress = 0;

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/notices/app_notices.h"
 #include "app/features/account/ban_gate.h"
+#include "app/features/chat/chat_attachment_picker.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
@@ -208,6 +209,20 @@ bool ChatHomeWrapper::isTopScreen() const
     return top && top->widget() == this;
 }
 
+bool ChatHomeWrapper::attachmentSheetOnTop() const
+{
+    const Navigator* navigator = Navigator::of(this);
+    const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
+    return top && top->settings().name == ChatAttachmentPicker::routeName();
+}
+
+QCoro::Task<> ChatHomeWrapper::openAttachmentSheet(std::function<void()> onClosed)
+{
+    if (QPointer<ChatHomeScreen> chat = chatPage())
+        co_await chat->showAttachmentPicker();
+    onClosed();
+}
+
 void ChatHomeWrapper::installKeyTargets()
 {
     ShellKeyTargets t;
@@ -220,6 +235,13 @@ void ChatHomeWrapper::installKeyTargets()
         QWidget* focus = QApplication::focusWidget();
         return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
             || qobject_cast<QPlainTextEdit*>(focus);
+    };
+    t.showAttachmentPicker = [this](std::function<void()> onClosed) { openAttachmentSheet(std::move(onClosed)); };
+    t.closeAttachmentPicker = [this] {
+        if (!attachmentSheetOnTop())
+            return false;
+        Navigator::of(this)->pop();
+        return true;
     };
     t.popTopRoute = [this] { return popTopRoute(); };
     t.openStandaloneInbox = [this] { appNavigator().push(this, new DMInboxScreen(m_state->contacts(), true)); };
@@ -236,12 +258,18 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false;
-    if (event == m_lastKeyEvent && m_lastKeyReceiver && widget->isAncestorOf(m_lastKeyReceiver))
+    // The same event travelling on to a parent of its first receiver. A new event may reuse the
+    // old one's address: it reaches its first receiver, or carries another time.
+    if (event == m_lastKeyEvent && key->timestamp() == m_lastKeyTime && m_lastKeyReceiver && widget != m_lastKeyReceiver
+        && widget->isAncestorOf(m_lastKeyReceiver))
         return false;
     m_lastKeyEvent = event;
+    m_lastKeyTime = key->timestamp();
     m_lastKeyReceiver = widget;
-    // Above the shell only Escape is its business (it closes what is on top).
-    if (!isTopScreen() && key->key() != Qt::Key_Escape)
+    // Above the shell only Escape is its business (it closes what is on top), and the key that
+    // opened the chat's photo sheet closes it again.
+    const bool sheetKey = (key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus) && attachmentSheetOnTop();
+    if (!isTopScreen() && key->key() != Qt::Key_Escape && !sheetKey)
         return false;
     return m_state->handleKey(key->key(), key->modifiers());
 }

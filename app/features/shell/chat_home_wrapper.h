@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
 class AnimationController;
@@ -47,6 +50,9 @@ private:
     void onNewChat();
     bool popTopRoute();
     bool isTopScreen() const;
+    // The chat's photo sheet is the top route.
+    bool attachmentSheetOnTop() const;
+    QCoro::Task<> openAttachmentSheet(std::function<void()> onClosed);
     void installKeyTargets();
 
     ChatHomeWrapperState* m_state;
@@ -61,5 +67,6 @@ private:
     // The key event last seen and its first receiver: a key the receiver ignores travels on to
     // its parents and is looked at once only.
     const QEvent* m_lastKeyEvent = nullptr;
+    quint64 m_lastKeyTime = 0;
     QPointer<QWidget> m_lastKeyReceiver;
 };

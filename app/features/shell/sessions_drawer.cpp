@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
 
@@ -222,6 +223,9 @@ SessionsDrawer::SessionsDrawer(std::function<void(const SessionsData&)> onSessio
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
+    // The rows' heights depend on the width; a list flowing downwards lays its rows out again only
+    // when its height changes, so a width change (the first layout, the scroll bar) asks for it.
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { onRowTapped(index.row()); });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
         [this](int value) { m_state->onScroll(value, m_list->verticalScrollBar()->maximum()); });
@@ -337,6 +341,16 @@ void SessionsDrawer::onMemoriesTapped()
     mixpanelAnalytics().track(QStringLiteral("memory_graph_button_clicked"),
         QVariantMap { { QStringLiteral("source"), QStringLiteral("sessions_drawer") } });
     appNavigator().pushNamed(this, QString::fromLatin1(ShellRoutes::kMemoriesRoute));
+}
+
+bool SessionsDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            m_list->doItemsLayout();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SessionsDrawer::paintEvent(QPaintEvent*)

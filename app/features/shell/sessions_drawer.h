@@ -42,6 +42,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SessionsDrawer(std::function<void(const SessionsData&)> onSessionSelected, std::optional<QString> currentSessionId,

@@ -31,6 +31,21 @@ QLocale sessionsDrawerLocale()
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
+struct SessionsDrawerIdentity {
+    QString userId;
+    QString token;
+};
+
+// The signed-in user's id and token, or none when either is missing.
+QCoro::Task<std::optional<SessionsDrawerIdentity>> sessionsDrawerIdentity()
+{
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    const std::optional<QString> token = co_await UserSession::instance().token();
+    if (!userId || userId->isEmpty() || !token || token->isEmpty())
+        co_return std::nullopt;
+    co_return SessionsDrawerIdentity { *userId, *token };
+}
+
 } // namespace
 
 SessionsDrawerState::SessionsDrawerState(std::optional<QString> currentSessionId, QObject* parent)
@@ -110,13 +125,10 @@ QCoro::Task<> SessionsDrawerState::loadSessions()
 {
     QPointer<SessionsDrawerState> self(this);
     try {
-        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        const std::optional<SessionsDrawerIdentity> identity = co_await sessionsDrawerIdentity();
         if (!self)
             co_return;
-        const std::optional<QString> token = co_await UserSession::instance().token();
-        if (!self)
-            co_return;
-        if (!userId || userId->isEmpty() || !token || token->isEmpty()) {
+        if (!identity) {
             m_isLoading = false;
             emit changed();
             co_return;
@@ -124,7 +136,8 @@ QCoro::Task<> SessionsDrawerState::loadSessions()
         const bool append = m_loadCount > 0;
         const SessionService::Page page { .offset = append ? static_cast<int>(m_sessions.size()) : 0,
             .limit = kPageSize };
-        const std::optional<SessionsResponse> response = co_await SessionService::getPastSessions(*userId, token, page);
+        const std::optional<SessionsResponse> response
+            = co_await SessionService::getPastSessions(identity->userId, identity->token, page);
         if (!self)
             co_return;
         if (!response || !response->sessions) {
@@ -164,16 +177,14 @@ QCoro::Task<> SessionsDrawerState::refreshSessionsQuietly()
 {
     QPointer<SessionsDrawerState> self(this);
     try {
-        const std::optional<QString> userId = co_await UserSession::instance().userId();
-        if (!self)
-            co_return;
-        const std::optional<QString> token = co_await UserSession::instance().token();
-        if (!self || !userId || userId->isEmpty() || !token || token->isEmpty())
+        const std::optional<SessionsDrawerIdentity> identity = co_await sessionsDrawerIdentity();
+        if (!self || !identity)
             co_return;
         // Everything listed so far, so that a title on a later page is seen too.
         const int listed = static_cast<int>(m_sessions.size());
         const SessionService::Page page { .offset = 0, .limit = std::max(kPageSize, listed) };
-        const std::optional<SessionsResponse> response = co_await SessionService::getPastSessions(*userId, token, page);
+        const std::optional<SessionsResponse> response
+            = co_await SessionService::getPastSessions(identity->userId, identity->token, page);
         if (!self || !response || !response->sessions)
             co_return;
         bool titleAppeared = false;
