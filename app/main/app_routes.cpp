@@ -15,6 +15,7 @@
 #include "app/features/notifications/notification_settings_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
+#include "app/features/social/contacts/conversation_by_hand.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
@@ -89,6 +90,8 @@ QWidget* generate(const RouteSettings& settings)
         return CallResultsByHand::open(uri);
     if (path == QLatin1String(PartyLobbyByHand::kPath))
         return PartyLobbyByHand::open(uri);
+    if (path == QLatin1String(ConversationByHand::kPath))
+        return ConversationByHand::open(uri);
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;
