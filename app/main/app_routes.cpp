@@ -15,7 +15,7 @@
 #include "app/features/notifications/notification_settings_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
-#include "app/features/social/contacts/conversation_by_hand.h"
+#include "app/features/social/conversation_by_hand.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"

@@ -3,20 +3,20 @@
 #include "app/core/session/user_session.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/calls/outgoing_call_screen.h"
-#include "app/features/social/contacts/contact_profile_screen.h"
-#include "app/features/social/contacts/dm_action_snack_bar.h"
-#include "app/features/social/contacts/dm_conversation_actions.h"
-#include "app/features/social/contacts/dm_conversation_menu.h"
-#include "app/features/social/contacts/muted_conversations.h"
-#include "app/features/social/contacts/report_user_dialog.h"
+#include "app/features/social/contact_profile_screen.h"
+#include "app/features/social/dm_action_snack_bar.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_conversation_actions.h"
+#include "app/features/social/dm_conversation_menu.h"
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_model.h"
+#include "app/features/social/muted_conversations.h"
+#include "app/features/social/report_user_dialog.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/user_api_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
-#include "tests/support/api_test_fixture.h"
+#include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
@@ -39,23 +39,8 @@ const QString kMaya = QString::fromLatin1(DmArea::kSeedPartner);
 const QString kJonah = QString::fromLatin1(CallArea::kDecliningPartner);
 
 // The fake backend with the demo user signed in and the root navigator up.
-class HeaderBackend {
+class HeaderBackend : public SocialBackend {
 public:
-    HeaderBackend()
-    {
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        myId = backend.area<CognitoArea>().validateIdToken(token)->userId;
-        TaskTest::waitForTask(UserSession::instance().saveToken(token));
-        UserSession::instance().saveUserId(myId);
-    }
-    ~HeaderBackend()
-    {
-        ChimeMessagingService::instance().disconnect();
-        EnvConfig::setApiBaseUrlOverride({});
-    }
-
     // A conversation kept on this device (no channel address), so only the header's own requests
     // reach the backend.
     DmChatScreen* open(bool group, std::optional<QString> recipient, std::optional<int> members = std::nullopt)
@@ -69,15 +54,6 @@ public:
         screen = DmChatScreen::preview(args, {}, myId);
         root.navigator.push(screen);
         return screen;
-    }
-    QList<RecordedRequest> requests(const QByteArray& method, const QString& path)
-    {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest& r : backend.server().requests()) {
-            if (r.method == method && r.path == path)
-                found << r;
-        }
-        return found;
     }
     // Chooses a menu row as a tap does.
     void choose(const QString& value)
@@ -99,12 +75,7 @@ public:
     }
     QStringList snackTexts() const { return log.linesStartingWith(QStringLiteral("DM_CHAT: ")); }
 
-    ApiTestFixture f;
-    FakeBackend backend;
-    RootNavigator root;
     LogCapture log;
-    QString token;
-    QString myId;
     DmChatScreen* screen = nullptr;
 };
 

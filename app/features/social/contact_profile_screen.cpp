@@ -1,22 +1,23 @@
-#include "app/features/social/contacts/contact_profile_screen.h"
+#include "app/features/social/contact_profile_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
 #include "app/features/call/views/call_image_loader.h"
-#include "app/features/profile/radial_glow.h"
 #include "app/features/social/calls/call_service.h"
-#include "app/features/social/contacts/within_deadline.h"
+#include "app/features/social/confirm_dialog.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_icon_button.h"
+#include "app/features/social/within_deadline.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/user_api_service.h"
-#include "app/widgets/modals/base_dialog.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
@@ -27,6 +28,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QVBoxLayout>
 
 namespace {
@@ -331,7 +333,19 @@ void ContactProfileScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), m_style.page);
-    RadialGlow::paint(p, size());
+    // The profile pages' glow: magenta from the upper right, a deeper one from the lower left.
+    const double shorter = std::min(width(), height());
+    const QList<std::tuple<QPointF, double, QColor>> glows {
+        { QPointF(0.8, -0.6), 1.0, argb(BrandColors::magenta, TalvioTheme::glowOpacityTopRight()) },
+        { QPointF(-0.7, 0.8), 1.2, argb(AppColors::darkMagenta, TalvioTheme::glowOpacityBottomLeft()) },
+    };
+    for (const auto& [at, radius, colour] : glows) {
+        QRadialGradient gradient(
+            QPointF(width() / 2.0 * (1 + at.x()), height() / 2.0 * (1 + at.y())), radius * shorter);
+        gradient.setColorAt(0, colour);
+        gradient.setColorAt(1, QColor(colour.red(), colour.green(), colour.blue(), 0));
+        p.fillRect(rect(), gradient);
+    }
 }
 
 void ContactProfileScreen::toggleFavorite()
@@ -394,23 +408,6 @@ void ContactProfileScreen::showPicture()
     overlay->raise();
 }
 
-QCoro::Task<bool> ContactProfileScreen::confirm(QString title, QString message, QString confirmLabel)
-{
-    QPointer<ContactProfileScreen> self(this);
-    auto closeWith = [self](bool confirmed) {
-        if (self) {
-            if (Navigator* navigator = Navigator::of(self))
-                navigator->pop(confirmed);
-        }
-    };
-    QList<DialogAction> actions;
-    actions.append(DialogAction(QStringLiteral("Cancel"), [closeWith] { closeWith(false); }));
-    actions.append(DialogAction(
-        std::move(confirmLabel), [closeWith] { closeWith(true); }, true, true));
-    const QVariant confirmed = co_await BaseDialog::show(this, title, message, nullptr, actions);
-    co_return confirmed.toBool();
-}
-
 QCoro::Task<> ContactProfileScreen::removeContact()
 {
     const QString userId = contactText(m_contact, "user_id");
@@ -421,7 +418,7 @@ QCoro::Task<> ContactProfileScreen::removeContact()
     const QString title = QStringLiteral("Remove Contact");
     const QString message
         = QStringLiteral("Are you sure you want to remove ") + name + QStringLiteral(" from your contacts?");
-    const bool yes = co_await confirm(title, message, QStringLiteral("Remove"));
+    const bool yes = co_await confirmWithDialog(this, title, message, QStringLiteral("Remove"));
     if (!self || !yes)
         co_return;
     const std::optional<QString> token = co_await UserSession::instance().token();
@@ -453,7 +450,7 @@ QCoro::Task<> ContactProfileScreen::blockContact()
     const QString title = QStringLiteral("Block Contact");
     const QString message = QStringLiteral("Are you sure you want to block ") + name
         + QStringLiteral("? They won't be able to message or call you.");
-    const bool yes = co_await confirm(title, message, QStringLiteral("Block"));
+    const bool yes = co_await confirmWithDialog(this, title, message, QStringLiteral("Block"));
     if (!self || !yes)
         co_return;
     const std::optional<QString> token = co_await UserSession::instance().token();

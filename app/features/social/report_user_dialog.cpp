@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/report_user_dialog.h"
+#include "app/features/social/report_user_dialog.h"
 
 #include "app/core/design/typography.h"
 #include "app/core/navigation/app_navigator.h"

@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/contact_style.h"
+#include "app/features/social/contact_style.h"
 
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"

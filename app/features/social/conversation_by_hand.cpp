@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/conversation_by_hand.h"
+#include "app/features/social/conversation_by_hand.h"
 
 #include "app/config/env_config.h"
 #include "app/features/social/dm_chat_screen.h"

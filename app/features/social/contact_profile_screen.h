@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/social/contacts/contact_entry.h"
-#include "app/features/social/contacts/contact_style.h"
+#include "app/features/social/contact_entry.h"
+#include "app/features/social/contact_style.h"
 
 #include <QImage>
 #include <QWidget>
@@ -44,7 +44,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
     void showSnackBar(const QString& message, bool failure, qint64 durationMs = 4'000);
     void closeScreen();
     void placeContent();

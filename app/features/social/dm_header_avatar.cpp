@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/dm_header_avatar.h"
+#include "app/features/social/dm_header_avatar.h"
 
 #include "app/features/call/views/call_image_loader.h"
 #include "packages/design_system/foundation/material_icons.h"

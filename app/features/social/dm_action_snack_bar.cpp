@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/dm_action_snack_bar.h"
+#include "app/features/social/dm_action_snack_bar.h"
 
 #include "app/core/design/typography.h"
 #include "packages/design_system/foundation/brand_colors.h"

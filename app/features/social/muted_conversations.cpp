@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/muted_conversations.h"
+#include "app/features/social/muted_conversations.h"
 
 #include "app/core/session/user_session.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/dm_conversation_actions.h"
+#include "app/features/social/dm_conversation_actions.h"
 
 #include "app/config/env_config.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
@@ -6,16 +6,16 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
 #include "app/features/social/calls/call_service.h"
-#include "app/features/social/contacts/contact_profile_screen.h"
-#include "app/features/social/contacts/dm_action_snack_bar.h"
-#include "app/features/social/contacts/muted_conversations.h"
-#include "app/features/social/contacts/report_user_dialog.h"
-#include "app/features/social/contacts/within_deadline.h"
+#include "app/features/social/confirm_dialog.h"
+#include "app/features/social/contact_profile_screen.h"
+#include "app/features/social/dm_action_snack_bar.h"
+#include "app/features/social/muted_conversations.h"
+#include "app/features/social/report_user_dialog.h"
+#include "app/features/social/within_deadline.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/safety_api.h"
 #include "app/services/api/user_api_service.h"
 #include "app/utils/wire_json.h"
-#include "app/widgets/modals/base_dialog.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
 
@@ -136,32 +136,13 @@ void DmConversationActions::muteConversation()
     messenger->showSnackBar(snackBar);
 }
 
-QCoro::Task<bool> DmConversationActions::confirm(QString title, QString message, QString confirmLabel)
-{
-    if (!m_screen)
-        co_return false;
-    QPointer<QWidget> screen = m_screen;
-    auto closeWith = [screen](bool confirmed) {
-        if (screen) {
-            if (Navigator* navigator = Navigator::of(screen))
-                navigator->pop(confirmed);
-        }
-    };
-    QList<DialogAction> actions;
-    actions.append(DialogAction(QStringLiteral("Cancel"), [closeWith] { closeWith(false); }));
-    actions.append(DialogAction(
-        std::move(confirmLabel), [closeWith] { closeWith(true); }, true, true));
-    const QVariant confirmed = co_await BaseDialog::show(m_screen, title, message, nullptr, actions);
-    co_return confirmed.toBool();
-}
-
 QCoro::Task<> DmConversationActions::removeFriend()
 {
     QPointer<DmConversationActions> self(this);
     const QString title = QStringLiteral("Remove Friend?");
     const QString message = QStringLiteral("Remove ") + m_args.contactName
         + QStringLiteral(" from your friends? You can add them again later.");
-    const bool yes = co_await confirm(title, message, QStringLiteral("Remove"));
+    const bool yes = co_await confirmWithDialog(m_screen, title, message, QStringLiteral("Remove"));
     if (!self || !m_screen || !yes)
         co_return;
     const std::optional<QString> token = co_await UserSession::instance().token();
@@ -224,7 +205,7 @@ QCoro::Task<> DmConversationActions::blockUser()
     const QString message = QStringLiteral("Block ") + m_args.contactName
         + QStringLiteral(
             "? They won't be able to message you or see your profile. You can unblock them later in settings.");
-    const bool yes = co_await confirm(title, message, QStringLiteral("Block"));
+    const bool yes = co_await confirmWithDialog(m_screen, title, message, QStringLiteral("Block"));
     if (!self || !m_screen || !yes)
         co_return;
     const std::optional<QString> token = co_await UserSession::instance().token();

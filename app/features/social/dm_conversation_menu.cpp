@@ -1,4 +1,4 @@
-#include "app/features/social/contacts/dm_conversation_menu.h"
+#include "app/features/social/dm_conversation_menu.h"
 
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"

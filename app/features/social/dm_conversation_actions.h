@@ -48,7 +48,6 @@ signals:
 private:
     enum class Tone { brand, success, failure };
     void showSnackBar(const QString& message, Tone tone, qint64 durationMs = 4'000);
-    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel);
     void track(const char* event, bool withUser = false);
     static QCoro::Task<> submitReport(
         QPointer<DmConversationActions> self, QString target, ReportType type, QString description);
