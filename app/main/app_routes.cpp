@@ -19,6 +19,7 @@
 #include "app/features/results/call_results_by_hand.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/shell_routes.h"
+#include "app/features/social/conversation_by_hand.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
@@ -107,6 +108,8 @@ QWidget* generate(const RouteSettings& settings)
         return PartyLobbyByHand::open(uri);
     if (path == QLatin1String(CoachByHand::kPath))
         return CoachByHand::open(uri);
+    if (path == QLatin1String(ConversationByHand::kPath))
+        return ConversationByHand::open(uri);
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;

@@ -268,6 +268,12 @@ private slots:
         QCOMPARE(videoAreasWait(CallApiService::getCallStatus(scripted, b.me))->status, QString("ringing"));
         const auto picked = videoAreasWait(CallApiService::getCallStatus(scripted, b.me));
         QVERIFY(picked->isAnswered() && picked->roomId);
+        // Jonah declines on the second poll instead.
+        const QString refused
+            = text(videoAreasWait(CallApiService::initiateCall("video", "partner-jonah", b.me)), "call_id");
+        QCOMPARE(videoAreasWait(CallApiService::getCallStatus(refused, b.me))->status, QString("ringing"));
+        const auto refusedStatus = videoAreasWait(CallApiService::getCallStatus(refused, b.me));
+        QVERIFY(refusedStatus->isDeclined() && !refusedStatus->roomId);
 
         // A real friend answers, or declines.
         const QString call = text(videoAreasWait(CallApiService::initiateCall("audio", b.friendId, b.me)), "call_id");

@@ -10,6 +10,7 @@
 #include "app/features/social/dm_message_overlay.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
+#include "tests/social/social_backend.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
@@ -31,16 +32,10 @@ namespace {
 
 // The fake backend with the demo user signed in, and the user's conversation with Maya open on
 // the root navigator.
-class Conversation {
+class Conversation : public SocialBackend {
 public:
     Conversation()
     {
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        myId = backend.area<CognitoArea>().validateIdToken(token)->userId;
-        TaskTest::waitForTask(UserSession::instance().saveToken(token));
-        UserSession::instance().saveUserId(myId);
         const auto channels = TaskTest::waitForTask(DMService::instance().getChannels(token));
         for (const DMChannel& channel : channels.data()->channels) {
             for (const DMParticipant& p : channel.participants) {
@@ -49,12 +44,6 @@ public:
             }
         }
     }
-    ~Conversation()
-    {
-        ChimeMessagingService::instance().disconnect();
-        EnvConfig::setApiBaseUrlOverride({});
-    }
-
     DmChatScreen* open(std::optional<QString> arn, QString channelId = {}, std::optional<QString> recipient = {})
     {
         DmChatScreen::Args args;
@@ -117,25 +106,11 @@ public:
             texts << call.value(0).toString();
         return texts;
     }
-    QList<RecordedRequest> requests(const QByteArray& method, const QString& pathPart)
-    {
-        QList<RecordedRequest> found;
-        for (const RecordedRequest& r : backend.server().requests()) {
-            if (r.method == method && r.path.contains(pathPart))
-                found << r;
-        }
-        return found;
-    }
     int typingFrames()
     {
         return int(backend.area<MessagingSocketArea>().framesFrom(myId).filter(QStringLiteral("TYPING")).size());
     }
 
-    ApiTestFixture f;
-    FakeBackend backend;
-    RootNavigator root;
-    QString token;
-    QString myId;
     DMChannel maya;
     DmChatScreen* screen = nullptr;
     std::unique_ptr<QSignalSpy> snacks;

@@ -65,8 +65,12 @@ FakeResponse CallArea::status(const RecordedRequest& request, const Identity& wh
         if (Clock::instance().nowMs() - call->startedMs >= kRingTimeoutMs)
             call->status = QStringLiteral("timed_out");
         else if (isCaller && call->calleeId.startsWith(QLatin1String("partner-"))
-            && ++call->callerPolls >= kPollsBeforeScriptedAnswer)
-            pickUp(*call);
+            && ++call->callerPolls >= kPollsBeforeScriptedAnswer) {
+            if (call->calleeId == QLatin1String(kDecliningPartner))
+                call->status = QStringLiteral("declined");
+            else
+                pickUp(*call);
+        }
     }
     Json answer = { { "call_id", call->id.toStdString() }, { "status", call->status.toStdString() } };
     if (call->status == QLatin1String("answered")) {

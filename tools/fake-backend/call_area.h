@@ -8,14 +8,15 @@
 
 // One-to-one calls between friends. A call rings until the callee answers or declines, the
 // caller cancels, or 45 s pass (then it has timed out). People the fake backend made up (user
-// ids starting with "partner-") pick up by themselves after the caller's second status poll;
-// real accounts answer with their own requests.
+// ids starting with "partner-") pick up by themselves after the caller's second status poll, except
+// Jonah, who declines then; real accounts answer with their own requests.
 class CallArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
 
     static constexpr qint64 kRingTimeoutMs = 45'000;
     static constexpr int kPollsBeforeScriptedAnswer = 2;
+    static constexpr auto kDecliningPartner = "partner-jonah";
 
     void install(FakeBackend& backend) override;
 

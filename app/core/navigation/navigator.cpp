@@ -222,6 +222,25 @@ bool Navigator::pop(QVariant result)
     return true;
 }
 
+bool Navigator::removeRoute(const QWidget* screen, QVariant result)
+{
+    if (depth() <= 1)
+        return false;
+    for (int i = depth() - 1; i >= 0; --i) {
+        if (m_routes[i]->widget() != screen)
+            continue;
+        const bool top = i == depth() - 1;
+        const QPixmap before = top && !m_routes[i]->isPopup() ? transitionStart() : QPixmap();
+        removeRouteAt(i, std::move(result));
+        layoutRoutes();
+        emit routesChanged();
+        if (top)
+            playTransition(false, before);
+        return true;
+    }
+    return false;
+}
+
 void Navigator::popUntil(const RoutePredicate& predicate)
 {
     while (canPop() && !predicate(*m_routes.back()))

@@ -59,6 +59,9 @@ public:
     bool pop(QVariant result = {});
     // Pops until the top route satisfies predicate or only one route is left.
     void popUntil(const RoutePredicate& predicate);
+    // Removes the route of screen wherever it stands, completing it with result; false when no
+    // route holds it. The last route is never removed.
+    bool removeRoute(const QWidget* screen, QVariant result = {});
 
     static RoutePredicate withName(const QString& name);
     static RoutePredicate never();

@@ -3,6 +3,9 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/connect/party_lobby_screen.h"
+#include "app/features/social/dm_conversation_actions.h"
+#include "app/features/social/dm_conversation_menu.h"
+#include "app/features/social/dm_header_avatar.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
@@ -78,6 +81,15 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
     , m_scroll(new AnimationController(kScrollMs, this))
 {
     setAutoFillBackground(false);
+    m_actions = new DmConversationActions(
+        this->args, [controller = m_controller] { return controller->channelId(); }, this);
+    connect(m_actions, &DmConversationActions::searchRequested, m_controller,
+        &DmConversationController::toggleMessageSearch);
+    // A block that went through leaves the conversation.
+    connect(m_actions, &DmConversationActions::closeRequested, this, [this] {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->removeRoute(this);
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -139,29 +151,54 @@ QWidget* DmChatScreen::buildHeader()
             navigator->pop();
     });
     row->addWidget(back);
-    auto* avatar = new QLabel(header);
-    avatar->setFixedSize(38, 38);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setText(args.contactName.isEmpty() ? QStringLiteral("?") : args.contactName.left(1).toUpper());
-    avatar->setFont(m_style.avatarInitial.withSize(15).font());
-    avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 19px; }")
-                              .arg(cssColor(m_style.avatarFill), cssColor(m_style.avatarInitial.color)));
-    row->addWidget(avatar);
+    m_headerAvatar = new DmHeaderAvatar(
+        args.isGroup, args.contactAvatar, m_style.avatarFill, m_style.barLine, m_style.icon, header);
+    row->addWidget(m_headerAvatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     names->addStretch();
-    names->addWidget(
-        dmLabel(m_style.title, args.contactName.isEmpty() ? QStringLiteral("Messages") : args.contactName, header));
-    if (args.isGroup && args.memberCount)
-        names->addWidget(dmLabel(m_style.subtitle, QStringLiteral("%1 members").arg(*args.memberCount), header));
+    auto* name
+        = dmLabel(m_style.title, args.contactName.isEmpty() ? QStringLiteral("Messages") : args.contactName, header);
+    name->setObjectName(QStringLiteral("headerName"));
+    names->addWidget(name);
+    if (args.isGroup) {
+        names->addWidget(
+            dmLabel(m_style.subtitle, QStringLiteral("%1 members").arg(args.memberCount.value_or(0)), header));
+    } else {
+        // The circle and the name lead to the other user's profile.
+        m_headerAvatar->setOnTap([this] { m_actions->openViewProfile(); });
+        name->setCursor(Qt::PointingHandCursor);
+        name->installEventFilter(this);
+    }
     names->addStretch();
     row->addLayout(names, 1);
-    auto* search = new DmIconButton(DmGlyph::search, 40, 22, header);
-    search->setColor(m_style.icon);
-    search->setAccessibleName(QStringLiteral("Search messages"));
-    connect(search, &QAbstractButton::clicked, m_controller, &DmConversationController::toggleMessageSearch);
-    row->addWidget(search);
+    if (!args.isGroup && args.recipientUserId) {
+        const auto callButton = [&](DmGlyph glyph, const QString& label, const QString& type) {
+            auto* button = new DmIconButton(glyph, 40, 22, header);
+            button->setColor(m_style.icon);
+            button->setAccessibleName(label);
+            connect(button, &QAbstractButton::clicked, m_actions, [this, type] { m_actions->startCall(type); });
+            row->addWidget(button);
+            return button;
+        };
+        m_audioCallButton = callButton(DmGlyph::phoneOutline, QStringLiteral("Audio call"), QStringLiteral("audio"));
+        m_videoCallButton = callButton(DmGlyph::videocamOutline, QStringLiteral("Video call"), QStringLiteral("video"));
+    }
+    m_menuButton = new DmIconButton(DmGlyph::moreVert, 40, 22, header);
+    m_menuButton->setColor(m_style.icon);
+    m_menuButton->setAccessibleName(QStringLiteral("Conversation menu"));
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] { showMenu(); });
+    row->addWidget(m_menuButton);
     return header;
+}
+
+DmConversationMenu* DmChatScreen::showMenu()
+{
+    QPointer<DmConversationActions> actions(m_actions);
+    return DmConversationMenu::show(this, args.isGroup, [actions](const QString& value) {
+        if (actions)
+            actions->handleMenuAction(value);
+    });
 }
 
 QWidget* DmChatScreen::buildSearchBar()
@@ -451,6 +488,14 @@ void DmChatScreen::showSnackBar(const QString& message, DmConversationController
         = tone == DmConversationController::Tone::success ? m_style.approvedSnack : m_style.plainSnack;
     snackBar.textColor = m_style.onAccent;
     messenger->showSnackBar(snackBar);
+}
+
+bool DmChatScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tap on the other user's name opens their profile (one-to-one only: it is watched then).
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("headerName"))
+        m_actions->openViewProfile();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DmChatScreen::showEvent(QShowEvent* event)

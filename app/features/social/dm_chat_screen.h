@@ -7,6 +7,9 @@
 
 class AnimationController;
 class CircularProgressIndicator;
+class DmConversationActions;
+class DmConversationMenu;
+class DmHeaderAvatar;
 class DmIconButton;
 class DmMessageDelegate;
 class QLabel;
@@ -41,6 +44,15 @@ public:
     QLineEdit* input() const { return m_input; }
     QLineEdit* searchField() const { return m_searchField; }
     DmIconButton* actionButton() const { return m_actionButton; }
+    // The header: the other side's circle, the call buttons (one-to-one with a recipient only) and
+    // the menu button.
+    DmHeaderAvatar* headerAvatar() const { return m_headerAvatar; }
+    DmIconButton* audioCallButton() const { return m_audioCallButton; }
+    DmIconButton* videoCallButton() const { return m_videoCallButton; }
+    DmIconButton* menuButton() const { return m_menuButton; }
+    DmConversationActions* actions() const { return m_actions; }
+    // Opens the conversation's menu over the screen.
+    DmConversationMenu* showMenu();
     // The list's vertical position is at its end.
     bool isAtEnd() const;
     // The list is scrolling to its end.
@@ -53,6 +65,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DmChatScreen(Args args, bool start, QWidget* parent);
@@ -85,6 +98,11 @@ private:
     QWidget* m_editBanner = nullptr;
     QLineEdit* m_input = nullptr;
     DmIconButton* m_actionButton = nullptr;
+    DmConversationActions* m_actions = nullptr;
+    DmHeaderAvatar* m_headerAvatar = nullptr;
+    DmIconButton* m_audioCallButton = nullptr;
+    DmIconButton* m_videoCallButton = nullptr;
+    DmIconButton* m_menuButton = nullptr;
     AnimationController* m_scroll = nullptr;
     int m_scrollFrom = 0;
     // Distance from the bottom to hold while an older page comes in above.

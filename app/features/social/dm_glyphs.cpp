@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
+
+#include <cmath>
 
 namespace {
 
@@ -29,6 +32,20 @@ QPainterPath dmVideocam()
 {
     QPainterPath path = IconPaths::rounded(QRectF(2.5, 6.5, 13.0, 11.0), 2.0);
     path.addPolygon(QPolygonF({ { 15.5, 10.5 }, { 21.5, 7.0 }, { 21.5, 17.0 }, { 15.5, 13.5 } }));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath dmStar()
+{
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const double radius = i % 2 == 0 ? 9.5 : 4.2;
+        points << QPointF(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+    }
+    QPainterPath path;
+    path.addPolygon(points);
     path.closeSubpath();
     return path;
 }
@@ -155,6 +172,55 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
         body.addRect(QRectF(8, 4, 8, 3));
         dmStroke(painter, body.simplified(), color, 1.6);
         dmStroke(painter, IconPaths::circle({ 12, 13 }, 3.5), color, 1.6);
+        break;
+    }
+    case DmGlyph::phoneOutline:
+        dmStroke(painter, dmPhone(), color, 1.7);
+        break;
+    case DmGlyph::videocamOutline:
+        dmStroke(painter, dmVideocam(), color, 1.7);
+        break;
+    case DmGlyph::moreVert:
+        for (const double y : { 5.5, 12.0, 18.5 })
+            dmFill(painter, IconPaths::circle({ 12, y }, 2.0), color);
+        break;
+    case DmGlyph::personRemove: {
+        dmStroke(painter, IconPaths::circle({ 9.5, 8 }, 3.5), color, 1.7);
+        QPainterPath body;
+        body.moveTo(3, 20);
+        body.cubicTo(3, 15.5, 6, 13.5, 9.5, 13.5);
+        body.cubicTo(13, 13.5, 16, 15.5, 16, 20);
+        dmStroke(painter, body, color, 1.7);
+        dmStroke(painter, IconPaths::polyline({ { 17, 10 }, { 22, 10 } }), color, 1.8);
+        break;
+    }
+    case DmGlyph::flag: {
+        dmStroke(painter, IconPaths::polyline({ { 5, 21 }, { 5, 3.5 } }), color, 1.8);
+        QPainterPath cloth;
+        cloth.moveTo(5, 4);
+        cloth.cubicTo(9, 2, 12, 6.5, 19, 4.5);
+        cloth.lineTo(19, 13);
+        cloth.cubicTo(12, 15, 9, 10.5, 5, 12.5);
+        dmStroke(painter, cloth, color, 1.7);
+        break;
+    }
+    case DmGlyph::blockSign:
+        dmStroke(painter, IconPaths::circle({ 12, 12 }, 8.5), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 6, 6 }, { 18, 18 } }), color, 1.8);
+        break;
+    case DmGlyph::starOutline:
+        dmStroke(painter, dmStar(), color, 1.6);
+        break;
+    case DmGlyph::star:
+        dmFill(painter, dmStar(), color);
+        break;
+    case DmGlyph::link: {
+        QTransform turn;
+        turn.translate(12, 12);
+        turn.rotate(-45);
+        turn.translate(-12, -12);
+        dmStroke(painter, turn.map(IconPaths::rounded(QRectF(2.5, 9, 10, 6), 3)), color, 1.7);
+        dmStroke(painter, turn.map(IconPaths::rounded(QRectF(11.5, 9, 10, 6), 3)), color, 1.7);
         break;
     }
     }

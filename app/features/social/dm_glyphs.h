@@ -23,6 +23,15 @@ enum class DmGlyph {
     chatBubble,
     smile,
     camera,
+    phoneOutline,
+    videocamOutline,
+    moreVert,
+    personRemove,
+    flag,
+    blockSign,
+    starOutline,
+    star,
+    link,
 };
 
 void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QColor& color);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+// One contact as the contact screens share it: the caller's map itself, so a favourite set on a
+// screen reaches the caller's entry. Keys: "id", "user_id", "name", "bio", "avatar", "isOnline",
+// "isFavorite", "channel_arn".
+using ContactEntry = std::shared_ptr<QVariantMap>;
+
+inline ContactEntry makeContactEntry(QVariantMap values)
+{
+    return std::make_shared<QVariantMap>(std::move(values));
+}
+
+// The text of key, or empty text when it is absent.
+inline QString contactText(const ContactEntry& contact, const char* key)
+{
+    return contact->value(QString::fromLatin1(key)).toString();
+}
