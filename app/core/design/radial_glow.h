@@ -7,9 +7,10 @@
 class QPainter;
 class QSizeF;
 
-// The soft background of the profile pages: a brand-magenta glow from the upper right and a
-// deeper one from the lower left, a little stronger in the dark palette. It holds nothing: each
-// paint reads the palette again, once per glow.
+// The soft background of the main screens (profile, inbox, results): a brand-magenta glow from
+// the upper right and a deeper one from the lower left, a little stronger in the dark palette.
+// It holds nothing: each paint reads the palette again, once per glow. (Its source stays with
+// the profile pages for now: moving it would reshuffle the library's unity batches.)
 class RadialGlow {
 public:
     enum class Form { standard, compact };
