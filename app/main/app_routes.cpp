@@ -14,6 +14,7 @@
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/notifications/notification_settings_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/features/social/inbox/party_invites_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
@@ -92,6 +93,9 @@ QWidget* generate(const RouteSettings& settings)
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;
+    // Until the Me tab that opens it is built.
+    if (path == QLatin1String("/dev/party-invites") && EnvConfig::isDevelopment())
+        return new PartyInvitesScreen;
     return nullptr;
 }
 
