@@ -1,10 +1,10 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/radial_glow.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/design/radial_glow.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/inbox/dm_inbox_controller.h"
@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -68,6 +69,7 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
     m_list->setKeyHandler([this](int key) { return m_controller->handleKey(key); });
     auto* card = TalvioTheme::glassCard(m_list, QMargins(0, 8, 0, 8), QMargins(), s.cardRadius);
     card->setParent(m_content);
+    m_card = card;
     auto* cardRow = new QVBoxLayout;
     cardRow->setContentsMargins(s.sideMargin, 4, s.sideMargin, s.sideMargin);
     cardRow->addWidget(card);
@@ -221,6 +223,13 @@ void DMInboxScreen::layoutContent()
         (m_list->width() - m_loading->sizeHint().width()) / 2, (m_list->height() - m_loading->sizeHint().height()) / 2);
 }
 
+void DMInboxScreen::refreshCardBackdrop()
+{
+    // The backdrop follows the card's own moves only; the entry moved the card's parent.
+    QMoveEvent move(m_card->pos(), m_card->pos());
+    QCoreApplication::sendEvent(m_card, &move);
+}
+
 void DMInboxScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -244,6 +253,7 @@ void DMInboxScreen::showEvent(QShowEvent* event)
             m_entry = 1.0;
             m_content->setGraphicsEffect(nullptr);
             layoutContent();
+            refreshCardBackdrop();
             entry->deleteLater();
         }
     });

@@ -48,6 +48,8 @@ private:
     QWidget* buildTopBar();
     void render();
     void layoutContent();
+    // The card frosts what lies behind it: taken again once the content stands in its place.
+    void refreshCardBackdrop();
     void onPull();
     QCoro::Task<> openConversation(DmConversationArgs args);
     void openFriends();
@@ -55,6 +57,7 @@ private:
     DMInboxController* m_controller;
     DmInboxListModel* m_model;
     QWidget* m_content = nullptr;
+    QWidget* m_card = nullptr;
     DmInboxListView* m_list = nullptr;
     CircularProgressIndicator* m_loading = nullptr;
     DmIconButton* m_friendsButton = nullptr;
