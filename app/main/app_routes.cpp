@@ -15,6 +15,7 @@
 #include "app/features/insights/session_graph_screen.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/notifications/notification_settings_screen.h"
+#include "app/features/social/inbox/party_invites_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/features/results/call_results_by_hand.h"
 #include "app/features/shell/chat_home_wrapper.h"
@@ -113,6 +114,9 @@ QWidget* generate(const RouteSettings& settings)
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;
+    // Until the Me tab that opens it is built.
+    if (path == QLatin1String("/dev/party-invites") && EnvConfig::isDevelopment())
+        return new PartyInvitesScreen;
     return nullptr;
 }
 

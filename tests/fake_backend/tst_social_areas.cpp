@@ -337,6 +337,25 @@ private slots:
         QCOMPARE(answer.content, DMContent::clipAnswer(request.clipId, true));
     }
 
+    // On request Maya invites the user again, so her invitation is the conversation's last
+    // message; joining her party a second time (the card, then the lobby) is a success too.
+    void mayaInvitesAgainOnRequest()
+    {
+        Backend b;
+        DMService& dm = DMService::instance();
+        const QString maya
+            = dataOf(wait(dm.getOrCreateDirectChannel(QString::fromLatin1(DmArea::kSeedPartner), b.me))).channelId;
+        const QUrl invite(b.backend.baseUrl().toString() + QStringLiteral("/dev/party/invite?user_id=") + b.myId);
+        const HttpResponse answer = wait(HttpClient::send(HttpRequest { "POST", invite, {}, std::nullopt, 5000 }));
+        QCOMPARE(WireJson::dump(WireJson::parse(answer.body)), QStringLiteral(R"({"invited":1})"));
+        const QList<DMMessage> messages = dataOf(wait(dm.getMessages(maya, b.me))).messages;
+        QCOMPARE(messages.size(), 4);
+        const DMPartyInvite party = *DMPartyInvite::read(messages.first().content);
+        QVERIFY(wait(PartyService::joinParty(party.partyId, b.me)));
+        QVERIFY(wait(PartyService::joinParty(party.partyId, b.me)));
+        QCOMPARE(wait(PartyService::getPartyStatus(party.partyId, b.me))->at("members").size(), 2u);
+    }
+
     void uploadsAndVoiceNotes()
     {
         Backend b;

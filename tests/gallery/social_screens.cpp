@@ -2,6 +2,10 @@
 
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_message_model.h"
+#include "app/features/social/inbox/dm_inbox_controller.h"
+#include "app/features/social/inbox/dm_inbox_screen.h"
+#include "app/features/social/inbox/party_invites_controller.h"
+#include "app/features/social/inbox/party_invites_screen.h"
 #include "app/models/dm_content.h"
 #include "packages/core/clock/clock.h"
 
@@ -143,5 +147,104 @@ GALLERY_SCREEN("dm-conversation-search-empty", QSize(420, 860), [] {
     DmChatScreen* screen = galleryTexts();
     screen->controller()->toggleMessageSearch();
     screen->searchField()->setText(QStringLiteral("lighthouse keeper"));
+    return screen;
+});
+
+namespace {
+
+DMChannel galleryChannel(
+    const char* id, const char* name, qint64 minutesAgo, qint64 unread, const QString& content, bool fromMe = false)
+{
+    DMChannel c;
+    c.channelId = QString::fromLatin1(id);
+    c.channelArn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/") + c.channelId;
+    c.participants
+        = { DMParticipant { QStringLiteral("u-") + c.channelId, QString::fromUtf8(name), std::nullopt, false } };
+    c.lastMessage = DMMessagePreview { content, fromMe ? kGalleryMe : c.participants.first().userId };
+    c.lastMessageAt = IsoDateTime::fromMicrosecondsSinceEpoch(
+        (Clock::instance().nowMs() - minutesAgo * 60'000) * 1000, IsoDateTime::Zone::Local);
+    c.unreadCount = unread;
+    return c;
+}
+
+QList<DMChannel> galleryInbox()
+{
+    DMChannel group = galleryChannel("study", "", 60 * 5, 120, QStringLiteral("See everyone tomorrow at 3pm!"));
+    group.isGroupChat = true;
+    group.name = QStringLiteral("Study Group");
+    group.participants.append(DMParticipant { QStringLiteral("u-sam"), QStringLiteral("Sam"), std::nullopt, true });
+    DMChannel maya = galleryChannel("maya", "Maya", 2, 3, galleryInvite("p1", 2));
+    maya.participants.first().avatarUrl = QStringLiteral("https://example.invalid/maya.jpg");
+    return {
+        maya,
+        galleryChannel("jonah", "Jonah", 45, 1,
+            QStringLiteral(
+                R"(__AUDIO__{"transcript":"Hey! Just calling to say the hike on Saturday is still on, bring water"})")),
+        group,
+        galleryChannel("priya", "Priya", 60 * 30, 0, QStringLiteral(R"(__IMAGE__{"image_url":"https://x/y.jpg"})")),
+        galleryChannel("noah", "Noah Bennett", 60 * 24 * 3, 0,
+            QStringLiteral(R"(__CALL__{"call_type":"audio","status":"completed","duration_seconds":65})"), true),
+        galleryChannel("ava", "Ava Thompson", 60 * 24 * 12, 0, QStringLiteral("Thanks for the recommendation!")),
+    };
+}
+
+DMInboxScreen* galleryInboxScreen(bool standalone)
+{
+    DMInboxScreen* screen = DMInboxScreen::preview(standalone, galleryInbox(), kGalleryMe);
+    screen->controller()->setMuted(QStringLiteral("study"), true);
+    return screen;
+}
+
+PartyInvitesScreen* galleryInvites()
+{
+    auto* screen = PartyInvitesScreen::preview();
+    const auto invite = [](const char* id, const char* json, qint64 minutesAgo, bool mine, const char* status) {
+        DMChannel c
+            = galleryChannel(id, "Maya", minutesAgo, 1, QStringLiteral("__PARTY_INVITE__") + QLatin1String(json), mine);
+        PartyInviteItem item = *PartyInviteItem::read(c, kGalleryMe);
+        item.status = QLatin1String(status);
+        return item;
+    };
+    QList<PartyInviteItem> items {
+        invite("a", R"({"party_id":"p1","intent":"make_friends","inviter_name":"Maya","member_count":2,"max_size":4})",
+            3, false, "lobby"),
+        invite("b", R"({"party_id":"p2","intent":"bible_study","inviter_name":"Demo","member_count":1,"max_size":6})",
+            90, true, "lobby"),
+        invite("c",
+            R"({"party_id":"p3","intent":"emotional_support","inviter_name":"Jonah","member_count":3,"max_size":4})",
+            60 * 26, false, "disbanded"),
+        invite("d", R"({"intent":"make_friends"})", 60 * 24 * 9, false, "unknown"),
+    };
+    screen->controller()->showLoaded(items);
+    screen->controller()->setJoining(QStringLiteral("p9"), true);
+    return screen;
+}
+
+} // namespace
+
+// The inbox as the shell's messages page and standalone: unread badges, a muted group without
+// its badge, the previews of each kind; a highlighted row; a first load that failed.
+GALLERY_SCREEN("dm-inbox", QSize(420, 760), [] { return galleryInboxScreen(false); });
+GALLERY_SCREEN("dm-inbox-standalone", QSize(420, 760), [] {
+    DMInboxScreen* screen = galleryInboxScreen(true);
+    screen->controller()->handleKey(Qt::Key_Down);
+    screen->controller()->handleKey(Qt::Key_Down);
+    return screen;
+});
+GALLERY_SCREEN("dm-inbox-failed", QSize(420, 760), [] { return DMInboxScreen::preview(false, {}, kGalleryMe); });
+GALLERY_SCREEN("dm-inbox-no-match", QSize(420, 760), [] {
+    DMInboxScreen* screen = galleryInboxScreen(false);
+    screen->controller()->setSearchQuery(QStringLiteral("zebra"));
+    return screen;
+});
+GALLERY_SCREEN("party-invites", QSize(420, 760), [] { return galleryInvites(); });
+GALLERY_SCREEN("party-invites-joining", QSize(420, 760), [] {
+    PartyInvitesScreen* screen = galleryInvites();
+    screen->controller()->setJoining(QStringLiteral("p1"), true);
+    return screen;
+});
+GALLERY_SCREEN("party-invites-empty", QSize(420, 760), [] {
+    PartyInvitesScreen* screen = PartyInvitesScreen::preview();
+    screen->controller()->showLoaded({});
     return screen;
 });

@@ -1,4 +1,4 @@
-#include "app/features/profile/radial_glow.h"
+#include "app/core/design/radial_glow.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 

@@ -11,7 +11,7 @@
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_model.h"
-#include "app/features/social/muted_conversations.h"
+#include "app/features/social/dm_muted_channels.h"
 #include "app/features/social/report_user_dialog.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/user_api_service.h"
@@ -246,7 +246,7 @@ private slots:
         auto* screen = DmChatScreen::preview(args, {}, b.myId);
         messenger.setChild(screen);
         screen->actions()->handleMenuAction(QStringLiteral("mute"));
-        QVERIFY(MutedConversations::instance().isMuted(QStringLiteral("channel-9")));
+        QVERIFY(DmMutedChannels::isMuted(UserSession::instance().heldUserId(), QStringLiteral("channel-9")));
         auto* bar = qobject_cast<DmActionSnackBar*>(messenger.currentSnackBar());
         QVERIFY(bar);
         QCOMPARE(bar->message(), QStringLiteral("Maya muted. You won't receive notifications from this conversation."));
@@ -254,7 +254,7 @@ private slots:
         b.f.clock.advance(60'000);
         QCOMPARE(messenger.currentSnackBar(), bar);
         WidgetTest::click(bar->actionButton());
-        QVERIFY(!MutedConversations::instance().isMuted(QStringLiteral("channel-9")));
+        QVERIFY(!DmMutedChannels::isMuted(UserSession::instance().heldUserId(), QStringLiteral("channel-9")));
         QVERIFY(!messenger.currentSnackBar());
     }
 

@@ -87,6 +87,17 @@ void DmArea::install(FakeBackend& backend)
     route("POST", "/dm/audio/upload-url",
         [this](const RecordedRequest& r, const Identity& who) { return uploadUrl(r, who, "audio/"); });
     route("POST", "/dm/audio/transcribe", [this](const RecordedRequest& r, const Identity&) { return transcribe(r); });
+    server.on("POST", "/dev/party/invite", [this](const RecordedRequest& r) {
+        const QString only = r.queryValue(QStringLiteral("user_id"));
+        int invited = 0;
+        for (const QString& userId : QStringList(m_welcomed.begin(), m_welcomed.end())) {
+            if (only.isEmpty() || only == userId) {
+                inviteFromMaya(userId);
+                ++invited;
+            }
+        }
+        return FakeResponse::json({ { "invited", invited } });
+    });
     // Upload addresses are pre-signed in the real service: they take no session token.
     server.on("PUT", "/uploads/{uploadId}", [this](const RecordedRequest& r) { return putUpload(r); });
     server.on("GET", "/uploads/{uploadId}", [this](const RecordedRequest& r) { return getUpload(r); });
@@ -104,9 +115,7 @@ void DmArea::welcome(const Identity& who)
     post(channel, maya, QStringLiteral("Hey! It was really nice talking with you earlier 😊"));
     // Her party waits in its lobby, and she would like to share a moment of a past call.
     const QString mayaName = FakeRoutes::someone(*m_backend, maya).name();
-    PartyArea& parties = m_backend->area<PartyArea>();
-    const QString party = parties.openLobbyInviting(maya, mayaName, QStringLiteral("make_friends"), who.userId);
-    post(channel, maya, parties.inviteContent(party, mayaName));
+    inviteFromMaya(who.userId);
     DMClipRequest request;
     request.caption = QStringLiteral("The moment you both laughed at the same time");
     request.durationS = 14.0;
@@ -115,6 +124,15 @@ void DmArea::welcome(const Identity& who)
     request.clipId = m_backend->area<VideoSessionArea>().seedPendingClip(
         maya, mayaName, who.userId, FakeRoutes::someone(*m_backend, who.userId).name(), request.caption);
     post(channel, maya, request.content());
+}
+
+void DmArea::inviteFromMaya(const QString& userId)
+{
+    const QString maya = QLatin1String(kSeedPartner);
+    const QString mayaName = FakeRoutes::someone(*m_backend, maya).name();
+    PartyArea& parties = m_backend->area<PartyArea>();
+    const QString party = parties.openLobbyInviting(maya, mayaName, QStringLiteral("make_friends"), userId);
+    postDirect(maya, userId, parties.inviteContent(party, mayaName));
 }
 
 void DmArea::postDirect(const QString& fromUserId, const QString& toUserId, const QString& content)

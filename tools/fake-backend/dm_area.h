@@ -22,7 +22,9 @@
 // with a conversation with Maya: her greeting, an invitation to her party's lobby and her request
 // to share a clip of a past call with the user. Made-up people answer a text message
 // kPartnerReplyMs later and approve a clip request kClipApprovalMs later. New and edited messages
-// go out on the messaging sockets.
+// go out on the messaging sockets. POST /dev/party/invite makes Maya invite every user she knows
+// (?user_id= only one) to a new party of hers, so the invitation is the conversation's last
+// message again.
 class DmArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
@@ -37,6 +39,8 @@ public:
     // Posts content from one user into their direct channel with another (opened when new), as
     // the backend does for party invitations and notices.
     void postDirect(const QString& fromUserId, const QString& toUserId, const QString& content);
+    // Maya opens a new party lobby and invites the user to it in their conversation.
+    void inviteFromMaya(const QString& userId);
 
 private:
     using Identity = CognitoArea::Identity;

@@ -7,7 +7,7 @@
 #include "app/features/insights/insights_style.h"
 #include "app/features/insights/memory_cards.h"
 #include "app/features/insights/memory_graph_controller.h"
-#include "app/features/profile/radial_glow.h"
+#include "app/core/design/radial_glow.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"

@@ -9,7 +9,7 @@
 #include "app/features/insights/mood_graph_card.h"
 #include "app/features/insights/session_graph_state.h"
 #include "app/features/insights/session_overview_views.h"
-#include "app/features/profile/radial_glow.h"
+#include "app/core/design/radial_glow.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock.h"

@@ -1,11 +1,12 @@
 #include "app/features/results/video_call_results_screen.h"
 
 #include "app/core/design/glass_card.h"
+#include "app/core/design/radial_glow.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
-#include "app/features/profile/radial_glow.h"
+#include "app/core/design/radial_glow.h"
 #include "app/features/results/call_results_text.h"
 #include "app/features/results/clip_share_action.h"
 #include "app/features/results/conversation_reflection_card.h"

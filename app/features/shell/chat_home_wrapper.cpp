@@ -15,10 +15,10 @@
 #include "app/features/shell/shell_routes.h"
 #include "app/features/shell/shell_style.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
+#include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/profile/me_screen.h"
 #include "app/screens/results/reels_feed_screen.h"
-#include "app/screens/social/dm_inbox_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 

@@ -5,7 +5,8 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
-#include "app/features/call/views/call_image_loader.h"
+#include "app/widgets/network_image_loader.h"
+#include "app/core/design/radial_glow.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/dm_chat_screen.h"
@@ -225,7 +226,7 @@ ContactProfileScreen::ContactProfileScreen(ContactEntry contact, QWidget* parent
     const QString address = contactText(m_contact, "avatar");
     if (!address.isEmpty()) {
         QPointer<ContactProfileAvatar> view(avatar);
-        CallImageLoader::instance().load(address, this, [this, view](const QImage& picture) {
+        NetworkImageLoader::instance().load(address, this, [this, view](const QImage& picture) {
             m_picture = picture;
             if (view)
                 view->setPicture(picture);
@@ -333,19 +334,7 @@ void ContactProfileScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), m_style.page);
-    // The profile pages' glow: magenta from the upper right, a deeper one from the lower left.
-    const double shorter = std::min(width(), height());
-    const QList<std::tuple<QPointF, double, QColor>> glows {
-        { QPointF(0.8, -0.6), 1.0, argb(BrandColors::magenta, TalvioTheme::glowOpacityTopRight()) },
-        { QPointF(-0.7, 0.8), 1.2, argb(AppColors::darkMagenta, TalvioTheme::glowOpacityBottomLeft()) },
-    };
-    for (const auto& [at, radius, colour] : glows) {
-        QRadialGradient gradient(
-            QPointF(width() / 2.0 * (1 + at.x()), height() / 2.0 * (1 + at.y())), radius * shorter);
-        gradient.setColorAt(0, colour);
-        gradient.setColorAt(1, QColor(colour.red(), colour.green(), colour.blue(), 0));
-        p.fillRect(rect(), gradient);
-    }
+    RadialGlow::paint(p, size());
 }
 
 void ContactProfileScreen::toggleFavorite()

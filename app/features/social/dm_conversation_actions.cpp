@@ -9,7 +9,7 @@
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/contact_profile_screen.h"
 #include "app/features/social/dm_action_snack_bar.h"
-#include "app/features/social/muted_conversations.h"
+#include "app/features/social/dm_muted_channels.h"
 #include "app/features/social/report_user_dialog.h"
 #include "app/features/social/within_deadline.h"
 #include "app/services/api/friend_request_service.h"
@@ -113,7 +113,7 @@ void DmConversationActions::muteConversation()
 {
     track("dm_menu_mute_tapped");
     const QString channel = m_channelId ? m_channelId() : m_args.channelId;
-    MutedConversations::instance().setMuted(channel, true);
+    DmMutedChannels::setMuted(UserSession::instance().heldUserId(), channel, true);
     ScaffoldMessenger* messenger = m_screen ? ScaffoldMessenger::maybeOf(m_screen) : nullptr;
     const QString message
         = m_args.contactName + QStringLiteral(" muted. You won't receive notifications from this conversation.");
@@ -128,7 +128,7 @@ void DmConversationActions::muteConversation()
     QPointer<ScaffoldMessenger> guard(messenger);
     snackBar.view = [message, channel, guard] {
         return new DmActionSnackBar(message, argb(BrandColors::magenta), QStringLiteral("Undo"), [channel, guard] {
-            MutedConversations::instance().setMuted(channel, false);
+            DmMutedChannels::setMuted(UserSession::instance().heldUserId(), channel, false);
             if (guard)
                 guard->hideCurrentSnackBar();
         });

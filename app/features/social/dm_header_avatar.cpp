@@ -1,6 +1,6 @@
 #include "app/features/social/dm_header_avatar.h"
 
-#include "app/features/call/views/call_image_loader.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QMouseEvent>
@@ -18,7 +18,7 @@ DmHeaderAvatar::DmHeaderAvatar(
     setObjectName(QStringLiteral("headerAvatar"));
     setFixedSize(40, 40);
     if (!isGroup && !avatar.isEmpty()) {
-        CallImageLoader::instance().load(avatar, this, [this](const QImage& picture) {
+        NetworkImageLoader::instance().load(avatar, this, [this](const QImage& picture) {
             m_picture = picture;
             update();
         });

@@ -1,7 +1,7 @@
 #include "app/features/social/calls/outgoing_call_screen.h"
 
 #include "app/core/navigation/navigator.h"
-#include "app/features/call/views/call_image_loader.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -48,7 +48,7 @@ OutgoingCallScreen::OutgoingCallScreen(QString calleeName, std::optional<QString
     connect(m_pulse, &AnimationController::valueChanged, this, [this] { update(); });
     m_pulse->repeat();
     if (m_calleeAvatar && !m_calleeAvatar->isEmpty()) {
-        CallImageLoader::instance().load(*m_calleeAvatar, this, [this](const QImage& picture) {
+        NetworkImageLoader::instance().load(*m_calleeAvatar, this, [this](const QImage& picture) {
             m_picture = picture;
             update();
         });

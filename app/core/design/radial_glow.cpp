@@ -1,4 +1,4 @@
-#include "app/features/profile/radial_glow.h"
+#include "app/core/design/radial_glow.h"
 
 #include "app/core/design/talvio_theme.h"
 #include "packages/design_system/foundation/brand_colors.h"

@@ -7,9 +7,9 @@
 class QPainter;
 class QSizeF;
 
-// The soft background of the profile pages: a brand-magenta glow from the upper right and a
-// deeper one from the lower left, a little stronger in the dark palette. It holds nothing: each
-// paint reads the palette again, once per glow.
+// The soft background of the main screens (profile, inbox, results): a brand-magenta glow from
+// the upper right and a deeper one from the lower left, a little stronger in the dark palette.
+// It holds nothing: each paint reads the palette again, once per glow.
 class RadialGlow {
 public:
     enum class Form { standard, compact };
