@@ -6,15 +6,16 @@
 #include "app/features/account/modern_language_picker_screen.h"
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
-#include "app/features/results/call_results_by_hand.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/notifications/notification_settings_screen.h"
-#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
+#include "app/features/results/call_results_by_hand.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
@@ -89,6 +90,8 @@ QWidget* generate(const RouteSettings& settings)
         return CallResultsByHand::open(uri);
     if (path == QLatin1String(PartyLobbyByHand::kPath))
         return PartyLobbyByHand::open(uri);
+    if (path == QLatin1String(InCallFeaturesByHand::kPath))
+        return InCallFeaturesByHand::open(uri);
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;
