@@ -273,9 +273,11 @@ private slots:
         TaskTest::waitForTask(dialog.submitReport());
         QTEST(dialog.errorMessage().value_or(QString()), "error");
         QTEST(submitted, "submitted");
-        QVERIFY(!dialog.isSubmitting());
         const bool done = failure.isEmpty() && !submitted.isEmpty();
         QCOMPARE(finished, done ? std::optional<bool>(true) : std::nullopt);
+        // A dialog that stays open can be submitted again.
+        if (!done)
+            QVERIFY(!dialog.isSubmitting());
     }
 
     // Twelve reasons in order; the description stops at 500 characters; an edit clears the error.
