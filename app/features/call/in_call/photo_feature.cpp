@@ -227,7 +227,8 @@ QCoro::Task<> PhotoFeature::triggerPhotoCapture()
     co_await Clock::delay(kFlashMs);
     if (!stillHere())
         co_return;
-    const std::optional<QByteArray> photo = capturePng(m_hooks.getCaptureBoundary());
+    const std::optional<QByteArray> photo
+        = capturePng(m_hooks.getCaptureBoundary ? m_hooks.getCaptureBoundary() : nullptr);
     m_isCapturing = false;
     m_isCountingDown = false;
     changed();
@@ -316,8 +317,8 @@ std::optional<QByteArray> PhotoFeature::addWatermark(
 QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
 {
     // The room may go while this runs: everything the steps need is copied first.
-    const std::optional<QString> roomIdGiven = m_hooks.getRoomId();
-    const std::optional<QString> partnerGiven = m_hooks.getPartnerUserId();
+    const std::optional<QString> roomIdGiven = m_hooks.getRoomId ? m_hooks.getRoomId() : std::nullopt;
+    const std::optional<QString> partnerGiven = m_hooks.getPartnerUserId ? m_hooks.getPartnerUserId() : std::nullopt;
     const QString roomId = roomIdGiven && !roomIdGiven->isEmpty() ? *roomIdGiven : QStringLiteral("mock-room");
     const QString partnerUserId = partnerGiven.value_or(QString());
     try {
