@@ -7,6 +7,7 @@
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/call/coach/coach_by_hand.h"
+#include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/connect/party_join_by_code_screen.h"
@@ -111,6 +112,8 @@ QWidget* generate(const RouteSettings& settings)
         return CoachByHand::open(uri);
     if (path == QLatin1String(ConversationByHand::kPath))
         return ConversationByHand::open(uri);
+    if (path == QLatin1String(InCallFeaturesByHand::kPath))
+        return InCallFeaturesByHand::open(uri);
     // Until the settings list that opens it is built.
     if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
         return new NotificationSettingsScreen;

@@ -1,5 +1,5 @@
 #include "app/features/call/in_call/chat_feature.h"
-#include "app/services/call/in_call_messenger.h"
+#include "tests/call/recording_messenger.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
@@ -9,27 +9,6 @@
 #include <memory>
 
 namespace {
-
-// Writes down what a room's messenger would put on the wire, in order.
-class RecordingMessenger final : public InCallMessenger {
-public:
-    QStringList sent;
-
-    QCoro::Task<bool> sendChatMessage(QString text) override
-    {
-        sent << "chat " + text;
-        co_return true;
-    }
-    QCoro::Task<bool> sendTypingIndicator(bool isTyping) override
-    {
-        sent << (isTyping ? "typing true" : "typing false");
-        co_return true;
-    }
-    QCoro::Task<bool> sendIcebreakerState(bool, int) override { co_return true; }
-    QCoro::Task<bool> sendPhotoRequest() override { co_return true; }
-    QCoro::Task<bool> sendPhotoResponse(bool) override { co_return true; }
-    QCoro::Task<bool> sendPhotoCountdown() override { co_return true; }
-};
 
 // A room as the feature sees it: its messenger (none in mock mode), its names and its clock.
 struct ChatRoom {

@@ -3,7 +3,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/features/social/contact_profile_screen.h"
-#include "app/features/social/report_user_dialog.h"
+#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/models/dm_message.h"
 

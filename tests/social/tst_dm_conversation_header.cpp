@@ -12,7 +12,7 @@
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_muted_channels.h"
-#include "app/features/social/report_user_dialog.h"
+#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/user_api_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
@@ -335,16 +335,16 @@ private slots:
                 return dialog != nullptr;
             }));
             if (round == 0) {
-                WidgetTest::click(dialog->submitButton());
-                QCOMPARE(dialog->errorText(), QStringLiteral("Please select a report type"));
-                dialog->reasonBox()->setCurrentIndex(0);
-                WidgetTest::click(dialog->submitButton());
-                QCOMPARE(dialog->errorText(), QStringLiteral("Please provide a description"));
+                dialog->submitReport();
+                QCOMPARE(dialog->errorMessage(), QStringLiteral("Please select a report type"));
+                dialog->selectReason(ReportType::harassment);
+                dialog->submitReport();
+                QCOMPARE(dialog->errorMessage(), QStringLiteral("Please provide a description"));
             } else {
-                dialog->reasonBox()->setCurrentIndex(0);
+                dialog->selectReason(ReportType::harassment);
             }
-            dialog->descriptionField()->setPlainText(QStringLiteral("  Rude messages  "));
-            WidgetTest::click(dialog->submitButton());
+            dialog->setDescription(QStringLiteral("  Rude messages  "));
+            dialog->submitReport();
             QVERIFY(WidgetTest::waitFor([&] { return b.snackTexts().size() == round + 1; }));
             QVERIFY(WidgetTest::waitFor([&] { return qobject_cast<DmChatScreen*>(b.root.navigator.currentScreen()); }));
         }

@@ -10,7 +10,7 @@
 #include "app/features/social/contact_profile_screen.h"
 #include "app/features/social/dm_action_snack_bar.h"
 #include "app/features/social/dm_muted_channels.h"
-#include "app/features/social/report_user_dialog.h"
+#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/features/social/within_deadline.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/safety_api.h"

@@ -33,6 +33,8 @@ std::optional<MaterialIcon> callIconShared(CallIcon icon)
         return MaterialIcon::person_outline;
     case CallIcon::close:
         return MaterialIcon::close;
+    case CallIcon::timer:
+        return MaterialIcon::timer;
     default:
         return std::nullopt;
     }
@@ -201,6 +203,8 @@ QPainterPath callIconPath(CallIcon icon)
         path.addRect(QRectF(5, 6.5, 8.5, 6));
         return path;
     }
+    case CallIcon::camera_alt_outlined:
+        return IconPaths::camera(1.9);
     case CallIcon::favorite:
         return callIconHeart();
     case CallIcon::favorite_border:

@@ -35,6 +35,8 @@ enum class CallIcon {
     favorite,
     favorite_border,
     close,
+    camera_alt_outlined,
+    timer,
 };
 
 class CallIcons {

@@ -61,6 +61,18 @@ void UtilityButton::setBadgeCount(int count)
     update();
 }
 
+void UtilityButton::setIcon(CallIcon icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void UtilityButton::setActiveIconColor(std::optional<QColor> color)
+{
+    m_activeIconColor = std::move(color);
+    update();
+}
+
 QString UtilityButton::badgeText(int count)
 {
     if (count <= 0)

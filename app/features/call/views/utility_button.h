@@ -29,6 +29,9 @@ public:
     // The room rebuilds its buttons with new inputs; the fill eases to the new look.
     void setActive(bool isActive);
     void setBadgeCount(int count);
+    void setIcon(CallIcon icon);
+    // The icon's colour in the active look; none: the standard one.
+    void setActiveIconColor(std::optional<QColor> color);
 
     bool isActive() const { return m_isActive; }
     int badgeCount() const { return m_badgeCount; }
