@@ -7,17 +7,18 @@
 // Run a release build by hand: build/release/bench/talvio-bench-dm-conversation
 
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/models/dm_content.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QListView>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -85,11 +86,11 @@ struct BenchScreen {
         screen->show();
         QCoreApplication::processEvents();
     }
-    QListView* list() const { return screen->listView(); }
+    DmMessageListView* list() const { return screen->listView(); }
     // The layout the next frame needs after a change of the list, and the visible rows painted.
     void frame()
     {
-        list()->doItemsLayout();
+        list()->layoutNow();
         paint();
     }
     // A scroll moves the rows already laid out: only the visible ones are painted.
@@ -101,14 +102,17 @@ struct BenchScreen {
 void BM_LoadConversation(benchmark::State& state)
 {
     const QList<DMMessage> messages = benchConversation(kMessages);
+    // The screen of the previous run goes while the clock is stopped: closing is not loading.
+    std::optional<BenchScreen> bench;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchScreen bench;
+        bench.reset();
+        bench.emplace();
         state.ResumeTiming();
-        bench.screen->controller()->showLoaded(messages, kBenchMe);
-        bench.frame();
-        bench.list()->verticalScrollBar()->setValue(bench.list()->verticalScrollBar()->maximum());
-        bench.frame();
+        bench->screen->controller()->showLoaded(messages, kBenchMe);
+        bench->frame();
+        bench->list()->verticalScrollBar()->setValue(bench->list()->verticalScrollBar()->maximum());
+        bench->frame();
     }
 }
 BENCHMARK(BM_LoadConversation)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -183,15 +187,17 @@ BENCHMARK(BM_SearchTyped)->Unit(benchmark::kMicrosecond);
 void BM_FirstSearchLetter(benchmark::State& state)
 {
     const QList<DMMessage> messages = benchConversation(kMessages);
+    std::optional<BenchScreen> bench;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchScreen bench;
-        bench.screen->controller()->showLoaded(messages, kBenchMe);
-        bench.frame();
-        bench.screen->controller()->toggleMessageSearch();
+        bench.reset();
+        bench.emplace();
+        bench->screen->controller()->showLoaded(messages, kBenchMe);
+        bench->frame();
+        bench->screen->controller()->toggleMessageSearch();
         state.ResumeTiming();
-        bench.screen->controller()->setSearchText(QStringLiteral("c"));
-        bench.frame();
+        bench->screen->controller()->setSearchText(QStringLiteral("c"));
+        bench->frame();
     }
 }
 BENCHMARK(BM_FirstSearchLetter)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -23,4 +23,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 cd "$root/build/$config"
-ctest --output-on-failure -j"${TALVIO_JOBS:-$(nproc)}" "${ctest_args[@]}"
+# A session bus of their own: the desktop-notification tests talk to a stand-in of the desktop's
+# notification server, which must not meet the real one.
+bus=()
+if command -v dbus-run-session >/dev/null; then
+  bus=(dbus-run-session --)
+fi
+"${bus[@]}" ctest --output-on-failure -j"${TALVIO_JOBS:-$(nproc)}" "${ctest_args[@]}"

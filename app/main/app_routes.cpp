@@ -1,15 +1,19 @@
 #include "app/main/app_routes.h"
 
 #include "app/activities/enhanced_splash_screen.h"
+#include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/features/account/modern_language_picker_screen.h"
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+#include "app/features/connect/party_join_by_code_screen.h"
+#include "app/features/connect/party_lobby_by_hand.h"
+#include "app/features/results/call_results_by_hand.h"
 #include "app/features/navigation/side_navigation_screen.h"
-#include "app/screens/chat_home_wrapper.h"
-#include "app/screens/connect/party_join_by_code_screen.h"
+#include "app/features/notifications/notification_settings_screen.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
@@ -81,6 +85,13 @@ QWidget* generate(const RouteSettings& settings)
         return new PaymentResultScreen(false);
     if (path == QLatin1String(MatchmakingByHand::kPath))
         return MatchmakingByHand::open(uri);
+    if (path == QLatin1String(CallResultsByHand::kPath))
+        return CallResultsByHand::open(uri);
+    if (path == QLatin1String(PartyLobbyByHand::kPath))
+        return PartyLobbyByHand::open(uri);
+    // Until the settings list that opens it is built.
+    if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
+        return new NotificationSettingsScreen;
     return nullptr;
 }
 

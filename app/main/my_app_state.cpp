@@ -5,18 +5,18 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_key.h"
 #include "app/features/coins/credits_wallet_screen.h"
+#include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
-#include "app/screens/connect/party_lobby_screen.h"
 #include "app/screens/connect/room_browser_screen.h"
 #include "app/screens/friends_screen.h"
 #include "app/services/consolidated_analytics.h"
-#include "app/services/enhanced_notification_service.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/services/notification_service.h"
+#include "app/services/notifications/enhanced_notification_service.h"
 #include "app/services/update_checker_service.h"
 #include "app/utils/exception_text.h"
 #include "packages/core/clock/clock_timer.h"
@@ -140,6 +140,10 @@ QCoro::Task<> MyAppState::initializeNotificationService()
     try {
         co_await EnhancedNotificationService::instance().initialize();
         installNotificationTapCallbacks();
+        // The navigator the callbacks push on is built after the services start: the push that
+        // launched the app is routed on the next turn of the event loop.
+        QMetaObject::invokeMethod(
+            this, [] { EnhancedNotificationService::instance().routeLaunchNotification(); }, Qt::QueuedConnection);
         co_await EnhancedNotificationService::instance().initializeFirebaseMessaging();
         co_await NotificationService::init();
         qDebug() << "Notification services initialized";
@@ -207,7 +211,7 @@ void MyAppState::installNotificationTapCallbacks()
             return new DmChatScreen(args);
         });
     };
-    Service::onCreditsWalletTap = [] {
+    Service::onCoinsNotificationTap = [] {
         qDebug() << "💰 Navigating to Credits Wallet";
         pushOnRoot([] { return new CreditsWalletScreen; });
     };

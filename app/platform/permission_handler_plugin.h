@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 
 // A permission the platform guards.
-enum class AppPermission { camera, microphone };
+enum class AppPermission { camera, microphone, notification };
 
 // What the platform says of one permission. Only granted, denied and permanently denied matter
 // to the app; the others are neither granted nor refused for good.

@@ -3,9 +3,20 @@
 #include "app/platform/platform_plugin.h"
 
 #include <QCoro/QCoroTask>
+#include <QMetaType>
 #include <QVariantMap>
 
 #include <optional>
+
+// One push message: its id, its data map (text values in practice) and the optional title and
+// body of its notification part.
+struct RemoteMessage {
+    QString messageId;
+    QVariantMap data;
+    std::optional<QString> title;
+    std::optional<QString> body;
+};
+Q_DECLARE_METATYPE(RemoteMessage)
 
 // Push messages from the backend and the device's push token.
 class PushMessagingPlugin : public PlatformPlugin {
@@ -15,11 +26,21 @@ public:
     using PlatformPlugin::PlatformPlugin;
 
     virtual bool isSupported() const = 0;
-    // Each raises PlatformException when push messaging is not available.
+    // Raises PlatformException when push messaging is not available.
     virtual QCoro::Task<bool> requestPermission() = 0;
+    // The push token, or none while there is none (never, where pushes cannot arrive).
     virtual QCoro::Task<std::optional<QString>> getToken() = 0;
+    // How a push that arrives while the app is in front is presented by the system.
+    virtual QCoro::Task<> setForegroundNotificationPresentationOptions(bool alert, bool badge, bool sound) = 0;
+    // The push whose notification launched the app; handed out once.
+    virtual QCoro::Task<std::optional<RemoteMessage>> getInitialMessage() = 0;
 
 signals:
-    void messageReceived(const QVariantMap& message);
-    void messageOpenedApp(const QVariantMap& message);
+    // A push received while the app is in front.
+    void messageReceived(const RemoteMessage& message);
+    // A push received while the app is in the background.
+    void backgroundMessageReceived(const RemoteMessage& message);
+    // The user opened the app through a push's notification.
+    void messageOpenedApp(const RemoteMessage& message);
+    void tokenRefreshed(const QString& token);
 };

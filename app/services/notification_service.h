@@ -2,9 +2,11 @@
 
 #include <QCoro/QCoroTask>
 
-// The older local-notification service. Placeholder until the notifications area builds it.
+// The older local-notification service. It asks the local-notification plugin for settings with
+// no part for this platform, which the plugin refuses, so it installs nothing: taps of local
+// notifications stay with EnhancedNotificationService.
 class NotificationService {
 public:
-    // Initialises the local-notification plugin and its tap handler; never raises.
+    // Always raises std::invalid_argument (the plugin's refusal); the root view logs it.
     static QCoro::Task<> init();
 };

@@ -9,6 +9,7 @@
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/icon_paths.h"
 #include "packages/design_system/foundation/filled_button.h"
 
 #include <QDebug>
@@ -86,6 +87,10 @@ MacOSCameraCaptureDialog::MacOSCameraCaptureDialog(QWidget* parent)
     captureLook.horizontalPadding = 20;
     captureLook.label = style.captureLabel;
     captureLook.loaderColor = style.captureLabel.color;
+    captureLook.loaderSize = 16;
+    captureLook.icon = IconPaths::camera(2.0);
+    captureLook.iconSize = 20;
+    captureLook.loadingLabel = QStringLiteral("Capturing...");
     m_capture = new FilledButton(
         QStringLiteral("Take Photo"), [this] { capture(); }, captureLook);
     m_capture->setObjectName(QStringLiteral("cameraTakePhoto"));

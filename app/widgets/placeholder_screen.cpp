@@ -24,3 +24,22 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
 }
+
+PlaceholderScreen::PlaceholderScreen(const QString& title, const QString& description, QWidget* parent)
+    : PlaceholderScreen(title, parent)
+{
+    auto* heading = findChild<QLabel*>(QStringLiteral("placeholderTitle"));
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    auto* text = new QLabel(description, this);
+    text->setObjectName(QStringLiteral("placeholderDescription"));
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    text->setWordWrap(true);
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, argb(AppColors::mediumGrey));
+    text->setPalette(pal);
+    QFont font = text->font();
+    font.setPixelSize(14);
+    text->setFont(font);
+    layout()->setContentsMargins(32, 0, 32, 0);
+    layout()->addWidget(text);
+}

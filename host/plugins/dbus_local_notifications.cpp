@@ -4,7 +4,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QPointer>
 
 #include <QCoro/QCoroDBusPendingCall>
 
@@ -13,11 +14,48 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
+constexpr uchar kNormalUrgency = 1;
+constexpr uchar kCriticalUrgency = 2;
+
+// Only what body markup gives a meaning to; other characters stay as they are.
+QString escapedForMarkup(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return escaped;
+}
+
+// A call on the notification server. Built by hand rather than through QDBusInterface, whose
+// constructor asks the server to describe itself with a blocking call.
+QDBusMessage notificationServerCall(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, method);
+    message.setArguments(arguments);
+    return message;
+}
+
 } // namespace
 
-DBusLocalNotifications::DBusLocalNotifications(QObject* parent)
+DBusLocalNotifications::DBusLocalNotifications(QString desktopEntry, QObject* parent)
     : LocalNotificationsPlugin(QString::fromLatin1(kChannel), parent)
+    , m_desktopEntry(std::move(desktopEntry))
 {
+}
+
+QCoro::Task<bool> DBusLocalNotifications::bodyMarkup()
+{
+    if (m_bodyMarkup)
+        co_return *m_bodyMarkup;
+    QPointer<DBusLocalNotifications> self(this);
+    QDBusPendingCall call
+        = QDBusConnection::sessionBus().asyncCall(notificationServerCall(QStringLiteral("GetCapabilities"), {}));
+    const QDBusMessage reply = co_await call;
+    if (!self || reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty())
+        co_return false;
+    m_bodyMarkup = reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+    co_return *m_bodyMarkup;
 }
 
 QCoro::Task<bool> DBusLocalNotifications::initialize()
@@ -27,10 +65,10 @@ QCoro::Task<bool> DBusLocalNotifications::initialize()
         co_return false;
     if (!m_initialized) {
         m_initialized = true;
-        bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
-                    SLOT(onActionInvoked(uint, QString)));
+        bus.connect(
+            kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
         bus.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
-                    SLOT(onNotificationClosed(uint, uint)));
+            SLOT(onNotificationClosed(uint, uint)));
     }
     co_return true;
 }
@@ -40,23 +78,31 @@ QCoro::Task<> DBusLocalNotifications::show(LocalNotification notification)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw PlatformException(QString::fromLatin1(kPlatformUnavailable), QStringLiteral("No session bus"));
-    QDBusInterface notifications(kService, kPath, kService, bus);
+    QPointer<DBusLocalNotifications> self(this);
+    const bool markup = co_await bodyMarkup();
+    if (!self)
+        co_return;
+    const QString body = markup ? escapedForMarkup(notification.body) : notification.body;
     const uint replaces = m_serverIds.value(notification.id, 0);
     QVariantMap hints;
-    if (!notification.channelId.isEmpty())
-        hints.insert(QStringLiteral("category"), notification.channelId);
+    hints.insert(QStringLiteral("urgency"),
+        QVariant::fromValue(notification.highImportance ? kCriticalUrgency : kNormalUrgency));
+    if (!m_desktopEntry.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
     // Arguments prepared outside the co_await: GCC 12 mis-compiles literals inside it.
-    const QString method = QStringLiteral("Notify");
-    const QString appName = QStringLiteral("Talvio");
-    const QStringList actions {QStringLiteral("default"), QStringLiteral("Open")};
-    QDBusPendingCall call = notifications.asyncCall(method, appName, replaces, QString(), notification.title,
-                                                    notification.body, actions, hints, -1);
+    const QStringList actions { QStringLiteral("default"), QStringLiteral("Open") };
+    const QVariantList arguments { QStringLiteral("Talvio"), replaces, QString(), notification.title, body, actions,
+        hints, -1 };
+    QDBusPendingCall call = bus.asyncCall(notificationServerCall(QStringLiteral("Notify"), arguments));
     const QDBusMessage reply = co_await call;
     if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty())
         throw PlatformException(QString::fromLatin1(kPlatformUnavailable), reply.errorMessage());
+    // The plugin may have gone while the server answered.
+    if (!self)
+        co_return;
     const uint serverId = reply.arguments().constFirst().toUInt();
     m_serverIds.insert(notification.id, serverId);
-    m_shown.insert(serverId, Shown {notification.id, notification.payload});
+    m_shown.insert(serverId, Shown { notification.id, notification.payload });
 }
 
 QCoro::Task<> DBusLocalNotifications::cancel(int id)
@@ -65,9 +111,8 @@ QCoro::Task<> DBusLocalNotifications::cancel(int id)
     if (serverId == 0)
         co_return;
     m_shown.remove(serverId);
-    QDBusInterface notifications(kService, kPath, kService, QDBusConnection::sessionBus());
-    const QString method = QStringLiteral("CloseNotification");
-    QDBusPendingCall call = notifications.asyncCall(method, serverId);
+    QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(
+        notificationServerCall(QStringLiteral("CloseNotification"), { serverId }));
     co_await call;
 }
 

@@ -12,6 +12,7 @@
 #include "host/plugins/media_recorder_audio_recorder.h"
 #include "host/plugins/multimedia_camera.h"
 #include "host/plugins/network_connectivity.h"
+#include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_package_info.h"
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "host/plugins/standard_path_provider.h"
@@ -20,6 +21,7 @@
 #include "host/plugins/unavailable_plugins.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -51,7 +53,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<UnavailableFirebaseCore>(registry, "FirebaseCorePlugin");
     add<UnavailablePushMessaging>(registry, "FirebaseMessagingPlugin");
     add<UnavailableMeetingClient>(registry, "MeetingClientPlugin");
-    add<DBusLocalNotifications>(registry, "LocalNotificationsPlugin");
+    add<DBusLocalNotifications>(registry, "LocalNotificationsPlugin", QGuiApplication::desktopFileName());
     add<KeychainSecureStore>(registry, "SecureStoragePlugin", QString::fromLatin1(SecureStore::kChannel),
                              QStringLiteral("Talvio"));
     add<SystemTimeZone>(registry, "TimezonePlugin");
@@ -63,5 +65,6 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<JsonFileKeyValueStore>(registry, "SharedPreferencesPlugin");
     add<UnavailableSpeechRecognizer>(registry, "SpeechToTextPlugin");
     add<DesktopUrlLauncher>(registry, "UrlLauncherPlugin");
+    add<QtNetworkVideoPlayerPlugin>(registry, "VideoPlayerPlugin");
     add<DBusWakeLock>(registry, "WakelockPlugin");
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -21,29 +22,57 @@ QUrl sourceHint(const QString& contentType)
     return {};
 }
 
+// MPEG audio that ends inside its first frame (the speaker primes its player with one): there is
+// nothing a decoder could play.
+bool holdsNoWholeFrame(const QByteArray& bytes, const QString& contentType)
+{
+    return contentType == QLatin1String("audio/mpeg") && bytes.size() >= 4
+        && static_cast<unsigned char>(bytes[0]) == 0xFF && (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0
+        && !Mp3Duration::ofBytes(bytes);
+}
+
 } // namespace
 
 QtAudioPlayer::QtAudioPlayer(QObject* parent)
     : PlatformAudioPlayer(parent)
-    , m_player(new QMediaPlayer(this))
-    , m_output(new QAudioOutput(this))
 {
     m_loading.complete();
+}
+
+QtAudioPlayer::~QtAudioPlayer()
+{
+    m_loading.complete(QStringLiteral("The player was released"));
+    if (m_player)
+        m_player->stop();
+}
+
+// The media backend loads tens of megabytes of codecs and plugins, so a screen that may speak
+// pays for it only once there is something to hear.
+void QtAudioPlayer::ensurePlayer()
+{
+    if (m_player)
+        return;
+    m_player = new QMediaPlayer(this);
+    m_output = new QAudioOutput(this);
+    m_output->setVolume(m_volume);
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::onMediaStatusChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::onError);
     connect(m_player, &QMediaPlayer::positionChanged, this, &PlatformAudioPlayer::positionChanged);
 }
 
-QtAudioPlayer::~QtAudioPlayer()
-{
-    m_loading.complete(QStringLiteral("The player was released"));
-    m_player->stop();
-}
-
 QCoro::Task<std::optional<qint64>> QtAudioPlayer::load(QByteArray bytes, QString contentType)
 {
     m_loading.complete(QStringLiteral("Loading interrupted"));
+    m_silent = holdsNoWholeFrame(bytes, contentType);
+    if (m_silent) {
+        if (m_player) {
+            m_player->stop();
+            m_player->setSourceDevice(nullptr);
+        }
+        co_return 0;
+    }
+    ensurePlayer();
     m_player->stop();
     m_player->setSourceDevice(nullptr);
     if (m_buffer)
@@ -71,27 +100,34 @@ QCoro::Task<std::optional<qint64>> QtAudioPlayer::load(QByteArray bytes, QString
 
 void QtAudioPlayer::play()
 {
-    m_player->play();
+    if (m_silent)
+        QTimer::singleShot(0, this, [this] { emit ended(); });
+    else if (m_player)
+        m_player->play();
 }
 
 void QtAudioPlayer::pause()
 {
-    m_player->pause();
+    if (m_player)
+        m_player->pause();
 }
 
 void QtAudioPlayer::stop()
 {
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 void QtAudioPlayer::setVolume(double volume)
 {
-    m_output->setVolume(static_cast<float>(volume));
+    m_volume = static_cast<float>(volume);
+    if (m_output)
+        m_output->setVolume(m_volume);
 }
 
 qint64 QtAudioPlayer::position() const
 {
-    return m_player->position();
+    return m_player && !m_silent ? m_player->position() : 0;
 }
 
 void QtAudioPlayer::onMediaStatusChanged()

@@ -22,11 +22,14 @@ public:
     qint64 position() const override;
 
 private:
+    void ensurePlayer();
     void onMediaStatusChanged();
     void onError();
 
-    QMediaPlayer* m_player;
-    QAudioOutput* m_output;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_output = nullptr;
+    float m_volume = 1.0F;
+    bool m_silent = false; // the loaded audio holds nothing to play
     QBuffer* m_buffer = nullptr;
     Completion m_loading;
 };

@@ -41,7 +41,6 @@ UnavailableFirebaseCore::UnavailableFirebaseCore(QObject* parent)
 
 QCoro::Task<> UnavailableFirebaseCore::initializeApp(QVariantMap)
 {
-    unavailable("Push messaging");
     co_return;
 }
 
@@ -58,7 +57,17 @@ QCoro::Task<bool> UnavailablePushMessaging::requestPermission()
 
 QCoro::Task<std::optional<QString>> UnavailablePushMessaging::getToken()
 {
+    co_return std::nullopt;
+}
+
+QCoro::Task<> UnavailablePushMessaging::setForegroundNotificationPresentationOptions(bool, bool, bool)
+{
     unavailable("Push messaging");
+    co_return;
+}
+
+QCoro::Task<std::optional<RemoteMessage>> UnavailablePushMessaging::getInitialMessage()
+{
     co_return std::nullopt;
 }
 

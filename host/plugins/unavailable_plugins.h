@@ -18,6 +18,8 @@ public:
     QCoro::Task<bool> setActive(bool active) override;
 };
 
+// Accepts initialisation and does nothing: there is no push service to connect to, and saying so is
+// the messaging plugin's part.
 class UnavailableFirebaseCore final : public FirebaseCorePlugin {
     Q_OBJECT
 public:
@@ -32,7 +34,10 @@ public:
     explicit UnavailablePushMessaging(QObject* parent = nullptr);
     bool isSupported() const override { return false; }
     QCoro::Task<bool> requestPermission() override;
+    // Never a token, and no message ever arrives.
     QCoro::Task<std::optional<QString>> getToken() override;
+    QCoro::Task<> setForegroundNotificationPresentationOptions(bool alert, bool badge, bool sound) override;
+    QCoro::Task<std::optional<RemoteMessage>> getInitialMessage() override;
 };
 
 class UnavailableMeetingClient final : public MeetingClientPlugin {

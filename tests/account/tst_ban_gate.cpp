@@ -2,7 +2,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/account/ban_gate.h"
 #include "app/features/account/banned_user_screen.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/ban_status_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"

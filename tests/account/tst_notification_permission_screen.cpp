@@ -1,7 +1,7 @@
 #include "app/features/account/notification_backdrop.h"
 #include "app/features/account/notification_permission_controller.h"
 #include "app/features/account/notification_permission_screen.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "tests/support/api_test_fixture.h"

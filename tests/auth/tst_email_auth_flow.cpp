@@ -8,7 +8,7 @@
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/shared_preferences.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/api/user_service.h"
 #include "app/services/biometric_auth_service.h"
 #include "app/utils/jwt_decoder.h"

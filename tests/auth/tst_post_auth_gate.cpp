@@ -5,8 +5,8 @@
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/post_auth_gate.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/screens/chat_home_wrapper.h"
-#include "app/screens/connect/party_lobby_screen.h"
+#include "app/features/connect/party_lobby_screen.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/phone_verification_service.h"
 #include "app/services/api/user_service.h"
@@ -314,6 +314,10 @@ private slots:
         profile()["handle"] = handle.isEmpty() ? Json(nullptr) : Json(handle.toStdString());
         profile()["first_name"] = firstName.isNull() ? Json(nullptr) : Json(firstName.toStdString());
         profile()["last_name"] = lastName.toStdString();
+        // With a stored photo address the shell the gate leaves for asks for no user record of
+        // its own, so the record read here is the handle generation's.
+        Preferences::instance().setString(
+            QStringLiteral("profile_image_url"), QStringLiteral("https://cdn.talvio.app/p.png"));
         server().clearRequests();
 
         runGate(openStack());

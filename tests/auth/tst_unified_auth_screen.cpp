@@ -12,7 +12,7 @@
 #include "app/features/auth/unified_auth_flow.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/plugin_registry.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/storage_service.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"

@@ -11,6 +11,7 @@
 #include "app/features/call/views/video_call_top_bar.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
+#include "tests/call/call_test_images.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/optional_metatypes.h"
 #include "tests/support/test_environment.h"
@@ -18,7 +19,6 @@
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -424,16 +424,7 @@ private slots:
         VirtualClock clock;
         FakeHttpServer server;
         QVERIFY(server.listen());
-        QImage photo(40, 40, QImage::Format_RGB32);
-        photo.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "PNG");
-        FakeResponse served;
-        served.headers = { { "Content-Type", "image/png" } };
-        served.body = png;
-        server.on("GET", "/photos/maya.png", served);
+        server.on("GET", "/photos/maya.png", callPngResponse(QSize(40, 40), Qt::red));
         AudioCallOverlay overlay({ .partnerName = "Maya", .partnerAvatar = server.url("/photos/maya.png") });
         QSignalSpy settled(&overlay, &AudioCallOverlay::avatarSettled);
         QVERIFY(settled.wait(5000));

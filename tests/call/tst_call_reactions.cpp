@@ -2,11 +2,13 @@
 #include "app/features/call/views/captions_overlay.h"
 #include "app/features/call/views/floating_reaction.h"
 #include "app/features/call/views/floating_reactions_overlay.h"
+#include "app/features/call/views/reactions_picker.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -166,6 +168,49 @@ private slots:
     {
         CaptionsOverlay captions;
         QCOMPARE(captions.size(), QSize(0, 0));
+    }
+
+    // The picker's eight emoji in two rows of four; an emoji closes the sheet and is handed on,
+    // the close button, a click beside the panel and Escape close it and hand nothing on.
+    void pickerSendsOneEmoji_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("picked");
+        QTest::newRow("emoji") << "emoji" << QStringList { "🔥" };
+        QTest::newRow("close button") << "close" << QStringList {};
+        QTest::newRow("beside the panel") << "outside" << QStringList {};
+        QTest::newRow("escape") << "escape" << QStringList {};
+    }
+    void pickerSendsOneEmoji()
+    {
+        QFETCH(QString, action);
+        TestEnvironment environment;
+        VirtualClock clock;
+        QWidget call;
+        call.resize(420, 860);
+        call.show();
+        QStringList picked;
+        QPointer<ReactionsPicker> picker = ReactionsPicker::show(&call, [&](const QString& emoji) { picked << emoji; });
+        QCOMPARE(ReactionsPicker::reactions(), (QStringList { "❤️", "😍", "😂", "👍", "🎉", "🔥", "😮", "💯" }));
+        const QList<QRectF> tiles = picker->emojiRects();
+        QCOMPARE(tiles.size(), 8);
+        QCOMPARE(tiles[4].left(), tiles[0].left());
+        QCOMPARE(tiles[1].left() - tiles[0].right(), 12.0);
+        QCOMPARE(tiles[4].top() - tiles[0].bottom(), 12.0);
+        QCOMPARE(tiles[0].width(), tiles[0].height());
+        QCOMPARE(picker->panelRect().bottom(), 860.0);
+        if (action == "emoji")
+            QTest::mouseClick(picker, Qt::LeftButton, {}, tiles[5].center().toPoint());
+        else if (action == "close")
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->closeRect().center().toPoint());
+        else if (action == "outside")
+            QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(200, 100));
+        else
+            QTest::keyClick(picker, Qt::Key_Escape);
+        QVERIFY(picker->isHidden());
+        QTEST(picked, "picked");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!picker);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/services/session_management_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
+#include "tests/chat/chat_home_rig.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/chat_stream_area.h"
@@ -18,74 +19,8 @@
 namespace {
 
 using Messages = ChatHomeState::Messages;
-
-QString statusOf(const ChatDisplayMessagesResponse& record)
-{
-    return record.status.value_or(QString());
-}
-
-QString replyOf(const ChatDisplayMessagesResponse& record)
-{
-    return record.responseText.value_or(QString());
-}
-
-// A signed-in demo user with a chat page against the fake backend.
-struct ChatHomeRig {
-    ApiTestFixture f;
-    FakeBackend backend;
-    QString userId;
-    QString token;
-    std::unique_ptr<ChatHomeState> state;
-
-    explicit ChatHomeRig(QString sessionId = {}, QString initialMessage = {})
-    {
-        QVERIFY(backend.listen());
-        backend.area<ChatStreamArea>().setTokenGapMs(0);
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        CognitoArea& pool = backend.area<CognitoArea>();
-        const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
-        userId = pool.accountState(email)->userId;
-        token = pool.signInIdToken(email);
-        UserSession::instance().saveUserId(userId);
-        TaskTest::waitForTask(UserSession::instance().saveToken(token));
-        Preferences::instance().clearLastApiRequest();
-        state = std::make_unique<ChatHomeState>(std::move(sessionId), std::move(initialMessage));
-        state->start();
-        settle();
-    }
-
-    ~ChatHomeRig() { state.reset(); }
-
-    // Turns the loop and the clock until the condition holds.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10'000)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                f.clock.advance(10);
-                return condition();
-            },
-            timeoutMs);
-    }
-
-    // Lets the start-up's loads finish.
-    void settle()
-    {
-        waitFor([this] { return !state->userId().isEmpty(); });
-        for (int i = 0; i < 20; ++i) {
-            f.clock.advance(50);
-            QTest::qWait(5);
-        }
-    }
-
-    void type(const QString& text) { state->textController()->setText(text); }
-
-    const Messages& messages() const { return state->chatsMessages(); }
-
-    bool replyEnded(int index)
-    {
-        return waitFor([&] { return index < messages().size() && statusOf(messages().at(index)) != "processing"; });
-    }
-};
+using ChatHomeTesting::replyOf;
+using ChatHomeTesting::statusOf;
 
 } // namespace
 
@@ -192,8 +127,7 @@ private slots:
             chat.addExchange(seed.userId, QStringLiteral("s-old"), QStringLiteral("message %1").arg(i));
             seed.f.clock.advance(5000);
         }
-        seed.state.reset();
-        seed.state = std::make_unique<ChatHomeState>(QStringLiteral("s-old"), QString());
+        seed.state.reset(new ChatHomeState(QStringLiteral("s-old"), QString()));
         seed.state->start();
         // Without a view the list stands at its top, so the older page follows at once.
         QVERIFY(seed.waitFor([&] { return seed.messages().size() == 12 && !seed.state->hasMoreHistory(); }));

@@ -8,7 +8,7 @@
 #include "app/screens/call/video_room_screen_v2.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "app/services/connect/video_chat_flow.h"
-#include "app/services/enhanced_notification_service.h"
+#include "app/services/notifications/enhanced_notification_service.h"
 #include "tests/connect/waiting_search.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"

@@ -21,6 +21,8 @@
 #include "tools/fake-backend/video_session_area.h"
 #include "tools/fake-backend/wallet_area.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QWebSocket>
 
@@ -118,6 +120,22 @@ bool hasEvent(const QStringList& frames, const char* eventType, const QString& c
             return true;
     }
     return false;
+}
+
+// The status and content type of a plain GET, and that the body is not empty.
+QPair<int, QByteArray> socialAreasGet(const QString& address)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request { QUrl(address) };
+    request.setTransferTimeout(5000);
+    QNetworkReply* reply = network.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 6000))
+        return { -1, QByteArray() };
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray type
+        = status == 200 && !reply->readAll().isEmpty() ? reply->rawHeader("Content-Type") : QByteArray();
+    reply->deleteLater();
+    return { status, type };
 }
 
 // Runs a transcript poll to its end, moving the clock past each of its waits.
@@ -443,6 +461,15 @@ private slots:
         const QList<ClipItem> mine = dataOf(wait(clips.getClipsForRoom(room, b.me)));
         QCOMPARE(mine.size(), 1);
         QCOMPARE(mine.first().consentStatus, QStringLiteral("pending"));
+        // Every clip plays the stored test pattern; its files need no sign-in, unknown clips none.
+        const QString media = b.backend.baseUrl().toString(QUrl::StripTrailingSlash) + "/media/clips/";
+        QCOMPARE(mine.first().videoUrl, media + mine.first().clipId + "/video.webm");
+        QCOMPARE(mine.first().thumbnailUrl, media + mine.first().clipId + "/thumbnail.jpg");
+        QCOMPARE(socialAreasGet(*mine.first().videoUrl), qMakePair(200, QByteArray("video/webm")));
+        QCOMPARE(socialAreasGet(*mine.first().thumbnailUrl), qMakePair(200, QByteArray("image/jpeg")));
+        QCOMPARE(socialAreasGet(media + "clip-unknown/video.webm").first, 404);
+        QCOMPARE(dataOf(wait(clips.getExportUrl(mine.first().clipId, b.me))).at("export_url").get<QString>(),
+            *mine.first().videoUrl);
         const qsizetype feedBefore = dataOf(wait(clips.getFeed(std::nullopt, b.other))).clips.size();
         QVERIFY(wait(clips.updateConsent(true, mine.first().clipId, b.me)).success());
         QCOMPARE(wait(clips.updateConsent(true, mine.first().clipId, b.other)).error(),

@@ -1,10 +1,144 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_state.h"
+#include "app/features/chat/chat_message_actions_sheet.h"
+#include "app/features/chat/chat_message_list_view.h"
+#include "app/features/chat/response_pace_settings_screen.h"
+#include "app/features/chat/response_pace_settings_state.h"
+#include "app/platform/plugin_registry.h"
+#include "app/utils/preferences.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
+#include "tests/support/fake_connectivity.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/virtual_clock.h"
+#include "tools/fake-backend/chat_stream_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr auto kGallerySession = "gallery-session";
+
+// The fake backend the chat pages of the gallery talk to, with the demo user signed in.
+FakeBackend& chatGalleryBackend()
+{
+    static FakeBackend* backend = [] {
+        PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
+        auto* b = new FakeBackend;
+        b->listen();
+        b->area<ChatStreamArea>().setTokenGapMs(0);
+        EnvConfig::setApiBaseUrlOverride(b->baseUrl().toString());
+        return b;
+    }();
+    return *backend;
+}
+
+QString signInGalleryUser()
+{
+    CognitoArea& pool = chatGalleryBackend().area<CognitoArea>();
+    const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
+    const QString userId = pool.accountState(email)->userId;
+    UserSession::instance().saveUserId(userId);
+    TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(email)));
+    return userId;
+}
+
+// Turns the loop (and the gallery's clock) until done, for at most two seconds.
+void pumpUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto* clock = dynamic_cast<VirtualClock*>(&Clock::instance());
+    while (!done() && elapsed.elapsed() < 2000) {
+        if (clock)
+            clock->advance(10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// A chat page whose stored conversation holds exchanges; streamed replies are spoken aloud
+// (progressive reveal on) when progressive is set.
+ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
+{
+    const QString userId = signInGalleryUser();
+    ChatStreamArea& chat = chatGalleryBackend().area<ChatStreamArea>();
+    // Each page starts from its own conversation.
+    static int generation = 0;
+    const QString session = QString::fromLatin1(kGallerySession) + QString::number(++generation);
+    chat.clearConversation(userId);
+    for (const QString& message : exchanges)
+        chat.addExchange(userId, session, message);
+    Preferences::instance().setBool(QStringLiteral("chat_progressive_reveal_enabled"), progressive);
+    auto* screen = new ChatHomeScreen(session, QString());
+    pumpUntil([screen] {
+        return screen->state().isHistoryReady() && !screen->state().chatsMessages().isEmpty()
+            && !screen->state().isLoadingPlaceholder();
+    });
+    return screen;
+}
+
+} // namespace
 
 // The companion chat page as the shell opens it with a greeting handed in.
 GALLERY_SCREEN("chat-home", QSize(420, 760), [] {
-    return new ChatHomeScreen(QString(),
-        QStringLiteral("Good evening! How did the conversation with your sister go? I've been hoping it went "
-                       "well.<|eot_id|>"));
+    return chatWith({ QStringLiteral("I finally talked to my sister about the move."),
+        QStringLiteral("She was calmer than I expected, honestly.") });
+});
+
+// A new user's first look: the greeting alone.
+GALLERY_SCREEN("chat-home-greeting", QSize(420, 760), [] { return chatWith({}); });
+
+// A reply breaking off half way: its words so far and the retry button.
+GALLERY_SCREEN("chat-home-failed", QSize(420, 760), [] {
+    ChatHomeScreen* screen = chatWith({ QStringLiteral("Work was a lot today.") });
+    ChatHomeState& state = screen->state();
+    chatGalleryBackend().area<ChatStreamArea>().cutNextReply();
+    state.textController()->setText(QStringLiteral("I keep replaying a meeting in my head."));
+    state.sendCurrentMessage(QStringLiteral("send_button"));
+    pumpUntil([&state] { return state.chatsMessages().last().status == QLatin1String(ChatHomeState::kFailed); });
+    return screen;
+});
+
+// A long reply revealed a sentence at a time, half way through.
+GALLERY_SCREEN("chat-home-revealing", QSize(420, 760), [] {
+    return chatWith(
+        { QStringLiteral("I slept badly again."), QStringLiteral("Can you help me wind down tonight?") }, true);
+});
+
+// The text bar with a question from the large logo.
+GALLERY_SCREEN("chat-home-typing", QSize(420, 760), [] {
+    ChatHomeScreen* screen = chatWith({ QStringLiteral("Morning! Coffee first, then the day.") });
+    screen->state().toggleTextInputMode();
+    screen->state().textController()->setText(ChatHomeScreen::randomQuestions().at(21));
+    return screen;
+});
+
+// The long-press sheet of a stored companion reply.
+GALLERY_SCREEN("chat-message-actions", QSize(420, 420), [] {
+    ChatDisplayMessagesResponse reply;
+    reply.messageText = QString();
+    reply.responseText = QStringLiteral("That sounds like a lot to carry.");
+    reply.assistantMessageId = QStringLiteral("a-1");
+    reply.saved = true;
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    column->addWidget(new ChatMessageActionsSheet(reply, page));
+    return page;
+});
+
+GALLERY_SCREEN("response-pace", QSize(420, 760), [] {
+    signInGalleryUser();
+    auto* screen = new ResponsePaceSettingsScreen;
+    pumpUntil([screen] { return !screen->state().isSaving() && screen->levelName() == QStringLiteral("Balanced"); });
+    return screen;
 });

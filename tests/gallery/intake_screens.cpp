@@ -93,17 +93,21 @@ QWidget* photoPage(bool sheet)
 }
 
 // The camera dialog over a dimmed page, as the navigator shows it.
-QWidget* cameraDialog(bool available)
+QWidget* cameraDialog(bool available, bool capturing = false)
 {
     auto camera = std::make_unique<FakeCamera>();
     camera->available = available;
+    camera->captureHangs = capturing;
     PluginRegistry::instance().registerPlugin(std::move(camera));
     auto* backdrop = new QWidget;
     backdrop->setObjectName(QStringLiteral("cameraBackdrop"));
     backdrop->setStyleSheet(
         QStringLiteral("#cameraBackdrop { background: %1; }").arg(cssColor(argb(AppColors::barrier))));
     auto* layout = new QVBoxLayout(backdrop);
-    layout->addWidget(new MacOSCameraCaptureDialog, 0, Qt::AlignCenter);
+    auto* dialog = new MacOSCameraCaptureDialog;
+    layout->addWidget(dialog, 0, Qt::AlignCenter);
+    if (capturing)
+        dialog->captureButton()->click();
     return backdrop;
 }
 
@@ -128,4 +132,5 @@ GALLERY_SCREEN("intake-question-empty", kIntakePhone, [] { return questionPage(Q
 GALLERY_SCREEN("intake-photo", kIntakePhone, [] { return photoPage(false); });
 GALLERY_SCREEN("intake-photo-sheet", kIntakePhone, [] { return photoPage(true); });
 GALLERY_SCREEN("camera-dialog", QSize(560, 520), [] { return cameraDialog(true); });
+GALLERY_SCREEN("camera-dialog-capturing", QSize(560, 520), [] { return cameraDialog(true, true); });
 GALLERY_SCREEN("camera-dialog-unavailable", QSize(560, 520), [] { return cameraDialog(false); });

@@ -56,7 +56,7 @@ private slots:
             "talvio/firebase_messaging", "talvio/meeting_client", "talvio/local_notifications",
             "talvio/secure_storage", "talvio/timezone", "talvio/streaming_audio_player", "talvio/local_auth",
             "talvio/package_info", "talvio/path_provider", "talvio/audio_recorder", "talvio/preferences",
-            "talvio/speech_to_text", "talvio/url_launcher", "talvio/wakelock",
+            "talvio/speech_to_text", "talvio/url_launcher", "talvio/network_video_player", "talvio/wakelock",
         };
         QCOMPARE(seenAtFirstCall, expected);
         QCOMPARE(PluginRegistry::instance().pluginNames().first(), QString("CognitoAuthPlugin"));

@@ -58,6 +58,23 @@ private slots:
         QCOMPARE(player.processingState(), ProcessingState::idle);
     }
 
+    // The priming frame plays as nothing, at once, and later audio still plays in full.
+    void aFrameTooShortToPlayEndsAtOnce()
+    {
+        if (!canDecodeMp3())
+            QSKIP("No MP3 decoder on this machine");
+        AudioPlayer player;
+        const auto primed = TaskTest::waitForTask(player.setAudioSource(std::make_shared<EmptyAudioSource>()));
+        QCOMPARE(primed, std::optional<qint64>(0));
+        TaskTest::waitForTask(player.play());
+        QCOMPARE(player.processingState(), ProcessingState::completed);
+
+        const auto duration = TaskTest::waitForTask(
+            player.setAudioSource(std::make_shared<MyAudioSource>(TextToSpeechArea::sampleMp3())));
+        QVERIFY(duration.has_value() && *duration > 4800);
+        QCOMPARE(player.processingState(), ProcessingState::ready);
+    }
+
     void mp3DurationSumsTheFrames()
     {
         QFETCH(QByteArray, bytes);

@@ -8,7 +8,7 @@
 #include "app/features/intake/intake_radio_page.h"
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_wizard.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/account/notification_permission_screen.h"
 #include "app/services/api/intake/intake_service.h"
 #include "app/utils/preferences.h"
@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 
 namespace {
@@ -210,6 +211,29 @@ private slots:
         QCOMPARE(wizardJsonText(server().requestsTo("/updateUserInfo").constFirst().json()),
             wizardJsonText(Json({ { "user_id", m_userId }, { "ethnicity", "Korean" } })));
         QCOMPARE(flag(IntakeService::phase2FlagKey(m_userId)), true);
+    }
+
+    // The explanation under "What does this mean?" fades in over 200 ms and out again.
+    void infoPanelFadesInAndOut()
+    {
+        open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
+        auto* select = page<IntakeSelectPage>();
+        auto* text = select->findChild<QWidget*>(QStringLiteral("intakeInfoText"));
+        QVERIFY(text && text->isHidden());
+        const auto opacity = [text] { return static_cast<QGraphicsOpacityEffect*>(text->graphicsEffect())->opacity(); };
+
+        select->toggleInfo();
+        QVERIFY(select->isInfoExpanded() && !text->isHidden());
+        m_f->clock.advance(100);
+        QVERIFY2(opacity() > 0.2 && opacity() < 0.8, qPrintable(QString::number(opacity())));
+        m_f->clock.advance(120);
+        QCOMPARE(opacity(), 1.0);
+
+        select->toggleInfo();
+        QVERIFY(!text->isHidden());
+        m_f->clock.advance(220);
+        QVERIFY(text->isHidden());
+        QCOMPARE(opacity(), 0.0);
     }
 
     // Next passes over answered questions; back goes to the nearest unanswered one.

@@ -2,23 +2,24 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/features/coins/credits_wallet_screen.h"
 #include "app/features/coins/payment_result_screen.h"
+#include "app/features/connect/party_join_by_code_screen.h"
+#include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/main/app_routes.h"
 #include "app/main/my_app.h"
 #include "app/main/my_app_state.h"
 #include "app/providers/language_provider.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
-#include "app/screens/connect/party_join_by_code_screen.h"
-#include "app/screens/connect/party_lobby_screen.h"
 #include "app/screens/connect/room_browser_screen.h"
 #include "app/screens/friends_screen.h"
-#include "app/services/enhanced_notification_service.h"
+#include "app/services/notifications/enhanced_notification_service.h"
 #include "app/utils/language_store.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_package_info.h"
+#include "tests/support/fake_push_messaging.h"
 #include "tests/support/fake_wake_lock.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
@@ -86,7 +87,7 @@ private slots:
         Service::onPartyInviteTap = {};
         Service::onFriendRequestTap = {};
         Service::onFriendAcceptedTap = {};
-        Service::onCreditsWalletTap = {};
+        Service::onCoinsNotificationTap = {};
         Service::onEngagementTap = {};
         Service::onMissedCallTap = {};
         Service::onSurgeOnlineTap = {};
@@ -106,7 +107,10 @@ private slots:
         const QStringList lines = log.lines();
         QVERIFY(lines.contains("📊 Skipping Mixpanel initialization on macOS platform"));
         QVERIFY(lines.contains("📊 Skipping Adjust initialization on macOS platform"));
-        QVERIFY(lines.contains("Notification services initialized"));
+        // The older notification service refuses settings without a part for this platform.
+        QVERIFY(
+            lines.contains("Error initializing notification service: Invalid argument(s): the notification settings "
+                           "have no part for this platform"));
         QVERIFY(lines.contains("[DeepLink] Initializing deep link service..."));
         QVERIFY(m_fixture->events.take().isEmpty());
         QVERIFY(EnhancedNotificationService::onSurgeOnlineTap);
@@ -327,7 +331,7 @@ private slots:
             } };
         QTest::newRow("friend accepted") << TapCase { [] { Service::onFriendAcceptedTap("u-5"); },
             "🤝 Navigating to DM Chat - friend: u-5", dm("u-5", "", std::nullopt) };
-        QTest::newRow("credits wallet") << TapCase { [] { Service::onCreditsWalletTap(); },
+        QTest::newRow("credits wallet") << TapCase { [] { Service::onCoinsNotificationTap(); },
             "💰 Navigating to Credits Wallet", [](QWidget* top) { return screenAs<CreditsWalletScreen>(top); } };
         QTest::newRow("engagement: chat home")
             << TapCase { [] { Service::onEngagementTap("chat_home"); }, "🚀 Navigating to engagement screen: chat_home",
@@ -360,6 +364,17 @@ private slots:
                 auto* connect = screenAs<ConnectHomeScreenV2>(top);
                 return connect && !connect->isActive;
             } };
+    }
+
+    // The push whose notification launched the app waits for the tap callbacks, then opens its
+    // screen.
+    void theLaunchingPushOpensItsScreen()
+    {
+        FakePushMessaging* push = FakePushMessaging::install();
+        FakeLocalNotifications::install();
+        push->initialMessage = RemoteMessage { "m-1", { { "type", "low_coin_balance" } }, "Coins", "Running low" };
+        startApp();
+        QVERIFY(QTest::qWaitFor([&] { return screenAs<CreditsWalletScreen>(navigator().currentScreen()); }));
     }
 
     // The callbacks stay installed after the root view is gone; without a navigator they only log.

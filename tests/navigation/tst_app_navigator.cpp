@@ -4,7 +4,7 @@
 #include "app/core/navigation/navigator_key.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/main/app_routes.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"

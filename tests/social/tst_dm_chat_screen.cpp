@@ -1,12 +1,13 @@
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
 #include "app/core/session/user_session.h"
+#include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_message_delegate.h"
+#include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_message_overlay.h"
-#include "app/screens/connect/party_lobby_screen.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "tests/support/api_test_fixture.h"
@@ -20,7 +21,6 @@
 #include "tools/fake-backend/messaging_socket_area.h"
 
 #include <QLineEdit>
-#include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -431,13 +431,15 @@ private slots:
         std::unique_ptr<DmChatScreen> screen(DmChatScreen::preview(args, messages, me));
         screen->resize(420, 860);
         screen->show();
-        QListView* list = screen->listView();
+        DmMessageListView* list = screen->listView();
         QScrollBar* bar = list->verticalScrollBar();
         auto lastRowShown = [&] {
             const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
             return last.height() > 0 && last.bottom() < list->viewport()->height() && last.bottom() > 0;
         };
-        QVERIFY(f.clock.advanceUntil([&] { return screen->isAtEnd() && lastRowShown(); }, 2000, 16));
+        // The opening scroll to the end has run its course before the reader scrolls.
+        QVERIFY(f.clock.advanceUntil(
+            [&] { return screen->isAtEnd() && lastRowShown() && !screen->isScrolling(); }, 2000, 16));
         QVERIFY(bar->maximum() > 0);
 
         if (!atEnd)

@@ -70,6 +70,8 @@ public:
     QString stopError;
 
     QList<FakePlatformAudioPlayer*> players() const;
+    // Every player created so far, released ones included.
+    int createdPlayers() const { return int(m_players.size()); }
     FakePlatformAudioPlayer* lastPlayer() const;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/async/completion.h"
 #include "app/platform/camera_plugin.h"
 #include "app/platform/platform_exception.h"
 
@@ -20,6 +21,7 @@ public:
     // The picture capture() gives; none stands for a camera that gave no picture.
     std::optional<QByteArray> picture = jpeg(QColor(0xC0, 0x80, 0x60));
     QString captureError; // non-empty: capture raises PlatformException with it
+    bool captureHangs = false; // capture never ends, as a slow camera's
     int starts = 0;
     int stops = 0;
     int captures = 0;
@@ -49,6 +51,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> capture() override
     {
         ++captures;
+        if (captureHangs)
+            co_await m_hang;
         if (!captureError.isEmpty())
             throw PlatformException(QStringLiteral("capture_failed"), captureError);
         // A copy: co_return moves from what it is given.
@@ -63,4 +67,5 @@ public:
 
 private:
     QImage m_frame;
+    Completion m_hang;
 };

@@ -30,6 +30,8 @@ public:
 
     // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
     void addExchange(const QString& userId, const QString& sessionId, const QString& message);
+    // Forgets every stored message of userId.
+    void clearConversation(const QString& userId) { m_conversations.remove(userId); }
     // userId's stored messages, oldest first, as the history endpoints answer them; only those of
     // sessionId when it is given.
     nlohmann::ordered_json messagesOf(const QString& userId, const QString& sessionId = {}) const;

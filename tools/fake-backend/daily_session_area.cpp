@@ -157,7 +157,14 @@ FakeResponse DailySessionArea::getPastSessions(const RecordedRequest& request, c
     seedDemoHistory(identity);
     json sessions = json::array();
     const QList<PastSession> past = m_pastSessions.value(identity.userId);
-    for (auto it = past.crbegin(); it != past.crend(); ++it) {
+    // offset and limit pick a stretch of the newest-first list; without them it is all.
+    bool paged = false;
+    const qsizetype offset = std::max(0, request.queryValue(QStringLiteral("offset")).toInt());
+    const qsizetype limit = request.queryValue(QStringLiteral("limit")).toInt(&paged);
+    qsizetype index = 0;
+    for (auto it = past.crbegin(); it != past.crend(); ++it, ++index) {
+        if (index < offset || (paged && index >= offset + limit))
+            continue;
         sessions.push_back({ { "session_id", it->sessionId.toStdString() },
             { "timestamp", it->lastMessageAt.toStdString() }, { "title", it->title.toStdString() } });
     }

@@ -178,6 +178,12 @@ FakeResponse FriendArea::answer(const RecordedRequest& request, const Identity& 
     return FakeResponse::json(requestJson(friendRequest));
 }
 
+bool FriendArea::areFriends(const QString& a, const QString& b) const
+{
+    const auto found = m_friends.find(a);
+    return found != m_friends.end() && found->second.contains(b);
+}
+
 void FriendArea::befriend(const QString& a, const QString& b)
 {
     m_friends[a].insert(b);

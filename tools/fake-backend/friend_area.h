@@ -29,6 +29,8 @@ public:
 
     void install(FakeBackend& backend) override;
 
+    bool areFriends(const QString& a, const QString& b) const;
+
 private:
     using Identity = CognitoArea::Identity;
 

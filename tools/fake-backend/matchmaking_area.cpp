@@ -1,6 +1,7 @@
 #include "tools/fake-backend/matchmaking_area.h"
 
 #include "tools/fake-backend/fake_routes.h"
+#include "tools/fake-backend/party_area.h"
 #include "tools/fake-backend/safety_area.h"
 #include "tools/fake-backend/video_room_area.h"
 
@@ -129,8 +130,12 @@ FakeResponse MatchmakingArea::respond(const RecordedRequest& request, const Iden
 {
     const Json body = request.json();
     Match* match = matchOf(FakeRoutes::text(body, "room_id"), who.userId);
-    if (!match)
+    if (!match) {
+        // A party's group match is answered by the party's own backend.
+        if (auto party = m_backend->area<PartyArea>().respondToMatch(FakeRoutes::text(body, "room_id"), who))
+            return *party;
         return FakeRoutes::error(404, QStringLiteral("match_not_found"));
+    }
     const QString key = FakeRoutes::text(body, "idempotency_key");
     if (!key.isEmpty() && match->actions.contains(key))
         return FakeResponse::json(

@@ -2,6 +2,7 @@
 
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_routes.h"
+#include "tools/fake-backend/friend_area.h"
 #include "tools/fake-backend/video_room_area.h"
 
 FAKE_BACKEND_AREA(PartyArea);
@@ -64,8 +65,13 @@ QString PartyArea::openLobbyInviting(
     party.hostUserId = hostId;
     party.status = QStringLiteral("lobby");
     party.createdAt = IsoDateTime::now().toUtc();
-    party.members.append({ hostId, hostName });
+    Member host = newMember(hostId);
+    host.username = hostName;
+    host.displayName = hostName;
+    party.members.append(host);
     party.invited.append(userId);
+    party.lobbyRoomId = m_backend->area<VideoRoomArea>().openRoom(
+        QStringLiteral("GROUP"), QStringLiteral("Party lobby"), hostId, false, kMaxMembers);
     m_byShareCode.insert(party.shareCode, party.id);
     const QString id = party.id;
     m_parties.insert(id, party);
@@ -93,7 +99,11 @@ FakeResponse PartyArea::create(const RecordedRequest& request, const Identity& w
     party.hostUserId = who.userId;
     party.status = QStringLiteral("lobby");
     party.createdAt = IsoDateTime::now().toUtc();
-    party.members.append({ who.userId, FakeRoutes::displayName(who) });
+    Member host = newMember(who.userId);
+    host.username = FakeRoutes::displayName(who);
+    party.members.append(host);
+    party.lobbyRoomId = m_backend->area<VideoRoomArea>().openRoom(
+        QStringLiteral("GROUP"), QStringLiteral("Party lobby"), who.userId, false, kMaxMembers);
     m_byShareCode.insert(party.shareCode, party.id);
     const QString id = party.id;
     m_parties.insert(id, party);
@@ -108,10 +118,12 @@ FakeResponse PartyArea::status(const RecordedRequest& request, const Identity& w
     // Someone invited may look before joining (the invitation card does).
     if (!isMember(*party, who.userId) && !party->invited.contains(who.userId))
         return notAMember();
+    admitInvitedMadeUpFriends(*party);
     if (party->status == QLatin1String("queued") && ++party->queuedPolls >= kPollsBeforeMatch) {
         party->roomId = m_backend->area<VideoRoomArea>().openRoom(
             QStringLiteral("GROUP"), party->intent, party->hostUserId, false, kMaxMembers * 2);
         party->status = QStringLiteral("matched");
+        party->acceptedCount = 0;
     }
     return FakeResponse::json(toJson(*party));
 }
@@ -128,9 +140,13 @@ FakeResponse PartyArea::join(const RecordedRequest& request, const Identity& who
             return FakeRoutes::error(409, QStringLiteral("This party has already started"));
         if (party->members.size() >= kMaxMembers)
             return FakeRoutes::error(409, QStringLiteral("This party is full"));
-        party->members.append({ who.userId, FakeRoutes::displayName(who) });
+        Member member = newMember(who.userId);
+        member.username = FakeRoutes::displayName(who);
+        party->members.append(member);
     }
-    return FakeResponse::json(toJson(*party));
+    Json answer = toJson(*party);
+    answer["is_leader"] = party->hostUserId == who.userId;
+    return FakeResponse::json(answer);
 }
 
 FakeResponse PartyArea::startMatchmaking(const RecordedRequest& request, const Identity& who)
@@ -215,11 +231,54 @@ FakeResponse PartyArea::info(const RecordedRequest& request) const
         { "member_count", party->members.size() }, { "share_code", party->shareCode.toStdString() } });
 }
 
+std::optional<FakeResponse> PartyArea::respondToMatch(const QString& roomId, const Identity& who)
+{
+    const auto party = std::find_if(m_parties.begin(), m_parties.end(),
+        [&](const Party& p) { return p.status == QLatin1String("matched") && p.roomId == roomId; });
+    if (party == m_parties.end())
+        return std::nullopt;
+    if (!isMember(*party, who.userId))
+        return notAMember();
+    // The matched group is the party and as many others again; one more of them accepts at each
+    // answer, until everyone has.
+    const int total = int(party->members.size()) * 2;
+    party->acceptedCount = std::min(total, party->acceptedCount + 1);
+    const bool ready = party->acceptedCount >= total;
+    return FakeResponse::json({ { "status", ready ? "ready_to_join" : "accept" }, { "room_id", roomId.toStdString() },
+        { "accepted_count", party->acceptedCount }, { "total_participants", total } });
+}
+
+PartyArea::Member PartyArea::newMember(const QString& userId) const
+{
+    const FakeRoutes::Person person = FakeRoutes::someone(*m_backend, userId);
+    return Member { .userId = userId,
+        .username = person.name(),
+        .displayName = person.name(),
+        .avatarUrl = person.avatarUrl,
+        .joinedAt = IsoDateTime::now().toUtc() };
+}
+
+void PartyArea::admitInvitedMadeUpFriends(Party& party)
+{
+    if (party.status != QLatin1String("lobby"))
+        return;
+    for (const QString& userId : std::as_const(party.invited)) {
+        if (int(party.members.size()) >= kMaxMembers)
+            return;
+        if (!isMember(party, userId) && FakeRoutes::someone(*m_backend, userId).madeUp
+            && m_backend->area<FriendArea>().areFriends(party.hostUserId, userId))
+            party.members.append(newMember(userId));
+    }
+}
+
 PartyArea::Json PartyArea::toJson(const Party& party) const
 {
     Json members = Json::array();
     for (const Member& member : party.members) {
-        members.push_back({ { "user_id", member.userId.toStdString() }, { "username", member.username.toStdString() },
+        members.push_back({ { "user_id", member.userId.toStdString() },
+            { "display_name", member.displayName.toStdString() }, { "username", member.username.toStdString() },
+            { "avatar_url", member.avatarUrl ? Json(member.avatarUrl->toStdString()) : Json(nullptr) },
+            { "joined_at", member.joinedAt.toString().toStdString() }, { "is_guest", false },
             { "is_host", member.userId == party.hostUserId }, { "is_muted", party.muted.contains(member.userId) } });
     }
     Json muted = Json::array();
@@ -229,8 +288,9 @@ PartyArea::Json PartyArea::toJson(const Party& party) const
         { "intent", party.intent.toStdString() }, { "status", party.status.toStdString() },
         { "host_user_id", party.hostUserId.toStdString() },
         { "room_id", party.roomId.isEmpty() ? Json(nullptr) : Json(party.roomId.toStdString()) },
-        { "members", std::move(members) }, { "muted_members", std::move(muted) },
-        { "total_participants", party.members.size() }, { "created_at", party.createdAt.toString().toStdString() } };
+        { "lobby_room_id", party.lobbyRoomId.toStdString() }, { "members", std::move(members) },
+        { "muted_members", std::move(muted) }, { "total_participants", party.members.size() },
+        { "created_at", party.createdAt.toString().toStdString() } };
 }
 
 bool PartyArea::isMember(const Party& party, const QString& userId)

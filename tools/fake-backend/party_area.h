@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Parties: a user creates one and shares its code; friends join by code, the host starts the
 // party's matchmaking (a group match comes after a couple of status polls), mutes members, and
@@ -15,6 +16,7 @@
 class PartyArea : public FakeBackendArea {
 public:
     using Json = nlohmann::ordered_json;
+    using Identity = CognitoArea::Identity;
 
     static constexpr int kMaxMembers = 6;
     // Status polls of a queued party before its match comes.
@@ -31,13 +33,18 @@ public:
         const QString& hostId, const QString& hostName, const QString& intent, const QString& userId);
     // The text of an invitation to the party, as the backend posts it into a direct channel.
     QString inviteContent(const QString& partyId, const QString& inviterName) const;
+    // A member's answer to the match of the party whose group room is roomId: one more accepted
+    // each time until the whole group has, then "ready_to_join". None when no party has the room.
+    std::optional<FakeResponse> respondToMatch(const QString& roomId, const Identity& who);
 
 private:
-    using Identity = CognitoArea::Identity;
-
     struct Member {
         QString userId;
         QString username;
+        // The name other members see: the person's profile name.
+        QString displayName;
+        std::optional<QString> avatarUrl;
+        IsoDateTime joinedAt;
     };
     struct Party {
         QString id;
@@ -51,6 +58,10 @@ private:
         QStringList muted;
         QStringList invited;
         int queuedPolls = 0;
+        // The room that carries the members' voices while they wait together.
+        QString lobbyRoomId;
+        // Members who have accepted the party's match so far.
+        int acceptedCount = 0;
     };
 
     FakeResponse create(const RecordedRequest& request, const Identity& who);
@@ -63,6 +74,9 @@ private:
     FakeResponse info(const RecordedRequest& request) const;
 
     Json toJson(const Party& party) const;
+    Member newMember(const QString& userId) const;
+    // Made-up friends of the host who were invited come in on their own.
+    void admitInvitedMadeUpFriends(Party& party);
     static bool isMember(const Party& party, const QString& userId);
     Party* find(const RecordedRequest& request);
     QString newShareCode() const;

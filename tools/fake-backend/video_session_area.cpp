@@ -4,6 +4,8 @@
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/video_room_area.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 FAKE_BACKEND_AREA(VideoSessionArea);
@@ -46,6 +48,30 @@ void VideoSessionArea::install(FakeBackend& backend)
         [this](const RecordedRequest& r, const Identity& who) { return clipAction(r, who, QStringLiteral("unlike")); });
     route("GET", "/video/clips/{clipId}/export-url",
         [this](const RecordedRequest& r, const Identity& who) { return clipAction(r, who, QStringLiteral("export")); });
+    // The clips' files, as a storage service hands them out: no sign-in, an unguessable address.
+    server.on("GET", "/media/clips/{clipId}/{file}", [this](const RecordedRequest& r) {
+        if (m_clips.find(r.params.value(QStringLiteral("clipId"))) == m_clips.end())
+            return FakeRoutes::error(404, QStringLiteral("No such clip"));
+        const QString file = r.params.value(QStringLiteral("file"));
+        if (file == QLatin1String("video.webm"))
+            return FakeResponse::text(clipAsset(QStringLiteral("clip_test_pattern.webm")), 200, "video/webm");
+        if (file == QLatin1String("thumbnail.jpg"))
+            return FakeResponse::text(clipAsset(QStringLiteral("clip_thumbnail.jpg")), 200, "image/jpeg");
+        return FakeRoutes::error(404, QStringLiteral("No such file"));
+    });
+}
+
+QByteArray VideoSessionArea::clipAsset(const QString& name)
+{
+    Q_INIT_RESOURCE(fake_backend);
+    QFile file(QStringLiteral(":/fake-backend/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString VideoSessionArea::clipFileUrl(const QString& clipId, const QString& file) const
+{
+    return m_backend->baseUrl().toString(QUrl::StripTrailingSlash) + QStringLiteral("/media/clips/") + clipId
+        + QLatin1Char('/') + file;
 }
 
 std::variant<Json, FakeResponse> VideoSessionArea::memberRoom(const QString& roomId, const Identity& who) const
@@ -218,7 +244,7 @@ FakeResponse VideoSessionArea::clipAction(const RecordedRequest& request, const 
         return FakeResponse::json({ { "success", true } });
     }
     if (action == QLatin1String("export"))
-        return FakeRoutes::error(404, QStringLiteral("This clip has no video to export yet"));
+        return FakeResponse::json({ { "export_url", clipFileUrl(clip.id, QStringLiteral("video.webm")) } });
     return FakeRoutes::error(404, QStringLiteral("Unknown clip action"));
 }
 
@@ -294,10 +320,11 @@ VideoSessionArea::Json VideoSessionArea::clipJson(const Clip& clip, const QStrin
 {
     Json json = { { "clip_id", clip.id }, { "room_id", clip.roomId }, { "creator_user_id", clip.creatorUserId },
         { "partner_user_id", clip.partnerUserId }, { "creator_name", clip.creatorName },
-        { "partner_name", clip.partnerName }, { "video_url", nullptr }, { "thumbnail_url", nullptr },
-        { "caption_text", clip.caption }, { "highlight_reason", clip.reason }, { "category", clip.category },
-        { "duration_s", clip.durationS }, { "view_count", clip.views }, { "like_count", clip.likedBy.size() },
-        { "consent_status", clip.consentStatus }, { "feed_status", clip.feedStatus }, { "render_status", "completed" },
+        { "partner_name", clip.partnerName }, { "video_url", clipFileUrl(clip.id, QStringLiteral("video.webm")) },
+        { "thumbnail_url", clipFileUrl(clip.id, QStringLiteral("thumbnail.jpg")) }, { "caption_text", clip.caption },
+        { "highlight_reason", clip.reason }, { "category", clip.category }, { "duration_s", clip.durationS },
+        { "view_count", clip.views }, { "like_count", clip.likedBy.size() }, { "consent_status", clip.consentStatus },
+        { "feed_status", clip.feedStatus }, { "render_status", "completed" },
         { "created_at", clip.createdAt.toString() }, { "user_liked", clip.likedBy.contains(viewerId) } };
     if (withImpression)
         json["impression_id"] = FakeRoutes::newId("imp");

@@ -15,7 +15,9 @@
 // What follows a call: its transcript with insights, and highlight clips. A room's transcript is
 // "pending" while the call runs and for kPollsToComplete polls after it ended, then completed; its
 // members only may read it. A completed one-to-one call gets a clip that waits for consent. The
-// public feed starts with a few clips of made-up people; clips carry captions but no video.
+// public feed starts with a few clips of made-up people. Every clip plays the same few seconds of
+// test-pattern video with its first frame as the thumbnail (assets/README.md says how they were
+// made), served without sign-in from /media/clips/{clipId}/video.webm and .../thumbnail.jpg.
 //
 // GET /video/transcript/{roomId}, GET /video/clips/room/{roomId}, GET /video/clips/feed/v2,
 // POST /video/clips/{clipId}/{impression|view|consent|like|hide-creator|not-interested},
@@ -69,6 +71,8 @@ private:
     Json completedTranscript(const Json& room, const Identity& who);
     void seedFeed();
     Json clipJson(const Clip& clip, const QString& viewerId, bool withImpression) const;
+    QString clipFileUrl(const QString& clipId, const QString& file) const;
+    static QByteArray clipAsset(const QString& name);
 
     FakeBackend* m_backend = nullptr;
     QHash<QString, int> m_pollsAfterEnd; // by room id

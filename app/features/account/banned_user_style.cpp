@@ -6,13 +6,6 @@
 
 namespace {
 
-QColor bannedAlpha(QRgb rgb, double alpha)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 TextStyle bannedText(double size, int weight, const QColor& color, double height = 0.0)
 {
     return TextStyle { FontFamilies::poppins, size, weight, height, 0.0, color };
@@ -26,28 +19,28 @@ BannedUserStyle bannedUserStyle()
         .backgroundTop = argb(AppColors::bannedNight),
         .backgroundBottom = argb(AppColors::bannedNightPlum),
         .accent = argb(AppColors::error),
-        .accentDisc = bannedAlpha(AppColors::error, 0.14),
+        .accentDisc = argb(AppColors::error, 0.14),
         .discSize = 112,
         .iconSize = 56,
         .title = TextStyle { FontFamilies::chillax, 26, 600, 1.2, -0.3, white },
-        .message = bannedText(15, 400, bannedAlpha(kWhite, 0.78), 1.5),
+        .message = bannedText(15, 400, argb(kWhite, 0.78), 1.5),
         .notice = argb(AppColors::warning),
-        .noticeFill = bannedAlpha(AppColors::warning, 0.14),
+        .noticeFill = argb(AppColors::warning, 0.14),
         .noticeText = bannedText(14, 600, argb(AppColors::warning)),
-        .cardFill = bannedAlpha(kWhite, 0.06),
-        .cardBorder = bannedAlpha(kWhite, 0.10),
+        .cardFill = argb(kWhite, 0.06),
+        .cardBorder = argb(kWhite, 0.10),
         .cardRadius = 16,
         .cardHeading = bannedText(15, 600, white),
-        .cardText = bannedText(13.5, 400, bannedAlpha(kWhite, 0.70), 1.5),
-        .info = bannedAlpha(kWhite, 0.70),
+        .cardText = bannedText(13.5, 400, argb(kWhite, 0.70), 1.5),
+        .info = argb(kWhite, 0.70),
         .appealFill = argb(BrandColors::magenta),
-        .outline = bannedAlpha(kWhite, 0.45),
+        .outline = argb(kWhite, 0.45),
         .buttonLabel = bannedText(15, 600, white),
-        .signOutLabel = bannedText(15, 500, bannedAlpha(kWhite, 0.70)),
+        .signOutLabel = bannedText(15, 500, argb(kWhite, 0.70)),
         .buttonHeight = 52,
         .buttonRadius = 14,
         .maxContentWidth = 440,
-        .emailFill = bannedAlpha(BrandColors::magenta, 0.08),
+        .emailFill = argb(BrandColors::magenta, 0.08),
         .emailText = bannedText(15, 600, argb(BrandColors::magenta)),
         .dialogText = bannedText(14, 400, argb(AppColors::dialogGreyText), 1.45),
     };

@@ -14,13 +14,6 @@ TextStyle pickerText(double size, int weight, const QColor& color, double height
     return TextStyle { FontFamilies::poppins, size, weight, height, 0.0, color };
 }
 
-QColor pickerAlpha(QRgb rgb, double alpha)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 LanguagePickerStyle languagePickerStyle()
 {
     const bool dark = TalvioTheme::isDark();
@@ -30,11 +23,11 @@ LanguagePickerStyle languagePickerStyle()
         .headerIcon = TalvioTheme::headerIcon(),
         .title = TextStyle { FontFamilies::chillax, 24, 600, 1.2, -0.2, primary },
         .subtitle = pickerText(13, 400, TalvioTheme::textSecondary(), 1.45),
-        .cardFill = dark ? argb(AppColors::white8) : pickerAlpha(AppColors::white, 0.6),
+        .cardFill = dark ? argb(AppColors::white8) : argb(AppColors::white, 0.6),
         .cardBorder = dark ? argb(AppColors::white12) : argb(AppColors::line),
-        .selectedFill = dark ? pickerAlpha(BrandColors::magenta, 0.22) : argb(AppColors::white),
+        .selectedFill = dark ? argb(BrandColors::magenta, 0.22) : argb(AppColors::white),
         .selectedBorder = argb(BrandColors::magenta),
-        .selectedGlow = pickerAlpha(BrandColors::magenta, dark ? 0.35 : 0.22),
+        .selectedGlow = argb(BrandColors::magenta, dark ? 0.35 : 0.22),
         .cardRadius = 18,
         .cardHeight = 136,
         .gridSpacing = 14,

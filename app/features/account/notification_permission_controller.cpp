@@ -2,7 +2,7 @@
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/services/api/notification_api_service.h"
-#include "app/services/enhanced_notification_service.h"
+#include "app/services/notifications/enhanced_notification_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"

@@ -7,6 +7,7 @@
 #include "app/services/api/user_service.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
+#include "app/widgets/centered_title_bar.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
@@ -207,25 +208,7 @@ UsernameChangeScreen::UsernameChangeScreen(QString currentHandle, QWidget* paren
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    // The app bar: the back arrow and the centred title.
-    auto* bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto* back = new RoundIconButton(
-        MaterialIcon::arrow_back_ios_new, 20, 44, s.headerIcon,
-        [this] {
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->pop();
-        },
-        bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->move(8, 6);
-    auto* title = new StyledText(QStringLiteral("Change Username"), s.title, bar);
-    title->setAlignment(Qt::AlignCenter);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(60, 0, 60, 0);
-    barLayout->addWidget(title);
-    back->raise();
-    page->addWidget(bar);
+    page->addWidget(new CenteredTitleBar(QStringLiteral("Change Username"), s.title, s.headerIcon, this));
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(24, 16, 24, 16);

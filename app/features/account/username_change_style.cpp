@@ -12,13 +12,6 @@ TextStyle usernameText(double size, int weight, const QColor& color)
     return TextStyle { FontFamilies::poppins, size, weight, 0.0, 0.0, color };
 }
 
-QColor usernameAlpha(QRgb rgb, double alpha)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 UsernameChangeStyle usernameChangeStyle()
 {
     const QColor primary = TalvioTheme::textPrimary();
@@ -48,8 +41,8 @@ UsernameChangeStyle usernameChangeStyle()
         .statusError = argb(AppColors::warning),
         .buttonStart = argb(BrandColors::magenta),
         .buttonEnd = argb(AppColors::rose),
-        .buttonDisabled = usernameAlpha(BrandColors::magenta, 0.3),
-        .buttonGlow = usernameAlpha(BrandColors::magenta, 0.35),
+        .buttonDisabled = argb(BrandColors::magenta, 0.3),
+        .buttonGlow = argb(BrandColors::magenta, 0.35),
         .buttonLabel = usernameText(16, 600, argb(AppColors::white)),
         .buttonHeight = 56,
         .buttonRadius = 16,

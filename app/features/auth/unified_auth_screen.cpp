@@ -15,7 +15,7 @@
 #include "app/features/auth/unified_auth_flow.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/cyberpunk_background.h"

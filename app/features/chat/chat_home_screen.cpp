@@ -1,81 +1,92 @@
 #include "app/features/chat/chat_home_screen.h"
 
-#include "app/core/design/scroll_controller.h"
+#include "app/core/design/focus_node.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/random/random_source.h"
+#include "app/features/chat/chat_attachment_picker.h"
+#include "app/features/chat/chat_bottom_bar.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/chat/chat_home_style.h"
-#include "app/features/chat/chat_input_field.h"
+#include "app/features/chat/chat_message_actions_sheet.h"
 #include "app/features/chat/chat_message_list_view.h"
-#include "packages/design_system/foundation/brand_colors.h"
-#include "packages/design_system/foundation/circular_progress_indicator.h"
-#include "packages/design_system/foundation/filled_button.h"
-#include "packages/design_system/foundation/round_icon_button.h"
+#include "app/features/chat/chat_session_loading_overlay.h"
+#include "app/features/chat/report_pop_up.h"
+#include "app/platform/image_picker_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/utils/exception_text.h"
+#include "app/widgets/macos_camera_capture_dialog.h"
+#include "app/widgets/modals/base_dialog.h"
+#include "app/widgets/talvio_logo_widget.h"
+#include "packages/core/clock/clock.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 
-#include <QEvent>
-#include <QFileInfo>
-#include <QHBoxLayout>
+#include <QDebug>
+#include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr auto kTalvioVersion = "Version 2.0.139";
+constexpr double kInfoLogoSize = 72;
+
+QLabel* chatSheetLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(style.font());
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
+    return label;
+}
+
+} // namespace
 
 ChatHomeScreen::ChatHomeScreen(QString sessionId, QString sessionMessage, QWidget* parent)
     : QWidget(parent)
     , m_state(new ChatHomeState(std::move(sessionId), std::move(sessionMessage), this))
+    , m_random(RandomSource::system())
 {
     const ChatHomeStyle style = ChatHomeStyle::current();
     m_state->start();
 
-    m_title = new QLabel(QStringLiteral("Talvio"), this);
-    m_speaker = new RoundIconButton(
-        MaterialIcon::check_circle_outline, 22, 40, style.iconActive, [this] { m_state->toggleSpeakReplies(); }, this);
-    m_speaker->setToolTip(QStringLiteral("Speak replies"));
-    m_list = new ChatMessageListView(
-        m_state->scrollController(), [this](int index) { m_state->retry(index); }, this);
-    m_pendingImage = new QLabel(this);
-    m_removeImage = new RoundIconButton(
-        MaterialIcon::close, 18, 32, style.icon, [this] { m_state->clearPendingImage(); }, this);
-    m_input = new ChatInputField(
-        m_state->textController(),
-        [this](int key, Qt::KeyboardModifiers modifiers) { return m_state->handleEditorKey(key, modifiers, true); },
+    m_list = new ChatMessageListView(m_state,
+        ChatMessageListView::Actions {
+            .retry = [this](int index) { m_state->retry(index); },
+            .longPress = [this](int index) { handleMessageLongPress(index); },
+            .logoTap = [this] { showTalvioInfo(); },
+            .speakerTap = [this] { m_state->toggleSpeakReplies(); },
+            // On this large screen a tap on the list leaves the focus where it is.
+            .tapped = {},
+        },
         this);
-    m_mic = new RoundIconButton(
-        MaterialIcon::mic, 24, 44, style.icon, [this] { m_state->toggleVoiceMode(); }, this);
-    m_send = new FilledButton(
-        QStringLiteral("Send"), [this] { m_state->sendCurrentMessage(QStringLiteral("send_button")); },
-        style.sendButton, this);
-    m_loading = new CircularProgressIndicator(style.iconActive, 4.0, 36.0, this);
-
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(style.sideMargin, 12, style.sideMargin, 4);
-    header->addWidget(m_title);
-    header->addStretch();
-    header->addWidget(m_speaker);
-    auto* imageRow = new QHBoxLayout;
-    imageRow->setContentsMargins(style.sideMargin, 0, style.sideMargin, 0);
-    imageRow->addWidget(m_pendingImage, 1);
-    imageRow->addWidget(m_removeImage);
-    auto* inputRow = new QHBoxLayout;
-    inputRow->setContentsMargins(style.sideMargin, 8, style.sideMargin, 16);
-    inputRow->setSpacing(8);
-    inputRow->addWidget(m_mic, 0, Qt::AlignBottom);
-    inputRow->addWidget(m_input, 1);
-    inputRow->addWidget(m_send, 0, Qt::AlignBottom);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(header);
-    column->addWidget(m_list, 1);
-    column->addWidget(m_loading, 0, Qt::AlignHCenter);
-    column->addLayout(imageRow);
-    column->addLayout(inputRow);
-    m_input->setMaximumHeight(120);
+    m_emptyLogo = new TalvioLogoWidget(
+        style.emptyLogoSize, true, style.onAccent, style.accent, false, [this] { startConversationWithPrompt(); },
+        RandomSource::system(), this);
+    m_emptyLogo->setObjectName(QStringLiteral("talvio_logo_hero_centered"));
+    m_emptyLogo->setCursor(Qt::PointingHandCursor);
+    m_emptyLogo->setToolTip(QStringLiteral("Start a conversation"));
+    m_bottomBar = new ChatBottomBar(m_state->textController(), m_state->focusNode(),
+        ChatBottomBarActions {
+            .attach = [this] { showAttachmentPicker(); },
+            .microphone = [this] { m_state->toggleVoiceMode(); },
+            .keyboard = [this] { toggleKeyboard(); },
+            .close = [this] { closeTextInput(); },
+            .send = [this] { m_state->sendCurrentMessage(QStringLiteral("send_button")); },
+            .submit = [this] { m_state->sendCurrentMessage(QStringLiteral("keyboard_enter")); },
+            .removeImage = [this] { m_state->clearPendingImage(); },
+        },
+        this);
+    m_overlay = new ChatSessionLoadingOverlay(this);
 
     connect(m_state, &ChatHomeState::changed, this, &ChatHomeScreen::render);
-    connect(m_state, &ChatHomeState::replyGrew, this,
-        [this](int index) { m_list->updateMessage(index, m_state->chatsMessages().value(index)); });
-    connect(m_state, &ChatHomeState::scrollRequested, this, [this](bool, int) { m_list->scrollToEnd(); });
-    setAutoFillBackground(true);
-    applyStyle();
+    connect(m_state, &ChatHomeState::replyGrew, m_list, &ChatMessageListView::updateMessage);
+    connect(m_state, &ChatHomeState::scrollRequested, m_list, [this](bool, int) { m_list->scrollToEnd(); });
     render();
-    m_input->setFocus();
+    // The desktop counts as a large screen: the input is ready as soon as the page shows.
+    focusInputLater();
 }
 
 ChatHomeScreen::~ChatHomeScreen()
@@ -83,32 +94,265 @@ ChatHomeScreen::~ChatHomeScreen()
     m_state->dispose();
 }
 
-void ChatHomeScreen::render()
+const QStringList& ChatHomeScreen::randomQuestions()
 {
-    m_list->setMessages(m_state->chatsMessages());
-    m_loading->setVisible(m_state->isLoadingPlaceholder());
-    const ChatHomeStyle style = ChatHomeStyle::current();
-    m_speaker->setIcon(m_state->speakReplies() ? MaterialIcon::check_circle_outline : MaterialIcon::cancel);
-    m_speaker->setToolTip(m_state->speakReplies() ? QStringLiteral("Speak replies") : QStringLiteral("Replies muted"));
-    const bool recording = m_state->isVoiceInput();
-    m_mic->setIcon(recording ? MaterialIcon::stop : MaterialIcon::mic);
-    m_mic->setColor(recording || m_state->isTranscribing() ? style.iconActive : style.icon);
-    const std::optional<QString>& image = m_state->pendingImage();
-    m_pendingImage->setVisible(image.has_value());
-    m_removeImage->setVisible(image.has_value());
-    if (image)
-        m_pendingImage->setText(QFileInfo(*image).fileName());
+    static const QStringList questions = {
+        QStringLiteral("What's the most interesting thing you learned recently?"),
+        QStringLiteral("If you could have dinner with anyone from history, who would it be?"),
+        QStringLiteral("What's a problem you're trying to solve right now?"),
+        QStringLiteral("What would you do if you had an extra hour every day?"),
+        QStringLiteral("What's something you believe that most people disagree with?"),
+        QStringLiteral("What skill do you wish you had?"),
+        QStringLiteral("If you could relive one day of your life, which would it be?"),
+        QStringLiteral("What's the best advice you've ever received?"),
+        QStringLiteral("What are you really passionate about?"),
+        QStringLiteral("What's a book or movie that changed your perspective?"),
+        QStringLiteral("If you could master any subject instantly, what would it be?"),
+        QStringLiteral("What's something you've always wanted to try but haven't yet?"),
+        QStringLiteral("What does success mean to you?"),
+        QStringLiteral("What's the most beautiful thing you've ever seen?"),
+        QStringLiteral("If you could solve one world problem, what would it be?"),
+        QStringLiteral("What's your biggest 'what if' in life?"),
+        QStringLiteral("What makes you feel most alive?"),
+        QStringLiteral("If you could live anywhere in the world, where would it be?"),
+        QStringLiteral("What's something you're grateful for today?"),
+        QStringLiteral("What's the best decision you've ever made?"),
+        QStringLiteral("What would your perfect day look like?"),
+        QStringLiteral("What's a question you wish people would ask you?"),
+        QStringLiteral("If you could go back and give your younger self advice, what would it be?"),
+        QStringLiteral("What's something you want to learn more about?"),
+        QStringLiteral("What's your idea of a perfect conversation?"),
+        QStringLiteral("What motivates you to keep going when things get tough?"),
+        QStringLiteral("What's a goal you're working towards?"),
+        QStringLiteral("If you had unlimited resources, what would you create?"),
+        QStringLiteral("What's something that always makes you smile?"),
+        QStringLiteral("What's the most important lesson life has taught you?"),
+    };
+    return questions;
 }
 
-void ChatHomeScreen::applyStyle()
+void ChatHomeScreen::setRandomSource(std::unique_ptr<RandomSource> random)
+{
+    m_random = std::move(random);
+}
+
+void ChatHomeScreen::render()
+{
+    const bool empty = m_state->chatsMessages().isEmpty();
+    m_list->refresh();
+    m_list->setVisible(!empty);
+    m_emptyLogo->setVisible(empty);
+    m_emptyLogo->setFastSpin(m_state->isVoiceInput());
+    m_bottomBar->setState(
+        m_state->isTextInputMode(), m_state->isVoiceInput(), m_state->isTranscribing(), m_state->pendingImage());
+    m_overlay->setShown(m_state->isResuming());
+    place();
+}
+
+void ChatHomeScreen::place()
 {
     const ChatHomeStyle style = ChatHomeStyle::current();
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style.page);
-    setPalette(palette);
-    m_title->setFont(style.title.font());
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.title.color)));
-    m_pendingImage->setFont(style.pendingText.font());
-    m_pendingImage->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.pendingText.color)));
-    m_input->applyStyle(style);
+    m_list->setGeometry(rect());
+    const int barHeight = m_bottomBar->sizeHint().height();
+    m_bottomBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    m_bottomBar->raise();
+    const QSize logo = m_emptyLogo->sizeHint();
+    const int middle = static_cast<int>((height() - style.listBottom) / 2);
+    m_emptyLogo->setGeometry((width() - logo.width()) / 2, middle - logo.height() / 2, logo.width(), logo.height());
+    m_overlay->setGeometry(rect());
+    if (m_overlay->isVisible())
+        m_overlay->raise();
+}
+
+void ChatHomeScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ChatHomeScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ChatHomeStyle::current().body);
+}
+
+void ChatHomeScreen::focusInputLater()
+{
+    QPointer<ChatHomeScreen> self(this);
+    Clock::instance().schedule(kFocusDelayMs, this, [self] {
+        if (self && self->m_state->focusNode())
+            self->m_state->focusNode()->requestFocus();
+    });
+}
+
+void ChatHomeScreen::toggleKeyboard()
+{
+    // The state turns voice mode off when the text input opens.
+    m_state->toggleTextInputMode();
+    if (m_state->isTextInputMode())
+        focusInputLater();
+}
+
+void ChatHomeScreen::closeTextInput()
+{
+    m_state->closeTextInputMode();
+    m_state->clearPendingImage();
+}
+
+void ChatHomeScreen::startConversationWithPrompt()
+{
+    const QStringList& questions = randomQuestions();
+    const QString question = questions.at(m_random->nextInt(static_cast<int>(questions.size())));
+    m_state->textController()->setText(question);
+    if (!m_state->isTextInputMode())
+        m_state->toggleTextInputMode();
+}
+
+QCoro::Task<> ChatHomeScreen::showTalvioInfo()
+{
+    const ChatHomeStyle style = ChatHomeStyle::current();
+    auto* sheet = new ChatSheetFrame;
+    auto* logo = new TalvioLogoWidget(
+        kInfoLogoSize, true, style.onAccent, style.accent, false, {}, RandomSource::system(), sheet);
+    sheet->column()->addSpacing(8);
+    sheet->column()->addWidget(logo, 0, Qt::AlignHCenter);
+    sheet->column()->addSpacing(14);
+    sheet->column()->addWidget(chatSheetLabel(QStringLiteral("Talvio AI"), style.infoTitle, sheet));
+    sheet->column()->addSpacing(6);
+    sheet->column()->addWidget(
+        chatSheetLabel(QStringLiteral("Your AI companion for meaningful conversations"), style.infoText, sheet));
+    sheet->column()->addSpacing(18);
+    auto* line = new QFrame(sheet);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(style.divider.name(QColor::HexArgb)));
+    sheet->column()->addWidget(line);
+    sheet->column()->addSpacing(14);
+    sheet->column()->addWidget(chatSheetLabel(QString::fromLatin1(kTalvioVersion), style.sheetItemSubtitle, sheet));
+    sheet->column()->addSpacing(16);
+    const QString name = QStringLiteral("talvio_info");
+    co_await ChatSheetFrame::show(this, sheet, name);
+}
+
+QCoro::Task<> ChatHomeScreen::handleMessageLongPress(int index)
+{
+    if (!m_state->beginMessageActions(index))
+        co_return;
+    const ChatDisplayMessagesResponse message = m_state->chatsMessages().at(index);
+    QPointer<ChatHomeScreen> self(this);
+    const QString name = QStringLiteral("message_actions");
+    const QVariant chosen = co_await ChatSheetFrame::show(this, new ChatMessageActionsSheet(message), name);
+    if (!self || !chosen.isValid() || !m_state->isMounted())
+        co_return;
+    const auto action = static_cast<ChatHomeState::MessageAction>(chosen.toInt());
+    m_state->trackMessageAction(index, action, message.saved);
+    switch (action) {
+    case ChatHomeState::MessageAction::reportResponse:
+        co_await handleReportAction(index);
+        break;
+    case ChatHomeState::MessageAction::deleteMessage:
+        co_await confirmDeleteMessage(index);
+        break;
+    case ChatHomeState::MessageAction::toggleSave:
+        co_await m_state->handleSaveAction(index, !message.saved);
+        break;
+    case ChatHomeState::MessageAction::copyText:
+        if (const std::optional<QString> text = ChatHomeState::messageCopyText(message))
+            m_state->handleCopyAction(*text);
+        break;
+    }
+}
+
+QCoro::Task<> ChatHomeScreen::confirmDeleteMessage(int index)
+{
+    QPointer<ChatHomeScreen> self(this);
+    auto closeWith = [self](bool confirmed) {
+        if (self) {
+            if (Navigator* navigator = Navigator::of(self))
+                navigator->pop(confirmed);
+        }
+    };
+    // Named first: GCC 12 mishandles these temporaries inside a co_await.
+    const QString title = QStringLiteral("Delete Message");
+    const QString text = QStringLiteral("Are you sure you want to delete this message?");
+    QList<DialogAction> actions;
+    actions.append(DialogAction(QStringLiteral("Cancel"), [closeWith] { closeWith(false); }));
+    actions.append(DialogAction(
+        QStringLiteral("Delete"), [closeWith] { closeWith(true); }, true, true));
+    const QVariant confirmed = co_await BaseDialog::show(this, title, text, nullptr, actions);
+    if (!self || !confirmed.toBool())
+        co_return;
+    co_await m_state->deleteMessage(index);
+}
+
+QCoro::Task<> ChatHomeScreen::handleReportAction(int index)
+{
+    const std::optional<QString> id = m_state->beginReport(index);
+    if (!id)
+        co_return;
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        m_state->endReport(std::nullopt);
+        co_return;
+    }
+    QPointer<ChatHomeScreen> self(this);
+    auto* form = new ReportPopUp(
+        *id,
+        [self](const QString& result) {
+            // The form closes its own dialog before it reports.
+            if (self)
+                self->m_state->endReport(result);
+        },
+        [self] {
+            if (!self)
+                return;
+            if (Navigator* navigator = Navigator::of(self))
+                navigator->pop();
+            self->m_state->endReport(std::nullopt);
+        });
+    PopupRouteOptions options;
+    options.barrierColor = argb(AppColors::reportBarrier);
+    options.barrierDismissible = false;
+    const RouteSettings settings { QStringLiteral("report_response"), {} };
+    co_await navigator->pushPopup(form, options, settings);
+}
+
+QCoro::Task<> ChatHomeScreen::showAttachmentPicker()
+{
+    if (!m_state->isMounted())
+        co_return;
+    QPointer<ChatHomeScreen> self(this);
+    // Each source closes the sheet first, then asks for its picture.
+    const auto closeThen = [self](QCoro::Task<> (ChatHomeScreen::*next)()) {
+        return [self, next] {
+            if (!self)
+                return;
+            if (Navigator* navigator = Navigator::of(self))
+                navigator->pop();
+            (self->*next)();
+        };
+    };
+    co_await ChatAttachmentPicker::show(this, closeThen(&ChatHomeScreen::pickFromCamera),
+        closeThen(&ChatHomeScreen::pickFromCamera), closeThen(&ChatHomeScreen::pickFromLibrary));
+}
+
+QCoro::Task<> ChatHomeScreen::pickFromLibrary()
+{
+    QPointer<ChatHomeScreen> self(this);
+    std::optional<QString> path;
+    try {
+        const QString method = QStringLiteral("pickImage");
+        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage();
+    } catch (...) {
+        qDebug().noquote() << "[ChatHome] Picking an image failed:" << exceptionText(std::current_exception());
+    }
+    if (self && path && !path->isEmpty())
+        m_state->setPendingImage(*path);
+}
+
+QCoro::Task<> ChatHomeScreen::pickFromCamera()
+{
+    QPointer<ChatHomeScreen> self(this);
+    const std::optional<QString> path = co_await MacOSCameraCaptureDialog::show(this);
+    if (self && path && !path->isEmpty())
+        m_state->setPendingImage(*path);
 }

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
-class ChatHomeState;
-class ChatInputField;
-class ChatMessageListView;
-class CircularProgressIndicator;
-class FilledButton;
-class QLabel;
-class RoundIconButton;
+#include <QCoro/QCoroTask>
 
-// The companion chat page: the conversation, the speaker toggle, the input with send and the
-// microphone. A plain view over ChatHomeState, which holds all of the logic; it redraws when the
-// state changes and hands every action to it.
+#include <memory>
+
+class ChatBottomBar;
+class ChatHomeState;
+class ChatMessageListView;
+class ChatSessionLoadingOverlay;
+class RandomSource;
+class TalvioLogoWidget;
+
+// The companion chat page: on the brand body, the message list (or, while it is empty, the large
+// logo that offers a starter question), the bottom bar, and the session-loading overlay above
+// them. It draws ChatHomeState, which holds all of the logic, redraws when the state changes and
+// hands every action to it; the message actions' sheet, dialog and form run here.
 class ChatHomeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -21,19 +26,43 @@ public:
     ~ChatHomeScreen() override;
 
     ChatHomeState& state() const { return *m_state; }
+    ChatMessageListView* list() const { return m_list; }
+    ChatBottomBar* bottomBar() const { return m_bottomBar; }
+    TalvioLogoWidget* emptyLogo() const { return m_emptyLogo; }
+    ChatSessionLoadingOverlay* loadingOverlay() const { return m_overlay; }
+
+    // The questions the large logo offers, one at random per tap.
+    static const QStringList& randomQuestions();
+    void setRandomSource(std::unique_ptr<RandomSource> random);
+
+    // The long press on the message at index: its sheet, then the chosen action.
+    QCoro::Task<> handleMessageLongPress(int index);
+    // Puts a random starter question into the input and opens the text bar; sends nothing.
+    void startConversationWithPrompt();
+    QCoro::Task<> showTalvioInfo();
+    QCoro::Task<> showAttachmentPicker();
+
+    static constexpr qint64 kFocusDelayMs = 100;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
-    void applyStyle();
+    void place();
+    void toggleKeyboard();
+    void closeTextInput();
+    void focusInputLater();
+    QCoro::Task<> confirmDeleteMessage(int index);
+    QCoro::Task<> handleReportAction(int index);
+    QCoro::Task<> pickFromLibrary();
+    QCoro::Task<> pickFromCamera();
 
     ChatHomeState* m_state;
-    QLabel* m_title;
-    RoundIconButton* m_speaker;
     ChatMessageListView* m_list;
-    QLabel* m_pendingImage;
-    RoundIconButton* m_removeImage;
-    ChatInputField* m_input;
-    RoundIconButton* m_mic;
-    FilledButton* m_send;
-    CircularProgressIndicator* m_loading;
+    TalvioLogoWidget* m_emptyLogo;
+    ChatBottomBar* m_bottomBar;
+    ChatSessionLoadingOverlay* m_overlay;
+    std::unique_ptr<RandomSource> m_random;
 };

@@ -106,6 +106,29 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     void updatePageReference(bool active);
 
+    // ---- Message actions (the long-press sheet of a bubble) ----
+    enum class MessageAction { reportResponse, deleteMessage, toggleSave, copyText };
+    // A reply with text and no user text; everything else counts as the user's.
+    static bool isAssistantMessage(const ChatDisplayMessagesResponse& message);
+    // The first of user, reply and full text that is not blank, as stored; none when all are.
+    static std::optional<QString> messageCopyText(const ChatDisplayMessagesResponse& message);
+    // The long press on the bubble at index: a haptic and its event. False when index is not a message.
+    bool beginMessageActions(int index);
+    // The sheet's choice for the message at index; toggleSave uses savedWhenOpened.
+    void trackMessageAction(int index, MessageAction action, bool savedWhenOpened);
+    void handleCopyAction(const QString& text);
+    QCoro::Task<> handleSaveAction(int index, bool save);
+    // Hides the message, removes it after its fade and deletes it on the backend; a refused
+    // delete puts it back where it was. True once the backend deleted it.
+    QCoro::Task<bool> deleteMessage(int index);
+    // The reply's id when its report form may open (the page is then inactive and muted); none
+    // when it may not, with the reason told to the user.
+    std::optional<QString> beginReport(int index);
+    // The report form closed; result "Success" marks the reply reported, anything else, or none
+    // (the form was closed), leaves it as it was.
+    void endReport(const std::optional<QString>& result);
+    static constexpr qint64 kDeleteFadeMs = 300;
+
     // ---- What the view reads ----
     const Messages& chatsMessages() const { return m_messages; }
     // The agent phases and the live-thinking mark of the record at index.
@@ -127,6 +150,8 @@ public:
     bool isHistoryLoading() const { return m_historyLoading; }
     bool isHistoryReady() const { return m_historyReady; }
     bool isLoadingPlaceholder() const { return m_loadingPlaceholder; }
+    // A session handed in is being resumed: the page shows its session-loading overlay.
+    bool isResuming() const { return m_resuming; }
     bool userScrolledUp() const { return m_userScrolledUp; }
     bool isPremium() const { return m_premium; }
     const QString& communicationMode() const { return m_communicationMode; }
@@ -194,6 +219,9 @@ private:
     void onChunkBoundary(int charOffset, const QList<CharAlignment>& alignments, const QList<int>& normToOrigMap,
         const std::optional<QList<WordAlignment>>& wordAlignments);
     void scrollForSentenceReveal();
+    // The session an action on record works in: its own, the current one, or the one handed in.
+    QString actionSessionOf(const ChatDisplayMessagesResponse& record) const;
+    void setSpeechVolume(double volume);
     void handleProgressiveRevealAutoScroll(int index, int newCount, int oldCount);
 
     QString m_handedSessionId;
@@ -240,6 +268,8 @@ private:
     bool m_historyReady = false;
     bool m_resuming = false;
     bool m_loadingPlaceholder = false;
+
+    std::optional<Key> m_reportTarget;
 
     ChatAnimationManager* m_animationManager = nullptr;
     TTSService* m_ttsService = nullptr;

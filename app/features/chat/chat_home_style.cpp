@@ -7,49 +7,96 @@
 
 namespace {
 
-TextStyle chatHomeText(double size, int weight, const QColor& color, double height = 1.4)
+TextStyle chatFace(const QString& family, double size, int weight, const QColor& color, double height = 0.0)
 {
-    return TextStyle {
-        .fontFamily = FontFamilies::poppins, .fontSize = size, .fontWeight = weight, .height = height, .color = color
-    };
+    return TextStyle { .fontFamily = family, .fontSize = size, .fontWeight = weight, .height = height, .color = color };
 }
 
 } // namespace
 
 ChatHomeStyle ChatHomeStyle::current()
 {
+    const QColor magenta = argb(BrandColors::magenta);
+    const QColor white = argb(AppColors::white);
+    const QColor grey = argb(AppColors::lightGrey);
+    const QColor charcoal = argb(AppColors::charcoal);
     const QColor primary = TalvioTheme::textPrimary();
+    const QString& body = FontFamilies::poppins;
+    const QString& title = FontFamilies::chillax;
     return {
-        .page = TalvioTheme::scaffoldBg(),
-        .userBubble = argb(BrandColors::skyBlue),
-        .userText = chatHomeText(15, 400, argb(AppColors::white)),
-        .companionBubble = TalvioTheme::cardBg(),
-        .companionBorder = TalvioTheme::cardBorder(),
-        .companionText = chatHomeText(15, 400, primary),
-        .pendingText = chatHomeText(14, 400, TalvioTheme::textSecondary()),
-        .failedText = chatHomeText(14, 500, argb(AppColors::error)),
-        .retryText = chatHomeText(13, 600, argb(BrandColors::skyBlue)),
-        .title = chatHomeText(20, 600, primary, 0.0),
-        .bubbleRadius = 18,
-        .bubblePadding = 12,
-        .bubbleSpacing = 10,
-        .bubbleWidthShare = 0.75,
+        .body = TalvioTheme::isDark() ? argb(AppColors::wine) : magenta,
         .sideMargin = 16,
-        .inputFill = TalvioTheme::inputFill(),
-        .inputBorder = TalvioTheme::inputBorder(),
-        .inputText = chatHomeText(15, 400, primary, 0.0),
-        .inputHint = TalvioTheme::textHint(),
-        .inputRadius = 22,
-        .icon = TalvioTheme::iconSecondary(),
-        .iconActive = argb(BrandColors::skyBlue),
-        .sendButton = FilledButton::Style { .fill = argb(BrandColors::skyBlue),
+        .listTop = 16,
+        .listBottom = 120,
+        .rowSpacing = 14,
+        .bubbleWidthShare = 0.85,
+        .bubbleRadius = 20,
+        .bubblePadding = 14,
+        .headerName = chatFace(title, 16, 600, white),
+        .headerHeight = 34,
+        .headerLogoSize = 26,
+        .speakerSize = 22,
+        .speakerIcon = white,
+        .userStart = magenta,
+        .userEnd = argb(AppColors::chatRose),
+        .userRim = argb(AppColors::white30),
+        .userText = chatFace(body, 16, 400, white, 1.45),
+        .timeText = chatFace(body, 11, 400, argb(AppColors::white70)),
+        .imageMaxHeight = 200,
+        .brokenImageHeight = 60,
+        .brokenImageFill = argb(AppColors::white20),
+        .companionBubble = white,
+        .companionBorder = argb(AppColors::chatPaleBlue),
+        .companionShadow
+        = { BoxShadow { .color = argb(AppColors::shadowAmbient), .offset = { 0, 3 }, .blurRadius = 10 } },
+        .companionText = chatFace(body, 17, 400, charcoal, 1.5),
+        .processingSpinner = argb(BrandColors::deepSkyBlue),
+        .processingText = chatFace(body, 14, 400, grey),
+        .failedText = chatFace(body, 14, 400, grey),
+        .retryColor = argb(BrandColors::deepSkyBlue),
+        .retryGround = argb(AppColors::deepSkyBlue10),
+        .retryText = chatFace(body, 13, 600, argb(BrandColors::deepSkyBlue)),
+        .workingFill = argb(AppColors::paleGrey),
+        .workingBorder = argb(AppColors::cardBorder),
+        .workingDot = argb(AppColors::cerulean),
+        .workingText = chatFace(body, 13, 400, grey),
+        .emptyLogoSize = 132,
+        .accent = magenta,
+        .barButtonFill = white,
+        .micRecording = argb(AppColors::error),
+        .micTranscribing = argb(AppColors::transcribingRose),
+        .micIdleGlow = argb(AppColors::magenta15),
+        .onAccent = white,
+        .inputCard = white,
+        .inputText = chatFace(title, 16, 400, argb(AppColors::darkText)),
+        .inputHint = grey,
+        .attachedText = chatFace(body, 12, 400, grey),
+        .attachedIcon = grey,
+        .sheetBg = TalvioTheme::modalBg(),
+        .sheetHandle = TalvioTheme::strongFill(),
+        .divider = TalvioTheme::divider(),
+        .sheetTitle = chatFace(title, 20, 600, TalvioTheme::isDark() ? white : magenta),
+        .sheetItem = chatFace(body, 15, 500, primary),
+        .sheetItemSubtitle = chatFace(body, 12, 400, TalvioTheme::textSecondary()),
+        .sheetIcon = primary,
+        .sheetDisabled = TalvioTheme::textHint(),
+        .optionCardFill = TalvioTheme::isDark() ? argb(AppColors::white8) : argb(AppColors::magenta15),
+        .optionLabel = chatFace(title, 15, 500, primary),
+        .infoTitle = chatFace(title, 22, 600, primary),
+        .infoText = chatFace(body, 14, 400, TalvioTheme::textSecondary(), 1.4),
+        .overlayTop = white,
+        .overlayBottom = argb(AppColors::iceWhite),
+        .overlayDisc = argb(AppColors::chatPaleBlue),
+        .overlayTitle = chatFace(title, 20, 600, argb(AppColors::darkText)),
+        .overlayText = chatFace(body, 14, 400, grey),
+        .sendButton = FilledButton::Style { .fill = magenta,
             .disabledFill = TalvioTheme::strongFill(),
-            .foreground = argb(AppColors::white),
+            .foreground = white,
             .disabledForeground = TalvioTheme::textHint(),
             .height = 44,
             .radius = 22,
             .horizontalPadding = 18,
-            .label = chatHomeText(15, 600, argb(AppColors::white), 0.0),
+            .label = chatFace(body, 15, 600, white),
             .haptic = true },
     };
 }

@@ -6,15 +6,19 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 ChatInputField::ChatInputField(TextEditingController* controller, KeyHandler onKey, QWidget* parent)
     : QPlainTextEdit(parent)
     , m_controller(controller)
     , m_onKey(std::move(onKey))
 {
-    setPlaceholderText(QStringLiteral("Message Talvio..."));
     setTabChangesFocus(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The field grows to four lines; beyond them it scrolls without a bar on the white card.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        updateGeometry();
         if (m_controller && m_controller->text() != toPlainText())
             m_controller->setText(toPlainText());
     });
@@ -30,12 +34,12 @@ ChatInputField::ChatInputField(TextEditingController* controller, KeyHandler onK
 
 void ChatInputField::applyStyle(const ChatHomeStyle& style)
 {
+    // Borderless on the text bar's white card.
     setFont(style.inputText.font());
-    setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                       " padding: 8px 12px; }")
-            .arg(cssColor(style.inputFill), cssColor(style.inputText.color), cssColor(style.inputBorder))
-            .arg(static_cast<int>(style.inputRadius)));
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0; }")
+                      .arg(cssColor(style.inputText.color)));
+    document()->setDocumentMargin(4);
     QPalette palette = this->palette();
     palette.setColor(QPalette::PlaceholderText, style.inputHint);
     setPalette(palette);
@@ -43,7 +47,9 @@ void ChatInputField::applyStyle(const ChatHomeStyle& style)
 
 QSize ChatInputField::sizeHint() const
 {
-    return { 200, 48 };
+    // One line up to four, then it scrolls.
+    const int lines = std::clamp(static_cast<int>(document()->size().height()), 1, 4);
+    return { 200, lines * fontMetrics().lineSpacing() + 16 };
 }
 
 void ChatInputField::keyPressEvent(QKeyEvent* event)

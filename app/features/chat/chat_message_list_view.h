@@ -1,54 +1,132 @@
 #pragma once
 
 #include "app/features/chat/chat_home_style.h"
-#include "app/models/chat_display_messages_response.h"
+#include "app/features/chat/chat_message_renderer_widget.h"
+#include "packages/core/clock/clock.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 
 #include <functional>
+#include <memory>
 
-class ScrollController;
+class ChatHomeState;
+class TextPainter;
 
-// The companion chat's message list, drawn as bubbles: the user's on the right, the companion's on
-// the left, a pending reply as "Loading conversation...", a failed one with a retry control. Only
-// the bubbles in view are painted; heights are measured once per text and width.
+// The companion chat's message list, painted row by row (never a widget per message): a header
+// above each run of companion messages (logo, "Talvio", and on the latest one the speaker
+// control), then the bubble: the user's on the right in the brand gradient with its time, the
+// companion's on the left in white, with the reply as its renderer shows it, the processing and
+// failed states and the retry button. Only rows in view are painted; a row is measured again only
+// when what it shows changed.
 class ChatMessageListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit ChatMessageListView(ScrollController* scroll, std::function<void(int)> onRetry, QWidget* parent = nullptr);
+    struct Actions {
+        std::function<void(int)> retry;
+        std::function<void(int)> longPress;
+        std::function<void()> logoTap;
+        std::function<void()> speakerTap;
+        // A tap on the list that no control took.
+        std::function<void()> tapped;
+    };
 
-    void setMessages(const QList<ChatDisplayMessagesResponse>& messages);
-    // The record at index changed its text only.
-    void updateMessage(int index, const ChatDisplayMessagesResponse& message);
+    static constexpr qint64 kLongPressMs = 500;
+    static constexpr qint64 kPopInMs = 600;
+    static constexpr qint64 kHideMs = 300;
+    static constexpr auto kTroubleLoading = "We had trouble loading that response.";
+
+    ChatMessageListView(ChatHomeState* state, Actions actions, QWidget* parent = nullptr);
+    ~ChatMessageListView() override;
+
+    // The state's messages changed.
+    void refresh();
+    // The reply at index grew; it follows the newest text only while the list is at the bottom.
+    void updateMessage(int index);
     void scrollToEnd();
+    bool isAtBottom() const;
 
-    // What a record shows as its text.
-    static QString displayText(const ChatDisplayMessagesResponse& message);
+    // What a row shows, for the screen and its tests.
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool hasHeader(int index) const;
+    bool isLatestCompanion(int index) const;
+    // Viewport coordinates.
+    QRectF bubbleRect(int index) const;
+    QRectF retryRect(int index) const;
+    QRectF speakerRect() const;
+    QRectF logoRect(int index) const;
+    QString timeLabel(int index) const;
+    ChatMessageRendererWidget::View replyView(int index) const;
+    QStringList shownBlocks(int index) const;
+    double contentHeight() const { return m_contentHeight; }
+
+    // "hh:mm a", lower case, in local time; a value above 10^12 is milliseconds.
+    static QString timeLabelFor(double timestamp);
     static bool isUser(const ChatDisplayMessagesResponse& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    enum class Kind { user, reply, processing, failed, empty };
+
     struct Row {
+        QString signature;
         double top = 0.0;
         double height = 0.0;
+        bool header = false;
+        bool latest = false;
+        bool hidden = false;
+        Kind kind = Kind::empty;
+        ChatMessageRendererWidget::Content content;
+        // Relative to the row's top.
         QRectF bubble;
+        QList<std::shared_ptr<TextPainter>> blocks;
+        QList<QPointF> blockOrigins;
+        QRectF image;
+        QString imagePath;
+        QString time;
+        QRectF timeRect;
         QRectF retry;
+        QRectF status;
     };
 
     void relayout();
-    Row measure(const ChatDisplayMessagesResponse& message, double top) const;
+    Row measure(int index, const ChatDisplayMessagesResponse& message, const QString& signature) const;
+    QString signatureOf(int index, const ChatDisplayMessagesResponse& message,
+        const ChatMessageRendererWidget::Content& content, bool header, bool latest) const;
+    ChatMessageRendererWidget::Content contentOf(int index, const ChatDisplayMessagesResponse& message) const;
     void syncScrollBar();
+    int rowAt(const QPointF& viewportPoint) const;
+    double rowOffset(int index) const;
+    void paintRow(QPainter& painter, int index, const Row& row, double top);
+    void paintHeader(QPainter& painter, const Row& row, double top) const;
+    void paintReply(QPainter& painter, const Row& row, const QRectF& bubble) const;
+    void paintUser(QPainter& painter, const Row& row, const QRectF& bubble);
+    QPixmap imageFor(const QString& path, const QSizeF& size);
+    void keepAnimating();
 
+    ChatHomeState* m_state;
+    Actions m_actions;
     ChatHomeStyle m_style;
-    ScrollController* m_scroll;
-    std::function<void(int)> m_onRetry;
-    QList<ChatDisplayMessagesResponse> m_messages;
     QList<Row> m_rows;
     double m_contentHeight = 0.0;
+    int m_latestCompanion = -1;
+    // When each row first showed (its pop-in), and when each hidden row began to fade.
+    QHash<int, qint64> m_shownAt;
+    QHash<int, qint64> m_hiddenAt;
+    QHash<QString, QPixmap> m_images;
+    Clock::TimerId m_frame = 0;
+    Clock::TimerId m_longPress = 0;
+    int m_pressedRow = -1;
+    bool m_longPressed = false;
+    QPointF m_pressAt;
 };

@@ -14,6 +14,7 @@
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -80,6 +81,10 @@ ExtensionModal::ExtensionModal(
     , m_groupPollTimer(new ClockTimer(this))
 {
     setObjectName(QStringLiteral("extensionModal"));
+    if (const double sigma = ExtensionStyle::current().panelBlurSigma; sigma > 0) {
+        m_backdrop = new BackdropBlur(this, sigma);
+        connect(m_backdrop, &BackdropBlur::changed, this, qOverload<>(&QWidget::update));
+    }
     m_countdownTimer->setInterval(kTickMs);
     connect(m_countdownTimer, &ClockTimer::timeout, this, &ExtensionModal::tick);
     m_groupPollTimer->setInterval(kGroupPollMs);
@@ -654,5 +659,11 @@ void ExtensionModal::paintEvent(QPaintEvent*)
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
     painter.setClipRect(rect());
+    if (m_backdrop && !m_backdrop->image().isNull()) {
+        painter.save();
+        painter.setClipPath(panel, Qt::IntersectClip);
+        painter.drawImage(QPointF(0, 0), m_backdrop->image());
+        painter.restore();
+    }
     painter.fillPath(panel, style.panel);
 }

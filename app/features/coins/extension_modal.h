@@ -216,4 +216,5 @@ private:
     bool m_closed = false;
 
     ExtensionModalViews* m_views = nullptr;
+    class BackdropBlur* m_backdrop = nullptr;
 };

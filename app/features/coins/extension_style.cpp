@@ -12,19 +12,13 @@ TextStyle extensionText(double size, int weight, const QColor& color)
     return TextStyle { .fontFamily = FontFamilies::poppins, .fontSize = size, .fontWeight = weight, .color = color };
 }
 
-QColor extensionTint(QRgb colour, double opacity)
-{
-    QColor c = argb(colour);
-    c.setAlphaF(opacity);
-    return c;
-}
-
 ExtensionStyle extensionStyle(bool dark)
 {
     const QColor foreground = argb(dark ? AppColors::white : AppColors::darkText);
     const QColor muted = argb(dark ? AppColors::white60 : AppColors::greyText);
     return {
-        .panel = argb(dark ? AppColors::coinSheet : AppColors::white),
+        .panel = dark ? argb(AppColors::coinSheet) : argb(AppColors::white, 0.9),
+        .panelBlurSigma = dark ? 0.0 : 20.0,
         .handle = argb(dark ? AppColors::white30 : AppColors::line),
         .panelRadius = 24,
         .sidePadding = 20,
@@ -33,19 +27,19 @@ ExtensionStyle extensionStyle(bool dark)
         .muted = muted,
         .tileFill = argb(dark ? AppColors::coinCard : AppColors::paleGrey),
         .tileBorder = argb(dark ? AppColors::white8 : AppColors::line),
-        .iconFill = extensionTint(BrandColors::magenta, dark ? 0.22 : 0.12),
+        .iconFill = argb(BrandColors::magenta, dark ? 0.22 : 0.12),
         .tileHeight = 64,
         .tileRadius = 16,
         .tileIcon = 40,
         .accent = argb(BrandColors::magenta),
-        .accentTint = extensionTint(BrandColors::magenta, dark ? 0.2 : 0.1),
+        .accentTint = argb(BrandColors::magenta, dark ? 0.2 : 0.1),
         .urgent = argb(AppColors::red),
         .coin = argb(AppColors::amber),
         .priceShort = argb(AppColors::lightGrey),
         .free = argb(AppColors::emerald),
-        .freeTint = extensionTint(AppColors::emerald, dark ? 0.2 : 0.12),
+        .freeTint = argb(AppColors::emerald, dark ? 0.2 : 0.12),
         .endCall = argb(AppColors::red),
-        .badgeFill = extensionTint(AppColors::amber, dark ? 0.22 : 0.14),
+        .badgeFill = argb(AppColors::amber, dark ? 0.22 : 0.14),
         .switchBorder = argb(dark ? AppColors::white20 : AppColors::neutral),
         .cardFill = argb(dark ? AppColors::coinCard : AppColors::pageBackground),
         .ringSize = 32,
@@ -66,7 +60,7 @@ ExtensionStyle extensionStyle(bool dark)
         .small = extensionText(12, 500, muted),
         .link = extensionText(14, 600, argb(AppColors::red)),
         .button = extensionText(16, 600, argb(AppColors::white)),
-        .scrim = extensionTint(AppColors::black, 0.6),
+        .scrim = argb(AppColors::black, 0.6),
         .overlayCard = argb(AppColors::white),
         .overlayShadow = argb(AppColors::shadowUmbra),
         .overlayTitleColor = argb(AppColors::darkText),

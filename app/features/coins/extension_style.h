@@ -9,6 +9,8 @@
 // both. The overlay's card is white with dark text in both.
 struct ExtensionStyle {
     QColor panel;
+    // The call behind the panel shows through it blurred by this much (none when 0).
+    double panelBlurSigma;
     QColor handle;
     int panelRadius;
     int sidePadding;

@@ -141,8 +141,7 @@ void ExtensionOptionTile::paintEvent(QPaintEvent*)
     painter.drawEllipse(disc);
     MaterialIcons::paint(painter, disc.adjusted(10, 10, -10, -10), iconFor(m_extension), style.accent);
 
-    double x = disc.right() + 12;
-    x += drawTextAt(painter, style.tileLabel, style.foreground, x, mid, m_label) + 8;
+    const double left = disc.right() + 12;
 
     // The right side, from the edge inwards: chevron, then price or "FREE".
     double right = width() - 12;
@@ -164,16 +163,22 @@ void ExtensionOptionTile::paintEvent(QPaintEvent*)
         MaterialIcons::paint(painter, QRectF(right - w - 22, mid - 9, 18, 18), MaterialIcon::monetization_on, colour);
         right -= w + 30;
     }
-    if (!m_badge.isEmpty()) {
-        const double w = textWidth(style.badge, m_badge) + 14;
-        if (x + w < right) {
-            const QRectF badge(x, mid - 11, w, 22);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(style.badgeFill);
-            painter.drawRoundedRect(badge, 11, 11);
-            drawTextAt(painter, style.badge, style.coin, badge.left() + 7, mid, m_badge);
-        }
+    if (m_badge.isEmpty()) {
+        drawTextAt(painter, style.tileLabel, style.foreground, left, mid, m_label);
+        return;
     }
+    // The badge follows the label where the row has room for both, else it goes under it.
+    const double badgeWidth = textWidth(style.badge, m_badge) + 14;
+    const double labelWidth = textWidth(style.tileLabel, m_label);
+    const bool beside = left + labelWidth + 8 + badgeWidth < right;
+    const double labelMid = beside ? mid : mid - 10;
+    drawTextAt(painter, style.tileLabel, style.foreground, left, labelMid, m_label);
+    const double badgeHeight = beside ? 22 : 18;
+    const QRectF badge(beside ? left + labelWidth + 8 : left, beside ? mid - 11 : mid + 3, badgeWidth, badgeHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.badgeFill);
+    painter.drawRoundedRect(badge, badgeHeight / 2, badgeHeight / 2);
+    drawTextAt(painter, style.badge, style.coin, badge.left() + 7, badge.center().y(), m_badge);
 }
 
 // ---- pill

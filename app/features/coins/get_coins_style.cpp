@@ -15,13 +15,6 @@ TextStyle getCoinsText(double size, int weight, QRgb color, double letterSpacing
         .color = argb(color) };
 }
 
-QColor coinsWithAlpha(QRgb colour, double opacity)
-{
-    QColor c = argb(colour);
-    c.setAlphaF(opacity);
-    return c;
-}
-
 GetCoinsStyle getCoinsStyle()
 {
     return {
@@ -30,14 +23,14 @@ GetCoinsStyle getCoinsStyle()
         .sidePadding = 24,
         .handle = argb(AppColors::white30),
         .accent = argb(BrandColors::magenta),
-        .accentTint = coinsWithAlpha(BrandColors::magenta, 0.18),
+        .accentTint = argb(BrandColors::magenta, 0.18),
         .coin = argb(AppColors::coinGold),
         .foreground = argb(AppColors::white),
         .muted = argb(AppColors::white60),
         .faint = argb(AppColors::white12),
         .cardFill = argb(AppColors::coinCard),
         .cardBorder = argb(AppColors::white8),
-        .highlightFill = coinsWithAlpha(BrandColors::magenta, 0.16),
+        .highlightFill = argb(BrandColors::magenta, 0.16),
         .cardHeight = 76,
         .cardRadius = 16,
         .cardSpacing = 12,
@@ -45,7 +38,7 @@ GetCoinsStyle getCoinsStyle()
         .tileFill = argb(AppColors::white8),
         .priceFill = argb(BrandColors::magenta),
         .error = argb(AppColors::red),
-        .errorBorder = coinsWithAlpha(AppColors::red, 0.5),
+        .errorBorder = argb(AppColors::red, 0.5),
         .fieldFill = argb(AppColors::white8),
         .fieldBorder = argb(AppColors::white20),
         .iconCircle = 72,

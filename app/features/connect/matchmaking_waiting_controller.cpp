@@ -9,7 +9,7 @@
 #include "app/services/api/video_chat_api.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "app/services/connect/video_chat_flow.h"
-#include "app/services/enhanced_notification_service.h"
+#include "app/services/notifications/enhanced_notification_service.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"

@@ -1,10 +1,10 @@
 #include "app/features/intake/intake_icons.h"
 
+#include "packages/design_system/foundation/icon_paths.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 
 #include <cmath>
 #include <numbers>
@@ -15,39 +15,7 @@ constexpr double kStroke = 1.9;
 
 QPainterPath intakeStroked(const QPainterPath& path, double width = kStroke)
 {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path).simplified();
-}
-
-QPainterPath intakeLine(std::initializer_list<QPointF> points)
-{
-    QPainterPath path;
-    bool first = true;
-    for (const QPointF& p : points) {
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    return path;
-}
-
-QPainterPath roundedBox(const QRectF& rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-QPainterPath ellipse(QPointF centre, double rx, double ry)
-{
-    QPainterPath path;
-    path.addEllipse(centre, rx, ry);
-    return path;
+    return IconPaths::stroked(path, width);
 }
 
 // A four-pointed sparkle around centre.
@@ -63,73 +31,65 @@ QPainterPath sparkle(QPointF c, double r)
     return path;
 }
 
-QPainterPath cameraBody()
-{
-    QPainterPath body
-        = intakeLine({ { 3, 8 }, { 3, 19 }, { 21, 19 }, { 21, 8 }, { 16.5, 8 }, { 15, 5.5 }, { 9, 5.5 }, { 7.5, 8 } });
-    body.closeSubpath();
-    return intakeStroked(body).united(intakeStroked(ellipse({ 12, 13 }, 3.6, 3.6)));
-}
-
 QPainterPath glyphPath(IntakeGlyph glyph)
 {
     switch (glyph) {
     case IntakeGlyph::cake:
-        return intakeStroked(roundedBox(QRectF(4, 12, 16, 8), 1.5))
-            .united(intakeStroked(intakeLine({ { 4, 15.5 }, { 8, 14 }, { 12, 15.5 }, { 16, 14 }, { 20, 15.5 } })))
-            .united(intakeStroked(intakeLine({ { 12, 12 }, { 12, 8 } })))
-            .united(ellipse({ 12, 5.4 }, 1.3, 1.7));
+        return intakeStroked(IconPaths::rounded(QRectF(4, 12, 16, 8), 1.5))
+            .united(intakeStroked(IconPaths::polyline({ { 4, 15.5 }, { 8, 14 }, { 12, 15.5 }, { 16, 14 }, { 20, 15.5 } })))
+            .united(intakeStroked(IconPaths::polyline({ { 12, 12 }, { 12, 8 } })))
+            .united(IconPaths::ellipse({ 12, 5.4 }, 1.3, 1.7));
     case IntakeGlyph::globe:
-        return intakeStroked(ellipse({ 12, 12 }, 9, 9))
-            .united(intakeStroked(ellipse({ 12, 12 }, 4, 9)))
-            .united(intakeStroked(intakeLine({ { 3, 12 }, { 21, 12 } })));
+        return intakeStroked(IconPaths::ellipse({ 12, 12 }, 9, 9))
+            .united(intakeStroked(IconPaths::ellipse({ 12, 12 }, 4, 9)))
+            .united(intakeStroked(IconPaths::polyline({ { 3, 12 }, { 21, 12 } })));
     case IntakeGlyph::sparkles:
         return intakeStroked(sparkle({ 10, 13 }, 7)).united(intakeStroked(sparkle({ 18, 5.5 }, 3), 1.6));
     case IntakeGlyph::chatBubble: {
-        QPainterPath bubble = roundedBox(QRectF(3.5, 4, 17, 12.5), 4);
+        QPainterPath bubble = IconPaths::rounded(QRectF(3.5, 4, 17, 12.5), 4);
         bubble = bubble.united([] {
-            QPainterPath tail = intakeLine({ { 7, 15 }, { 6.5, 20 }, { 12, 16 } });
+            QPainterPath tail = IconPaths::polyline({ { 7, 15 }, { 6.5, 20 }, { 12, 16 } });
             tail.closeSubpath();
             return tail;
         }());
         return intakeStroked(bubble);
     }
     case IntakeGlyph::timeline:
-        return intakeStroked(intakeLine({ { 3, 17 }, { 9, 10 }, { 14, 14 }, { 21, 6 } }))
-            .united(ellipse({ 9, 10 }, 1.8, 1.8))
-            .united(ellipse({ 14, 14 }, 1.8, 1.8))
-            .united(ellipse({ 21, 6 }, 1.6, 1.6))
-            .united(ellipse({ 3, 17 }, 1.6, 1.6));
+        return intakeStroked(IconPaths::polyline({ { 3, 17 }, { 9, 10 }, { 14, 14 }, { 21, 6 } }))
+            .united(IconPaths::ellipse({ 9, 10 }, 1.8, 1.8))
+            .united(IconPaths::ellipse({ 14, 14 }, 1.8, 1.8))
+            .united(IconPaths::ellipse({ 21, 6 }, 1.6, 1.6))
+            .united(IconPaths::ellipse({ 3, 17 }, 1.6, 1.6));
     case IntakeGlyph::church: {
-        QPainterPath body = intakeLine({ { 5, 21 }, { 5, 13 }, { 12, 8 }, { 19, 13 }, { 19, 21 } });
+        QPainterPath body = IconPaths::polyline({ { 5, 21 }, { 5, 13 }, { 12, 8 }, { 19, 13 }, { 19, 21 } });
         body.closeSubpath();
         return intakeStroked(body)
-            .united(intakeStroked(intakeLine({ { 12, 8 }, { 12, 2.5 } })))
-            .united(intakeStroked(intakeLine({ { 9.8, 4.5 }, { 14.2, 4.5 } })))
-            .united(intakeStroked(roundedBox(QRectF(10, 16, 4, 5), 1.5)));
+            .united(intakeStroked(IconPaths::polyline({ { 12, 8 }, { 12, 2.5 } })))
+            .united(intakeStroked(IconPaths::polyline({ { 9.8, 4.5 }, { 14.2, 4.5 } })))
+            .united(intakeStroked(IconPaths::rounded(QRectF(10, 16, 4, 5), 1.5)));
     }
     case IntakeGlyph::search:
-        return intakeStroked(ellipse({ 10, 10 }, 6, 6), 2.0)
-            .united(intakeStroked(intakeLine({ { 14.5, 14.5 }, { 20, 20 } }), 2.2));
+        return intakeStroked(IconPaths::ellipse({ 10, 10 }, 6, 6), 2.0)
+            .united(intakeStroked(IconPaths::polyline({ { 14.5, 14.5 }, { 20, 20 } }), 2.2));
     case IntakeGlyph::expandMore:
-        return intakeStroked(intakeLine({ { 6.5, 9.5 }, { 12, 15 }, { 17.5, 9.5 } }), 2.0);
+        return intakeStroked(IconPaths::polyline({ { 6.5, 9.5 }, { 12, 15 }, { 17.5, 9.5 } }), 2.0);
     case IntakeGlyph::expandLess:
-        return intakeStroked(intakeLine({ { 6.5, 14.5 }, { 12, 9 }, { 17.5, 14.5 } }), 2.0);
+        return intakeStroked(IconPaths::polyline({ { 6.5, 14.5 }, { 12, 9 }, { 17.5, 14.5 } }), 2.0);
     case IntakeGlyph::camera:
-        return cameraBody();
+        return IconPaths::camera(kStroke);
     case IntakeGlyph::addPhoto:
-        return cameraBody()
-            .subtracted(ellipse({ 19.5, 6 }, 4.5, 4.5))
-            .united(intakeStroked(intakeLine({ { 19.5, 2.5 }, { 19.5, 9.5 } }), 2.0))
-            .united(intakeStroked(intakeLine({ { 16, 6 }, { 23, 6 } }), 2.0));
+        return IconPaths::camera(kStroke)
+            .subtracted(IconPaths::ellipse({ 19.5, 6 }, 4.5, 4.5))
+            .united(intakeStroked(IconPaths::polyline({ { 19.5, 2.5 }, { 19.5, 9.5 } }), 2.0))
+            .united(intakeStroked(IconPaths::polyline({ { 16, 6 }, { 23, 6 } }), 2.0));
     case IntakeGlyph::photoLibrary:
-        return intakeStroked(roundedBox(QRectF(7, 3, 14, 14), 2))
-            .united(intakeStroked(intakeLine({ { 3, 7 }, { 3, 21 }, { 17, 21 } })))
+        return intakeStroked(IconPaths::rounded(QRectF(7, 3, 14, 14), 2))
+            .united(intakeStroked(IconPaths::polyline({ { 3, 7 }, { 3, 21 }, { 17, 21 } })))
             .united(
-                intakeStroked(intakeLine({ { 9, 14.5 }, { 12.5, 10.5 }, { 15, 13 }, { 16.5, 11.5 }, { 19, 14.5 } })));
+                intakeStroked(IconPaths::polyline({ { 9, 14.5 }, { 12.5, 10.5 }, { 15, 13 }, { 16.5, 11.5 }, { 19, 14.5 } })));
     case IntakeGlyph::arrowForward:
-        return intakeStroked(intakeLine({ { 4, 12 }, { 19.5, 12 } }), 2.0)
-            .united(intakeStroked(intakeLine({ { 13, 5.5 }, { 19.5, 12 }, { 13, 18.5 } }), 2.0));
+        return intakeStroked(IconPaths::polyline({ { 4, 12 }, { 19.5, 12 } }), 2.0)
+            .united(intakeStroked(IconPaths::polyline({ { 13, 5.5 }, { 19.5, 12 }, { 13, 18.5 } }), 2.0));
     }
     return {};
 }
@@ -188,4 +148,9 @@ void IntakeGlyphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     IntakeIcons::paint(painter, QRectF(rect()), m_glyph, m_color);
+}
+
+QPainterPath IntakeIcons::path(IntakeGlyph glyph)
+{
+    return glyphPath(glyph);
 }

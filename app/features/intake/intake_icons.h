@@ -3,6 +3,7 @@
 #include "app/features/intake/intake_question.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QWidget>
 
 class QPainter;
@@ -29,6 +30,8 @@ enum class IntakeGlyph {
 class IntakeIcons {
 public:
     static void paint(QPainter& painter, const QRectF& rect, IntakeGlyph glyph, const QColor& color);
+    // The glyph's outline on the 24-unit grid.
+    static QPainterPath path(IntakeGlyph glyph);
     // The picture of a question's icon (the person is the shared icon set's).
     static void paint(QPainter& painter, const QRectF& rect, IntakeIcon icon, const QColor& color);
 };

@@ -122,6 +122,10 @@ IntakeProfilePicturePage::IntakeProfilePicturePage(IntakePageActions actions, QW
     m_mainButton
         = IntakePageKit::primaryButton(m_style, QStringLiteral("Add Photo"), [this] { showImageSourceDialog(); });
     m_mainButton->setObjectName(QStringLiteral("intakeAddPhoto"));
+    FilledButton::Style mainLook = m_mainButton->buttonStyle();
+    mainLook.icon = IntakeIcons::path(IntakeGlyph::addPhoto);
+    mainLook.iconSize = 22;
+    m_mainButton->setButtonStyle(mainLook);
     body->addWidget(m_mainButton);
     FilledButton::Style laterLook;
     laterLook.fill = Qt::transparent;

@@ -3,6 +3,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/features/intake/intake_icons.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/material_icons.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
@@ -123,7 +124,22 @@ IntakeSelectPage::IntakeSelectPage(const QString& title, const QString& infoText
     m_infoText = new StyledText(infoText, m_style.info.withColor(m_style.onPageDim));
     m_infoText->setObjectName(QStringLiteral("intakeInfoText"));
     m_infoText->hide();
+    auto* infoOpacity = new QGraphicsOpacityEffect(m_infoText);
+    infoOpacity->setOpacity(0);
+    m_infoText->setGraphicsEffect(infoOpacity);
     inInfo->addWidget(m_infoText);
+    // The explanation fades and grows in together, and back out, over 200 ms.
+    m_infoFade = new AnimationController(200, this);
+    connect(m_infoFade, &AnimationController::valueChanged, this, [this, infoOpacity](double value) {
+        infoOpacity->setOpacity(value);
+        const int full = m_infoText->hasHeightForWidth() ? m_infoText->heightForWidth(m_infoText->width())
+                                                         : m_infoText->sizeHint().height();
+        m_infoText->setMaximumHeight(value >= 1.0 ? QWIDGETSIZE_MAX : qRound(full * value));
+    });
+    connect(m_infoFade, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
+        if (status == AnimationController::Status::dismissed)
+            m_infoText->hide();
+    });
     body->addWidget(info);
 
     auto* searchBox = new QWidget;
@@ -235,5 +251,11 @@ void IntakeSelectPage::toggleInfo()
 {
     m_infoExpanded = !m_infoExpanded;
     m_infoChevron->setGlyph(m_infoExpanded ? IntakeGlyph::expandLess : IntakeGlyph::expandMore);
-    m_infoText->setVisible(m_infoExpanded);
+    if (m_infoExpanded) {
+        m_infoText->setMaximumHeight(0);
+        m_infoText->show();
+        m_infoFade->forward();
+    } else {
+        m_infoFade->reverse();
+    }
 }

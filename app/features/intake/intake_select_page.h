@@ -50,4 +50,5 @@ private:
     QWidget* m_backRow = nullptr;
     QWidget* m_infoText = nullptr;
     class IntakeGlyphView* m_infoChevron = nullptr;
+    class AnimationController* m_infoFade = nullptr;
 };

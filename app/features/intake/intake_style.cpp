@@ -14,13 +14,6 @@ TextStyle intakeText(double size, int weight, const QColor& color, double height
     };
 }
 
-QColor intakeAlpha(QRgb colour, double opacity)
-{
-    QColor c = argb(colour);
-    c.setAlphaF(opacity);
-    return c;
-}
-
 } // namespace
 
 IntakeStyle IntakeStyle::current()
@@ -103,7 +96,7 @@ IntakeStyle IntakeStyle::current()
         .avatarRingSize = 180,
         .avatarRing = argb(AppColors::white50),
         .avatarFill = argb(AppColors::white20),
-        .avatarVeil = intakeAlpha(AppColors::black, 0.5),
+        .avatarVeil = argb(AppColors::black, 0.5),
         .badgeFill = white,
         .badgeIcon = magenta,
         .avatarCaption = intakeText(15, 500, argb(AppColors::white96)),
@@ -116,7 +109,7 @@ IntakeStyle IntakeStyle::current()
         .sheetTitle = intakeText(18, 600, TalvioTheme::textPrimary()),
         .entryTitle = intakeText(16, 600, TalvioTheme::textPrimary()),
         .entrySubtitle = intakeText(13, 400, TalvioTheme::textSecondary()),
-        .entryIconTint = intakeAlpha(BrandColors::magenta, dark ? 0.25 : 0.1),
+        .entryIconTint = argb(BrandColors::magenta, dark ? 0.25 : 0.1),
         .entryIcon = dark ? argb(BrandColors::pink) : magenta,
         .sheetRadius = 24,
     };

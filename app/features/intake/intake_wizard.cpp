@@ -10,7 +10,7 @@
 #include "app/features/intake/intake_radio_page.h"
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_style.h"
-#include "app/screens/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/account/notification_permission_screen.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock.h"

@@ -8,6 +8,7 @@
 #include "app/features/profile/profile_edit_views.h"
 #include "app/features/profile/radial_glow.h"
 #include "app/widgets/clear_scroll_area.h"
+#include "app/widgets/centered_title_bar.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -100,24 +101,7 @@ ProfileEditScreen::ProfileEditScreen(QWidget* parent)
     auto* content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
-    auto* bar = new QWidget(m_content);
-    bar->setFixedHeight(56);
-    auto* back = new RoundIconButton(
-        MaterialIcon::arrow_back_ios_new, 20, 44, s.headerIcon,
-        [this] {
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->pop();
-        },
-        bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->move(8, 6);
-    auto* title = new StyledText(QStringLiteral("Edit Profile"), s.title, bar);
-    title->setAlignment(Qt::AlignCenter);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(60, 0, 60, 0);
-    barLayout->addWidget(title);
-    back->raise();
-    content->addWidget(bar);
+    content->addWidget(new CenteredTitleBar(QStringLiteral("Edit Profile"), s.title, s.headerIcon, m_content));
 
     auto* scroll = new QScrollArea(m_content);
     auto* column = new QWidget;

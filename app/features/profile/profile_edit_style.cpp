@@ -12,13 +12,6 @@ TextStyle profileText(double size, int weight, const QColor& color)
     return TextStyle { FontFamilies::poppins, size, weight, 0.0, 0.0, color };
 }
 
-QColor profileAlpha(QRgb rgb, double alpha)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 ProfileEditStyle profileEditStyle()
 {
     const bool dark = TalvioTheme::isDark();
@@ -44,7 +37,7 @@ ProfileEditStyle profileEditStyle()
         .cardBorder = TalvioTheme::cardBorder(),
         .cardRadius = 20,
         .complete = argb(AppColors::emerald),
-        .completeTint = profileAlpha(AppColors::emerald, 0.08),
+        .completeTint = argb(AppColors::emerald, 0.08),
         .gaugeTrack = TalvioTheme::faintFill(),
         .cardTitle = profileText(15, 600, primary),
         .cardLine = profileText(12, 400, secondary),
@@ -77,8 +70,8 @@ ProfileEditStyle profileEditStyle()
         .sheetBody = profileText(14, 400, primary),
         .optionFill = TalvioTheme::faintFill(),
         .removeText = argb(AppColors::red),
-        .currentTint = profileAlpha(AppColors::red, 0.10),
-        .newTint = profileAlpha(AppColors::emerald, 0.10),
+        .currentTint = argb(AppColors::red, 0.10),
+        .newTint = argb(AppColors::emerald, 0.10),
         .snackFailure = argb(AppColors::red),
         .snackBioFailure = argb(AppColors::lightRed),
         .snackSuccess = argb(BrandColors::magenta),

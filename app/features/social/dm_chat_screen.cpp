@@ -2,12 +2,12 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_message_overlay.h"
-#include "app/screens/connect/party_lobby_screen.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -105,12 +104,13 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
             if (Navigator* navigator = Navigator::of(this))
                 navigator->push(new PartyLobbyScreen(intent, partyId));
         });
+    // Whether the reader was at the end is read before new rows lengthen the list.
+    connect(
+        m_controller->model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_wasAtEnd = isAtEnd(); });
+    connect(m_controller->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_wasAtEnd = isAtEnd(); });
     connect(m_controller->model(), &DmMessageModel::messagesAdded, this, &DmChatScreen::onMessagesAdded);
     connect(m_controller->model(), &QAbstractItemModel::modelReset, this, &DmChatScreen::applyState);
     connect(m_controller->model(), &QAbstractItemModel::rowsInserted, this, &DmChatScreen::applyState);
-    // A row that changed may have changed height (an edit, a reaction, a card's footer).
-    connect(m_controller->model(), &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& topLeft) { emit m_delegate->sizeHintChanged(topLeft); });
     connect(m_scroll, &AnimationController::valueChanged, this, [this](double value) {
         QScrollBar* bar = m_list->verticalScrollBar();
         bar->setValue(m_scrollFrom + int((bar->maximum() - m_scrollFrom) * Curves::easeOut.transform(value)));
@@ -204,14 +204,8 @@ QWidget* DmChatScreen::buildListArea()
     m_delegate->setStyle(m_style);
     m_delegate->setContact(args.contactName, args.contactAvatar);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setMouseTracking(true);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->verticalScrollBar()->setSingleStep(24);
     connect(m_delegate, &DmMessageDelegate::actionTriggered, this,
         [this](const QString& id, DmMessageDelegate::Action action, const QString& argument) {
@@ -419,6 +413,11 @@ bool DmChatScreen::isAtEnd() const
     return bar->value() >= bar->maximum() - 4;
 }
 
+bool DmChatScreen::isScrolling() const
+{
+    return m_scroll->isAnimating();
+}
+
 void DmChatScreen::scrollToBottom()
 {
     // After the next frame, when the new rows have their place.
@@ -434,7 +433,7 @@ void DmChatScreen::scrollToBottom()
 void DmChatScreen::onMessagesAdded(int, bool atEnd)
 {
     // A reader looking at older messages keeps their place.
-    if (atEnd && isAtEnd())
+    if (atEnd && m_wasAtEnd)
         scrollToBottom();
 }
 

@@ -11,7 +11,7 @@ class DmIconButton;
 class DmMessageDelegate;
 class QLabel;
 class QLineEdit;
-class QListView;
+class DmMessageListView;
 class QStackedWidget;
 
 // One direct conversation, one-to-one or group: the header, the search bar, the list of
@@ -36,13 +36,15 @@ public:
     const Args args;
 
     DmConversationController* controller() const { return m_controller; }
-    QListView* listView() const { return m_list; }
+    DmMessageListView* listView() const { return m_list; }
     DmMessageDelegate* delegate() const { return m_delegate; }
     QLineEdit* input() const { return m_input; }
     QLineEdit* searchField() const { return m_searchField; }
     DmIconButton* actionButton() const { return m_actionButton; }
     // The list's vertical position is at its end.
     bool isAtEnd() const;
+    // The list is scrolling to its end.
+    bool isScrolling() const;
 
     // The long-press sheet of a message, as a long press opens it.
     void showMessageActionMenu(const QString& messageId);
@@ -75,7 +77,7 @@ private:
     QLabel* m_notice = nullptr;
     QStackedWidget* m_listStack = nullptr;
     CircularProgressIndicator* m_loading = nullptr;
-    QListView* m_list = nullptr;
+    DmMessageListView* m_list = nullptr;
     QWidget* m_empty = nullptr;
     DmIconButton* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;
@@ -88,4 +90,6 @@ private:
     // Distance from the bottom to hold while an older page comes in above.
     std::optional<int> m_keepFromBottom;
     bool m_started = false;
+    // The list was at its end before the rows that came in last.
+    bool m_wasAtEnd = true;
 };

@@ -12,13 +12,6 @@ TextStyle dmText(double size, int weight, const QColor& color)
     return TextStyle { .fontFamily = FontFamilies::poppins, .fontSize = size, .fontWeight = weight, .color = color };
 }
 
-QColor dmAlpha(QRgb rgb, double opacity)
-{
-    QColor color = argb(rgb);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 } // namespace
 
 DmChatStyle DmChatStyle::current()
@@ -57,7 +50,7 @@ DmChatStyle DmChatStyle::current()
         .otherText = dmText(15, 400, primary),
         .otherFill = TalvioTheme::cardBg(),
         .otherBorder = TalvioTheme::cardBorder(),
-        .ownShadow = dmAlpha(BrandColors::magenta, dark ? 0.35 : 0.22),
+        .ownShadow = argb(BrandColors::magenta, dark ? 0.35 : 0.22),
         .editedMark = TextStyle { dmText(11, 400, secondary) },
         .ownEditedMark = argb(AppColors::white70),
 
@@ -66,7 +59,7 @@ DmChatStyle DmChatStyle::current()
         .chipGap = 6,
         .chipFill = TalvioTheme::cardBg(),
         .chipBorder = TalvioTheme::cardBorder(),
-        .chipMineFill = dmAlpha(BrandColors::magenta, 0.15),
+        .chipMineFill = argb(BrandColors::magenta, 0.15),
         .chipCount = dmText(12, 600, secondary),
 
         .cardWidth = 264,

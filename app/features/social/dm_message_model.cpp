@@ -63,16 +63,18 @@ DmMessageModel::Row DmMessageModel::row(int row) const
 
 std::optional<DMMessage> DmMessageModel::message(const QString& messageId) const
 {
-    const auto found = m_indexById.constFind(messageId);
-    if (found == m_indexById.constEnd())
+    const QHash<QString, int>& ids = indexById();
+    const auto found = ids.constFind(messageId);
+    if (found == ids.constEnd())
         return std::nullopt;
     return m_messages[*found];
 }
 
 int DmMessageModel::rowOf(const QString& messageId) const
 {
-    const auto found = m_indexById.constFind(messageId);
-    return found == m_indexById.constEnd() ? -1 : int(m_rows.indexOf(*found));
+    const QHash<QString, int>& ids = indexById();
+    const auto found = ids.constFind(messageId);
+    return found == ids.constEnd() ? -1 : int(m_rows.indexOf(*found));
 }
 
 void DmMessageModel::setCurrentUserId(std::optional<QString> userId)
@@ -107,9 +109,10 @@ int DmMessageModel::merge(const QList<DMMessage>& messages)
     // Those listed already take the stored version; the rest go in at their place.
     QList<DMMessage> fresh;
     QSet<QString> seen;
+    const QHash<QString, int>& ids = indexById();
     for (const DMMessage& message : messages) {
-        const auto found = m_indexById.constFind(message.messageId);
-        if (found == m_indexById.constEnd()) {
+        const auto found = ids.constFind(message.messageId);
+        if (found == ids.constEnd()) {
             if (!seen.contains(message.messageId)) {
                 seen.insert(message.messageId);
                 fresh.append(message);
@@ -145,7 +148,7 @@ int DmMessageModel::merge(const QList<DMMessage>& messages)
 
 bool DmMessageModel::addLive(const DMMessage& message)
 {
-    if (m_indexById.contains(message.messageId))
+    if (indexById().contains(message.messageId))
         return false;
     const int at = insertionIndex(message);
     if (at != m_messages.size()) {
@@ -157,7 +160,8 @@ bool DmMessageModel::addLive(const DMMessage& message)
         m_lowered.append(message.content.toLower());
     m_revisions.append(++m_revision);
     m_cards.append(dmIsCard(message));
-    m_indexById.insert(message.messageId, at);
+    if (!m_indexStale)
+        m_indexById.insert(message.messageId, at);
     noteClipAnswer(message);
     if (matches(at)) {
         const int row = int(m_rows.size());
@@ -174,8 +178,9 @@ bool DmMessageModel::addLive(const DMMessage& message)
 
 bool DmMessageModel::update(const QString& messageId, const std::function<void(DMMessage&)>& change)
 {
-    const auto found = m_indexById.constFind(messageId);
-    if (found == m_indexById.constEnd())
+    const QHash<QString, int>& ids = indexById();
+    const auto found = ids.constFind(messageId);
+    if (found == ids.constEnd())
         return false;
     const int at = *found;
     change(m_messages[at]);
@@ -271,17 +276,29 @@ void DmMessageModel::rebuildRows()
 
 void DmMessageModel::refreshIndexes()
 {
-    m_indexById.clear();
-    m_indexById.reserve(m_messages.size());
     if (m_revisions.size() != m_messages.size()) {
+        m_revisions.reserve(m_messages.size());
+        m_cards.reserve(m_messages.size());
         for (const DMMessage& message : std::as_const(m_messages)) {
             m_revisions.append(++m_revision);
             m_cards.append(dmIsCard(message));
             noteClipAnswer(message);
         }
     }
-    for (int i = 0; i < m_messages.size(); ++i)
-        m_indexById.insert(m_messages[i].messageId, i);
+    // Made at the next look-up by id, so a load leaves it to the first live message or edit.
+    m_indexById.clear();
+    m_indexStale = true;
+}
+
+const QHash<QString, int>& DmMessageModel::indexById() const
+{
+    if (m_indexStale) {
+        m_indexById.reserve(m_messages.size());
+        for (int i = 0; i < m_messages.size(); ++i)
+            m_indexById.insert(m_messages[i].messageId, i);
+        m_indexStale = false;
+    }
+    return m_indexById;
 }
 
 void DmMessageModel::lowerAll()

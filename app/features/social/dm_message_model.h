@@ -83,6 +83,7 @@ signals:
 private:
     void rebuildRows();
     void refreshIndexes();
+    const QHash<QString, int>& indexById() const;
     void lowerAll();
     void noteClipAnswer(const DMMessage& message);
     int insertionIndex(const DMMessage& message) const;
@@ -97,7 +98,9 @@ private:
     QList<quint64> m_revisions;
     // Whether each message is a card whose state lives in the model, read for every row laid out.
     QList<bool> m_cards;
-    QHash<QString, int> m_indexById;
+    // Message id → index into m_messages; rebuilt on the first look-up after a load or merge.
+    mutable QHash<QString, int> m_indexById;
+    mutable bool m_indexStale = false;
     // Indices into m_messages of the rows shown.
     QList<int> m_rows;
     QString m_query;

@@ -6,7 +6,8 @@
 class ConnectHomeScreenV2 : public PlaceholderScreen {
 public:
     explicit ConnectHomeScreenV2(bool isActive, QWidget* parent = nullptr)
-        : PlaceholderScreen(QStringLiteral("Connect"), parent)
+        : PlaceholderScreen(QStringLiteral("Connect"),
+            QStringLiteral("Meet new people in short video calls: pick an intention and start here."), parent)
         , isActive(isActive)
     {
     }

@@ -14,7 +14,7 @@ void sessionServiceLog(const QString& line)
 } // namespace
 
 QCoro::Task<std::optional<SessionsResponse>> SessionService::getPastSessions(
-    QString userId, std::optional<QString> token)
+    QString userId, std::optional<QString> token, std::optional<Page> page)
 {
     try {
         const QString valid = co_await AuthenticationService::validateAndRefreshToken(token);
@@ -22,7 +22,11 @@ QCoro::Task<std::optional<SessionsResponse>> SessionService::getPastSessions(
             sessionServiceLog(QStringLiteral("No valid token for the past sessions"));
             co_return std::nullopt;
         }
-        const QueryParams query = { { QStringLiteral("user_id"), userId } };
+        QueryParams query = { { QStringLiteral("user_id"), userId } };
+        if (page) {
+            query.append({ QStringLiteral("offset"), QString::number(page->offset) });
+            query.append({ QStringLiteral("limit"), QString::number(page->limit) });
+        }
         const std::function<QCoro::Task<HttpResponse>()> request
             = [valid, query] { return makeGetRequest(QStringLiteral("getPastSessions"), valid, query); };
         const HttpResponse response = co_await retryRequest<HttpResponse>(request);

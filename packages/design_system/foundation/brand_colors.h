@@ -9,6 +9,14 @@ inline QColor argb(QRgb value)
     return QColor::fromRgba(value);
 }
 
+// The colour at the given opacity (0 to 1), whatever alpha value carries.
+inline QColor argb(QRgb value, double opacity)
+{
+    QColor color = QColor::fromRgba(value);
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
 // A colour as a style sheet writes it, with its alpha (#AARRGGBB).
 inline QString cssColor(const QColor& color)
 {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 FilledButton::FilledButton(const QString& label, std::function<void()> onPressed, const Style& style, QWidget* parent)
@@ -67,11 +68,34 @@ QColor FilledButton::currentForeground() const
     return isEnabled() ? m_style.foreground : m_style.disabledForeground;
 }
 
+QString FilledButton::shownLabel() const
+{
+    return m_loading ? m_style.loadingLabel : text();
+}
+
+double FilledButton::leadWidth() const
+{
+    const bool labelled = !shownLabel().isEmpty();
+    if (m_loading)
+        return m_style.loaderSize + (labelled ? m_style.iconSpacing : 0.0);
+    return m_style.icon.isEmpty() ? 0.0 : m_style.iconSize + (labelled ? m_style.iconSpacing : 0.0);
+}
+
 QSize FilledButton::sizeHint() const
 {
-    TextPainter label(text(), m_style.label);
-    label.layout();
-    const double content = m_loading ? m_style.loaderSize : label.size().width();
+    // Sized for the wider of its two faces, so that loading does not move its neighbours.
+    const auto faceWidth = [this](bool loading) {
+        const QString shown = loading ? m_style.loadingLabel : text();
+        TextPainter label(shown, m_style.label);
+        label.layout();
+        const double labelWidth = shown.isEmpty() ? 0.0 : label.size().width();
+        const double spacing = shown.isEmpty() ? 0.0 : m_style.iconSpacing;
+        if (loading)
+            return m_style.loaderSize + spacing + labelWidth;
+        return (m_style.icon.isEmpty() ? 0.0 : m_style.iconSize + spacing) + labelWidth;
+    };
+    const double content = m_style.loadingLabel.isEmpty() ? faceWidth(m_loading)
+                                                           : std::max(faceWidth(false), faceWidth(true));
     return QSize(static_cast<int>(std::ceil(content + 2 * m_style.horizontalPadding)),
         static_cast<int>(std::ceil(m_style.height)));
 }
@@ -88,15 +112,26 @@ void FilledButton::refresh()
     setSizePolicy(m_style.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_ink->setColor(m_style.foreground);
     m_loader->setVisible(m_loading);
-    m_loader->move((width() - m_loader->width()) / 2, (height() - m_loader->height()) / 2);
+    placeLoader();
     updateGeometry();
     update();
+}
+
+void FilledButton::placeLoader()
+{
+    double left = (width() - m_loader->width()) / 2.0;
+    if (!m_style.loadingLabel.isEmpty()) {
+        TextPainter label(m_style.loadingLabel, m_style.label);
+        label.layout();
+        left = (width() - leadWidth() - label.size().width()) / 2.0;
+    }
+    m_loader->move(static_cast<int>(std::lround(left)), (height() - m_loader->height()) / 2);
 }
 
 void FilledButton::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    m_loader->move((width() - m_loader->width()) / 2, (height() - m_loader->height()) / 2);
+    placeLoader();
 }
 
 void FilledButton::paintEvent(QPaintEvent*)
@@ -107,10 +142,21 @@ void FilledButton::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
     painter.fillPath(shape, currentFill());
     m_ink->paint(painter, shape);
-    if (m_loading)
+    const QString shown = shownLabel();
+    if (shown.isEmpty() && (m_loading || m_style.icon.isEmpty()))
         return;
-    TextPainter label(text(), m_style.label.withColor(currentForeground()), 1);
+    TextPainter label(shown, m_style.label.withColor(currentForeground()), 1);
     label.layout();
-    const QSizeF size = label.size();
-    label.paint(painter, QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0));
+    const QSizeF size = shown.isEmpty() ? QSizeF() : label.size();
+    const double lead = leadWidth();
+    const double left = (width() - lead - size.width()) / 2.0;
+    if (!m_loading && !m_style.icon.isEmpty()) {
+        painter.save();
+        painter.translate(left, (height() - m_style.iconSize) / 2.0);
+        painter.scale(m_style.iconSize / 24.0, m_style.iconSize / 24.0);
+        painter.fillPath(m_style.icon, currentForeground());
+        painter.restore();
+    }
+    if (!shown.isEmpty())
+        label.paint(painter, QPointF(left + lead, (height() - size.height()) / 2.0));
 }

@@ -3,14 +3,16 @@
 #include "packages/design_system/foundation/text_style.h"
 
 #include <QAbstractButton>
+#include <QPainterPath>
 
 #include <functional>
 
 class CircularProgressIndicator;
 class InkResponse;
 
-// A rounded button with a label, or a busy ring in its place while loading. It is enabled only
-// with an action, while not loading and not disabled; a disabled button takes no taps.
+// A rounded button with a label (after an icon, if it has one), or a busy ring in its place while
+// loading (before a loading label, if it has one). It is enabled only with an action, while not
+// loading and not disabled; a disabled button takes no taps.
 class FilledButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +31,12 @@ public:
         bool fullWidth = false;
         // A light haptic tap before the action.
         bool haptic = false;
+        // An icon on the 24-unit grid before the label, iconSize square, iconSpacing apart.
+        QPainterPath icon {};
+        double iconSize = 18.0;
+        double iconSpacing = 8.0;
+        // What the button says beside its busy ring while loading; nothing leaves the ring alone.
+        QString loadingLabel {};
     };
 
     FilledButton(const QString& label, std::function<void()> onPressed, const Style& style, QWidget* parent = nullptr);
@@ -56,6 +64,10 @@ protected:
 
 private:
     void refresh();
+    void placeLoader();
+    // The label shown now, and the width of what leads it (icon or ring) with its spacing.
+    QString shownLabel() const;
+    double leadWidth() const;
 
     std::function<void()> m_onPressed;
     Style m_style;

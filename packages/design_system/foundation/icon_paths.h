@@ -39,6 +39,13 @@ inline QPainterPath circle(QPointF centre, double radius)
     return path;
 }
 
+inline QPainterPath ellipse(QPointF centre, double rx, double ry)
+{
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    return path;
+}
+
 inline QPainterPath ring(QPointF centre, double radius, double width)
 {
     return circle(centre, radius + width / 2).subtracted(circle(centre, radius - width / 2));
@@ -49,6 +56,15 @@ inline QPainterPath rounded(const QRectF& rect, double radius)
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
+}
+
+// A camera body with its lens, outlined with strokes of the given width.
+inline QPainterPath camera(double stroke)
+{
+    QPainterPath body
+        = polyline({ { 3, 8 }, { 3, 19 }, { 21, 19 }, { 21, 8 }, { 16.5, 8 }, { 15, 5.5 }, { 9, 5.5 }, { 7.5, 8 } });
+    body.closeSubpath();
+    return stroked(body, stroke).united(stroked(circle({ 12, 13 }, 3.6), stroke));
 }
 
 } // namespace IconPaths

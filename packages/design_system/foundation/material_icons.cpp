@@ -28,6 +28,21 @@ QPainterPath exclamation(double top, double bottom, double dotY, double width)
     return mark.united(circle({ 12, dotY }, width * 0.62));
 }
 
+// A bell: the dome over a flared rim, the clapper below and the knob on top.
+QPainterPath bellShape()
+{
+    QPainterPath bell;
+    bell.moveTo(5.0, 17.0);
+    bell.lineTo(6.6, 15.2);
+    bell.lineTo(6.6, 10.6);
+    bell.cubicTo(6.6, 7.3, 8.8, 5.0, 12.0, 5.0);
+    bell.cubicTo(15.2, 5.0, 17.4, 7.3, 17.4, 10.6);
+    bell.lineTo(17.4, 15.2);
+    bell.lineTo(19.0, 17.0);
+    bell.closeSubpath();
+    return bell.united(circle({ 12, 19.4 }, 1.9)).united(circle({ 12, 4.2 }, 1.3));
+}
+
 QPainterPath filledTriangle()
 {
     QPainterPath path = polyline({ { 12, 3.6 }, { 21.6, 20.2 }, { 2.4, 20.2 } });
@@ -343,22 +358,11 @@ QPainterPath pathFor(MaterialIcon icon)
     }
     case MaterialIcon::remove_circle_outline:
         return ring({ 12, 12 }, 9.0, 2.0).united(stroked(polyline({ { 7.5, 12 }, { 16.5, 12 } }), 2.0));
-    case MaterialIcon::notifications_active: {
-        // A bell: the dome over a flared rim, the clapper below, and a ring of sound on each side.
-        QPainterPath bell;
-        bell.moveTo(5.0, 17.0);
-        bell.lineTo(6.6, 15.2);
-        bell.lineTo(6.6, 10.6);
-        bell.cubicTo(6.6, 7.3, 8.8, 5.0, 12.0, 5.0);
-        bell.cubicTo(15.2, 5.0, 17.4, 7.3, 17.4, 10.6);
-        bell.lineTo(17.4, 15.2);
-        bell.lineTo(19.0, 17.0);
-        bell.closeSubpath();
-        return bell.united(circle({ 12, 19.4 }, 1.9))
-            .united(circle({ 12, 4.2 }, 1.3))
+    case MaterialIcon::notifications_active:
+        // The bell with a ring of sound on each side.
+        return bellShape()
             .united(arc(QRectF(1.6, 4.4, 7.0, 9.0), 110, 70, 1.6))
             .united(arc(QRectF(15.4, 4.4, 7.0, 9.0), 0, 70, 1.6));
-    }
     case MaterialIcon::language: {
         // A globe: the outline, the equator, two parallels and the meridian's two arcs.
         QPainterPath lines = polyline({ { 3.4, 12 }, { 20.6, 12 } });
@@ -485,6 +489,32 @@ QPainterPath pathFor(MaterialIcon icon)
     case MaterialIcon::schedule:
         return ring({ 12.0, 12.0 }, 9.0, 1.9)
             .united(stroked(polyline({ { 12.0, 7.0 }, { 12.0, 12.0 }, { 15.5, 14.0 } }), 1.9));
+    case MaterialIcon::notifications:
+        return bellShape();
+    case MaterialIcon::notifications_off: {
+        // The bell crossed out: a gap cut along the diagonal, the stroke laid in it.
+        const QPainterPath diagonal = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return bellShape().subtracted(stroked(diagonal, 4.2)).united(stroked(diagonal, 1.8));
+    }
+    case MaterialIcon::insights: {
+        // A rising line through four dots, with a sparkle above.
+        const std::initializer_list<QPointF> points { { 3.5, 17.5 }, { 8.5, 11.5 }, { 13.0, 15.0 }, { 20.5, 7.0 } };
+        QPainterPath path = stroked(polyline(points), 1.8);
+        for (const QPointF& point : points)
+            path = path.united(circle(point, 2.0));
+        QPainterPath sparkle = polyline({ { 15.5, 2.5 }, { 16.3, 4.7 }, { 18.5, 5.5 }, { 16.3, 6.3 }, { 15.5, 8.5 },
+            { 14.7, 6.3 }, { 12.5, 5.5 }, { 14.7, 4.7 } });
+        sparkle.closeSubpath();
+        return path.united(sparkle);
+    }
+    case MaterialIcon::announcement: {
+        // A speech bubble with an exclamation mark cut out of it.
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(3.0, 3.0, 18.0, 14.0), 2.0, 2.0);
+        QPainterPath tail = polyline({ { 5.5, 16.0 }, { 4.0, 21.0 }, { 10.0, 16.0 } });
+        tail.closeSubpath();
+        return bubble.united(tail).subtracted(exclamation(5.8, 11.2, 13.8, 1.9));
+    }
     }
     return {};
 }
@@ -598,6 +628,14 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("local_offer");
     case MaterialIcon::schedule:
         return QStringLiteral("schedule");
+    case MaterialIcon::notifications:
+        return QStringLiteral("notifications");
+    case MaterialIcon::notifications_off:
+        return QStringLiteral("notifications_off");
+    case MaterialIcon::insights:
+        return QStringLiteral("insights");
+    case MaterialIcon::announcement:
+        return QStringLiteral("announcement");
     }
     return {};
 }

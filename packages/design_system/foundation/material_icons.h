@@ -61,10 +61,14 @@ enum class MaterialIcon {
     menu_book,
     local_offer,
     schedule,
+    notifications,
+    notifications_off,
+    insights,
+    announcement,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::schedule;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::announcement;
 
 class MaterialIcons {
 public:

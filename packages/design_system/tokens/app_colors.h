@@ -21,6 +21,11 @@ struct AppColors {
 
     static constexpr QRgb white = 0xFFFFFFFF;
     static constexpr QRgb black = 0xFF000000;
+    // The call results' connection blue, indigo and light indigo, and white at 54 %.
+    static constexpr QRgb connectionBlue = 0xFF3B82F6;
+    static constexpr QRgb indigo = 0xFF6366F1;
+    static constexpr QRgb lightIndigo = 0xFF818CF8;
+    static constexpr QRgb white54 = 0x8AFFFFFF;
     static constexpr QRgb surface = white;
 
     // The greys of the light palette.
@@ -63,6 +68,8 @@ struct AppColors {
     // Coins and the page behind a payment's result, dark at any hour.
     static constexpr QRgb coinGold = 0xFFF5B942;
     static constexpr QRgb nightPage = 0xFF0D0D0D;
+    // The signed-in shell's tab track at night.
+    static constexpr QRgb midnightNavy = 0xFF1A1A2E;
     // The get-coins sheet's panel and its plain pack cards.
     static constexpr QRgb coinSheet = 0xFF161618;
     static constexpr QRgb coinCard = 0xFF222226;
@@ -160,4 +167,16 @@ struct AppColors {
     static constexpr QRgb bannedNight = 0xFF111116;
     static constexpr QRgb bannedNightPlum = 0xFF1E0C16;
     static constexpr QRgb dialogGreyText = 0xFF4B5563;
+
+    // The companion chat: the user's bubble's light end, the microphone while it transcribes, the
+    // companion bubble's pale-blue rim, the loading overlay's lower stop, the report form's barrier
+    // (charcoal at 20 %), the microphone's idle glow (magenta at 15 %) and the retry button's ground
+    // (deep sky blue at 10 %).
+    static constexpr QRgb chatRose = 0xFFC92868;
+    static constexpr QRgb transcribingRose = 0xFFD4577A;
+    static constexpr QRgb chatPaleBlue = 0xFFD5ECF9;
+    static constexpr QRgb iceWhite = 0xFFF8FBFF;
+    static constexpr QRgb reportBarrier = 0x33303436;
+    static constexpr QRgb magenta15 = 0x26B8205B;
+    static constexpr QRgb deepSkyBlue10 = 0x1A00B9FF;
 };

@@ -45,7 +45,7 @@ bool CallTapTarget::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (inside(mouse->position()))
+        if (inside(mouse->position()) && showsHand)
             m_owner->setCursor(Qt::PointingHandCursor);
         else
             m_owner->unsetCursor();
@@ -79,6 +79,16 @@ bool CallTapTarget::eventFilter(QObject* watched, QEvent* event)
         cancelLongPress();
         if (!m_longPressed && inside(mouse->position()) && onTap)
             onTap();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !inside(mouse->position()) || !onDoubleTap)
+            return false;
+        // The press of a double-click starts no long press; its release is no tap.
+        cancelLongPress();
+        m_down = false;
+        onDoubleTap();
         return true;
     }
     case QEvent::Leave:

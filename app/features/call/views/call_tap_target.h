@@ -12,7 +12,7 @@ class QWidget;
 
 // Taps and long presses on a widget, or on one area of it: a press held still for the long-press
 // time is a long press (its release is then no tap); a press released earlier, inside, is a tap.
-// The area shows the hand pointer. The long press runs on the clock seam.
+// The area shows the hand pointer unless told otherwise. The long press runs on the clock seam.
 class CallTapTarget : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +21,10 @@ public:
 
     std::function<void()> onTap {};
     std::function<void()> onLongPress {};
+    // A second press soon after a tap (the system's double-click time).
+    std::function<void()> onDoubleTap {};
+    // Whether the area shows the hand pointer.
+    bool showsHand = true;
     // The area that takes the taps; the whole widget when empty.
     std::function<QRectF()> area {};
 

@@ -97,6 +97,54 @@ struct CallViewsStyle {
     int audioLabelGap;
     int audioBottomInset;
 
+    // ---- video tiles and layouts ----
+    QColor tilePanel;
+    int tileRadius; // grid tiles, thumbnails, split halves
+    int smallTileRadius; // a small video tile
+    QColor tileBorder;
+    double tileBorderWidth;
+    QColor speakerBorder;
+    double speakerBorderWidth;
+    QColor placeholderFill;
+    TextStyle placeholderText;
+    QColor micOffMark;
+    QColor micBadgeFill;
+    int micBadgeSize;
+    int micBadgeInset;
+    TextStyle tileName;
+    QColor nameShade;
+    int nameShadeHeight;
+    TextStyle stripCaption;
+    QColor statusIcon;
+    int statusIconSizeLarge;
+    int statusGap;
+    TextStyle statusText;
+    int layoutGap; // between tiles and around a grid
+    int switchButtonSize;
+    int switchIconSize;
+    QColor switchButtonFill;
+    QColor targetFill;
+    QColor targetBorder;
+    double targetBorderWidth;
+    int targetRadius;
+    QColor targetGlow;
+    int minimizedSize;
+    QColor layoutBackdrop;
+    qint64 layoutFadeMs;
+    qint64 tileFadeMs;
+    qint64 arrangementFadeMs;
+
+    // ---- reactions picker ----
+    QColor pickerPanel;
+    QColor pickerTileFill;
+    TextStyle pickerTitle;
+    int pickerRadius;
+    int pickerInset;
+    int pickerGap;
+    int pickerTitleHeight;
+    int pickerMaxWidth;
+    double pickerEmojiPoints;
+
     // The long press of taps that take one.
     qint64 longPressMs;
 

@@ -1,7 +1,9 @@
 #include "app/features/call/views/glass_circle.h"
 
 #include "app/features/call/views/call_tap_target.h"
+#include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/glass_tokens.h"
+#include "packages/core/haptics/haptic_feedback.h"
 
 #include <QPainter>
 
@@ -13,6 +15,29 @@ GlassCircle::GlassCircle(const Look& look, std::function<void()> onTap, QWidget*
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(int(look.diameter), int(look.diameter));
     m_tap->onTap = std::move(onTap);
+}
+
+GlassCircle* GlassCircle::layoutSwitch(CallIcon icon, std::function<void()> onTap, QWidget* parent)
+{
+    const CallViewsStyle& style = CallViewsStyle::standard();
+    return new GlassCircle(
+        { .diameter = double(style.switchButtonSize),
+            .borderColor = style.glassBorder,
+            .borderWidth = style.glassBorderWidth,
+            .icon = icon,
+            .iconSize = double(style.switchIconSize) },
+        [onTap = std::move(onTap)] {
+            HapticFeedback::lightImpact();
+            if (onTap)
+                onTap();
+        },
+        parent);
+}
+
+void GlassCircle::placeTopRight(int inset)
+{
+    move(parentWidget()->width() - inset - width(), inset);
+    raise();
 }
 
 void GlassCircle::paintCircle(QPainter& painter, const QRectF& box, const QColor& border, double borderWidth)

@@ -25,6 +25,10 @@ public:
     };
 
     GlassCircle(const Look& look, std::function<void()> onTap, QWidget* parent = nullptr);
+    // The small button in a video layout's top-right corner that asks for another layout: a light
+    // haptic, then onTap. The layout places it with placeTopRight.
+    static GlassCircle* layoutSwitch(CallIcon icon, std::function<void()> onTap, QWidget* parent);
+    void placeTopRight(int inset);
 
     CallIcon icon() const { return m_look.icon; }
     static void paintCircle(QPainter& painter, const QRectF& box, const QColor& border, double borderWidth);

@@ -1,0 +1,52 @@
+#include "app/features/call/views/pip_layout.h"
+
+#include "app/features/call/views/call_clip_frame.h"
+#include "app/features/call/views/call_tap_target.h"
+#include "app/features/call/views/corner_touch_targets.h"
+#include "app/features/call/views/draggable_pip_widget.h"
+#include "app/features/call/views/minimized_pip.h"
+#include "app/features/call/views/video_tile.h"
+#include "packages/core/haptics/haptic_feedback.h"
+
+PiPLayout::PiPLayout(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    const auto [mainIndex, pipIndex] = indices(m_inputs.isViewSwapped);
+    const QList<QVariantMap>& people = m_inputs.config.participants;
+
+    m_mainTile = new VideoTile(people.value(mainIndex), true, m_inputs.config);
+    m_main = new CallClipFrame(m_mainTile, {}, this);
+    auto* gestures = new CallTapTarget(m_main);
+    gestures->showsHand = false;
+    gestures->onDoubleTap = [this] {
+        HapticFeedback::mediumImpact();
+        if (m_inputs.onSwapViews)
+            m_inputs.onSwapViews();
+    };
+    gestures->onLongPress = [this] {
+        HapticFeedback::mediumImpact();
+        if (m_inputs.onShowSplit)
+            m_inputs.onShowSplit();
+    };
+
+    if (m_inputs.isPiPMinimized) {
+        m_minimized = new MinimizedPiP(m_inputs.pipCorner, m_inputs.onRestorePiP, this);
+    } else {
+        m_pipTile = new VideoTile(people.value(pipIndex), false, m_inputs.config);
+        m_pip = new DraggablePiPWidget(m_pipTile,
+            { .width = kPiPWidth,
+                .height = kPiPHeight,
+                .onTap = m_inputs.onMinimizePiP,
+                .controller = m_inputs.pipController,
+                .onCornerChanged = m_inputs.onCornerChanged },
+            this);
+    }
+    m_targets = CornerTouchTargets::build(this, m_inputs.pipCorner, m_inputs.onCornerTap, m_inputs.highlightedCorner);
+}
+
+void PiPLayout::resizeEvent(QResizeEvent*)
+{
+    m_main->setGeometry(rect());
+    m_main->lower();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/features/connect/party_lobby_style.h"
+
+#include <QWidget>
+
+// The leader's sheet for one member: a drag handle, the member's name and one row, "Mute" (a
+// crossed-out microphone, red) or "Unmute" (a microphone, green) as the member stands. A tap on
+// the row closes the sheet's route with true.
+class PartyMemberSheet : public QWidget {
+    Q_OBJECT
+public:
+    PartyMemberSheet(QString memberName, bool muted, QWidget* parent = nullptr);
+
+    QString actionText() const { return m_muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"); }
+    void choose();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF rowRect() const;
+
+    QString m_name;
+    bool m_muted;
+    PartyLobbyStyle m_style;
+};

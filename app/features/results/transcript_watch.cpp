@@ -1,0 +1,72 @@
+#include "app/features/results/transcript_watch.h"
+
+#include "app/services/api/video_session_service.h"
+
+#include <QDebug>
+#include <QPointer>
+
+TranscriptWatch::TranscriptWatch(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString TranscriptWatch::status() const
+{
+    return m_transcriptData ? m_transcriptData->status : QStringLiteral("pending");
+}
+
+void TranscriptWatch::start(const QString& roomId, qint64 wholeSeconds)
+{
+    ++m_attempt;
+    m_error.reset();
+    if (wholeSeconds < kShortestSeconds) {
+        m_isTooShort = true;
+        m_isLoading = false;
+        emit changed();
+        return;
+    }
+    m_isLoading = true;
+    emit changed();
+    poll(roomId, m_attempt);
+}
+
+void TranscriptWatch::settle(std::optional<VideoTranscriptData> data)
+{
+    ++m_attempt;
+    m_transcriptData = std::move(data);
+    m_isLoading = false;
+    m_isTooShort = false;
+    m_error.reset();
+    emit changed();
+    emit finished();
+}
+
+QCoro::Task<> TranscriptWatch::poll(QString roomId, quint64 attempt)
+{
+    QPointer<TranscriptWatch> self(this);
+    try {
+        // Named, not built inside the co_await: GCC 12 may destroy such temporaries twice.
+        VideoSessionService::OnUpdate onUpdate = [self, attempt](const VideoTranscriptData& data) {
+            // The final answer arrives as the poll's result, just after.
+            if (!self || self->m_attempt != attempt || data.isFinal())
+                return;
+            self->m_transcriptData = data;
+            emit self->changed();
+        };
+        auto result = co_await VideoSessionService::pollForTranscript(roomId, this, std::move(onUpdate));
+        if (!self || m_attempt != attempt)
+            co_return;
+        m_transcriptData = std::move(result);
+        m_isLoading = false;
+        emit changed();
+        emit finished();
+    } catch (const std::exception& error) {
+        if (!self || m_attempt != attempt)
+            co_return;
+        qDebug().noquote() << "[TranscriptWatch] Error loading transcript:" << error.what();
+        m_error = QString::fromLatin1(kErrorText);
+        m_isLoading = false;
+        emit changed();
+        emit failed(QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,251 @@
+#include "app/features/shell/chat_home_wrapper.h"
+
+#include "app/core/navigation/app_navigator.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/notices/app_notices.h"
+#include "app/features/account/ban_gate.h"
+#include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_state.h"
+#include "app/features/shell/chat_home_wrapper_state.h"
+#include "app/features/shell/sessions_drawer.h"
+#include "app/features/shell/shell_blob.h"
+#include "app/features/shell/shell_header.h"
+#include "app/features/shell/shell_pager.h"
+#include "app/features/shell/shell_style.h"
+#include "app/features/shell/swipeable_dismiss_drawer.h"
+#include "app/screens/connect/connect_home_screen_v2.h"
+#include "app/screens/profile/me_screen.h"
+#include "app/screens/profile/session_graph_screen.h"
+#include "app/screens/results/reels_feed_screen.h"
+#include "app/screens/social/dm_inbox_screen.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/curves.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kAvatarGlowMs = 200;
+constexpr qint64 kPillShrinkMs = 300;
+constexpr qint64 kTabMotionMs = 300;
+
+} // namespace
+
+ChatHomeWrapper::ChatHomeWrapper(
+    std::optional<QString> sessionId, std::optional<QString> initialMessage, QWidget* parent)
+    : QWidget(parent)
+    , sessionId(sessionId)
+    , initialMessage(initialMessage)
+    , m_state(new ChatHomeWrapperState(std::move(sessionId), std::move(initialMessage), this))
+    , m_avatarGlow(new AnimationController(kAvatarGlowMs, this))
+    , m_pillShrink(new AnimationController(kPillShrinkMs, this))
+    , m_tabMotion(new AnimationController(kTabMotionMs, this))
+{
+    setObjectName(QStringLiteral("chatHomeWrapper"));
+    m_header = new ShellHeader(this);
+    m_header->setCurrentPage(m_state->currentPage());
+    m_header->setTabValue(m_state->tabIndex());
+    m_pager = new ShellPager([this](int index) { return buildPage(index); }, m_state->currentPage(), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_pager, 1);
+
+    // Header.
+    connect(m_header, &ShellHeader::menuTapped, this, &ChatHomeWrapper::openSessionsDrawer);
+    connect(m_header, &ShellHeader::tabTapped, m_state, &ChatHomeWrapperState::animateToTab);
+    connect(m_header, &ShellHeader::avatarTapped, m_state, &ChatHomeWrapperState::onAvatarTapped);
+    connect(m_avatarGlow, &AnimationController::valueChanged, m_header, &ShellHeader::setGlow);
+    connect(m_pillShrink, &AnimationController::valueChanged, m_header, &ShellHeader::setShrink);
+    connect(m_tabMotion, &AnimationController::valueChanged, this, [this](double t) {
+        m_header->setTabValue(m_tabFrom + (m_tabTo - m_tabFrom) * Curves::easeInOut.transform(t));
+    });
+
+    // Pages: the pill follows a drag; a drag that comes to rest tells the logic.
+    connect(m_pager, &ShellPager::positionChanged, this, [this](double position) {
+        if (!m_tabMotion->isAnimating())
+            m_header->setTabValue(position);
+    });
+    connect(m_pager, &ShellPager::pageSettled, m_state, &ChatHomeWrapperState::onPageSettled);
+    connect(m_pager, &ShellPager::edgeSwipe, this, &ChatHomeWrapper::openSessionsDrawer);
+
+    // Logic.
+    connect(m_state, &ChatHomeWrapperState::pageChanged, this, [this](int page, bool animated) {
+        m_header->setCurrentPage(page);
+        if (m_pager->currentPage() == page && m_pager->position() == page)
+            return;
+        if (animated)
+            m_pager->animateToPage(page);
+        else
+            m_pager->jumpToPage(page);
+    });
+    connect(m_state, &ChatHomeWrapperState::tabChanged, this, &ChatHomeWrapper::animateTabValue);
+    connect(m_state, &ChatHomeWrapperState::profileTransition, this, &ChatHomeWrapper::onProfileTransition);
+    connect(m_state, &ChatHomeWrapperState::profileChanged, this,
+        [this] { m_header->setInitials(m_state->userInitials()); });
+    connect(m_state, &ChatHomeWrapperState::sessionChosen, this, [this] {
+        // A fresh chat page for the chosen session: whatever the previous one was still loading
+        // ends with it and can no longer show.
+        m_pager->rebuildPage(ChatHomeWrapperState::chatPage);
+    });
+    connect(
+        m_state, &ChatHomeWrapperState::sessionDetailRequested, this, [this](const QString& id, const QString& title) {
+            appNavigator().push(this, new SessionGraphScreen(id, title));
+        });
+    // The app's notice routing leaves the sign-in screen as the only route.
+    connect(m_state, &ChatHomeWrapperState::signedOut, this, [] { AppNotices::instance().reportSessionLost(); });
+
+    installKeyTargets();
+    qApp->installEventFilter(this);
+    BanGate::attach(this);
+    m_state->start();
+}
+
+ChatHomeWrapper::~ChatHomeWrapper()
+{
+    qApp->removeEventFilter(this);
+}
+
+ChatHomeScreen* ChatHomeWrapper::chatPage() const
+{
+    return qobject_cast<ChatHomeScreen*>(m_pager->page(ChatHomeWrapperState::chatPage));
+}
+
+SwipeableDismissDrawer* ChatHomeWrapper::drawer() const
+{
+    return m_drawer;
+}
+
+QWidget* ChatHomeWrapper::buildPage(int index)
+{
+    const bool active = m_state->currentPage() == index;
+    switch (index) {
+    case ChatHomeWrapperState::chatPage:
+        return new ChatHomeScreen(
+            m_state->currentSessionId().value_or(QString()), m_state->initialMessage().value_or(QString()));
+    case ChatHomeWrapperState::reelsPage:
+        return new ReelsFeedScreen(active);
+    case ChatHomeWrapperState::connectPage:
+        return new ConnectHomeScreenV2(active);
+    case ChatHomeWrapperState::messagesPage:
+        return new DMInboxScreen(m_state->contacts(), false);
+    default:
+        return new MeScreen([this] { m_state->goBackFromProfile(); });
+    }
+}
+
+void ChatHomeWrapper::animateTabValue(int tab)
+{
+    m_tabFrom = m_header->tabValue();
+    m_tabTo = tab;
+    if (m_tabFrom == m_tabTo)
+        return;
+    m_tabMotion->forward(0.0);
+}
+
+void ChatHomeWrapper::onProfileTransition(bool toProfile, bool pill)
+{
+    const QPointF tab = m_header->mapTo(this, m_header->messagesTabCentre());
+    const QPointF avatar = m_header->mapTo(this, m_header->avatarCentre());
+    new ShellBlob(toProfile ? tab : avatar, toProfile ? avatar : tab, toProfile, this);
+    if (toProfile) {
+        m_avatarGlow->forward();
+        if (pill)
+            m_pillShrink->forward();
+    } else {
+        m_avatarGlow->reverse();
+        // Also after a swipe: a pill shrunk by the avatar's tap comes back with the tabs.
+        if (m_pillShrink->value() > 0.0)
+            m_pillShrink->reverse();
+    }
+}
+
+void ChatHomeWrapper::openSessionsDrawer()
+{
+    if (m_drawer && !m_drawer->isClosing())
+        return;
+    auto* panel = new SessionsDrawer([this](const SessionsData& session) { m_state->selectSessionSoon(session); },
+        m_state->currentSessionId(), [this] { onNewChat(); });
+    m_drawer = new SwipeableDismissDrawer(panel, ShellStyle::current().drawerWidthShare, this);
+    connect(panel, &SessionsDrawer::closeRequested, m_drawer, &SwipeableDismissDrawer::close);
+}
+
+void ChatHomeWrapper::onNewChat()
+{
+    appNavigator().pushAndRemoveUntil(this, new ChatHomeWrapper);
+}
+
+bool ChatHomeWrapper::popTopRoute()
+{
+    if (m_drawer && !m_drawer->isClosing()) {
+        m_drawer->close();
+        return true;
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (navigator && navigator->canPop()) {
+        navigator->pop();
+        return true;
+    }
+    return false;
+}
+
+bool ChatHomeWrapper::isTopScreen() const
+{
+    const Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return true;
+    const NavigatorRoute* top = navigator->topRoute();
+    return top && top->widget() == this;
+}
+
+void ChatHomeWrapper::installKeyTargets()
+{
+    ShellKeyTargets t;
+    t.hasChatPage = [this] { return chatPage() != nullptr; };
+    t.isTextInputMode = [this] { return chatPage() && chatPage()->state().isTextInputMode(); };
+    t.closeTextInputMode = [this] { chatPage()->state().closeTextInputMode(); };
+    t.toggleTextInputMode = [this] { chatPage()->state().toggleTextInputMode(); };
+    t.toggleVoiceMode = [this] { chatPage()->state().toggleVoiceModeFromShortcut(); };
+    t.isEditingText = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
+            || qobject_cast<QPlainTextEdit*>(focus);
+    };
+    t.popTopRoute = [this] { return popTopRoute(); };
+    t.openStandaloneInbox = [this] { appNavigator().push(this, new DMInboxScreen(m_state->contacts(), true)); };
+    m_state->setKeyTargets(std::move(t));
+}
+
+bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false;
+    if (event == m_lastKeyEvent && m_lastKeyReceiver && widget->isAncestorOf(m_lastKeyReceiver))
+        return false;
+    m_lastKeyEvent = event;
+    m_lastKeyReceiver = widget;
+    // Above the shell only Escape is its business (it closes what is on top).
+    if (!isTopScreen() && key->key() != Qt::Key_Escape)
+        return false;
+    return m_state->handleKey(key->key(), key->modifiers());
+}
+
+void ChatHomeWrapper::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), ShellStyle::current().page);
+}

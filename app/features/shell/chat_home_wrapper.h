@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AnimationController;
+class ChatHomeScreen;
+class ChatHomeWrapperState;
+class ShellHeader;
+class ShellPager;
+class SwipeableDismissDrawer;
+
+// The signed-in main shell: the header with its tabs over five pages side by side (the companion
+// chat, the reels feed, Connect, the direct-message inbox and the profile), the sessions drawer
+// that slides in from the left, and the desktop shortcuts of the main screens. A banned user sees
+// the banned screen in its place. The logic lives in ChatHomeWrapperState.
+class ChatHomeWrapper : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatHomeWrapper(std::optional<QString> sessionId = std::nullopt,
+        std::optional<QString> initialMessage = std::nullopt, QWidget* parent = nullptr);
+    ~ChatHomeWrapper() override;
+
+    const std::optional<QString> sessionId;
+    const std::optional<QString> initialMessage;
+
+    ChatHomeWrapperState& state() const { return *m_state; }
+    ShellHeader* header() const { return m_header; }
+    ShellPager* pager() const { return m_pager; }
+    // The chat page, once built.
+    ChatHomeScreen* chatPage() const;
+    // The sessions drawer while it is open or sliding.
+    SwipeableDismissDrawer* drawer() const;
+
+    void openSessionsDrawer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildPage(int index);
+    void onProfileTransition(bool toProfile, bool pill);
+    void animateTabValue(int tab);
+    void onNewChat();
+    bool popTopRoute();
+    bool isTopScreen() const;
+    void installKeyTargets();
+
+    ChatHomeWrapperState* m_state;
+    ShellHeader* m_header;
+    ShellPager* m_pager;
+    AnimationController* m_avatarGlow;
+    AnimationController* m_pillShrink;
+    AnimationController* m_tabMotion;
+    double m_tabFrom = 0.0;
+    double m_tabTo = 0.0;
+    QPointer<SwipeableDismissDrawer> m_drawer;
+    // The key event last seen and its first receiver: a key the receiver ignores travels on to
+    // its parents and is looked at once only.
+    const QEvent* m_lastKeyEvent = nullptr;
+    QPointer<QWidget> m_lastKeyReceiver;
+};

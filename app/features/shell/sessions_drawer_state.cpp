@@ -1,0 +1,282 @@
+#include "app/features/shell/sessions_drawer_state.h"
+
+#include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/session/user_session.h"
+#include "app/services/api/session_service.h"
+#include "app/services/session_management_service.h"
+#include "app/utils/exception_text.h"
+#include "app/widgets/common_functions.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+void sessionsDrawerLog(const QString& line)
+{
+    qDebug().noquote() << "[SessionsDrawer] " + line;
+}
+
+bool hasTitle(const SessionsData& session)
+{
+    return session.title && !session.title->isEmpty();
+}
+
+QLocale sessionsDrawerLocale()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+} // namespace
+
+SessionsDrawerState::SessionsDrawerState(std::optional<QString> currentSessionId, QObject* parent)
+    : QObject(parent)
+    , m_currentSessionId(std::move(currentSessionId))
+    , m_searchDebounceTimer(new ClockTimer(this))
+    , m_titlePollingTimer(new ClockTimer(this))
+{
+    m_searchDebounceTimer->setSingleShot(true);
+    m_searchDebounceTimer->setInterval(kSearchDebounceMs);
+    connect(m_searchDebounceTimer, &ClockTimer::timeout, this, [this] {
+        m_searchQuery = m_searchText.toLower();
+        applyFilter();
+        emit changed();
+        if (!m_searchQuery->isEmpty()) {
+            mixpanelAnalytics().track(QStringLiteral("sessions_search"),
+                QVariantMap { { QStringLiteral("query_length"), m_searchQuery->size() } });
+        }
+    });
+    m_titlePollingTimer->setInterval(kTitlePollMs);
+    connect(m_titlePollingTimer, &ClockTimer::timeout, this, &SessionsDrawerState::onTitlePollTick);
+}
+
+SessionsDrawerState::~SessionsDrawerState() = default;
+
+void SessionsDrawerState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    initializeSessionManagement();
+    loadInitialSessions();
+    m_titlePollingTimer->start();
+    mixpanelAnalytics().track(QStringLiteral("sessions_drawer_opened"),
+        QVariantMap { { QStringLiteral("current_session_id"), m_currentSessionId.value_or(QString()) } });
+}
+
+bool SessionsDrawerState::isPollingForTitles() const
+{
+    return m_titlePollingTimer->isActive();
+}
+
+QCoro::Task<> SessionsDrawerState::initializeSessionManagement()
+{
+    QPointer<SessionsDrawerState> self(this);
+    try {
+        co_await SessionManagementService::instance().initialize();
+        if (!self)
+            co_return;
+        connect(&SessionManagementService::instance(), &SessionManagementService::changed, this,
+            [this] { refreshSessionsQuietly(); });
+    } catch (...) {
+        sessionsDrawerLog(QStringLiteral("Session management failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> SessionsDrawerState::loadInitialSessions()
+{
+    m_isLoading = true;
+    m_loadCount = 0;
+    m_sessions.clear();
+    m_filteredSessions.clear();
+    emit changed();
+    co_await loadSessions();
+}
+
+QCoro::Task<> SessionsDrawerState::loadMoreSessions()
+{
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    emit changed();
+    co_await loadSessions();
+}
+
+QCoro::Task<> SessionsDrawerState::loadSessions()
+{
+    QPointer<SessionsDrawerState> self(this);
+    try {
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        if (!self)
+            co_return;
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        if (!self)
+            co_return;
+        if (!userId || userId->isEmpty() || !token || token->isEmpty()) {
+            m_isLoading = false;
+            emit changed();
+            co_return;
+        }
+        const bool append = m_loadCount > 0;
+        const SessionService::Page page { .offset = append ? static_cast<int>(m_sessions.size()) : 0,
+            .limit = kPageSize };
+        const std::optional<SessionsResponse> response = co_await SessionService::getPastSessions(*userId, token, page);
+        if (!self)
+            co_return;
+        if (!response || !response->sessions) {
+            m_isLoading = false;
+            emit changed();
+            co_return;
+        }
+        const QList<SessionsData>& received = *response->sessions;
+        if (append) {
+            // A session the list already shows (the backend's list moved under us) stays once.
+            for (const SessionsData& session : received) {
+                const bool listed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
+                    [&](const SessionsData& s) { return s.sessionId == session.sessionId; });
+                if (!listed)
+                    m_sessions.append(session);
+            }
+        } else {
+            m_sessions = received;
+        }
+        applyFilter();
+        m_hasMore = received.size() == kPageSize;
+        ++m_loadCount;
+        m_isLoading = false;
+        updateSessionsWithoutTitles();
+        emit changed();
+    } catch (...) {
+        sessionsDrawerLog(QStringLiteral("Loading sessions failed: ") + exceptionText(std::current_exception()));
+        if (!self)
+            co_return;
+        m_isLoading = false;
+        emit changed();
+        CommonFunction::showToast(QString::fromLatin1(kLoadFailed));
+    }
+}
+
+QCoro::Task<> SessionsDrawerState::refreshSessionsQuietly()
+{
+    QPointer<SessionsDrawerState> self(this);
+    try {
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        if (!self)
+            co_return;
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        if (!self || !userId || userId->isEmpty() || !token || token->isEmpty())
+            co_return;
+        // Everything listed so far, so that a title on a later page is seen too.
+        const int listed = static_cast<int>(m_sessions.size());
+        const SessionService::Page page { .offset = 0, .limit = std::max(kPageSize, listed) };
+        const std::optional<SessionsResponse> response = co_await SessionService::getPastSessions(*userId, token, page);
+        if (!self || !response || !response->sessions)
+            co_return;
+        bool titleAppeared = false;
+        for (const SessionsData& received : *response->sessions) {
+            if (!hasTitle(received))
+                continue;
+            for (SessionsData& session : m_sessions) {
+                if (session.sessionId != received.sessionId)
+                    continue;
+                if (!hasTitle(session)) {
+                    session.title = received.title;
+                    titleAppeared = true;
+                }
+                break;
+            }
+        }
+        if (!titleAppeared)
+            co_return;
+        applyFilter();
+        updateSessionsWithoutTitles();
+        emit changed();
+        const auto titled = std::count_if(m_sessions.cbegin(), m_sessions.cend(), hasTitle);
+        mixpanelAnalytics().track(QStringLiteral("session_titles_generated"),
+            QVariantMap { { QStringLiteral("count"), static_cast<int>(titled) },
+                { QStringLiteral("remaining_untitled"), static_cast<int>(m_sessionsWithoutTitles.size()) } });
+    } catch (...) {
+        sessionsDrawerLog(QStringLiteral("Quiet refresh failed: ") + exceptionText(std::current_exception()));
+    }
+}
+
+void SessionsDrawerState::showPreview(const QList<SessionsData>& sessions)
+{
+    m_sessions = sessions;
+    m_loadCount = 1;
+    m_hasMore = false;
+    m_isLoading = false;
+    applyFilter();
+    emit changed();
+}
+
+void SessionsDrawerState::onSearchChanged(const QString& text)
+{
+    m_searchText = text;
+    m_searchDebounceTimer->start();
+}
+
+void SessionsDrawerState::onScroll(double position, double maxExtent)
+{
+    if (position >= maxExtent - kLoadMoreEdge && !m_isLoading && m_hasMore
+        && (!m_searchQuery || m_searchQuery->isEmpty()))
+        loadMoreSessions();
+}
+
+void SessionsDrawerState::applyFilter()
+{
+    QList<Row> rows;
+    for (const SessionsData& session : std::as_const(m_sessions)) {
+        Row row { session, displayTitle(session) };
+        if (m_searchQuery && !m_searchQuery->isEmpty() && !row.displayTitle.toLower().contains(*m_searchQuery))
+            continue;
+        rows.append(std::move(row));
+    }
+    m_filteredSessions = std::move(rows);
+}
+
+void SessionsDrawerState::updateSessionsWithoutTitles()
+{
+    m_sessionsWithoutTitles.clear();
+    for (const SessionsData& session : std::as_const(m_sessions)) {
+        if (!hasTitle(session))
+            m_sessionsWithoutTitles.insert(session.sessionId.value_or(QString()));
+    }
+    if (m_sessionsWithoutTitles.isEmpty())
+        m_titlePollingTimer->stop();
+}
+
+void SessionsDrawerState::onTitlePollTick()
+{
+    if (!m_sessionsWithoutTitles.isEmpty() && !m_isLoading)
+        refreshSessionsQuietly();
+}
+
+QString SessionsDrawerState::displayTitle(const SessionsData& session)
+{
+    if (hasTitle(session))
+        return *session.title;
+    // A session without a time is dated at the epoch, as its row's time is.
+    const auto ms = static_cast<qint64>(session.timestamp.value_or(0.0) * 1000.0);
+    return QStringLiteral("Session on ")
+        + sessionsDrawerLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("MMM d, HH:mm"));
+}
+
+QString SessionsDrawerState::formatTimestamp(double x, const QDateTime& now)
+{
+    const double ms = x < 10'000'000'000.0 ? x * 1000.0 : x;
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
+    const QDateTime local = now.toLocalTime();
+    const QLocale locale = sessionsDrawerLocale();
+    if (t.date() == local.date())
+        return QStringLiteral("Today ") + locale.toString(t, QStringLiteral("h:mm AP"));
+    if (t.date() == local.date().addDays(-1))
+        return QStringLiteral("Yesterday ") + locale.toString(t, QStringLiteral("h:mm AP"));
+    if (t.date().year() == local.date().year())
+        return locale.toString(t, QStringLiteral("MMM d, h:mm AP"));
+    return locale.toString(t, QStringLiteral("MMM d, yyyy"));
+}

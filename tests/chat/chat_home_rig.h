@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
+#include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_state.h"
+#include "app/utils/preferences.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/task_helpers.h"
+#include "tools/fake-backend/chat_stream_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+namespace ChatHomeTesting {
+
+inline QString statusOf(const ChatDisplayMessagesResponse& record)
+{
+    return record.status.value_or(QString());
+}
+
+inline QString replyOf(const ChatDisplayMessagesResponse& record)
+{
+    return record.responseText.value_or(QString());
+}
+
+// A signed-in demo user with a chat page against the fake backend: the state alone, or the whole
+// screen with its state.
+struct ChatHomeRig {
+    enum class With { state, screen };
+
+    ApiTestFixture f;
+    FakeBackend backend;
+    QString userId;
+    QString token;
+    std::unique_ptr<ChatHomeScreen> screen;
+    // The screen's state is the screen's own.
+    std::unique_ptr<ChatHomeState, void (*)(ChatHomeState*)> state { nullptr, [](ChatHomeState* s) { delete s; } };
+
+    explicit ChatHomeRig(QString sessionId = {}, QString initialMessage = {}, With with = With::state)
+    {
+        QVERIFY(backend.listen());
+        backend.area<ChatStreamArea>().setTokenGapMs(0);
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        CognitoArea& pool = backend.area<CognitoArea>();
+        const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
+        userId = pool.accountState(email)->userId;
+        token = pool.signInIdToken(email);
+        UserSession::instance().saveUserId(userId);
+        TaskTest::waitForTask(UserSession::instance().saveToken(token));
+        Preferences::instance().clearLastApiRequest();
+        if (with == With::screen) {
+            screen = std::make_unique<ChatHomeScreen>(std::move(sessionId), std::move(initialMessage));
+            screen->resize(420, 760);
+            screen->show();
+            state = { &screen->state(), [](ChatHomeState*) {} };
+        } else {
+            state = { new ChatHomeState(std::move(sessionId), std::move(initialMessage)),
+                [](ChatHomeState* s) { delete s; } };
+            state->start();
+        }
+        settle();
+    }
+
+    ~ChatHomeRig()
+    {
+        state.reset();
+        screen.reset();
+    }
+
+    // Turns the loop and the clock until the condition holds.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10'000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                f.clock.advance(10);
+                return condition();
+            },
+            timeoutMs);
+    }
+
+    // Lets the start-up's loads finish.
+    void settle()
+    {
+        waitFor([this] { return !state->userId().isEmpty(); });
+        for (int i = 0; i < 20; ++i) {
+            f.clock.advance(50);
+            QTest::qWait(5);
+        }
+    }
+
+    void type(const QString& text) { state->textController()->setText(text); }
+
+    const ChatHomeState::Messages& messages() const { return state->chatsMessages(); }
+
+    bool replyEnded(int index)
+    {
+        return waitFor([&] { return index < messages().size() && statusOf(messages().at(index)) != "processing"; });
+    }
+};
+
+} // namespace ChatHomeTesting
+
+using ChatHomeTesting::ChatHomeRig;

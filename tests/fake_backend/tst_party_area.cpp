@@ -1,0 +1,77 @@
+#include "app/config/env_config.h"
+#include "app/services/api/friend_request_service.h"
+#include "app/services/api/party_service.h"
+#include "app/services/api/video_chat_api.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/friend_area.h"
+
+#include <QTest>
+
+class TestPartyArea : public QObject {
+    Q_OBJECT
+
+private slots:
+    // What a lobby reads: a room for its voices, members with their names and join times, who
+    // leads; a made-up friend who was invited comes in at the next poll; a matched party's group
+    // accepts one by one at the respond route until it is ready to join.
+    void aPartyFromLobbyToMatch()
+    {
+        ApiTestFixture f;
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString me = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        backend.area<CognitoArea>().addAccount(QStringLiteral("sam@talvio.app"), QStringLiteral("Password1!"));
+        const QString sam = backend.area<CognitoArea>().signInIdToken(QStringLiteral("sam@talvio.app"));
+
+        const Json created = *TaskTest::waitForTask(PartyService::createParty("make_friends", me));
+        const QString partyId = created.at("party_id").get<QString>();
+        const QString lobbyRoom = created.at("lobby_room_id").get<QString>();
+        QVERIFY(!lobbyRoom.isEmpty());
+        const Json host = created.at("members").at(0);
+        QVERIFY(!host.at("display_name").get<QString>().isEmpty());
+        QVERIFY(host.at("joined_at").is_string());
+        QVERIFY(host.at("is_guest") == Json(false));
+        QVERIFY(host.contains("avatar_url"));
+        QVERIFY(TaskTest::waitForTask(VideoChatApi::joinRoom(lobbyRoom, me)).has_value());
+
+        QVERIFY(TaskTest::waitForTask(PartyService::joinParty(partyId, me))->at("is_leader") == Json(true));
+        const Json joined = *TaskTest::waitForTask(PartyService::joinParty(partyId, sam));
+        QVERIFY(joined.at("is_leader") == Json(false));
+        QCOMPARE(joined.at("lobby_room_id").get<QString>(), lobbyRoom);
+
+        // The invite sheet lists the friends first: Maya is everyone's friend from then on.
+        QVERIFY(TaskTest::waitForTask(FriendRequestService::instance().getFriends(me)).success());
+        const QString maya = QString::fromLatin1(FriendArea::kSeedFriend);
+        QVERIFY(TaskTest::waitForTask(PartyService::inviteToParty(maya, partyId, me)));
+        const Json lobby = *TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me));
+        QCOMPARE(lobby.at("members").size(), 3u);
+        QCOMPARE(lobby.at("members").at(2).at("user_id").get<QString>(), maya);
+
+        QVERIFY(TaskTest::waitForTask(PartyService::startPartyMatchmaking(partyId, me)));
+        Json status = Json::object();
+        for (int poll = 0; poll < 5 && status.value("status", "") != "matched"; ++poll)
+            status = *TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me));
+        QVERIFY(status.at("status") == Json("matched"));
+        const QString room = status.at("room_id").get<QString>();
+        QList<qint64> accepted;
+        QString last;
+        for (int answer = 0; answer < 10 && last != QLatin1String("ready_to_join"); ++answer) {
+            const Json reply
+                = *TaskTest::waitForTask(VideoChatApi::respondToMatch("accept", room, answer % 2 ? sam : me));
+            accepted << reply.at("accepted_count").get<qint64>();
+            last = reply.at("status").get<QString>();
+            QVERIFY(reply.at("total_participants") == Json(6));
+        }
+        QCOMPARE(accepted, (QList<qint64> { 1, 2, 3, 4, 5, 6 }));
+        QCOMPARE(last, QStringLiteral("ready_to_join"));
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+};
+
+TALVIO_TEST_MAIN(TestPartyArea)
+#include "tst_party_area.moc"

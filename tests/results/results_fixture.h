@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/core/session/user_session.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/task_helpers.h"
+
+#include <QByteArray>
+
+// The local server with a signed-in user ("me", a token valid for a day) for the results area.
+struct ResultsFixture {
+    static constexpr auto kSelf = "me";
+
+    ApiTestFixture f;
+    // An ID token valid for a day on the virtual clock.
+    const QString token = FakeAuthClient::idTokenExpiringIn(24 * 3600);
+
+    explicit ResultsFixture(bool signedIn = true)
+    {
+        TaskTest::waitForTask(
+            UserSession::instance().saveToken(signedIn ? std::optional<QString>(token) : std::nullopt));
+        UserSession::instance().saveUserId(QString::fromLatin1(kSelf));
+    }
+    ~ResultsFixture() { TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt)); }
+
+    // Lets the local server answer while the virtual clock stands or moves.
+    bool runUntil(const std::function<bool()>& predicate, qint64 maxMs = 10'000)
+    {
+        return f.clock.advanceUntil(predicate, maxMs);
+    }
+};
+
+// Transcript answers.
+inline const QByteArray kInsightsJson = R"({"who_you_met":{"description":"A nurse from Leeds",)"
+                                        R"("what_matters_to_them":["family","music"]},)"
+                                        R"("how_it_went":{"story":"You laughed a lot","connection_level":"deep",)"
+                                        R"("honest_assessment":"Warm and easy"},)"
+                                        R"("what_you_did_well":{"description":"You listened",)"
+                                        R"("specific_example":"Tell me more"},)"
+                                        R"("self_discovery":{"insight":"You light up about travel",)"
+                                        R"("topics_that_lit_you_up":["travel"]},)"
+                                        R"("one_thing_to_try":{"suggestion":"Ask one more question",)"
+                                        R"("why_this_might_help":"It shows interest"},)"
+                                        R"("if_you_connect_again":{"unexplored_topics":["books"],)"
+                                        R"("questions_to_ask":["How was the trip?"]}})";

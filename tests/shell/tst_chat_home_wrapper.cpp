@@ -1,0 +1,227 @@
+#include "app/core/session/user_session.h"
+#include "app/features/chat/chat_home_screen.h"
+#include "app/features/shell/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper_state.h"
+#include "app/features/shell/sessions_drawer.h"
+#include "app/features/shell/sessions_drawer_state.h"
+#include "app/features/shell/shell_header.h"
+#include "app/features/shell/shell_pager.h"
+#include "app/features/shell/swipeable_dismiss_drawer.h"
+#include "app/screens/profile/session_graph_screen.h"
+#include "app/services/ban_status_service.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// A mouse event at global, given to target (which may move under the pointer).
+void shellMouse(QWidget* target, QEvent::Type type, QPointF global)
+{
+    const QPointF local = target->mapFromGlobal(global);
+    static quint64 shellEventTime = 0;
+    const bool move = type == QEvent::MouseMove;
+    QMouseEvent event(type, local, global, move ? Qt::NoButton : Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(++shellEventTime);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestChatHomeWrapper : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<RootNavigator> m_root;
+
+    ChatHomeWrapper* openShell(std::optional<QString> sessionId = std::nullopt)
+    {
+        auto* shell = new ChatHomeWrapper(std::move(sessionId));
+        m_root->navigator.resize(420, 760);
+        m_root->navigator.push(shell);
+        m_root->navigator.show();
+        m_f->clock.advance(1000);
+        return shell;
+    }
+    // Drags on the shell's current page from x to x + travel in steps, stepMs apart.
+    void drag(ChatHomeWrapper* shell, double x, double travel, int steps, qint64 stepMs)
+    {
+        QWidget* page = shell->pager()->page(shell->pager()->currentPage());
+        const QPointF origin = shell->pager()->mapToGlobal(QPointF(0, 300));
+        shellMouse(page, QEvent::MouseButtonPress, origin + QPointF(x, 0));
+        for (int i = 1; i <= steps; ++i) {
+            m_f->clock.advance(stepMs);
+            shellMouse(page, QEvent::MouseMove, origin + QPointF(x + travel * i / steps, 0));
+        }
+        shellMouse(page, QEvent::MouseButtonRelease, origin + QPointF(x + travel, 0));
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        BanStatusService::instance().clearCache();
+        m_f->env.preferences().setValue("user_id", QStringLiteral("u-1"));
+        m_f->env.preferences().setValue("first_name", QStringLiteral("maya"));
+        m_f->env.preferences().setValue("profile_image_url", QStringLiteral("https://cdn.talvio.app/m.png"));
+        TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(3600)));
+        m_root = std::make_unique<RootNavigator>();
+    }
+    void cleanup()
+    {
+        m_root.reset();
+        m_f.reset();
+    }
+
+    // Only the page on screen is built; a tab jump builds its page and none on the way.
+    void pagesAreBuiltWhenShown()
+    {
+        ChatHomeWrapper* shell = openShell();
+        QCOMPARE(shell->state().currentPage(), 2);
+        for (int i : { 0, 1, 3, 4 })
+            QVERIFY(!shell->pager()->page(i));
+        QVERIFY(shell->pager()->page(2)->isVisible());
+        QTest::mouseClick(
+            shell->header(), Qt::LeftButton, Qt::NoModifier, shell->header()->cellRect(0).center().toPoint());
+        QCOMPARE(shell->state().currentPage(), 0);
+        QVERIFY(shell->chatPage());
+        QVERIFY(!shell->pager()->page(1));
+        QVERIFY(!shell->pager()->page(2)->isVisible());
+        m_f->clock.advance(400);
+        QCOMPARE(shell->header()->tabValue(), 0.0);
+    }
+
+    // A quick rightward drag from the left edge opens the drawer on any page; a slow one, one
+    // that starts further in, or a leftward one does not.
+    void edgeSwipe_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("travel");
+        QTest::addColumn<qint64>("stepMs");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("quick") << 5.0 << 60.0 << qint64(10) << true;
+        QTest::newRow("200 px/s") << 5.0 << 60.0 << qint64(100) << false;
+        QTest::newRow("outside the strip") << 30.0 << 60.0 << qint64(10) << false;
+        QTest::newRow("leftward") << 15.0 << -10.0 << qint64(10) << false;
+    }
+    void edgeSwipe()
+    {
+        QFETCH(double, x);
+        QFETCH(double, travel);
+        QFETCH(qint64, stepMs);
+        QFETCH(bool, opens);
+        ChatHomeWrapper* shell = openShell();
+        drag(shell, x, travel, 3, stepMs);
+        QCOMPARE(shell->drawer() != nullptr, opens);
+        QCOMPARE(shell->state().currentPage(), 2);
+    }
+
+    // A drag across the pages follows the pointer and settles on the nearest page, or the next
+    // one after a flick.
+    void swipePages()
+    {
+        ChatHomeWrapper* shell = openShell();
+        drag(shell, 300, -120, 6, 50); // slow, under half a page: back to Connect
+        m_f->clock.advance(400);
+        QCOMPARE(shell->state().currentPage(), 2);
+        QCOMPARE(shell->pager()->position(), 2.0);
+        drag(shell, 300, -120, 3, 10); // a flick: on to the inbox
+        m_f->clock.advance(400);
+        QCOMPARE(shell->state().currentPage(), 3);
+        QCOMPARE(shell->state().tabIndex(), 3);
+        QCOMPARE(shell->header()->tabValue(), 3.0);
+        drag(shell, 300, -300, 6, 50); // past half way: the profile
+        m_f->clock.advance(400);
+        QCOMPARE(shell->state().currentPage(), 4);
+        QCOMPARE(shell->state().previousPage(), 3);
+    }
+
+    // The open drawer closes once a drag has gone more than 80 px to the left; 80 is not enough.
+    void drawerDragDismiss_data()
+    {
+        QTest::addColumn<double>("travel");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("80") << 80.0 << false;
+        QTest::newRow("81") << 81.0 << true;
+    }
+    void drawerDragDismiss()
+    {
+        QFETCH(double, travel);
+        QFETCH(bool, closes);
+        m_f->server.on("GET", "/getPastSessions", FakeResponse::json({ { "sessions", ordered_json::array() } }));
+        ChatHomeWrapper* shell = openShell(QStringLiteral("s-1"));
+        shell->openSessionsDrawer();
+        m_f->clock.advance(SwipeableDismissDrawer::kOpenMs);
+        QPointer<SwipeableDismissDrawer> drawer = shell->drawer();
+        QWidget* panel = drawer->panel();
+        const QPointF start = panel->mapToGlobal(QPointF(200, 400));
+        shellMouse(panel, QEvent::MouseButtonPress, start);
+        shellMouse(panel, QEvent::MouseMove, start - QPointF(travel, 0));
+        shellMouse(panel, QEvent::MouseButtonRelease, start - QPointF(travel, 0));
+        m_f->clock.advance(SwipeableDismissDrawer::kCloseMs + 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(drawer.isNull(), closes);
+    }
+
+    // Escape closes the drawer; the menu button opens it on the chat page only.
+    void menuAndEscape()
+    {
+        m_f->server.on("GET", "/getPastSessions", FakeResponse::json({ { "sessions", ordered_json::array() } }));
+        ChatHomeWrapper* shell = openShell();
+        const QPoint menu = shell->header()->menuRect().center().toPoint();
+        QTest::mouseClick(shell->header(), Qt::LeftButton, Qt::NoModifier, menu);
+        QVERIFY(!shell->drawer());
+        shell->state().animateToTab(0);
+        QTest::mouseClick(shell->header(), Qt::LeftButton, Qt::NoModifier, menu);
+        QVERIFY(shell->drawer());
+        m_f->clock.advance(SwipeableDismissDrawer::kOpenMs);
+        QTest::keyClick(shell->window(), Qt::Key_Escape);
+        QVERIFY(shell->drawer()->isClosing());
+    }
+
+    // Picking a past session in the drawer closes it, opens that session's detail and gives the
+    // chat page the session; tapping the current session keeps the drawer open.
+    void pickSessionFromDrawer()
+    {
+        m_f->server.on("GET", "/getPastSessions",
+            FakeResponse::json({ { "sessions",
+                { { { "session_id", "s-1" }, { "timestamp", 1768478400.0 }, { "title", "Today's talk" } },
+                    { { "session_id", "s-2" }, { "timestamp", 1768392000.0 }, { "title", "Sleep routine" } } } } }));
+        ChatHomeWrapper* shell = openShell(QStringLiteral("s-1"));
+        QPointer<ChatHomeScreen> firstChat = shell->chatPage();
+        QVERIFY(firstChat);
+        shell->openSessionsDrawer();
+        auto* drawer = qobject_cast<SessionsDrawer*>(shell->drawer()->panel());
+        QVERIFY(m_f->clock.advanceUntil([&] { return drawer->listMode() == "list"; }, 5000, 50));
+        QCOMPARE(drawer->state().rows().size(), 2);
+
+        drawer->onRowTapped(0);
+        QVERIFY(!shell->drawer()->isClosing());
+        drawer->onRowTapped(1);
+        QVERIFY(shell->drawer()->isClosing());
+        m_f->clock.advance(99);
+        QCOMPARE(shell->state().currentSessionId(), std::optional<QString>("s-1"));
+        m_f->clock.advance(1);
+        QCOMPARE(shell->state().currentSessionId(), std::optional<QString>("s-2"));
+        auto* detail = dynamic_cast<SessionGraphScreen*>(m_root->navigator.currentScreen());
+        QVERIFY(detail);
+        QCOMPARE(detail->sessionId, QStringLiteral("s-2"));
+        QCOMPARE(detail->sessionTitle, QStringLiteral("Sleep routine"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(firstChat.isNull());
+        QVERIFY(shell->chatPage());
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestChatHomeWrapper)
+#include "tst_chat_home_wrapper.moc"

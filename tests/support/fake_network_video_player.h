@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/platform/network_video_player_plugin.h"
+#include "app/platform/platform_exception.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// A video player for tests: loads at once or fails as the test says, and records what the page
+// asked of it. The test machines decode no video.
+class FakeNetworkVideoPlayer final : public NetworkVideoPlayer {
+    Q_OBJECT
+public:
+    explicit FakeNetworkVideoPlayer(QUrl url, QString failure)
+        : url(std::move(url))
+        , m_failure(std::move(failure))
+        , m_view(new QWidget)
+    {
+    }
+    ~FakeNetworkVideoPlayer() override
+    {
+        if (m_view && !m_view->parent())
+            delete m_view.data();
+    }
+
+    QUrl url;
+    bool looping = false;
+    int plays = 0;
+    int pauses = 0;
+
+    QCoro::Task<> initialize() override
+    {
+        if (!m_failure.isEmpty())
+            throw PlatformException(QStringLiteral("video_error"), m_failure);
+        m_initialized = true;
+        co_return;
+    }
+    void play() override
+    {
+        ++plays;
+        m_playing = true;
+        emit changed();
+    }
+    void pause() override
+    {
+        ++pauses;
+        m_playing = false;
+        emit changed();
+    }
+    void setLooping(bool on) override { looping = on; }
+    bool isInitialized() const override { return m_initialized; }
+    bool isPlaying() const override { return m_playing; }
+    double aspectRatio() const override { return 16.0 / 9.0; }
+    QWidget* view() override { return m_view.data(); }
+
+private:
+    QString m_failure;
+    QPointer<QWidget> m_view;
+    bool m_initialized = false;
+    bool m_playing = false;
+};
+
+class FakeNetworkVideoPlayerPlugin final : public NetworkVideoPlayerPlugin {
+    Q_OBJECT
+public:
+    FakeNetworkVideoPlayerPlugin()
+        : NetworkVideoPlayerPlugin(QString::fromLatin1(kChannel))
+    {
+    }
+    // Non-empty: every player made from now on fails to load with it.
+    QString failure;
+    QPointer<FakeNetworkVideoPlayer> last;
+    int created = 0;
+
+    std::unique_ptr<NetworkVideoPlayer> create(const QUrl& url) override
+    {
+        ++created;
+        auto player = std::make_unique<FakeNetworkVideoPlayer>(url, failure);
+        last = player.get();
+        return player;
+    }
+};
