@@ -9,7 +9,7 @@ function(talvio_meeting_sdk_resources out_var)
   set(work ${CMAKE_BINARY_DIR}/meeting-sdk)
   set(bundle ${work}/amazon-chime-sdk.min.js)
   set(project_files ${source}/package.json ${source}/package-lock.json ${source}/entry.js
-    ${source}/messaging-stub/package.json ${source}/messaging-stub/index.js)
+    ${source}/messaging-stub/index.js)
 
   # npm ci runs again only when the project or its lock file changes; install scripts stay off
   # (the bundler needs none).
