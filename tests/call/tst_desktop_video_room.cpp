@@ -1,15 +1,21 @@
+#include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/desktop_video_room_controller.h"
+#include "app/features/call/desktop_video_room_screen.h"
 #include "app/services/call/in_call_messenger.h"
 #include "app/services/call/meeting_page_script.h"
+#include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_meeting_page.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
+#include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
 
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -424,6 +430,55 @@ private slots:
         Room room;
         emit room.page()->consoleMessage(QStringLiteral("hello"));
         QVERIFY(room.log.lines().contains(QStringLiteral("[ChimeWV] hello")));
+    }
+
+    // The screen over the room: the connecting view while joining, with the page loading under
+    // it; the page alone once joined; the error view over everything; its "Go Back" returns to
+    // the first route, past the screens in between.
+    void screenShowsEachPhase()
+    {
+        ApiTestFixture api;
+        api.server.on("POST", "/video/room/join", FakeResponse::json(meetingCredentialsSample()));
+        FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+        RootNavigator root;
+        root.navigator.push(new QLabel(QStringLiteral("between")));
+        auto* screen = new DesktopVideoRoomScreen(QStringLiteral("room-42"), QStringLiteral("id-token-1"), std::nullopt,
+            QStringLiteral("Maya"), false, false);
+        root.navigator.push(screen);
+        root.navigator.show();
+        QWidget* page = pages->host->view();
+        const auto texts = [](QWidget* view) {
+            QStringList shown;
+            for (const QLabel* label : view->findChildren<QLabel*>())
+                shown << label->text();
+            return shown;
+        };
+
+        QVERIFY(screen->connectingView()->isVisible());
+        QCOMPARE(texts(screen->connectingView()),
+            QStringList({ "Connecting to video room...", "Please allow camera and microphone access" }));
+        QVERIFY(!screen->errorView()->isVisible());
+        QCOMPARE(page->parentWidget(), screen);
+        QVERIFY(page->isVisible());
+
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        QVERIFY(QTest::qWaitFor([&] { return !pages->host->scripts.isEmpty(); }));
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(!screen->connectingView()->isVisible());
+        QVERIFY(!screen->errorView()->isVisible());
+        QCOMPARE(page->geometry(), screen->rect());
+
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":false,"error":"NotAllowedError"})"));
+        QVERIFY(screen->errorView()->isVisible());
+        QCOMPARE(screen->errorView()->message()->text(),
+            QStringLiteral("Failed to connect to video. Check camera/microphone permissions."));
+        QVERIFY(!screen->connectingView()->isVisible());
+
+        QPointer<DesktopVideoRoomScreen> alive(screen);
+        screen->errorView()->backButton()->click();
+        QVERIFY(api.clock.advanceUntil([&] { return !alive; }, 3000));
+        QCOMPARE(root.navigator.depth(), 1);
+        QCOMPARE(root.top(), QStringLiteral("home"));
     }
 
     void noWebViewShowsTheLoadError()

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-class QLabel;
-class VideoConnectingTransition;
+class DesktopRoomConnectingView;
+class DesktopRoomErrorView;
 
 // The one-to-one video room of a confirmed match on this desktop: the meeting runs in a web page
-// that fills the screen, under the connecting view until the join succeeds and under the error
-// view when it fails. It marks the video-chat flow for as long as it is open.
+// that fills the screen; it loads under the connecting view until the join succeeds, and the
+// error view covers everything while the room has an error. It marks the video-chat flow for as long as it is open.
 class DesktopVideoRoomScreen : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
     const bool isPrivateRoom;
 
     DesktopVideoRoomController* controller() const { return m_controller; }
+    DesktopRoomConnectingView* connectingView() const { return m_connecting; }
+    DesktopRoomErrorView* errorView() const { return m_errorView; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -34,9 +36,10 @@ protected:
 private:
     void render();
     void close();
+    // "Go Back" of the error view: back to the navigator's first route.
+    void goBack();
 
     DesktopVideoRoomController* m_controller;
-    VideoConnectingTransition* m_connecting;
-    QWidget* m_errorView;
-    QLabel* m_errorText;
+    DesktopRoomConnectingView* m_connecting;
+    DesktopRoomErrorView* m_errorView;
 };
