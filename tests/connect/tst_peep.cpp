@@ -1,3 +1,4 @@
+#include "app/features/connect/peep/peep_views.h"
 #include "app/features/connect/peep_web_view.h"
 #include "app/services/call/meeting_page_script.h"
 #include "tests/connect/waiting_search.h"
@@ -5,6 +6,8 @@
 #include "tests/support/meeting_samples.h"
 #include "tests/support/test_registration.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -182,6 +185,59 @@ private slots:
         // A lost connection ends the shown video; the disconnect lets the page go.
         pages->host->post(QStringLiteral(R"({"event":"connected","value":false})"));
         QVERIFY(!s.controller->peepVideo()->sessionActive());
+    }
+
+    // Where the page's one view is: out of sight (but mounted) while its meeting starts, in the
+    // amber frame while the user's own peep runs, behind the preview while the partner's runs, and
+    // out of sight again once the connection is lost.
+    void mountPlacesThePeepView()
+    {
+        Search s;
+        FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+        QWidget screen;
+        screen.resize(400, 700);
+        auto* mount = new PeepViewMount(&screen);
+        connect(s.controller, &MatchmakingWaitingController::changed, mount,
+            [&] { mount->sync(s.controller->peepViewState()); });
+        screen.show();
+        const auto outOfSight = [&](QWidget* view) {
+            return view->parentWidget() == mount->hiddenSlot() && view->isVisible()
+                && mount->hiddenSlot()->geometry() == QRect(-1, -1, 1, 1) && !mount->selfieIndicator()->isVisible()
+                && !mount->videoBackground()->isVisible();
+        };
+        s.matchNow();
+        s.f.server.on("POST", kRespond, FakeResponse::json(peepStarted()));
+        auto peeping = s.controller->peepMatch();
+        QTRY_VERIFY(pages->host);
+        QPointer<QWidget> own = pages->host->view();
+        QVERIFY(outOfSight(own));
+
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        TaskTest::waitForTask(std::move(peeping));
+        QCOMPARE(mount->selfieIndicator()->video(), own.data());
+        QVERIFY(own->isVisible());
+        QVERIFY(mount->selfieIndicator()->isAncestorOf(own));
+        QCOMPARE(mount->selfieIndicator()->caption()->text(), QStringLiteral("They can see you"));
+        QVERIFY(!mount->videoBackground()->isVisible());
+
+        s.f.server.on("POST", kPeepSubscribe, FakeResponse::json(peepStarted()));
+        auto watching = s.controller->subscribeToPeepVideo(QStringLiteral("room-1"));
+        QTRY_VERIFY(pages->created == 2);
+        QVERIFY(!own);
+        QWidget* partner = pages->host->view();
+        QVERIFY(outOfSight(partner));
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        TaskTest::waitForTask(std::move(watching));
+        QCOMPARE(mount->videoBackground()->video(), partner);
+        QVERIFY(mount->videoBackground()->isVisible());
+        QCOMPARE(mount->videoBackground()->geometry(), screen.rect());
+        QTRY_COMPARE(partner->geometry(), screen.rect());
+        QVERIFY(!mount->selfieIndicator()->isVisible());
+
+        pages->host->post(QStringLiteral(R"({"event":"connected","value":false})"));
+        QVERIFY(outOfSight(partner));
     }
 
     // Each row: whether the page says "ready" (at once, or only after the time passed), its join

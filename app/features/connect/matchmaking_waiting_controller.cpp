@@ -4,6 +4,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/connect/peep_web_view.h"
 #include "app/platform/connectivity_plugin.h"
+#include "app/platform/meeting_page_host.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/subscription/subscription_service.h"
 #include "app/services/api/video_chat_api.h"
@@ -1187,6 +1188,15 @@ QCoro::Task<bool> MatchmakingWaitingController::initPeepWebView(Json credentials
             { { QStringLiteral("reason"), QStringLiteral("webview_init_exhausted") },
                 { QStringLiteral("platform"), QStringLiteral("macOS") }, { QStringLiteral("mode"), mode } });
     co_return started;
+}
+
+PeepViewState MatchmakingWaitingController::peepViewState() const
+{
+    MeetingPageHost* page = m_peep->page();
+    return { .view = page ? page->view() : nullptr,
+        .running = m_peep->sessionActive(),
+        .ownPeep = m_hasPeeped,
+        .partnerPeep = m_partnerPeepVideoShown };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()

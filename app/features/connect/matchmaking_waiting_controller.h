@@ -2,6 +2,7 @@
 
 #include "app/core/lifecycle/app_lifecycle_state.h"
 #include "app/features/connect/matchmaking_state.h"
+#include "app/features/connect/peep/peep_view_state.h"
 #include "app/models/matchmaking_status.h"
 
 #include <QDateTime>
@@ -146,6 +147,8 @@ public:
     bool partnerPeepVideoShown() const { return m_partnerPeepVideoShown; }
     // The peep's page: its view is shown while its meeting runs.
     PeepWebView* peepVideo() const { return m_peep; }
+    // What the screen shows of the peep page.
+    PeepViewState peepViewState() const;
     // The peep request's idempotency key: room, "_", user, "_", the time in microseconds in base 36.
     static QString peepIdempotencyKey(const QString& roomId, const QString& userId, qint64 microseconds);
 

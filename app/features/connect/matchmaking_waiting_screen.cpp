@@ -5,6 +5,7 @@
 #include "app/core/random/random_source.h"
 #include "app/features/call/desktop_video_room_screen.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/features/connect/peep/peep_views.h"
 #include "app/features/connect/requeue_notice.h"
 #include "app/features/connect/searching_backdrop.h"
 #include "app/features/connect/searching_view.h"
@@ -46,6 +47,9 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
         QString(), [this] { onPrimary(); }, style.primaryButton, m_plain);
     m_secondary = new FilledButton(
         QString(), [this] { onSecondary(); }, style.secondaryButton, m_plain);
+    m_peep = new FilledButton(
+        QStringLiteral("Peep"), [this] { m_controller->peepMatch(); }, style.secondaryButton, m_plain);
+    m_peep->setObjectName(QStringLiteral("waitingPeep"));
     m_primary->setObjectName(QStringLiteral("waitingPrimary"));
     m_secondary->setObjectName(QStringLiteral("waitingSecondary"));
     for (const auto& [label, text] : { std::pair { m_title, style.headline }, std::pair { m_detail, style.detail } }) {
@@ -67,7 +71,11 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
     columnLayout->addStretch();
     columnLayout->addWidget(m_title);
     columnLayout->addWidget(m_detail);
+    m_peepMount = new PeepViewMount(this);
+    columnLayout->addWidget(m_peepMount->selfieIndicator());
     columnLayout->addStretch();
+    columnLayout->addWidget(m_peep);
+    columnLayout->addSpacing(style.buttonGap - style.spacing);
     columnLayout->addWidget(m_primary);
     columnLayout->addSpacing(style.buttonGap - style.spacing);
     columnLayout->addWidget(m_secondary);
@@ -271,6 +279,7 @@ void MatchmakingWaitingScreen::render()
 {
     const MatchmakingWaitingController& logic = *m_controller;
     showView(contentKey());
+    m_peepMount->sync(logic.peepViewState());
     if (m_searchingView)
         m_searchingView->refresh();
     if (m_view)
@@ -330,6 +339,10 @@ void MatchmakingWaitingScreen::render()
     m_primary->setVisible(!primary.isEmpty());
     m_secondary->setText(secondary);
     m_secondary->setVisible(!secondary.isEmpty());
+    const bool soloPreview
+        = !logic.showIdlePrompt() && logic.currentState() == MatchmakingState::matchPreview && !logic.isPartyMatch();
+    m_peep->setVisible(soloPreview);
+    m_peep->setDisabledFlag(logic.peepsRemaining() == 0);
 }
 
 void MatchmakingWaitingScreen::close()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class FilledButton;
+class PeepViewMount;
 class QLabel;
 class RequeueNotice;
 class SearchingView;
@@ -32,6 +33,9 @@ public:
     QWidget* currentView() const { return m_view; }
     // The searching view while it is shown.
     SearchingView* searchingView() const { return m_searchingView; }
+    // Where the peep page's view goes: the match views place its selfie indicator and video
+    // background.
+    PeepViewMount* peepMount() const { return m_peepMount; }
 
     static constexpr qint64 kRequeueNoticeMs = 3000;
 
@@ -65,6 +69,8 @@ private:
     QLabel* m_detail = nullptr;
     FilledButton* m_primary = nullptr;
     FilledButton* m_secondary = nullptr;
+    FilledButton* m_peep = nullptr;
+    PeepViewMount* m_peepMount = nullptr;
     QPointer<RequeueNotice> m_requeueNotice;
     bool m_started = false;
 };
