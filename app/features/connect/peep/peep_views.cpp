@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QtMath>
 
 namespace {
@@ -34,6 +35,12 @@ PeepSelfieIndicator::PeepSelfieIndicator(QWidget* parent)
     auto* frameLayout = new QVBoxLayout(m_frame);
     const int border = qCeil(style.selfieBorder);
     frameLayout->setContentsMargins(border, border, border, border);
+    // The video keeps inside the frame's rounded corners.
+    QPainterPath corners;
+    corners.addRoundedRect(
+        QRectF(QPointF(0, 0), style.selfieFrame).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0),
+        style.selfieRadius, style.selfieRadius);
+    m_frame->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     m_caption->setFont(style.selfieText.font());
     m_caption->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.selfieText.color)));
