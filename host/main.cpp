@@ -2,14 +2,22 @@
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
+#include "host/meeting_page/web_engine_meeting_page.h"
 #include "host/plugins/desktop_app_links.h"
 #include "host/single_instance.h"
 
 #include <QApplication>
 #include <QDebug>
 
+#include <unistd.h>
+
 int main(int argc, char* argv[])
 {
+    // The meeting page's web view shares the window's graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium refuses to sandbox its renderers for root; the web view then runs without it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvio"));
     QApplication::setOrganizationName(QStringLiteral("Talvio"));
@@ -27,6 +35,10 @@ int main(int argc, char* argv[])
     AppDelegate delegate;
     delegate.install(application);
     MainWindow* window = loadMainInterface(delegate);
+    // Kept out of the host's plugin library, so that only this program loads the web engine.
+    PluginRegistry::instance()
+        .registrarForPlugin(QStringLiteral("MeetingPagePlugin"))
+        .addPlugin(std::make_unique<WebEngineMeetingPagePlugin>());
     QObject::connect(&instance, &SingleInstance::messageReceived, window, [window](const QString& handedOver) {
         qDebug().noquote() << QStringLiteral("[Talvio] Another start handed over ")
                 + (handedOver.isEmpty() ? QStringLiteral("no link") : QStringLiteral("a link"));

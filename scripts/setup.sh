@@ -19,6 +19,11 @@ packages=(
   # the talvio: link handler of the development build
   xdg-utils
 )
+# The meeting SDK is bundled from npm at build time. Debian's nodejs (18) comes without npm; a
+# Node.js from elsewhere usually brings its own, which is kept.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 # One query for the whole list keeps a run on a ready machine short.
 installed=" $(dpkg-query -W -f='${Package}:${db:Status-Abbrev} ' "${packages[@]}" 2>/dev/null || true) "

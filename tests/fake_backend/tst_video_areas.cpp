@@ -1,4 +1,6 @@
+#include "app/api/http_client.h"
 #include "app/config/env_config.h"
+#include "app/features/call/desktop_video_room_controller.h"
 #include "app/services/api/call_api_service.h"
 #include "app/services/api/matching_api.h"
 #include "app/services/api/party_service.h"
@@ -191,6 +193,40 @@ private slots:
         QVERIFY(!videoAreasWait(VideoChatApi::joinRoom(created->roomId, b.me)));
         QVERIFY(!videoAreasWait(VideoChatApi::getRoomDetails("room-none", b.me)));
         QCOMPARE(logs.toasts(), QStringList { "This room has ended" });
+    }
+
+    // The web app's room that the desktop room falls back to: the address the room opens, with an
+    // open room and a token, names the room; anything else is not open.
+    void webRoomAnswersTheFallbackAddress_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<int>("status");
+        QTest::newRow("open room") << "created" << true << 200;
+        QTest::newRow("no token") << "created" << false << 404;
+        QTest::newRow("unknown room") << "room-none" << true << 404;
+        QTest::newRow("markup as room") << "<b>room</b>" << true << 404;
+    }
+
+    void webRoomAnswersTheFallbackAddress()
+    {
+        QFETCH(QString, room);
+        QFETCH(bool, withToken);
+        QFETCH(int, status);
+        VideoAreasBackend b;
+        if (room == QLatin1String("created"))
+            room = videoAreasWait(VideoChatApi::createRoom("Evening Psalms", b.me))->roomId;
+        const QUrl address = DesktopVideoRoomController::browserFallbackUrl(
+            b.backend.baseUrl().toString(), room, withToken ? b.me : QString());
+        const HttpResponse page
+            = videoAreasWait(HttpClient::send(HttpRequest { "GET", address, {}, std::nullopt, 5000 }));
+        QCOMPARE(page.statusCode, status);
+        const auto type = std::find_if(page.headers.cbegin(), page.headers.cend(),
+            [](const auto& header) { return header.first.compare("content-type", Qt::CaseInsensitive) == 0; });
+        QVERIFY(type != page.headers.cend());
+        QCOMPARE(type->second, QByteArray("text/html; charset=utf-8"));
+        QCOMPARE(page.bodyText().contains(QStringLiteral("Room %1 goes on").arg(room)), status == 200);
+        QVERIFY(!page.bodyText().contains(QStringLiteral("<b>")));
     }
 
     // A share for oneself waits for the others, who pay a few polls later; a pool whose member

@@ -53,6 +53,19 @@ void VideoRoomArea::install(FakeBackend& backend)
     route(
         "POST", "/video/room/create", [this](const RecordedRequest& r, const Identity& who) { return create(r, who); });
     route("POST", "/video/room/join", [this](const RecordedRequest& r, const Identity& who) { return join(r, who); });
+    // The web app's room, where the desktop room falls back when its web view cannot hold the
+    // meeting: the stand-in only says which room the browser took over.
+    server.on("GET", "/web/room", [this](const RecordedRequest& r) {
+        const QString roomId = r.queryValue(QStringLiteral("room_id"));
+        if (!find(roomId) || r.queryValue(QStringLiteral("token")).isEmpty())
+            return FakeResponse::text(
+                "<!doctype html><title>Talvio</title><p>This room is not open.</p>", 404, "text/html; charset=utf-8");
+        return FakeResponse::text(QStringLiteral("<!doctype html><title>Talvio</title><p>Room %1 goes on in this "
+                                                 "browser (the local fake backend's stand-in of the web app).</p>")
+                                      .arg(roomId.toHtmlEscaped())
+                                      .toUtf8(),
+            200, "text/html; charset=utf-8");
+    });
     route("POST", "/video/room/leave", [this](const RecordedRequest& r, const Identity& who) { return leave(r, who); });
     route("POST", "/video/session/end",
         [this](const RecordedRequest& r, const Identity& who) { return endSession(r, who); });

@@ -2,7 +2,9 @@
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
+#include "app/features/connect/peep_web_view.h"
 #include "app/platform/connectivity_plugin.h"
+#include "app/platform/meeting_page_host.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/subscription/subscription_service.h"
 #include "app/services/api/video_chat_api.h"
@@ -83,7 +85,9 @@ MatchmakingWaitingController::MatchmakingWaitingController(
     : QObject(parent)
     , m_options(std::move(options))
     , m_matchmakingService(service)
+    , m_peep(new PeepWebView(this))
 {
+    connect(m_peep, &PeepWebView::changed, this, &MatchmakingWaitingController::changed);
     if (service)
         service->setParent(this);
     m_searchingTips = buildSearchingTips();
@@ -765,6 +769,9 @@ QCoro::Task<> MatchmakingWaitingController::previewPollTick(QString roomId)
     }
     if (waitingFlag(reply, "partner_peeped") && !m_partnerPeepHandled) {
         m_partnerPeepHandled = true;
+        co_await subscribeToPeepVideo(roomId);
+        if (!self)
+            co_return;
         if (!m_peepBonusGiven) {
             m_peepBonusGiven = true;
             m_countdownRemaining += kPeepBonusSeconds;
@@ -862,6 +869,11 @@ void MatchmakingWaitingController::startPartnerResponseTimer(bool party)
             exitScreen();
             return;
         }
+        if (m_hasPeeped)
+            track(QStringLiteral("peep_failure"),
+                { { QStringLiteral("reason"), QStringLiteral("partner_timeout") },
+                    { QStringLiteral("platform"), QStringLiteral("macOS") },
+                    { QStringLiteral("room_id"), matchRoom().value_or(QString()) } });
         m_confirmationPollTimer->stop();
         emit toastRequested(QStringLiteral("Partner did not respond. Finding another match..."));
         skipAndContinueSearching();
@@ -883,8 +895,12 @@ QCoro::Task<> MatchmakingWaitingController::confirmationPollTick(QString roomId)
     const std::optional<Json> reply = co_await VideoChatApi::matchPreviewStatus(roomId, m_options.token);
     if (!self || !reply || m_currentState != MatchmakingState::waitingForPartner || matchRoom() != roomId)
         co_return;
-    if (waitingFlag(reply, "partner_peeped") && !m_partnerPeepHandled)
+    if (waitingFlag(reply, "partner_peeped") && !m_partnerPeepHandled) {
         m_partnerPeepHandled = true;
+        co_await subscribeToPeepVideo(roomId);
+        if (!self || m_currentState != MatchmakingState::waitingForPartner || matchRoom() != roomId)
+            co_return;
+    }
     if (waitingFlag(reply, "partner_accepted")) {
         if (m_hasPeeped)
             track(QStringLiteral("peep_accept_transition"),
@@ -996,4 +1012,195 @@ QCoro::Task<> MatchmakingWaitingController::navigateToVideoRoom()
         .isVerified = m_matchData.value(QStringLiteral("isVerified")).toBool(),
         .isPrivateRoom = m_matchData.value(QStringLiteral("isPrivateRoom")).toBool() };
     emit desktopRoomRequested(matched);
+}
+
+// ---- peeping ----
+
+QString MatchmakingWaitingController::peepIdempotencyKey(
+    const QString& roomId, const QString& userId, qint64 microseconds)
+{
+    return roomId + QLatin1Char('_') + userId + QLatin1Char('_') + QString::number(microseconds, 36);
+}
+
+QCoro::Task<> MatchmakingWaitingController::acceptInsteadOfPeep(
+    const QString& reason, QVariantMap properties, std::optional<QString> toast)
+{
+    properties.insert(QStringLiteral("reason"), reason);
+    properties.insert(QStringLiteral("platform"), QStringLiteral("macOS"));
+    track(QStringLiteral("peep_failure"), properties);
+    m_confirmationPollTimer->stop();
+    if (toast)
+        emit toastRequested(*toast);
+    co_await acceptMatch();
+}
+
+QCoro::Task<> MatchmakingWaitingController::peepMatch()
+{
+    if (m_peepInFlight)
+        co_return;
+    m_peepInFlight = true;
+    stopMatchRingtone();
+    m_countdownTimer->stop();
+    m_consecutiveSkips = 0;
+    HapticFeedback::heavyImpact();
+    const QString platform = QStringLiteral("macOS");
+    track(QStringLiteral("peep_click"),
+        { { QStringLiteral("countdown_remaining"), m_countdownRemaining }, { QStringLiteral("platform"), platform } });
+    const std::optional<QString> room = matchRoom();
+    if (!room || m_options.isMockMode) {
+        m_peepInFlight = false;
+        co_await acceptMatch();
+        co_return;
+    }
+    m_hasPeeped = true;
+    m_currentState = MatchmakingState::waitingForPartner;
+    emit changed();
+    startConfirmationPolling(*room);
+
+    QPointer<MatchmakingWaitingController> self(this);
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    if (!self)
+        co_return;
+    const qint64 micros = Clock::instance().now().toMSecsSinceEpoch() * 1000;
+    const QString key = peepIdempotencyKey(*room, userId.value_or(QString()), micros);
+    track(QStringLiteral("peep_request_sent"),
+        { { QStringLiteral("room_id"), *room }, { QStringLiteral("platform"), platform } });
+    const std::optional<Json> reply
+        = co_await VideoChatApi::respondToMatch(QStringLiteral("peep"), *room, m_options.token, key);
+    if (!self)
+        co_return;
+    m_peepInFlight = false;
+    if (reply && reply->is_object()) {
+        const auto left = reply->find("peeps_remaining_today");
+        if (left != reply->end() && left->is_number_integer()) {
+            m_peepsRemaining = left->get<int>();
+            emit changed();
+        }
+    }
+    const QString status = waitingText(reply, "status");
+    // Refused or failed: the reason, what goes with it, and what the user is told.
+    QString refusal;
+    QVariantMap refusalProperties;
+    std::optional<QString> refusalToast;
+    if (!reply) {
+        refusal = QStringLiteral("api_null");
+        refusalProperties.insert(QStringLiteral("room_id"), *room);
+    } else if (status == QLatin1String("daily_peep_limit_reached")) {
+        refusal = QStringLiteral("daily_limit");
+        refusalToast = QStringLiteral("No peeps left today. Accepting the match instead.");
+    } else if (status == QLatin1String("rate_limited")) {
+        const QString reasonCode = waitingText(reply, "reason_code");
+        refusal = QStringLiteral("rate_limited");
+        refusalProperties.insert(
+            QStringLiteral("reason_code"), reasonCode.isEmpty() ? QStringLiteral("unknown") : reasonCode);
+        refusalToast = QStringLiteral("Too many peeps just now. Accepting the match instead.");
+    }
+    if (!refusal.isEmpty()) {
+        co_await acceptInsteadOfPeep(refusal, refusalProperties, refusalToast);
+        co_return;
+    }
+    if (status == QLatin1String("duplicate_action") || status == QLatin1String("already_responded")) {
+        track(QStringLiteral("peep_failure"),
+            { { QStringLiteral("reason"), status }, { QStringLiteral("platform"), platform } });
+        co_return;
+    }
+    if (status == QLatin1String("match_expired")) {
+        track(QStringLiteral("peep_failure"),
+            { { QStringLiteral("reason"), status }, { QStringLiteral("platform"), platform } });
+        m_confirmationPollTimer->stop();
+        co_await skipAndContinueSearching();
+        co_return;
+    }
+
+    const bool hasCredentials = reply->contains("chime_credentials");
+    track(QStringLiteral("peep_attendee_created"),
+        { { QStringLiteral("room_id"), *room }, { QStringLiteral("platform"), platform },
+            { QStringLiteral("has_credentials"), hasCredentials } });
+    if (hasCredentials) {
+        co_await initPeepChime((*reply)["chime_credentials"]);
+        if (!self)
+            co_return;
+    }
+    if (!m_peep->sessionActive()) {
+        track(QStringLiteral("peep_failure"),
+            { { QStringLiteral("reason"), QStringLiteral("init_no_session") }, { QStringLiteral("room_id"), *room },
+                { QStringLiteral("platform"), platform } });
+        m_hasPeeped = false;
+        emit changed();
+    }
+    if (status == QLatin1String("both_accepted")) {
+        track(QStringLiteral("peep_accept_transition"),
+            { { QStringLiteral("room_id"), *room }, { QStringLiteral("platform"), platform },
+                { QStringLiteral("immediate"), true } });
+        m_confirmationPollTimer->stop();
+        m_currentState = MatchmakingState::matchFound;
+        emit changed();
+        startPhotoRevealAndNavigate();
+        co_return;
+    }
+    startPartnerResponseTimer(false);
+}
+
+QCoro::Task<> MatchmakingWaitingController::initPeepChime(Json credentials)
+{
+    const qint64 started = Clock::instance().monotonicMs();
+    QPointer<MatchmakingWaitingController> self(this);
+    co_await initPeepWebView(std::move(credentials), true);
+    if (!self)
+        co_return;
+    track(QStringLiteral("peep_stream_connected"),
+        { { QStringLiteral("platform"), QStringLiteral("macOS") },
+            { QStringLiteral("mode"), QStringLiteral("publish") },
+            { QStringLiteral("peep_connected_ms"), Clock::instance().monotonicMs() - started } });
+    emit changed();
+}
+
+QCoro::Task<> MatchmakingWaitingController::subscribeToPeepVideo(QString roomId)
+{
+    const qint64 started = Clock::instance().monotonicMs();
+    QPointer<MatchmakingWaitingController> self(this);
+    const std::optional<Json> reply = co_await VideoChatApi::peepSubscribe(roomId, m_options.token);
+    if (!self || !reply || !reply->is_object() || !reply->contains("chime_credentials"))
+        co_return;
+    co_await initPeepWebView((*reply)["chime_credentials"], false);
+    if (!self)
+        co_return;
+    track(QStringLiteral("peep_subscribe_connected"),
+        { { QStringLiteral("platform"), QStringLiteral("macOS") },
+            { QStringLiteral("mode"), QStringLiteral("subscribe") },
+            { QStringLiteral("peep_connected_ms"), Clock::instance().monotonicMs() - started } });
+    m_partnerPeepVideoShown = true;
+    emit changed();
+}
+
+QCoro::Task<bool> MatchmakingWaitingController::initPeepWebView(Json credentials, bool publishVideo)
+{
+    const QString mode = publishVideo ? QStringLiteral("publish") : QStringLiteral("subscribe");
+    QPointer<MatchmakingWaitingController> self(this);
+    const bool started = co_await m_peep->start(std::move(credentials), publishVideo);
+    if (!self)
+        co_return false;
+    if (started)
+        track(QStringLiteral("peep_stream_connected"),
+            { { QStringLiteral("platform"), QStringLiteral("macOS") }, { QStringLiteral("mode"), mode } });
+    else
+        track(QStringLiteral("peep_failure"),
+            { { QStringLiteral("reason"), QStringLiteral("webview_init_exhausted") },
+                { QStringLiteral("platform"), QStringLiteral("macOS") }, { QStringLiteral("mode"), mode } });
+    co_return started;
+}
+
+PeepViewState MatchmakingWaitingController::peepViewState() const
+{
+    MeetingPageHost* page = m_peep->page();
+    return { .view = page ? page->view() : nullptr,
+        .running = m_peep->sessionActive(),
+        .ownPeep = m_hasPeeped,
+        .partnerPeep = m_partnerPeepVideoShown };
+}
+
+QCoro::Task<> MatchmakingWaitingController::disconnectPeep()
+{
+    m_peepInFlight = false;
+    co_await m_peep->disconnect();
 }

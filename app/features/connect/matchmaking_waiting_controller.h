@@ -2,6 +2,7 @@
 
 #include "app/core/lifecycle/app_lifecycle_state.h"
 #include "app/features/connect/matchmaking_state.h"
+#include "app/features/connect/peep/peep_view_state.h"
 #include "app/models/matchmaking_status.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 
 class ClockTimer;
 class MatchmakingService;
+class PeepWebView;
 enum class ConnectivityResult;
 
 // What the opener of the waiting screen sets.
@@ -133,8 +135,22 @@ public:
     void onSystemBack();
     // "Go Back" of the time-out and error views.
     void goBack() { exitScreen(); }
-    // Peeping runs inside the desktop meeting page; until it does, there is nothing to disconnect.
-    QCoro::Task<> disconnectPeep() { co_return; }
+    // "Peep": asks the backend to peep, shows the user's camera to the partner and waits for the
+    // partner; a peep the backend refuses becomes an accept.
+    QCoro::Task<> peepMatch();
+    // The partner peeps: their camera, watched in the peep page.
+    QCoro::Task<> subscribeToPeepVideo(QString roomId);
+    // Ends a peep; the page and its server go once a running meeting is left.
+    QCoro::Task<> disconnectPeep();
+    bool hasPeeped() const { return m_hasPeeped; }
+    bool peepInFlight() const { return m_peepInFlight; }
+    bool partnerPeepVideoShown() const { return m_partnerPeepVideoShown; }
+    // The peep's page: its view is shown while its meeting runs.
+    PeepWebView* peepVideo() const { return m_peep; }
+    // What the screen shows of the peep page.
+    PeepViewState peepViewState() const;
+    // The peep request's idempotency key: room, "_", user, "_", the time in microseconds in base 36.
+    static QString peepIdempotencyKey(const QString& roomId, const QString& userId, qint64 microseconds);
 
 signals:
     void changed();
@@ -180,6 +196,10 @@ private:
     void resetPreviewFlags();
     void track(const QString& event, const QVariantMap& properties);
     ClockTimer* periodic(qint64 ms, std::function<void()> tick);
+    QCoro::Task<> initPeepChime(Json credentials);
+    QCoro::Task<bool> initPeepWebView(Json credentials, bool publishVideo);
+    // A refused peep: the reason tracked, the confirmation poll stopped, then the accept.
+    QCoro::Task<> acceptInsteadOfPeep(const QString& reason, QVariantMap properties, std::optional<QString> toast);
     // Stops timer and starts it again with tick as its only action.
     void restart(ClockTimer* timer, std::function<void()> tick);
 
@@ -228,4 +248,5 @@ private:
     ClockTimer* m_confirmationPollTimer = nullptr;
     ClockTimer* m_ringtoneTimer = nullptr;
     ClockTimer* m_previewPollTimer = nullptr;
+    PeepWebView* m_peep;
 };

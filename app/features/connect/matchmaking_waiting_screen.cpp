@@ -5,12 +5,13 @@
 #include "app/core/random/random_source.h"
 #include "app/features/connect/match_preview_views.h"
 #include "app/features/connect/match_state_views.h"
+#include "app/features/call/desktop_video_room_screen.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/features/connect/peep/peep_views.h"
 #include "app/features/connect/requeue_notice.h"
 #include "app/features/connect/searching_backdrop.h"
 #include "app/features/connect/searching_view.h"
 #include "app/features/connect/waiting_prompt_view.h"
-#include "app/screens/call/desktop_video_room_screen.h"
 #include "app/screens/call/video_room_screen_v2.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock_timer.h"
@@ -78,10 +79,7 @@ MatchmakingWaitingScreen::MatchmakingWaitingScreen(
         if (t >= 1.0)
             delete m_fadeOut;
     });
-    m_peepSlot = new QWidget(this);
-    m_peepSlot->setObjectName(QStringLiteral("peepSlot"));
-    m_peepSlot->setGeometry(-1, -1, 1, 1);
-    m_peepSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_peepMount = new PeepViewMount(this);
 
     connect(m_controller, &MatchmakingWaitingController::changed, this, &MatchmakingWaitingScreen::render);
     connect(m_controller, &MatchmakingWaitingController::toastRequested, this,
@@ -180,17 +178,23 @@ QWidget* MatchmakingWaitingScreen::buildView(const QString& key)
             this);
     }
     if (key == QLatin1String("matchPreview")) {
-        // Peep stays off until this desktop can run the peep's meeting page.
         return new SoloPreviewView(logic,
-            { .skip = [this] { m_controller->skipMatch(); }, .accept = [this] { m_controller->acceptMatch(); } }, this);
+            { .skip = [this] { m_controller->skipMatch(); },
+                .peep = [this] { m_controller->peepMatch(); },
+                .accept = [this] { m_controller->acceptMatch(); } },
+            this);
     }
     if (key == QLatin1String("party_match_preview")) {
         return new GroupPreviewView(
             logic, [this] { m_controller->skipMatch(); }, [this] { m_controller->acceptMatch(); }, this);
     }
     if (key == QLatin1String("waitingForPartner"))
+    {
+        const PeepViewState peep = logic.peepViewState();
         return new PartnerWaitingView(
-            logic, {}, [this] { m_controller->skipMatch(); }, this);
+            logic, { .peeped = peep.ownPeep && peep.running, .partnerShown = peep.partnerPeep && peep.running },
+            [this] { m_controller->skipMatch(); }, this);
+    }
     if (key == QLatin1String("party_waiting"))
         return new PartyWaitingView(
             logic, [this] { m_controller->cancelMatchmaking(); }, this);
@@ -280,6 +284,14 @@ void MatchmakingWaitingScreen::mousePressEvent(QMouseEvent* event)
 void MatchmakingWaitingScreen::render()
 {
     showView(contentKey());
+    m_peepMount->sync(m_controller->peepViewState());
+    // The partner's peep video lies under the views; the user's own peep frame stands over them.
+    m_peepMount->videoBackground()->lower();
+    if (QWidget* selfie = m_peepMount->selfieIndicator(); selfie->isVisible()) {
+        const QSize size = selfie->sizeHint();
+        selfie->setGeometry((width() - size.width()) / 2, 72, size.width(), size.height());
+        selfie->raise();
+    }
     if (m_searchingView)
         m_searchingView->refresh();
     else if (auto* solo = qobject_cast<SoloPreviewView*>(m_view))
@@ -288,6 +300,11 @@ void MatchmakingWaitingScreen::render()
         group->refresh();
     else if (auto* party = qobject_cast<PartyWaitingView*>(m_view))
         party->refresh();
+}
+
+QWidget* MatchmakingWaitingScreen::peepSlot() const
+{
+    return m_peepMount->hiddenSlot();
 }
 
 void MatchmakingWaitingScreen::close()

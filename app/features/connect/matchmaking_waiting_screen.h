@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AnimationController;
+class PeepViewMount;
 class RequeueNotice;
 class SearchingView;
 
@@ -31,11 +32,14 @@ public:
     QWidget* currentView() const { return m_view; }
     // Where the peep page's web view is kept mounted, 1 × 1 and out of sight, while it loads
     // before its meeting runs (the page must be mounted to load).
-    QWidget* peepSlot() const { return m_peepSlot; }
+    QWidget* peepSlot() const;
     // The picture of the view going away while the next one fades in (none once faded).
     QWidget* fadingView() const { return m_fadeOut; }
     // The searching view while it is shown.
     SearchingView* searchingView() const { return m_searchingView; }
+    // Where the peep page's view goes: the match views place its selfie indicator and video
+    // background.
+    PeepViewMount* peepMount() const { return m_peepMount; }
 
     static constexpr qint64 kRequeueNoticeMs = 3000;
 
@@ -67,7 +71,7 @@ private:
     SearchingView* m_searchingView = nullptr;
     QPointer<QWidget> m_fadeOut;
     AnimationController* m_fade = nullptr;
-    QWidget* m_peepSlot = nullptr;
+    PeepViewMount* m_peepMount = nullptr;
     QPointer<RequeueNotice> m_requeueNotice;
     bool m_started = false;
 };

@@ -65,9 +65,13 @@ struct AppColors {
     static constexpr QRgb emerald = 0xFF10B981;
     static constexpr QRgb red = 0xFFEF4444;
     static constexpr QRgb amber = 0xFFF59E0B;
+    // The peep's amber: the frame and line of the user's own peep video.
+    static constexpr QRgb peepAmber = 0xFFFFC107;
     // Coins and the page behind a payment's result, dark at any hour.
     static constexpr QRgb coinGold = 0xFFF5B942;
     static constexpr QRgb nightPage = 0xFF0D0D0D;
+    // The desktop room's call and connecting views.
+    static constexpr QRgb callNight = 0xFF0D0D1A;
     // The signed-in shell's tab track at night.
     static constexpr QRgb midnightNavy = 0xFF1A1A2E;
     // The get-coins sheet's panel and its plain pack cards.

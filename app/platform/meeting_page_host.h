@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/platform/platform_plugin.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QWidget;
+
+// A web view that shows the meeting page. It loads one address and then stays on that address's
+// origin: only that origin gets the camera and microphone, and every other permission, navigation
+// and new window is refused. Scripts run without waiting for a result; what the page posts through
+// DartBridge.postMessage arrives as messagePosted, its console lines as consoleMessage.
+class MeetingPageHost : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The view to place in a layout. It goes when the host goes, wherever it was placed.
+    virtual QWidget* view() = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void runJavaScript(const QString& script) = 0;
+
+signals:
+    void loadFinished(bool ok);
+    void messagePosted(const QString& message);
+    void consoleMessage(const QString& text);
+};
+
+// Makes a host for each room or peep that opens; a web view costs much memory, so each host is
+// destroyed as soon as its room or peep closes.
+class MeetingPagePlugin : public PlatformPlugin {
+    Q_OBJECT
+public:
+    static constexpr auto kChannel = "talvio/meeting_page";
+    using PlatformPlugin::PlatformPlugin;
+
+    virtual std::unique_ptr<MeetingPageHost> createHost() = 0;
+};

@@ -1,0 +1,76 @@
+#include "app/services/call/meeting_page.h"
+
+#include "app/config/env_config.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+
+namespace MeetingPage {
+
+QByteArray assemble(const QByteArray& page, const QByteArray& sdk)
+{
+    QByteArray script = sdk;
+    script.replace("</script", "<\\/script");
+    const qsizetype at = page.indexOf(kSdkMarker);
+    if (at < 0)
+        return page;
+    QByteArray assembled = page;
+    assembled.replace(at, qsizetype(sizeof(kSdkMarker) - 1), "<script>\n" + script + "\n</script>");
+    return assembled;
+}
+
+namespace {
+
+std::optional<QByteArray> readMeetingAsset(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Unable to load asset: ") + path.mid(2);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+Loaded loadWith(const QString& sdkAsset)
+{
+    Loaded loaded;
+    const std::optional<QByteArray> page = readMeetingAsset(QString::fromLatin1(kPageAsset), loaded.error);
+    const std::optional<QByteArray> sdk = page ? readMeetingAsset(sdkAsset, loaded.error) : std::nullopt;
+    if (page && sdk)
+        loaded.page = assemble(*page, *sdk);
+    return loaded;
+}
+
+namespace {
+
+QString& chosenSdkAsset()
+{
+    static QString asset;
+    return asset;
+}
+
+} // namespace
+
+void useSdkAsset(const QString& sdkAsset)
+{
+    chosenSdkAsset() = sdkAsset;
+}
+
+const Loaded& load()
+{
+    static const Loaded loaded = [] {
+        QString asset = chosenSdkAsset();
+        if (asset.isEmpty()) {
+            const bool fakeBackend
+                = EnvConfig::isDevelopment() && QHostAddress(QUrl(EnvConfig::apiBaseUrl()).host()).isLoopback();
+            asset = QString::fromLatin1(fakeBackend ? kStandInSdkAsset : kSdkAsset);
+        }
+        return loadWith(asset);
+    }();
+    return loaded;
+}
+
+} // namespace MeetingPage

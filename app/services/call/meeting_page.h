@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The meeting page as the web view gets it: the page asset with the meeting SDK inlined at its
+// marker, so the page needs no fetch of its own.
+namespace MeetingPage {
+
+inline constexpr char kPageAsset[] = ":/assets/chime_webview.html";
+inline constexpr char kSdkAsset[] = ":/assets/amazon-chime-sdk.min.js";
+// A stand-in of the SDK for development builds: it joins only the fake backend's meetings.
+inline constexpr char kStandInSdkAsset[] = ":/assets/meeting-sdk-stand-in.js";
+inline constexpr char kSdkMarker[] = "<!-- Placeholder: CHIME_SDK_INJECT -->";
+
+// Replaces the first marker in page by an inline script holding sdk, whose "</script" are
+// written "<\/script" so the script element cannot end early.
+QByteArray assemble(const QByteArray& page, const QByteArray& sdk);
+
+// The assembled page of this build, built at the first call and kept; development builds that
+// talk to the local fake backend inline the stand-in SDK. An error text when an asset is missing.
+struct Loaded {
+    std::optional<QByteArray> page;
+    QString error;
+};
+const Loaded& load();
+
+// The page with the SDK asset of the given path.
+Loaded loadWith(const QString& sdkAsset);
+// Makes load() inline the given SDK asset in place of this build's; only before the first load()
+// (the web view's tests run the real SDK in a development build).
+void useSdkAsset(const QString& sdkAsset);
+
+} // namespace MeetingPage

@@ -1,0 +1,195 @@
+// A stand-in for the meeting SDK, with the part of its surface that the meeting page uses. It
+// joins only the local fake backend's meetings (hosts under "meetings.fake-backend.test"): the
+// local camera (or a generated picture where there is none) and a generated partner who joins a
+// moment later. window.ChimeStandIn lets a test or a person steer the partner and the connection.
+var ChimeSDK = (function () {
+  'use strict';
+
+  var kFakeHosts = '.meetings.fake-backend.test';
+
+  var controls = {
+    // The partner joins by himself this long after the start; a negative value waits for partnerJoins().
+    partnerDelayMs: 1000,
+    partnerAttendeeId: 'partner-attendee-1',
+    // Every data message the page sent: { topic, text }.
+    sent: [],
+    session: null,
+    partnerJoins: function (attendeeId) { if (this.session) this.session.presence(attendeeId || this.partnerAttendeeId, true); },
+    partnerLeaves: function (attendeeId) { if (this.session) this.session.presence(attendeeId || this.partnerAttendeeId, false); },
+    // A data message from another attendee (or from ourselves, as the real service echoes them).
+    receive: function (topic, text, senderId) { if (this.session) this.session.receive(topic, text, senderId || this.partnerAttendeeId); },
+    // The connection ends as the service would end it.
+    drop: function () { if (this.session) this.session.stopped('AudioJoinedFromAnotherDevice'); },
+    // A reconnection: the session keeps going, as the real SDK's does.
+    reconnect: function () { if (this.session) this.session.notify('audioVideoDidStartConnecting', true); }
+  };
+
+  function generatedStream(label, hue) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 640;
+    canvas.height = 480;
+    var context = canvas.getContext('2d');
+    var started = Date.now();
+    function draw() {
+      var t = (Date.now() - started) / 1000;
+      var gradient = context.createLinearGradient(0, 0, 640, 480);
+      gradient.addColorStop(0, 'hsl(' + hue + ', 60%, 35%)');
+      gradient.addColorStop(1, 'hsl(' + (hue + 60) + ', 60%, 20%)');
+      context.fillStyle = gradient;
+      context.fillRect(0, 0, 640, 480);
+      context.fillStyle = 'rgba(255, 255, 255, 0.85)';
+      context.beginPath();
+      context.arc(320 + Math.cos(t) * 120, 220 + Math.sin(t * 1.3) * 60, 70, 0, 2 * Math.PI);
+      context.fill();
+      context.font = '32px sans-serif';
+      context.textAlign = 'center';
+      context.fillText(label, 320, 440);
+    }
+    draw();
+    setInterval(draw, 66);
+    return canvas.captureStream(15);
+  }
+
+  function ConsoleLogger() {}
+  ['debug', 'info', 'warn', 'error'].forEach(function (level) {
+    ConsoleLogger.prototype[level] = function (text) { console.log('[stand-in] ' + text); };
+  });
+
+  function DefaultDeviceController() {}
+
+  function MeetingSessionConfiguration(meeting, attendee) {
+    var m = meeting.Meeting || meeting;
+    var a = attendee.Attendee || attendee;
+    this.meetingId = m.MeetingId;
+    this.signalingUrl = (m.MediaPlacement || {}).SignalingUrl || '';
+    this.credentials = { attendeeId: a.AttendeeId, externalUserId: a.ExternalUserId, joinToken: a.JoinToken };
+  }
+
+  function AudioVideo(configuration) {
+    this.configuration = configuration;
+    this.observers = [];
+    this.presenceCallbacks = [];
+    this.dataCallbacks = {};
+    this.tiles = {};
+    this.camera = null;
+    this.started = false;
+  }
+
+  AudioVideo.prototype.notify = function (name, argument) {
+    this.observers.forEach(function (observer) { if (observer[name]) observer[name](argument); });
+  };
+  AudioVideo.prototype.addObserver = function (observer) { this.observers.push(observer); };
+  AudioVideo.prototype.realtimeSubscribeToAttendeeIdPresence = function (callback) { this.presenceCallbacks.push(callback); };
+  AudioVideo.prototype.realtimeSubscribeToReceiveDataMessage = function (topic, callback) {
+    (this.dataCallbacks[topic] = this.dataCallbacks[topic] || []).push(callback);
+  };
+  AudioVideo.prototype.presence = function (attendeeId, present) {
+    this.presenceCallbacks.forEach(function (callback) { callback(attendeeId, present); });
+    if (attendeeId === controls.partnerAttendeeId) {
+      if (present) this.showTile(2, false, attendeeId, generatedStream('Partner', 200));
+      else if (this.tiles[2]) {
+        delete this.tiles[2];
+        this.notify('videoTileWasRemoved', 2);
+      }
+    }
+  };
+  AudioVideo.prototype.receive = function (topic, text, senderId) {
+    var message = {
+      topic: topic, senderAttendeeId: senderId, timestampMs: Date.now(), throttled: false,
+      text: function () { return text; }
+    };
+    (this.dataCallbacks[topic] || []).forEach(function (callback) { callback(message); });
+  };
+  AudioVideo.prototype.showTile = function (tileId, local, attendeeId, stream) {
+    this.tiles[tileId] = stream;
+    this.notify('videoTileDidUpdate', { tileId: tileId, localTile: local, isContent: false, boundAttendeeId: attendeeId });
+  };
+  AudioVideo.prototype.stopped = function (code) {
+    if (!this.started) return;
+    this.started = false;
+    if (controls.session === this) controls.session = null;
+    this.notify('audioVideoDidStop', { statusCode: function () { return code; } });
+  };
+
+  function devices(kind) {
+    var generated = [{ deviceId: 'generated', kind: kind, label: 'Generated' }];
+    if (!navigator.mediaDevices || !navigator.mediaDevices.enumerateDevices) return Promise.resolve(generated);
+    return navigator.mediaDevices.enumerateDevices().then(function (list) {
+      var found = list.filter(function (device) { return device.kind === kind; });
+      return found.length > 0 ? found : generated;
+    }, function () { return generated; });
+  }
+  AudioVideo.prototype.listAudioInputDevices = function () { return devices('audioinput'); };
+  AudioVideo.prototype.listVideoInputDevices = function () { return devices('videoinput'); };
+  AudioVideo.prototype.startAudioInput = function () { return Promise.resolve(undefined); };
+  AudioVideo.prototype.stopAudioInput = function () { return Promise.resolve(); };
+  AudioVideo.prototype.bindAudioElement = function () { return Promise.resolve(); };
+  AudioVideo.prototype.startVideoInput = function (deviceId) {
+    var self = this;
+    var camera = deviceId === 'generated'
+      ? Promise.reject(new Error('no camera'))
+      : navigator.mediaDevices.getUserMedia({ video: { deviceId: deviceId } });
+    return camera.catch(function () { return generatedStream('You', 20); }).then(function (stream) {
+      self.camera = stream;
+      return stream;
+    });
+  };
+  AudioVideo.prototype.stopVideoInput = function () {
+    if (this.camera) this.camera.getTracks().forEach(function (track) { track.stop(); });
+    this.camera = null;
+    return Promise.resolve();
+  };
+  AudioVideo.prototype.startLocalVideoTile = function () {
+    if (this.camera) this.showTile(1, true, this.configuration.credentials.attendeeId, this.camera);
+    return 1;
+  };
+  AudioVideo.prototype.stopLocalVideoTile = function () {
+    if (!this.tiles[1]) return;
+    delete this.tiles[1];
+    this.notify('videoTileWasRemoved', 1);
+  };
+  AudioVideo.prototype.bindVideoElement = function (tileId, element) {
+    if (element.srcObject !== this.tiles[tileId]) element.srcObject = this.tiles[tileId] || null;
+  };
+  AudioVideo.prototype.realtimeSendDataMessage = function (topic, text) {
+    controls.sent.push({ topic: topic, text: text });
+    // The service hands a sender's own messages back to it.
+    this.receive(topic, text, this.configuration.credentials.attendeeId);
+  };
+  AudioVideo.prototype.realtimeMuteLocalAudio = function () { this.muted = true; };
+  AudioVideo.prototype.realtimeUnmuteLocalAudio = function () { this.muted = false; return true; };
+  AudioVideo.prototype.start = function () {
+    var self = this;
+    var host = '';
+    try { host = new URL(this.configuration.signalingUrl).hostname; } catch (e) { host = ''; }
+    self.started = true;
+    controls.session = self;
+    setTimeout(function () {
+      if (!self.started) return;
+      if (!host.endsWith(kFakeHosts)) {
+        self.stopped('SignalingBadRequest');
+        return;
+      }
+      self.notify('audioVideoDidStart');
+      self.presenceCallbacks.forEach(function (callback) { callback(self.configuration.credentials.attendeeId, true); });
+      if (controls.partnerDelayMs >= 0) {
+        setTimeout(function () { if (self.started) self.presence(controls.partnerAttendeeId, true); }, controls.partnerDelayMs);
+      }
+    }, 200);
+  };
+  AudioVideo.prototype.stop = function () { this.stopped('Left'); };
+
+  function DefaultMeetingSession(configuration) {
+    this.configuration = configuration;
+    this.audioVideo = new AudioVideo(configuration);
+  }
+
+  window.ChimeStandIn = controls;
+  return {
+    ConsoleLogger: ConsoleLogger,
+    LogLevel: { DEBUG: 0, INFO: 1, WARN: 2, ERROR: 3, OFF: 4 },
+    DefaultDeviceController: DefaultDeviceController,
+    MeetingSessionConfiguration: MeetingSessionConfiguration,
+    DefaultMeetingSession: DefaultMeetingSession
+  };
+})();

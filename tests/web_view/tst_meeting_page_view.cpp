@@ -1,0 +1,113 @@
+#include "app/services/call/in_call_message.h"
+#include "app/services/call/in_call_messenger.h"
+#include "app/services/call/meeting_page_script.h"
+#include "tests/support/test_registration.h"
+#include "tests/web_view/meeting_page_rig.h"
+#include "tests/web_view/web_view_environment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+[[maybe_unused]] const bool pageViewEnvironment = prepareWebViewEnvironment();
+}
+
+// The meeting page in the real web view with the stand-in meeting SDK: the room joins, talks with
+// the partner through the page and leaves; only the page's own origin gets the camera.
+class TestMeetingPageView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void grantsOnlyCameraAndMicrophoneOfItsOwnOrigin_data()
+    {
+        QTest::addColumn<QUrl>("origin");
+        QTest::addColumn<int>("feature");
+        QTest::addColumn<bool>("granted");
+        const QUrl own(QStringLiteral("http://127.0.0.1:4711/"));
+        QTest::newRow("camera") << own << int(QWebEnginePage::MediaVideoCapture) << true;
+        QTest::newRow("microphone") << own << int(QWebEnginePage::MediaAudioCapture) << true;
+        QTest::newRow("both") << own << int(QWebEnginePage::MediaAudioVideoCapture) << true;
+        QTest::newRow("screen") << own << int(QWebEnginePage::DesktopVideoCapture) << false;
+        QTest::newRow("location") << own << int(QWebEnginePage::Geolocation) << false;
+        QTest::newRow("notifications") << own << int(QWebEnginePage::Notifications) << false;
+        QTest::newRow("another port") << QUrl(QStringLiteral("http://127.0.0.1:4712/"))
+                                      << int(QWebEnginePage::MediaVideoCapture) << false;
+        QTest::newRow("another host") << QUrl(QStringLiteral("http://localhost:4711/"))
+                                      << int(QWebEnginePage::MediaVideoCapture) << false;
+        QTest::newRow("https") << QUrl(QStringLiteral("https://127.0.0.1:4711/"))
+                               << int(QWebEnginePage::MediaVideoCapture) << false;
+    }
+
+    void grantsOnlyCameraAndMicrophoneOfItsOwnOrigin()
+    {
+        QFETCH(QUrl, origin);
+        QFETCH(int, feature);
+        QFETCH(bool, granted);
+        const QUrl loaded(QStringLiteral("http://127.0.0.1:4711/chime.html"));
+        QCOMPARE(WebEngineMeetingPage::grants(loaded, origin, QWebEnginePage::Feature(feature)), granted);
+    }
+
+    void joinsTalksAndLeaves()
+    {
+        MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
+        QSignalSpy received(rig.controller.get(), &DesktopVideoRoomController::dataMessageReceived);
+
+        // "ready", the backend's join, the meeting's start and the partner, all through the bridge.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->jsReady(), 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isInCall(), 15'000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->partnerJoined(), 15'000);
+        QCOMPARE(rig.controller->remoteAttendeeIds(), QSet<QString>({ QStringLiteral("partner-attendee-1") }));
+        QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 1);
+        QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: Error parsing JS message")), 0);
+
+        // The page's origin got the synthetic camera, not the generated stand-in picture.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.evaluate(QStringLiteral("!!(ChimeStandIn.session && ChimeStandIn.session.camera)")) == QVariant(true),
+            10'000);
+        const std::optional<QVariant> camera
+            = rig.evaluate(QStringLiteral("ChimeStandIn.session.camera.getVideoTracks()[0].label"));
+        QVERIFY(camera && !camera->toString().isEmpty());
+
+        // A chat with quotes, a backslash and line breaks reaches the page as the same JSON text,
+        // and the partner's copy of it comes back unchanged; our own echo is not delivered.
+        const QString text = QStringLiteral("it's \\ \"quoted\"\nsecond line\r\nthird");
+        rig.controller->getMessenger()->sendChatMessage(text);
+        const QString envelope = InCallMessage::encode(
+            QString::fromLatin1(InCallMessage::kChat), InCallMessage::chatData(text), rig.api.clock.nowMs());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.evaluate(QStringLiteral("ChimeStandIn.sent.length")), std::optional<QVariant>(1), 10'000);
+        QCOMPARE(rig.evaluate(QStringLiteral("ChimeStandIn.sent[0].topic"))->toString(), QStringLiteral("chat"));
+        QCOMPARE(rig.evaluate(QStringLiteral("ChimeStandIn.sent[0].text"))->toString(), envelope);
+        rig.evaluate(
+            QStringLiteral("ChimeStandIn.receive('chat', '%1')").arg(MeetingPageScript::escapeForJs(envelope)));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10'000);
+        QCOMPARE(received.first(), QVariantList({ envelope, QStringLiteral("partner-attendee-1") }));
+        QVERIFY(InCallMessage::read(received.first().first().toString()).data == InCallMessage::chatData(text));
+
+        // Nothing but the page's own origin: no other address, no window, no location.
+        QSignalSpy posted(rig.controller->page(), &MeetingPageHost::messagePosted);
+        rig.evaluate(QStringLiteral(
+            "navigator.geolocation.getCurrentPosition("
+            "function () { DartBridge.postMessage('{\"event\":\"probe\",\"value\":\"located\"}'); },"
+            "function (e) { DartBridge.postMessage(JSON.stringify({ event: 'probe', value: e.code })); })"));
+        QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), 10'000);
+        QCOMPARE(posted.first().first().toString(), QStringLiteral(R"({"event":"probe","value":1})"));
+        QCOMPARE(
+            rig.evaluate(QStringLiteral("window.open('http://127.0.0.1:9/') === null")), std::optional<QVariant>(true));
+        const QUrl before = rig.webPage()->url();
+        rig.evaluate(QStringLiteral("location.href = 'http://127.0.0.1:9/elsewhere'"));
+        QTest::qWait(500);
+        QCOMPARE(rig.webPage()->url(), before);
+        QCOMPARE(
+            rig.evaluate(QStringLiteral("typeof initMeeting")), std::optional<QVariant>(QStringLiteral("function")));
+
+        // The partner leaves: the call ends and the page leaves the meeting.
+        rig.evaluate(QStringLiteral("ChimeStandIn.partnerLeaves()"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.closes, 1, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.evaluate(QStringLiteral("ChimeStandIn.session === null")), std::optional<QVariant>(true), 10'000);
+    }
+};
+
+TALVIO_TEST_MAIN(TestMeetingPageView)
+#include "tst_meeting_page_view.moc"

@@ -1,0 +1,2 @@
+// Everything the SDK exports, under the global ChimeSDK.
+export * from 'amazon-chime-sdk-js';
