@@ -148,7 +148,6 @@ struct AppColors {
     static constexpr QRgb pinkAccent = 0xFFFF80AB;
     static constexpr QRgb skipGrey = 0xFF9E9E9E;
     static constexpr QRgb skipGreyLight = 0xFFBDBDBD;
-    static constexpr QRgb peepAmber = 0xFFFFC107;
     static constexpr QRgb studyPurple = 0xFF6C63FF;
     static constexpr QRgb studyPurpleDeep = 0xFF4834DF;
     static constexpr QRgb partyCoral = 0xFFE17055;
