@@ -201,9 +201,9 @@ struct AppColors {
     static constexpr QRgb bubbleGrey = 0xFF424242;
     static constexpr QRgb typingGrey = 0xFF505050;
     static constexpr QRgb reportPanel = 0xFF1E1E1E;
-    // The icebreaker cards' category colours (with leafGreen, signalOrange and the brand magenta).
+    // The icebreaker cards' category colours (with pink, leafGreen, signalOrange and the brand
+    // magenta).
     static constexpr QRgb purple = 0xFF9C27B0;
-    static constexpr QRgb pink = 0xFFE91E63;
     static constexpr QRgb materialBlue = 0xFF2196F3;
     static constexpr QRgb deepPurple = 0xFF673AB7;
     static constexpr QRgb cyan = 0xFF00BCD4;
