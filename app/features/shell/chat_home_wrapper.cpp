@@ -92,7 +92,10 @@ ChatHomeWrapper::ChatHomeWrapper(
     connect(m_state, &ChatHomeWrapperState::tabChanged, this, &ChatHomeWrapper::animateTabValue);
     connect(m_state, &ChatHomeWrapperState::profileTransition, this, &ChatHomeWrapper::onProfileTransition);
     connect(m_state, &ChatHomeWrapperState::profileChanged, this,
-        [this] { m_header->setInitials(m_state->userInitials()); });
+        [this] {
+            m_header->setInitials(m_state->userInitials());
+            m_header->setAvatarUrl(m_state->avatarUrl());
+        });
     connect(m_state, &ChatHomeWrapperState::sessionChosen, this, [this] {
         // A fresh chat page for the chosen session: whatever the previous one was still loading
         // ends with it and can no longer show.

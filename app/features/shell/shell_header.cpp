@@ -5,8 +5,10 @@
 #include "app/features/shell/shell_glyphs.h"
 #include "app/features/shell/shell_style.h"
 #include "app/features/social/dm_glyphs.h"
+#include "app/widgets/network_image_loader.h"
 
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -78,6 +80,24 @@ void ShellHeader::setInitials(const QString& initials)
 {
     m_initials = initials;
     update();
+}
+
+void ShellHeader::setAvatarUrl(const QString& address)
+{
+    if (address == m_avatarUrl)
+        return;
+    m_avatarUrl = address;
+    m_photo = QImage();
+    update();
+    if (address.isEmpty())
+        return;
+    NetworkImageLoader::instance().load(address, this, [this, address](const QImage& image) {
+        // A later address wins over a slower earlier one.
+        if (address != m_avatarUrl)
+            return;
+        m_photo = image;
+        update();
+    });
 }
 
 bool ShellHeader::hasMenu() const
@@ -187,9 +207,21 @@ void ShellHeader::paintEvent(QPaintEvent*)
     }
     painter.setBrush(style.avatarDisc);
     painter.drawEllipse(avatar);
-    painter.setFont(style.avatarInitials.font());
-    painter.setPen(style.avatarInitials.color);
-    painter.drawText(avatar, Qt::AlignCenter, m_initials);
+    if (!m_photo.isNull()) {
+        // Cropped to fill the circle.
+        painter.save();
+        QPainterPath circle;
+        circle.addEllipse(avatar);
+        painter.setClipPath(circle);
+        const QSizeF fill = QSizeF(m_photo.size()).scaled(avatar.size(), Qt::KeepAspectRatioByExpanding);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(avatar.center() - QPointF(fill.width() / 2, fill.height() / 2), fill), m_photo);
+        painter.restore();
+    } else {
+        painter.setFont(style.avatarInitials.font());
+        painter.setPen(style.avatarInitials.color);
+        painter.drawText(avatar, Qt::AlignCenter, m_initials);
+    }
     QColor ring = style.avatarRing;
     ring.setAlphaF(static_cast<float>(0.5 + 0.5 * m_glow));
     const double ringWidth = 2.0 + 2.0 * m_glow;

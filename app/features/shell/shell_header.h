@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 // The shell's header bar: the sessions button (on the chat page only), the track of four tab
 // icons with the magenta pill sliding under the selected one, and the avatar button with the
-// user's initials. Drawn in one piece; the shell sets the tab animation value, the pill's shrink
+// user's photo, or the initials while there is none. Drawn in one piece; the shell sets the tab animation value, the pill's shrink
 // and the avatar's glow as they run, and hears the taps.
 class ShellHeader : public QWidget {
     Q_OBJECT
@@ -17,6 +18,10 @@ public:
     void setShrink(double shrink);
     void setGlow(double glow);
     void setInitials(const QString& initials);
+    // Loads the photo at address (https only); an empty address, or one that fails, shows the
+    // initials.
+    void setAvatarUrl(const QString& address);
+    bool hasAvatarPhoto() const { return !m_photo.isNull(); }
 
     double tabValue() const { return m_tabValue; }
     // The ends of the blob's flight, in this widget's coordinates.
@@ -48,4 +53,6 @@ private:
     double m_shrink = 0.0;
     double m_glow = 0.0;
     QString m_initials = QStringLiteral("U");
+    QString m_avatarUrl;
+    QImage m_photo;
 };
