@@ -12,6 +12,7 @@
 #include "app/services/messaging/chime_messaging_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "tests/social/social_backend.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
@@ -55,23 +56,8 @@ QStringList titles(const DMInboxController& c)
 }
 
 // The fake backend with the demo user signed in and a root navigator to open the inbox on.
-class InboxWorld {
+class InboxWorld : public SocialBackend {
 public:
-    InboxWorld()
-    {
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        myId = backend.area<CognitoArea>().validateIdToken(token)->userId;
-        TaskTest::waitForTask(UserSession::instance().saveToken(token));
-        UserSession::instance().saveUserId(myId);
-    }
-    ~InboxWorld()
-    {
-        ChimeMessagingService::instance().disconnect();
-        EnvConfig::setApiBaseUrlOverride({});
-    }
-
     DMInboxScreen* open()
     {
         screen = new DMInboxScreen({}, false);
@@ -101,11 +87,6 @@ public:
         return {};
     }
 
-    ApiTestFixture f;
-    FakeBackend backend;
-    RootNavigator root;
-    QString token;
-    QString myId;
     DMInboxScreen* screen = nullptr;
 };
 
