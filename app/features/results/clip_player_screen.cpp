@@ -100,7 +100,7 @@ void ClipPlayerScreen::resizeEvent(QResizeEvent*)
 void ClipPlayerScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), argb(AppColors::black));
     if (!m_controller->hasError() && !m_controller->isInitialized() && !m_thumbnail.isNull()) {
         // Cropped to fill the page.
         const QSizeF scaled = QSizeF(m_thumbnail.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
@@ -154,7 +154,7 @@ void ClipPlayerOverlay::paintEvent(QPaintEvent*)
 {
     const ResultsStyle s = ResultsStyle::standard();
     const ClipItem& clip = m_controller->clip();
-    const QColor white(Qt::white);
+    const QColor white = argb(AppColors::white);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 

@@ -6,7 +6,6 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/design/radial_glow.h"
 #include "app/features/results/call_results_text.h"
 #include "app/features/results/clip_share_action.h"
 #include "app/features/results/conversation_reflection_card.h"
@@ -20,6 +19,8 @@
 #include "app/widgets/entrance_effect.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -101,9 +102,9 @@ protected:
                 QRectF(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled), m_image);
             return;
         }
-        painter.fillRect(rect(), QColor(0x22, 0x22, 0x28));
+        painter.fillRect(rect(), argb(AppColors::nightPage));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.setBrush(argb(AppColors::white, 0.8));
         QPainterPath play;
         play.moveTo(22, 18);
         play.lineTo(38, 28);
@@ -165,11 +166,8 @@ VideoCallResultsScreen::VideoCallResultsScreen(VideoSessionResult sessionResult,
     m_column->addStretch(1);
     setClearScrollContent(m_scroll, content);
     // The hero and everything below it fade in and rise 30 points into place together.
-    m_entrance = new EntranceMotion({ .durationMs = 600,
-                                        .opacityCurve = Curves::easeInOut,
-                                        .rise = 30,
-                                        .riseCurve = Curves::easeOutCubic },
-        this);
+    m_entrance = new EntranceMotion(
+        { .durationMs = 600, .opacityCurve = Curves::easeInOut, .rise = 30, .riseCurve = Curves::easeOutCubic }, this);
     (new EntranceEffect(m_scroll))->addMotion(m_entrance);
     m_entrance->start();
 
@@ -373,7 +371,7 @@ QWidget* VideoCallResultsScreen::buildPickerSheet()
             { .look = ResultsButton::Look::gradient,
                 .color = s.brand,
                 .gradientEnd = s.brand,
-                .label = s.chip.withColor(Qt::white),
+                .label = s.chip.withColor(argb(AppColors::white)),
                 .height = 34,
                 .radius = 17,
                 .fullWidth = false });

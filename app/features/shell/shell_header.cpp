@@ -8,8 +8,8 @@
 #include "app/widgets/network_image_loader.h"
 
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>

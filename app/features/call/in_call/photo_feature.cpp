@@ -9,6 +9,8 @@
 #include "app/services/call/in_call_messenger.h"
 #include "app/utils/media_url.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -296,7 +298,7 @@ std::optional<QByteArray> PhotoFeature::addWatermark(
     const qreal domainWidth = domainMetrics.horizontalAdvance(domain);
     const qreal domainHeight = domainMetrics.height();
     painter.setFont(domainFont);
-    painter.setPen(QColor(255, 255, 255, qRound(0.6 * 255)));
+    painter.setPen(argb(AppColors::white, 0.6));
     painter.drawText(QRectF(width - domainWidth - 20, height - domainHeight - 20, domainWidth, domainHeight),
         Qt::AlignLeft | Qt::AlignTop, domain);
 
@@ -307,7 +309,7 @@ std::optional<QByteArray> PhotoFeature::addWatermark(
     const qreal timeWidth = timeMetrics.horizontalAdvance(when);
     const qreal timeHeight = timeMetrics.height();
     painter.setFont(timeFont);
-    painter.setPen(QColor(255, 255, 255, qRound(0.5 * 255)));
+    painter.setPen(argb(AppColors::white, 0.5));
     painter.drawText(QRectF(width - timeWidth - 20, height - domainHeight - timeHeight - 28, timeWidth, timeHeight),
         Qt::AlignLeft | Qt::AlignTop, when);
     painter.end();
