@@ -153,7 +153,8 @@ private slots:
         QVERIFY(!c.loadError());
         TaskTest::waitForTask(c.loadData());
         // The extraction is not awaited: give it its time, then make sure no more follow.
-        QTest::qWaitFor([this, extractions] { return sent("/extractMemories") >= extractions; }, 3000);
+        if (extractions > 0)
+            QVERIFY(QTest::qWaitFor([this, extractions] { return sent("/extractMemories") >= extractions; }, 3000));
         QTest::qWait(50);
         QCOMPARE(sent("/extractMemories"), extractions);
         QCOMPARE(c.tripletCount(), graphFails ? 0 : triplets);
