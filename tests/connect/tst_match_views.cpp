@@ -221,8 +221,8 @@ private slots:
         }
     }
 
-    // The solo preview of a canned partner: its texts, the chip turning red at 5 s, Peep drawn off
-    // and inert, Skip back to searching; Accept leads to the match found.
+    // The solo preview of a canned partner: its texts, the chip turning red at 5 s, Peep on, Skip
+    // back to searching; Accept leads to the match found.
     void soloPreview()
     {
         VirtualClock clock;
@@ -247,10 +247,10 @@ private slots:
         // The countdown's border follows its 20 s animation.
         QVERIFY(view->countdown()->value() > 0.7 && view->countdown()->value() < 0.8);
 
-        QVERIFY(!view->peepButton()->isOn());
+        // The desktop runs the peep's meeting page, so the card is on; without a count from the
+        // backend it has no badge.
+        QVERIFY(view->peepButton()->isOn());
         QCOMPARE(view->peepButton()->badge(), QString());
-        view->peepButton()->click();
-        QCOMPARE(screen.contentKey(), QStringLiteral("matchPreview"));
         QCOMPARE(view->skipButton()->label(), QStringLiteral("Skip"));
         view->skipButton()->click();
         QVERIFY(clock.advanceUntil([&] { return screen.contentKey() == QLatin1String("searching"); }, 1000));

@@ -470,6 +470,8 @@ private slots:
         QVERIFY(priya.success());
         w.open();
         const QString maya = w.mayaChannelId();
+        // Later than Maya's seeded messages, so the order does not rest on a tie.
+        w.f.clock.advance(1000);
         TaskTest::waitForTask(
             DMService::instance().sendMessage(priya.data()->channelId, QStringLiteral("hello"), w.token));
         w.c().loadChannels();
