@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -286,7 +288,11 @@ private slots:
 
         // Hiding takes the card away at once and sends one request.
         WidgetTest::click(cards[0]->findChild<QAbstractButton*>(QStringLiteral("hideButton")));
-        QVERIFY(WidgetTest::waitFor([screen] { return screen->findChildren<QWidget*>("memoryCard").size() == 1; }));
+        QVERIFY(WidgetTest::waitFor([screen] {
+            const QList<QWidget*> shown = screen->findChildren<QWidget*>("memoryCard");
+            return std::count_if(shown.begin(), shown.end(), [screen](QWidget* card) { return card->isVisibleTo(screen); })
+                == 1;
+        }));
         QVERIFY(WidgetTest::waitFor(
             [this] { return m_f->server.requestsTo(QStringLiteral("/memoryFeedback"), "POST").size() == 1; }));
     }

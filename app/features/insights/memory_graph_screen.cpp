@@ -214,8 +214,11 @@ void MemoryGraphScreen::rebuildList()
 {
     const InsightsStyle& s = InsightsStyle::standard();
     while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (item->widget())
+        // Out of sight at once; deleted once the click that may have led here has returned.
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item->layout();
         delete item;
     }
