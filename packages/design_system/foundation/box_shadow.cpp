@@ -11,12 +11,18 @@
 
 namespace {
 
-// Blurred rounded-rectangle masks, keyed by their geometry; shadows of equal cards share one.
-QImage blurredMask(const QSizeF& size, double radius, double sigma, double dpr)
+// Blurred rounded rectangles in their colour, keyed by geometry and colour; shadows of equal cards
+// share one, so a repaint only draws the image.
+QImage blurredShadow(const QSizeF& size, double radius, double sigma, double dpr, const QColor& color)
 {
     static QCache<QString, QImage> cache(16 * 1024 * 1024);
-    const QString key
-        = QStringLiteral("%1x%2r%3s%4d%5").arg(size.width()).arg(size.height()).arg(radius).arg(sigma).arg(dpr);
+    const QString key = QStringLiteral("%1x%2r%3s%4d%5c%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(sigma)
+                            .arg(dpr)
+                            .arg(color.rgba64().toArgb32(), 0, 16);
     if (const QImage* hit = cache.object(key))
         return *hit;
     const int margin = static_cast<int>(std::ceil(3.0 * sigma));
@@ -33,9 +39,16 @@ QImage blurredMask(const QSizeF& size, double radius, double sigma, double dpr)
         p.drawRoundedRect(QRectF(QPointF(margin, margin), size), radius, radius);
     }
     ImageBlur::gaussian(mask, sigma * dpr);
-    mask.setDevicePixelRatio(dpr);
-    cache.insert(key, new QImage(mask), static_cast<int>(mask.sizeInBytes()));
-    return mask;
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(color);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(QPointF(0, 0), mask);
+    }
+    tinted.setDevicePixelRatio(dpr);
+    cache.insert(key, new QImage(tinted), static_cast<int>(tinted.sizeInBytes()));
+    return tinted;
 }
 
 } // namespace
@@ -62,15 +75,7 @@ void BoxShadow::paint(QPainter& painter, const QRectF& box, double radius, const
             continue;
         }
         const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const QImage mask = blurredMask(rect.size(), cornerRadius, sigma, dpr);
-        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.setDevicePixelRatio(dpr);
-        tinted.fill(shadow.color);
-        {
-            QPainter p(&tinted);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(QPointF(0, 0), mask);
-        }
+        const QImage tinted = blurredShadow(rect.size(), cornerRadius, sigma, dpr, shadow.color);
         const double margin = std::ceil(3.0 * sigma);
         painter.drawImage(rect.topLeft() - QPointF(margin, margin), tinted);
     }
