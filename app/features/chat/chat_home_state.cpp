@@ -308,30 +308,53 @@ void ChatHomeState::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_pageActive = false;
+    // Each step is guarded: one that fails is logged and the teardown goes on.
+    const auto guarded = [](const char* step, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (...) {
+            logChatHome(QStringLiteral("Teardown (%1) failed: ").arg(QLatin1String(step))
+                + exceptionText(std::current_exception()));
+        }
+    };
     disconnect(m_lifecycleConnection);
+    guarded("audio", [this] {
+        if (m_ttsService)
+            m_ttsService->player().stop();
+        TTSService::stopAnyActiveTTS();
+    });
+    m_pageActive = false;
     disconnect(m_sessionConnection);
-    if (m_currentStream)
-        m_currentStream->close();
-    m_currentStream.reset();
+    guarded("stream", [this] {
+        if (m_currentStream)
+            m_currentStream->close();
+        m_currentStream.reset();
+    });
     if (!m_started)
         return;
-    VoiceRecordingService& voice = VoiceRecordingService::instance();
-    voice.onDurationUpdate = nullptr;
-    voice.onTranscriptionComplete = nullptr;
-    voice.onError = nullptr;
-    voice.onRecordingStateChanged = nullptr;
-    voice.onTranscribingStateChanged = nullptr;
-    voice.dispose();
-    if (m_revealController)
-        m_revealController->dispose();
-    if (m_ttsManager)
-        m_ttsManager->dispose();
-    if (m_renderingService)
-        m_renderingService->dispose();
-    if (m_animationManager)
-        m_animationManager->dispose();
-    // The speech service stops and releases its player when it is deleted with this state.
+    guarded("animations", [this] {
+        if (m_animationManager)
+            m_animationManager->dispose();
+    });
+    // The speech service itself stops and releases its player when it is deleted with this state.
+    guarded("audio and rendering", [this] {
+        if (m_revealController)
+            m_revealController->dispose();
+        if (m_ttsManager)
+            m_ttsManager->dispose();
+        if (m_renderingService)
+            m_renderingService->dispose();
+    });
+    guarded("layout and voice", [this] {
+        VoiceRecordingService& voice = VoiceRecordingService::instance();
+        voice.onDurationUpdate = nullptr;
+        voice.onTranscriptionComplete = nullptr;
+        voice.onError = nullptr;
+        voice.onRecordingStateChanged = nullptr;
+        voice.onTranscribingStateChanged = nullptr;
+        voice.dispose();
+        stopLivePreview(true);
+    });
     if (!m_handedSessionId.isEmpty())
         ScreenTimeTracker::instance().stopSession(m_handedSessionId);
 }
