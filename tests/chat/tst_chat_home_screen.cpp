@@ -192,6 +192,56 @@ private slots:
     }
 
     // The speaker control on the latest reply's header turns the spoken replies off.
+    // A sentence that progressive reveal uncovers fades in while its height opens from zero over
+    // 400 ms: the bubble grows smoothly instead of jumping, and ends at its full size.
+    void aProgressiveSentenceOpensItsHeight()
+    {
+        ScreenRig s;
+        const int reply = static_cast<int>(s.rig.messages().size()) - 1;
+        QVERIFY(!ChatMessageListView::isUser(s.rig.messages().at(reply)));
+        ProgressiveTextRevealManager& manager = ProgressiveTextRevealManager::instance();
+        s.rig.state->renderingService()->updateDisplayOptions(true, false);
+        manager.initializeSentences(reply, { QStringLiteral("First.") });
+        const auto step = [&s](qint64 ms) {
+            s.rig.f.clock.advance(ms);
+            QCoreApplication::processEvents();
+        };
+        step(1000);
+        QCOMPARE(s.list()->replyView(reply), View::progressive);
+        const double one = s.list()->shownHeight(reply);
+
+        manager.revealAllSentences(reply);
+        step(16);
+        QVERIFY(s.list()->shownBlocks(reply).size() > 1);
+        const double start = s.list()->shownHeight(reply);
+        step(150);
+        const double middle = s.list()->shownHeight(reply);
+        step(300);
+        const double end = s.list()->shownHeight(reply);
+        step(300);
+        QCOMPARE(s.list()->shownHeight(reply), end);
+        QVERIFY2(end > one + 30, qPrintable(QStringLiteral("%1 -> %2").arg(one).arg(end)));
+        QVERIFY(start < one + 0.2 * (end - one));
+        QVERIFY(middle > start && middle < end);
+    }
+
+    // A window made taller pulls the list's offset back to the top of a shorter range: that is not
+    // the user scrolling up, so the list still follows a reply that grows afterwards.
+    void aTallerWindowIsNoScrollingUp()
+    {
+        ScreenRig s;
+        s.root.navigator.resize(420, 320);
+        s.rig.f.clock.advance(100);
+        QCoreApplication::processEvents();
+        QVERIFY(s.list()->verticalScrollBar()->maximum() > 0);
+        QVERIFY(s.list()->isAtBottom());
+        s.root.navigator.resize(420, 2000);
+        s.rig.f.clock.advance(100);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.list()->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!s.rig.state->userScrolledUp());
+    }
+
     void theSpeakerControl()
     {
         ScreenRig s({ QStringLiteral("I slept badly again.") });

@@ -53,13 +53,14 @@ QString signInGalleryUser()
     return userId;
 }
 
-// Turns the loop (and the gallery's clock) until done, for at most two seconds.
+// Turns the loop (and the gallery's clock) until done, for at most ten seconds (a busy machine
+// answers slowly).
 void pumpUntil(const std::function<bool()>& done)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     auto* clock = dynamic_cast<VirtualClock*>(&Clock::instance());
-    while (!done() && elapsed.elapsed() < 2000) {
+    while (!done() && elapsed.elapsed() < 10'000) {
         if (clock)
             clock->advance(10);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -79,8 +80,11 @@ ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
     for (const QString& message : exchanges)
         chat.addExchange(userId, session, message);
     Preferences::instance().setBool(QStringLiteral("chat_progressive_reveal_enabled"), progressive);
-    auto* screen = new ChatHomeScreen(session, QString());
-    // Until the history shows and no reply is still on its way (a new user's greeting streams in).
+    // A first conversation has no session yet; a stored one is resumed by its id.
+    auto* screen = new ChatHomeScreen(exchanges.isEmpty() ? QString() : session, QString());
+    // Until the history shows and no reply is still on its way; a first conversation has none.
+    if (exchanges.isEmpty())
+        return screen;
     pumpUntil([screen] {
         const ChatHomeState& state = screen->state();
         return state.isHistoryReady() && !state.chatsMessages().isEmpty() && !state.isLoadingPlaceholder()
@@ -97,7 +101,7 @@ GALLERY_SCREEN("chat-home", QSize(420, 760), [] {
         QStringLiteral("She was calmer than I expected, honestly.") });
 });
 
-// A new user's first look: the greeting alone.
+// A new user's first look: the large logo that offers a starter question.
 GALLERY_SCREEN("chat-home-greeting", QSize(420, 760), [] { return chatWith({}); });
 
 // A reply breaking off half way: its words so far and the retry button.

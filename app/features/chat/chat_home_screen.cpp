@@ -82,7 +82,7 @@ ChatHomeScreen::ChatHomeScreen(QString sessionId, QString sessionMessage, QWidge
     m_overlay = new ChatSessionLoadingOverlay(this);
 
     connect(m_state, &ChatHomeState::changed, this, &ChatHomeScreen::render);
-    connect(m_state, &ChatHomeState::replyGrew, m_list, &ChatMessageListView::updateMessage);
+    connect(m_state, &ChatHomeState::replyGrew, m_list, &ChatMessageListView::scheduleUpdate);
     connect(m_state, &ChatHomeState::scrollRequested, m_list, [this](bool, int) { m_list->scrollToEnd(); });
     render();
     // The desktop counts as a large screen: the input is ready as soon as the page shows.

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr double kWorkingDot = 6;
 constexpr qint64 kWorkingDotTickMs = 350;
 constexpr qint64 kWorkingLabelTickMs = 500;
 constexpr double kBottomSlack = 4;
+constexpr int kThumbWidth = 6;
 // The standard ease-in.
 constexpr Curve kChatListEaseIn = Curve::cubic(0.42, 0.0, 1.0, 1.0);
 
@@ -60,12 +62,23 @@ ChatMessageListView::ChatMessageListView(ChatHomeState* state, Actions actions, 
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The scroll bar floats over the rows instead of taking a strip: the list's width never changes
+    // with its length, so a reply that grows cannot start a relayout loop at a new width.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_thumb = new QScrollBar(Qt::Vertical, this);
+    m_thumb->hide();
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, m_thumb, [this](int minimum, int maximum) {
+        m_thumb->setRange(minimum, maximum);
+        m_thumb->setPageStep(verticalScrollBar()->pageStep());
+        m_thumb->setVisible(maximum > minimum);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_thumb, &QScrollBar::setValue);
+    connect(m_thumb, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     // A slim light thumb on the brand ground, no track.
-    verticalScrollBar()->setStyleSheet(
+    m_thumb->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 2px 4px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; background: none; }"
@@ -119,6 +132,22 @@ void ChatMessageListView::refresh()
         scrollToEnd();
 }
 
+void ChatMessageListView::scheduleUpdate(int index)
+{
+    // Tokens that arrive together are laid out once, when the event loop comes round.
+    if (m_grown.contains(index))
+        return;
+    m_grown.append(index);
+    if (m_grown.size() == 1)
+        QMetaObject::invokeMethod(this, &ChatMessageListView::flushUpdates, Qt::QueuedConnection);
+}
+
+void ChatMessageListView::flushUpdates()
+{
+    for (const int index : std::exchange(m_grown, {}))
+        updateMessage(index);
+}
+
 void ChatMessageListView::updateMessage(int index)
 {
     const ChatHomeState::Messages& messages = m_state->chatsMessages();
@@ -169,6 +198,10 @@ bool ChatMessageListView::isAtBottom() const
 ChatMessageRendererWidget::Content ChatMessageListView::contentOf(
     int index, const ChatDisplayMessagesResponse& message) const
 {
+    // The processing indicator wins over the reply, so a streaming reply's text is neither parsed nor
+    // handed to the reveal while its tokens arrive.
+    if (!isUser(message) && listTextOf(message.status) == QLatin1String(ChatHomeState::kProcessing))
+        return {};
     ChatRenderingIntegrationService* rendering = m_state->renderingService();
     SentenceRevealController* reveal = m_state->revealController();
     MessageRevealContent revealContent;
@@ -212,16 +245,29 @@ void ChatMessageListView::relayout()
         m_resizes.clear();
     if (messages.isEmpty())
         m_blockShownAt.clear();
+    // An older page put in front moves every row down: rows are found again by what they show.
+    QHash<QString, qsizetype> previous;
+    if (!sameRows) {
+        previous.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            previous.insert(m_rows.at(i).signature, i);
+    }
     const qint64 now = Clock::instance().monotonicMs();
+    m_opening = false;
     for (int i = 0; i < messages.size(); ++i) {
         const ChatDisplayMessagesResponse& message = messages.at(i);
         const bool header = !isUser(message) && (i == 0 || isUser(messages.at(i - 1)));
         const ChatMessageRendererWidget::Content content = contentOf(i, message);
         const QString signature = signatureOf(i, message, content, header, i == m_latestCompanion);
-        const bool reuse = i < m_rows.size() && m_rows.at(i).signature == signature;
-        Row row = reuse ? m_rows.at(i) : measure(i, message, signature);
+        qsizetype same = i < m_rows.size() && m_rows.at(i).signature == signature ? i : -1;
+        if (same < 0 && !sameRows)
+            same = previous.value(signature, -1);
+        const bool reuse = same >= 0;
+        Row row = reuse ? m_rows.at(same) : measure(i, message, signature);
         const bool last = i + 1 == messages.size();
-        if (!reuse && sameRows && !last && !m_rows.at(i).bubble.isNull() && !row.bubble.isNull()
+        const bool opens = row.content.view == ChatMessageRendererWidget::View::progressive
+            && i < m_rows.size() && m_rows.at(i).content.view == ChatMessageRendererWidget::View::progressive;
+        if (!reuse && sameRows && !last && !opens && !m_rows.at(i).bubble.isNull() && !row.bubble.isNull()
             && m_rows.at(i).height != row.height) {
             // From what shows now, also when an earlier change is still under way.
             const auto running = m_resizes.constFind(i);
@@ -233,13 +279,19 @@ void ChatMessageListView::relayout()
             }
             m_resizes.insert(i, Resize { from, shownHeight(i), now });
         }
+        if (row.content.view == ChatMessageRendererWidget::View::progressive) {
+            for (int b = 0; b < row.blocks.size(); ++b)
+                m_blockShownAt.insert(blockKey(i, row, b), m_blockShownAt.value(blockKey(i, row, b), now));
+        }
+        const double closed = closedHeight(i, row, static_cast<int>(row.blocks.size()), now);
+        m_opening = m_opening || closed > 0.0;
         row.top = top;
         row.hidden = message.deleting;
         if (!row.hidden)
             m_hiddenAt.remove(i);
         else if (!m_hiddenAt.contains(i))
             m_hiddenAt.insert(i, Clock::instance().monotonicMs());
-        double height = row.height;
+        double height = row.height - closed;
         if (const auto resize = m_resizes.find(i); resize != m_resizes.end()) {
             const double t = (now - resize->startedAt) / double(kResizeMs);
             if (t >= 1.0 || last)
@@ -262,7 +314,7 @@ void ChatMessageListView::relayout()
     syncScrollBar();
     viewport()->update();
     placeLiveLogo();
-    if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty())
+    if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty() || m_opening)
         keepAnimating();
 }
 
@@ -408,11 +460,14 @@ ChatMessageListView::Row ChatMessageListView::measure(
 void ChatMessageListView::syncScrollBar()
 {
     const int maximum = std::max(0, static_cast<int>(std::ceil(m_contentHeight)) - viewport()->height());
-    verticalScrollBar()->setRange(0, maximum);
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(40);
+    // The chat learns the new extent first: a shorter list pulls the offset back, which is no
+    // scrolling up by the user.
     if (ScrollController* scroll = m_state->scrollController())
         scroll->setMaxScrollExtent(maximum);
+    verticalScrollBar()->setRange(0, maximum);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    m_thumb->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(40);
 }
 
 bool ChatMessageListView::hasHeader(int index) const
@@ -501,8 +556,9 @@ void ChatMessageListView::keepAnimating()
         return;
     m_frame = Clock::instance().schedule(static_cast<qint64>(kFrameMs), this, [this] {
         m_frame = 0;
-        if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty())
-            relayout();
+        // Rows that change size move the ones below; the list keeps to its end if it was there.
+        if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty() || m_opening)
+            refresh();
         viewport()->update();
     });
 }
@@ -549,6 +605,7 @@ void ChatMessageListView::paintRow(QPainter& painter, int index, const Row& row,
     if (!row.bubble.isNull()) {
         // While its size changes the bubble grows or shrinks from its top left, its content clipped.
         QRectF shape = row.bubble;
+        shape.setHeight(shape.height() - closedHeight(index, row, static_cast<int>(row.blocks.size()), now));
         const auto resize = m_resizes.constFind(index);
         if (resize != m_resizes.cend()) {
             const double t
@@ -644,21 +701,46 @@ void ChatMessageListView::paintUser(QPainter& painter, const Row& row, const QRe
     }
 }
 
+QString ChatMessageListView::blockKey(int index, const Row& row, int block)
+{
+    const bool revealed = row.content.view == ChatMessageRendererWidget::View::revealedSentences;
+    return (revealed ? QStringLiteral("reveal_") : QStringLiteral("sentence_")) + QString::number(index)
+        + QLatin1Char('_') + QString::number(block);
+}
+
 double ChatMessageListView::blockOpacity(int index, const Row& row, int block) const
 {
     const bool revealed = row.content.view == ChatMessageRendererWidget::View::revealedSentences;
     if (!revealed && row.content.view != ChatMessageRendererWidget::View::progressive)
         return 1.0;
-    const QString key = (revealed ? QStringLiteral("reveal_") : QStringLiteral("sentence_")) + QString::number(index)
-        + QLatin1Char('_') + QString::number(block);
     const qint64 now = Clock::instance().monotonicMs();
-    auto shown = m_blockShownAt.find(key);
+    auto shown = m_blockShownAt.find(blockKey(index, row, block));
     if (shown == m_blockShownAt.end())
-        shown = m_blockShownAt.insert(key, now);
+        shown = m_blockShownAt.insert(blockKey(index, row, block), now);
     const double t = std::min(1.0, (now - *shown) / double(revealed ? kRevealFadeMs : kProgressiveFadeMs));
     if (t < 1.0)
         m_fading = true;
     return kChatListEaseIn.transform(t);
+}
+
+double ChatMessageListView::blockOpened(int index, const Row& row, int block, qint64 now) const
+{
+    if (row.content.view != ChatMessageRendererWidget::View::progressive)
+        return 1.0;
+    const auto shown = m_blockShownAt.constFind(blockKey(index, row, block));
+    if (shown == m_blockShownAt.cend())
+        return 1.0;
+    return Curves::easeOutCubic.transform(std::min(1.0, (now - *shown) / double(kProgressiveOpenMs)));
+}
+
+double ChatMessageListView::closedHeight(int index, const Row& row, int blocks, qint64 now) const
+{
+    double closed = 0.0;
+    for (int b = 0; b < std::min<qsizetype>(blocks, row.blocks.size()); ++b) {
+        const double full = row.blocks.at(b)->size().height() + (b > 0 ? kBlockGap : 0.0);
+        closed += (1.0 - blockOpened(index, row, b, now)) * full;
+    }
+    return closed;
 }
 
 void ChatMessageListView::paintReply(QPainter& painter, int index, const Row& row, const QRectF& bubble) const
@@ -703,13 +785,20 @@ void ChatMessageListView::paintReply(QPainter& painter, int index, const Row& ro
         return;
     }
     for (int i = 0; i < row.blocks.size(); ++i) {
-        // Each revealed sentence fades in the first time it shows.
+        // Each revealed sentence fades in the first time it shows; a progressive one also opens its
+        // height from zero, pushing what follows down.
         const double opacity = blockOpacity(index, row, i);
         if (opacity <= 0.0)
             continue;
         painter.save();
         painter.setOpacity(painter.opacity() * opacity);
-        row.blocks.at(i)->paint(painter, row.blockOrigins.at(i));
+        const QPointF origin = row.blockOrigins.at(i) - QPointF(0, closedHeight(index, row, i, now));
+        const double opened = blockOpened(index, row, i, now);
+        if (opened < 1.0) {
+            const QSizeF size = row.blocks.at(i)->size();
+            painter.setClipRect(QRectF(origin, QSizeF(size.width(), size.height() * opened)), Qt::IntersectClip);
+        }
+        row.blocks.at(i)->paint(painter, origin);
         painter.restore();
     }
     if (!row.retry.isNull()) {
@@ -757,6 +846,8 @@ void ChatMessageListView::resizeEvent(QResizeEvent* event)
 {
     const bool follow = isAtBottom();
     QAbstractScrollArea::resizeEvent(event);
+    m_thumb->setGeometry(width() - kThumbWidth, 0, kThumbWidth, height());
+    m_thumb->raise();
     relayout();
     if (follow)
         scrollToEnd();

@@ -13,6 +13,7 @@
 #include <memory>
 
 class ChatHomeState;
+class QScrollBar;
 class TalvioLogoWidget;
 class TextPainter;
 
@@ -40,6 +41,7 @@ public:
     static constexpr qint64 kResizeMs = 400;
     static constexpr qint64 kRevealFadeMs = 600;
     static constexpr qint64 kProgressiveFadeMs = 800;
+    static constexpr qint64 kProgressiveOpenMs = 400;
     static constexpr auto kTroubleLoading = "We had trouble loading that response.";
 
     ChatMessageListView(ChatHomeState* state, Actions actions, QWidget* parent = nullptr);
@@ -49,6 +51,8 @@ public:
     void refresh();
     // The reply at index grew; it follows the newest text only while the list is at the bottom.
     void updateMessage(int index);
+    // The same, coalesced: several tokens before the next turn of the event loop cost one update.
+    void scheduleUpdate(int index);
     void scrollToEnd();
     bool isAtBottom() const;
 
@@ -120,10 +124,15 @@ private:
     void paintReply(QPainter& painter, int index, const Row& row, const QRectF& bubble) const;
     // The opacity of block of row index, fading in the first time it shows.
     double blockOpacity(int index, const Row& row, int block) const;
+    // How far a progressive block has opened (0 to 1), and the height still closed above block.
+    double blockOpened(int index, const Row& row, int block, qint64 now) const;
+    double closedHeight(int index, const Row& row, int blocks, qint64 now) const;
+    static QString blockKey(int index, const Row& row, int block);
     void placeLiveLogo();
     void paintUser(QPainter& painter, const Row& row, const QRectF& bubble);
     QPixmap imageFor(const QString& path, const QSizeF& size);
     void keepAnimating();
+    void flushUpdates();
 
     ChatHomeState* m_state;
     Actions m_actions;
@@ -144,8 +153,12 @@ private:
     // When each revealed sentence first showed, keyed "reveal_<row>_<n>" or "sentence_<row>_<n>".
     mutable QHash<QString, qint64> m_blockShownAt;
     mutable bool m_fading = false;
+    // A progressive block is still opening: rows below move every frame.
+    bool m_opening = false;
     TalvioLogoWidget* m_liveLogo = nullptr;
+    QScrollBar* m_thumb = nullptr;
     QHash<QString, QPixmap> m_images;
+    QList<int> m_grown;
     Clock::TimerId m_frame = 0;
     Clock::TimerId m_longPress = 0;
     int m_pressedRow = -1;
