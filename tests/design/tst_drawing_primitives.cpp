@@ -61,6 +61,49 @@ private slots:
         QVERIFY(extent.contains(QRectF(50, 50, 100, 110)));
     }
 
+    // A long box's shadow (a reply thousands of points high) is stretched from a small blurred
+    // one: it matches the shadow blurred whole, corners and sides, within a level or two.
+    void aLongShadowMatchesOneBlurredWhole_data()
+    {
+        QTest::addColumn<QSizeF>("box");
+        QTest::newRow("tall") << QSizeF(120, 900);
+        QTest::newRow("wide") << QSizeF(700, 60);
+        QTest::newRow("both") << QSizeF(400, 500);
+    }
+
+    void aLongShadowMatchesOneBlurredWhole()
+    {
+        QFETCH(QSizeF, box);
+        const BoxShadow shadow { QColor(20, 40, 60, 90), QPointF(0, 4), 12, 0 };
+        const double radius = 18;
+        const QRectF rect(40, 40, box.width(), box.height());
+        const QSize canvas(int(box.width()) + 80, int(box.height()) + 80);
+        QImage stretched(canvas, QImage::Format_ARGB32_Premultiplied);
+        stretched.fill(Qt::transparent);
+        QPainter p(&stretched);
+        BoxShadow::paint(p, rect, radius, { shadow });
+        p.end();
+
+        // The same shadow blurred in one piece.
+        QImage mask(canvas, QImage::Format_Alpha8);
+        mask.fill(0);
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.setPen(Qt::NoPen);
+        m.setBrush(Qt::black);
+        m.drawRoundedRect(rect.translated(shadow.offset), radius, radius);
+        m.end();
+        ImageBlur::gaussian(mask, shadow.blurSigma());
+        int worst = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const int expected = qRound(mask.constScanLine(y)[x] * shadow.color.alphaF());
+                worst = std::max(worst, std::abs(qAlpha(stretched.pixel(x, y)) - expected));
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
     // What lies behind a widget: the window, siblings below it, never the widget nor what is above.
     void grabBehindTakesOnlyWhatIsBelow()
     {

@@ -51,6 +51,44 @@ QImage blurredShadow(const QSizeF& size, double radius, double sigma, double dpr
     return tinted;
 }
 
+// The width of the middle strip a large shadow is stretched from.
+constexpr double kStretch = 8.0;
+
+// One of count pieces along a side: where it is taken from the image and where it goes.
+struct Segment {
+    double from0, from1, to0, to1;
+};
+
+Segment segment(int piece, int count, double sourceLength, double targetLength, double inset)
+{
+    if (count == 1)
+        return { 0.0, sourceLength, 0.0, targetLength };
+    if (piece == 0)
+        return { 0.0, inset, 0.0, inset };
+    if (piece == 1)
+        return { inset, sourceLength - inset, inset, targetLength - inset };
+    return { sourceLength - inset, sourceLength, targetLength - inset, targetLength };
+}
+
+// Draws image into target with its corners kept and its middle strips stretched; a negative inset
+// leaves that direction as it is (the image is as long as the target there).
+void drawNinePatch(QPainter& painter, const QImage& image, double dpr, const QRectF& target, double insetX, double insetY)
+{
+    const QSizeF source = QSizeF(image.size()) / dpr;
+    const int columns = insetX < 0.0 ? 1 : 3;
+    const int rows = insetY < 0.0 ? 1 : 3;
+    for (int row = 0; row < rows; ++row) {
+        const Segment y = segment(row, rows, source.height(), target.height(), insetY);
+        for (int column = 0; column < columns; ++column) {
+            const Segment x = segment(column, columns, source.width(), target.width(), insetX);
+            const QRectF to(target.left() + x.to0, target.top() + y.to0, x.to1 - x.to0, y.to1 - y.to0);
+            const QRectF from(x.from0 * dpr, y.from0 * dpr, (x.from1 - x.from0) * dpr, (y.from1 - y.from0) * dpr);
+            if (!to.isEmpty() && !from.isEmpty())
+                painter.drawImage(to, image, from);
+        }
+    }
+}
+
 } // namespace
 
 void BoxShadow::paint(QPainter& painter, const QRectF& box, double radius, const QList<BoxShadow>& shadows)
@@ -75,9 +113,20 @@ void BoxShadow::paint(QPainter& painter, const QRectF& box, double radius, const
             continue;
         }
         const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const QImage tinted = blurredShadow(rect.size(), cornerRadius, sigma, dpr, shadow.color);
         const double margin = std::ceil(3.0 * sigma);
-        painter.drawImage(rect.topLeft() - QPointF(margin, margin), tinted);
+        // Past its corners a shadow is the same all along each side: a large box (a long reply)
+        // stretches the sides of a small blurred box instead of blurring and keeping its own.
+        const double corner = std::ceil(cornerRadius + 3.0 * sigma) + 1.0;
+        const double small = 2.0 * corner + kStretch;
+        if (rect.width() <= small && rect.height() <= small) {
+            painter.drawImage(rect.topLeft() - QPointF(margin, margin),
+                blurredShadow(rect.size(), cornerRadius, sigma, dpr, shadow.color));
+            continue;
+        }
+        const QSizeF core(std::min(rect.width(), small), std::min(rect.height(), small));
+        const QImage tinted = blurredShadow(core, cornerRadius, sigma, dpr, shadow.color);
+        drawNinePatch(painter, tinted, dpr, rect.adjusted(-margin, -margin, margin, margin),
+            rect.width() <= small ? -1.0 : margin + corner, rect.height() <= small ? -1.0 : margin + corner);
     }
 }
 
