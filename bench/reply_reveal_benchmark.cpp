@@ -191,11 +191,8 @@ struct ChatListRig {
 
     explicit ChatListRig(int storedExchanges)
     {
-        static const bool connectivity = [] {
-            PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
-            return true;
-        }();
-        Q_UNUSED(connectivity);
+        // Each rig's environment starts from an empty plugin registry.
+        PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
         backend.listen();
         ChatStreamArea& chat = backend.area<ChatStreamArea>();
         chat.setTokenGapMs(0);
@@ -274,12 +271,19 @@ void BM_StreamedReplyToken(benchmark::State& state)
 }
 BENCHMARK(BM_StreamedReplyToken)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
-// Scrolling a history of 1,000 messages by a page at a time, each page painted.
+// Scrolling a history of 1,000 messages by a page at a time, each page painted (main thread's CPU
+// time).
 void BM_ScrollThousandMessages(benchmark::State& state)
 {
     ChatListRig rig(500);
-    while (rig.state().hasMoreHistory() && rig.state().chatsMessages().size() < 1000)
+    while (rig.state().hasMoreHistory() && rig.state().chatsMessages().size() < 1000) {
+        const qsizetype before = rig.state().chatsMessages().size();
         TaskTest::waitForTask(rig.state().loadMoreHistory(), 60'000);
+        if (rig.state().chatsMessages().size() == before) {
+            state.SkipWithError("the history stopped loading");
+            return;
+        }
+    }
     ChatMessageListView* list = rig.list();
     QScrollBar* bar = list->verticalScrollBar();
     int direction = -1;
@@ -289,13 +293,15 @@ void BM_ScrollThousandMessages(benchmark::State& state)
             direction = -direction;
             next = std::clamp(next, 0, bar->maximum());
         }
+        const double start = threadSeconds();
         bar->setValue(next);
         list->viewport()->repaint();
+        state.SetIterationTime(threadSeconds() - start);
     }
     state.counters["messages"] = double(rig.state().chatsMessages().size());
     state.counters["content_px"] = list->contentHeight();
 }
-BENCHMARK(BM_ScrollThousandMessages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollThousandMessages)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
