@@ -218,7 +218,7 @@ struct ChatListRig {
 // One token of a streamed 20,000-character reply reaching the list: its update of the reply's row,
 // in the main thread's CPU time (the machine's other work does not count). While a reply streams its
 // bubble shows the processing indicator, so a token should cost next to nothing. Beside it, the
-// repaint of the whole list as a frame of the indicator's animation paints it.
+// repaint of what a frame of the indicator's animation paints.
 void BM_StreamedReplyToken(benchmark::State& state)
 {
     ChatListRig rig(2);
@@ -259,7 +259,7 @@ void BM_StreamedReplyToken(benchmark::State& state)
         list->updateMessage(grown);
         state.SetIterationTime(threadSeconds() - start);
         const double paintStart = threadSeconds();
-        list->viewport()->repaint();
+        list->viewport()->repaint(list->animatedRegion());
         paintSeconds += threadSeconds() - paintStart;
         replyChars
             = std::max(replyChars, int(rig.state().chatsMessages().at(grown).responseText.value_or(QString()).size()));

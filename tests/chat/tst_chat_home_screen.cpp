@@ -253,6 +253,26 @@ private slots:
         QVERIFY(!s.rig.state->speakReplies());
     }
 
+    // While a reply streams only its row moves (the processing spinner): a frame paints that row
+    // again, not the whole list.
+    void aStreamingReplyRepaintsOnlyItsRow()
+    {
+        ScreenRig s;
+        s.rig.backend.area<ChatStreamArea>().setTokenGapMs(200);
+        s.rig.type(QStringLiteral("Tell me something slow."));
+        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        const int index = static_cast<int>(s.rig.messages().size()) - 1;
+        QVERIFY(s.rig.waitFor([&] {
+            const ChatDisplayMessagesResponse& reply = s.rig.messages().at(index);
+            return reply.status == QLatin1String("processing") && !reply.responseText.value_or(QString()).isEmpty();
+        }));
+        s.rig.f.clock.advance(ChatMessageListView::kPopInMs);
+        s.list()->viewport()->repaint();
+        const QRect moving = s.list()->animatedRegion().boundingRect();
+        QVERIFY(moving.contains(s.list()->bubbleRect(index).toRect()));
+        QVERIFY2(moving.height() < s.list()->viewport()->height() / 3, qPrintable(QString::number(moving.height())));
+    }
+
     // A reply that broke off shows its words and "Retry", which streams it again into the same row.
     void aFailedReplyOffersRetry()
     {

@@ -39,6 +39,8 @@ constexpr qint64 kWorkingDotTickMs = 350;
 constexpr qint64 kWorkingLabelTickMs = 500;
 constexpr double kBottomSlack = 4;
 constexpr int kThumbWidth = 6;
+// How far past its row a bubble's shadow or its pop-in can draw.
+constexpr int kAnimatedReach = 32;
 // The standard ease-in.
 constexpr Curve kChatListEaseIn = Curve::cubic(0.42, 0.0, 1.0, 1.0);
 
@@ -557,32 +559,45 @@ void ChatMessageListView::keepAnimating()
     m_frame = Clock::instance().schedule(static_cast<qint64>(kFrameMs), this, [this] {
         m_frame = 0;
         // Rows that change size move the ones below; the list keeps to its end if it was there.
-        if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty() || m_opening)
+        if (!m_hiddenAt.isEmpty() || !m_resizes.isEmpty() || m_opening) {
             refresh();
-        viewport()->update();
+            viewport()->update();
+            return;
+        }
+        // Otherwise only what moves is painted again: a spinner, a popping bubble, a fading sentence.
+        if (m_animated.isEmpty())
+            viewport()->update();
+        else
+            viewport()->update(m_animated);
     });
 }
 
-void ChatMessageListView::paintEvent(QPaintEvent*)
+void ChatMessageListView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double offset = verticalScrollBar()->value();
-    const double bottom = offset + viewport()->height();
-    bool animating = m_state->isSpeechPlaying() && m_latestCompanion >= 0;
-    m_fading = false;
+    const QRect exposed = event->rect().adjusted(0, -kAnimatedReach, 0, kAnimatedReach);
+    m_animated = QRegion();
+    if (m_state->isSpeechPlaying() && m_latestCompanion >= 0)
+        m_animated += speakerRect().toAlignedRect().adjusted(-kAnimatedReach, -kAnimatedReach, kAnimatedReach, kAnimatedReach);
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows.at(i);
-        if (row.top + row.height < offset || row.top > bottom)
+        // The row with the reach of its shadow and of a bubble popping in past its size.
+        const QRect area(0, static_cast<int>(std::floor(row.top - offset)) - kAnimatedReach, viewport()->width(),
+            static_cast<int>(std::ceil(row.height)) + 2 * kAnimatedReach);
+        if (!area.intersects(exposed))
             continue;
+        m_fading = false;
         paintRow(painter, i, row, row.top - offset);
-        const qint64 shown = m_shownAt.value(i);
-        animating = animating || row.hidden || row.kind == Kind::processing
+        const bool moving = m_fading || row.hidden || row.kind == Kind::processing
             || row.content.view == ChatMessageRendererWidget::View::working
-            || Clock::instance().monotonicMs() - shown < kPopInMs;
+            || Clock::instance().monotonicMs() - m_shownAt.value(i) < kPopInMs;
+        if (moving)
+            m_animated += area;
     }
-    if (animating || m_fading)
+    if (!m_animated.isEmpty())
         keepAnimating();
 }
 

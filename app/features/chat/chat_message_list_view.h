@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,8 @@ public:
     // The height row index takes now, while a change of its size animates.
     double shownHeight(int index) const;
     double contentHeight() const { return m_contentHeight; }
+    // What the next animation frame paints again (empty: nothing moves).
+    const QRegion& animatedRegion() const { return m_animated; }
 
     // "hh:mm a", lower case, in local time; a value above 10^12 is milliseconds.
     static QString timeLabelFor(double timestamp);
@@ -157,6 +160,8 @@ private:
     bool m_opening = false;
     TalvioLogoWidget* m_liveLogo = nullptr;
     QScrollBar* m_thumb = nullptr;
+    // What the last paint found moving, painted again on the next frame.
+    QRegion m_animated;
     QHash<QString, QPixmap> m_images;
     QList<int> m_grown;
     Clock::TimerId m_frame = 0;
