@@ -100,6 +100,8 @@ private slots:
         rig.client.configure(standInJoinInfo());
         QVERIFY(rig.webPage());
         QTRY_COMPARE_WITH_TIMEOUT(rig.webPage()->url().host(), QStringLiteral("127.0.0.1"), 30'000);
+        // Shown without a view: a hidden page would get its timers slowed to one a second.
+        QTRY_VERIFY(rig.webPage()->isVisible());
         const MeetingResult<bool> joined = TaskTest::start(rig.client.join()).finish(30'000);
         QVERIFY2(joined.isOk(), qPrintable(joined.error()));
         QVERIFY(joined.value());

@@ -54,6 +54,19 @@ Json oneArgument(Json argument)
     return arguments;
 }
 
+// An attendee as it enters the map: its video off, joined now.
+MeetingAttendee arrivingAttendee(const QString& attendeeId, const QString& externalUserId, bool muted)
+{
+    return MeetingAttendee {
+        .attendeeId = attendeeId,
+        .externalUserId = externalUserId,
+        .isMuted = muted,
+        .isVideoOn = false,
+        .videoTileId = std::nullopt,
+        .joinedAt = Clock::instance().now(),
+    };
+}
+
 QString webMeetingText(const Json& event, const char* key)
 {
     const Json value = WireJson::valueOr(event, key, "");
@@ -198,14 +211,8 @@ void WebMeetingClient::configure(const MeetingJoinInfo& info)
 {
     m_info = info;
     m_localAttendeeId = info.attendee.attendeeId;
-    m_attendees = { MeetingAttendee {
-        .attendeeId = info.attendee.attendeeId,
-        .externalUserId = info.attendee.externalUserId,
-        .isMuted = true,
-        .isVideoOn = false,
-        .videoTileId = std::nullopt,
-        .joinedAt = Clock::instance().now(),
-    } };
+    // Joined muted: the call unmutes once it is on.
+    m_attendees = { arrivingAttendee(info.attendee.attendeeId, info.attendee.externalUserId, true) };
     ensurePage();
     announce();
 }
@@ -251,37 +258,32 @@ QCoro::Task<MeetingResult<bool>> WebMeetingClient::stop()
 
 QCoro::Task<MeetingResult<>> WebMeetingClient::toggleLocalVideo()
 {
+    return toggleLocal(QStringLiteral("video"), &MeetingAttendee::isVideoOn);
+}
+
+QCoro::Task<MeetingResult<>> WebMeetingClient::toggleMute()
+{
+    return toggleLocal(QStringLiteral("mute"), &MeetingAttendee::isMuted);
+}
+
+QCoro::Task<MeetingResult<>> WebMeetingClient::toggleLocal(QString operation, bool MeetingAttendee::*flag)
+{
     const MeetingAttendee* local = findAttendee(m_localAttendeeId);
     if (!m_page || !local)
         co_return MeetingResult<>::failed(QStringLiteral("Not in a meeting"));
+    const bool wanted = !(local->*flag);
     QPointer<WebMeetingClient> self(this);
-    const Reply reply = co_await call(QStringLiteral("video"), oneArgument(!local->isVideoOn), kOperationTimeoutMs);
+    const Reply reply = co_await call(operation, oneArgument(wanted), kOperationTimeoutMs);
     if (!self)
         co_return MeetingResult<>::failed(QStringLiteral("The meeting client is gone"));
     if (!reply.ok)
         co_return MeetingResult<>::failed(reply.error);
     if (MeetingAttendee* attendee = findAttendee(m_localAttendeeId)) {
-        attendee->isVideoOn = reply.value == Json(true);
+        // The page answers with the state the SDK reports now.
+        attendee->*flag = reply.value.is_boolean() ? reply.value.get<bool>() : wanted;
         if (!attendee->isVideoOn)
             attendee->videoTileId.reset();
     }
-    announce();
-    co_return MeetingResult<>::ok();
-}
-
-QCoro::Task<MeetingResult<>> WebMeetingClient::toggleMute()
-{
-    const MeetingAttendee* local = findAttendee(m_localAttendeeId);
-    if (!m_page || !local)
-        co_return MeetingResult<>::failed(QStringLiteral("Not in a meeting"));
-    QPointer<WebMeetingClient> self(this);
-    const Reply reply = co_await call(QStringLiteral("mute"), oneArgument(!local->isMuted), kOperationTimeoutMs);
-    if (!self)
-        co_return MeetingResult<>::failed(QStringLiteral("The meeting client is gone"));
-    if (!reply.ok)
-        co_return MeetingResult<>::failed(reply.error);
-    if (MeetingAttendee* attendee = findAttendee(m_localAttendeeId))
-        attendee->isMuted = reply.value != Json(false);
     announce();
     co_return MeetingResult<>::ok();
 }
@@ -374,16 +376,8 @@ void WebMeetingClient::onAttendee(const Json& event)
     if (attendeeId.isEmpty() || attendeeId == m_localAttendeeId)
         return;
     if (WireJson::valueOr(event, "present", false) == Json(true)) {
-        if (!findAttendee(attendeeId)) {
-            m_attendees.append(MeetingAttendee {
-                .attendeeId = attendeeId,
-                .externalUserId = webMeetingText(event, "externalUserId"),
-                .isMuted = false,
-                .isVideoOn = false,
-                .videoTileId = std::nullopt,
-                .joinedAt = Clock::instance().now(),
-            });
-        }
+        if (!findAttendee(attendeeId))
+            m_attendees.append(arrivingAttendee(attendeeId, webMeetingText(event, "externalUserId"), false));
     } else {
         m_attendees.removeIf([&](const MeetingAttendee& attendee) { return attendee.attendeeId == attendeeId; });
     }
@@ -407,17 +401,9 @@ void WebMeetingClient::onTile(const Json& event)
     const QString attendeeId = local ? m_localAttendeeId : webMeetingText(event, "attendeeId");
     if (!tileId || attendeeId.isEmpty())
         return;
-    if (!findAttendee(attendeeId)) {
-        // A tile may come before its attendee's presence.
-        m_attendees.append(MeetingAttendee {
-            .attendeeId = attendeeId,
-            .externalUserId = webMeetingText(event, "externalUserId"),
-            .isMuted = false,
-            .isVideoOn = false,
-            .videoTileId = std::nullopt,
-            .joinedAt = Clock::instance().now(),
-        });
-    }
+    // A tile may come before its attendee's presence.
+    if (!findAttendee(attendeeId))
+        m_attendees.append(arrivingAttendee(attendeeId, webMeetingText(event, "externalUserId"), false));
     MeetingAttendee* attendee = findAttendee(attendeeId);
     attendee->videoTileId = int(*tileId);
     attendee->isVideoOn = true;

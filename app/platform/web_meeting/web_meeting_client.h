@@ -68,6 +68,8 @@ public:
 private:
     using Reply = WebMeetingReply;
 
+    // Asks the page to flip the local attendee's flag and takes the state it reports.
+    QCoro::Task<MeetingResult<>> toggleLocal(QString operation, bool MeetingAttendee::*flag);
     bool ensurePage();
     void dropPage(const QString& reason);
     // Runs operation with arguments in the page and waits at most timeoutMs for its reply.
