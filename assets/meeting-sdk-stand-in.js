@@ -11,6 +11,11 @@ var ChimeSDK = (function () {
     // The partner joins by himself this long after the start; a negative value waits for partnerJoins().
     partnerDelayMs: 1000,
     partnerAttendeeId: 'partner-attendee-1',
+    partnerExternalUserId: 'partner-stand-in',
+    // The partner's microphone as the volume indicator reports it.
+    partnerMuted: false,
+    // The next start() throws this text, as the SDK does when it cannot start a session.
+    startError: null,
     // Every data message the page sent: { topic, text }.
     sent: [],
     session: null,
@@ -69,6 +74,8 @@ var ChimeSDK = (function () {
     this.configuration = configuration;
     this.observers = [];
     this.presenceCallbacks = [];
+    this.volumeCallbacks = {};
+    this.volumeTimer = null;
     this.dataCallbacks = {};
     this.tiles = {};
     this.camera = null;
@@ -80,33 +87,68 @@ var ChimeSDK = (function () {
   };
   AudioVideo.prototype.addObserver = function (observer) { this.observers.push(observer); };
   AudioVideo.prototype.realtimeSubscribeToAttendeeIdPresence = function (callback) { this.presenceCallbacks.push(callback); };
+  AudioVideo.prototype.realtimeSubscribeToVolumeIndicator = function (attendeeId, callback) {
+    (this.volumeCallbacks[attendeeId] = this.volumeCallbacks[attendeeId] || []).push(callback);
+  };
   AudioVideo.prototype.realtimeSubscribeToReceiveDataMessage = function (topic, callback) {
     (this.dataCallbacks[topic] = this.dataCallbacks[topic] || []).push(callback);
   };
   AudioVideo.prototype.presence = function (attendeeId, present) {
-    this.presenceCallbacks.forEach(function (callback) { callback(attendeeId, present); });
+    var externalUserId = attendeeId === controls.partnerAttendeeId ? controls.partnerExternalUserId
+      : attendeeId === this.configuration.credentials.attendeeId ? this.configuration.credentials.externalUserId : attendeeId;
+    this.presenceCallbacks.forEach(function (callback) { callback(attendeeId, present, externalUserId, false); });
     if (attendeeId === controls.partnerAttendeeId) {
-      if (present) this.showTile(2, false, attendeeId, generatedStream('Partner', 200));
-      else if (this.tiles[2]) {
-        delete this.tiles[2];
-        this.notify('videoTileWasRemoved', 2);
+      if (present) {
+        this.showTile(2, false, attendeeId, generatedStream('Partner', 200));
+        this.speak(attendeeId);
+      } else {
+        this.silence();
+        if (this.tiles[2]) {
+          delete this.tiles[2];
+          this.notify('videoTileWasRemoved', 2);
+        }
       }
     }
   };
+  // The partner's sound level, rising and falling twice a second.
+  AudioVideo.prototype.speak = function (attendeeId) {
+    var self = this;
+    var started = Date.now();
+    this.silence();
+    this.volumeTimer = setInterval(function () {
+      var level = controls.partnerMuted ? 0 : 0.5 + 0.5 * Math.sin((Date.now() - started) / 300);
+      (self.volumeCallbacks[attendeeId] || []).forEach(function (callback) {
+        callback(attendeeId, level, controls.partnerMuted, 1, controls.partnerExternalUserId);
+      });
+    }, 500);
+  };
+  AudioVideo.prototype.silence = function () {
+    if (this.volumeTimer !== null) clearInterval(this.volumeTimer);
+    this.volumeTimer = null;
+  };
   AudioVideo.prototype.receive = function (topic, text, senderId) {
+    var self = this;
     var message = {
-      topic: topic, senderAttendeeId: senderId, timestampMs: Date.now(), throttled: false,
+      topic: topic, senderAttendeeId: senderId,
+      senderExternalUserId: senderId === controls.partnerAttendeeId ? controls.partnerExternalUserId
+        : senderId === self.configuration.credentials.attendeeId ? self.configuration.credentials.externalUserId : senderId,
+      timestampMs: Date.now(), throttled: false,
       text: function () { return text; }
     };
     (this.dataCallbacks[topic] || []).forEach(function (callback) { callback(message); });
   };
   AudioVideo.prototype.showTile = function (tileId, local, attendeeId, stream) {
     this.tiles[tileId] = stream;
-    this.notify('videoTileDidUpdate', { tileId: tileId, localTile: local, isContent: false, boundAttendeeId: attendeeId });
+    var externalUserId = local ? this.configuration.credentials.externalUserId : controls.partnerExternalUserId;
+    this.notify('videoTileDidUpdate', {
+      tileId: tileId, localTile: local, isContent: false, active: true, boundAttendeeId: attendeeId,
+      boundExternalUserId: externalUserId
+    });
   };
   AudioVideo.prototype.stopped = function (code) {
     if (!this.started) return;
     this.started = false;
+    this.silence();
     if (controls.session === this) controls.session = null;
     this.notify('audioVideoDidStop', { statusCode: function () { return code; } });
   };
@@ -158,8 +200,14 @@ var ChimeSDK = (function () {
   };
   AudioVideo.prototype.realtimeMuteLocalAudio = function () { this.muted = true; };
   AudioVideo.prototype.realtimeUnmuteLocalAudio = function () { this.muted = false; return true; };
+  AudioVideo.prototype.realtimeIsLocalAudioMuted = function () { return !!this.muted; };
   AudioVideo.prototype.start = function () {
     var self = this;
+    if (controls.startError !== null) {
+      var error = controls.startError;
+      controls.startError = null;
+      throw new Error(error);
+    }
     var host = '';
     try { host = new URL(this.configuration.signalingUrl).hostname; } catch (e) { host = ''; }
     self.started = true;
@@ -171,7 +219,7 @@ var ChimeSDK = (function () {
         return;
       }
       self.notify('audioVideoDidStart');
-      self.presenceCallbacks.forEach(function (callback) { callback(self.configuration.credentials.attendeeId, true); });
+      self.presence(self.configuration.credentials.attendeeId, true);
       if (controls.partnerDelayMs >= 0) {
         setTimeout(function () { if (self.started) self.presence(controls.partnerAttendeeId, true); }, controls.partnerDelayMs);
       }

@@ -28,6 +28,8 @@ signals:
     void loadFinished(bool ok);
     void messagePosted(const QString& message);
     void consoleMessage(const QString& text);
+    // The page's renderer ended (crashed or was killed): the page runs no more scripts.
+    void renderProcessGone();
 };
 
 // Makes a host for each room or peep that opens; a web view costs much memory, so each host is
@@ -39,4 +41,7 @@ public:
     using PlatformPlugin::PlatformPlugin;
 
     virtual std::unique_ptr<MeetingPageHost> createHost() = 0;
+    // A host whose page runs with no view at all (the meeting client's): the page counts as shown,
+    // so its timers and media run at full speed.
+    virtual std::unique_ptr<MeetingPageHost> createHiddenHost() { return createHost(); }
 };

@@ -102,6 +102,7 @@ WebEngineMeetingPage::WebEngineMeetingPage()
                                                          : QWebEnginePage::PermissionDeniedByUser);
         });
     connect(m_page, &QWebEnginePage::loadFinished, this, &MeetingPageHost::loadFinished);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &MeetingPageHost::renderProcessGone);
 }
 
 WebEngineMeetingPage::~WebEngineMeetingPage()
@@ -159,4 +160,17 @@ WebEngineMeetingPagePlugin::WebEngineMeetingPagePlugin()
 std::unique_ptr<MeetingPageHost> WebEngineMeetingPagePlugin::createHost()
 {
     return std::make_unique<WebEngineMeetingPage>();
+}
+
+std::unique_ptr<MeetingPageHost> WebEngineMeetingPagePlugin::createHiddenHost()
+{
+    auto host = std::make_unique<WebEngineMeetingPage>();
+    // Without a view a page counts as hidden, and Chromium then slows its timers and stops
+    // decoding its videos. The flag holds only once the page has a renderer.
+    QWebEnginePage* page = host->page();
+    const auto show = [page] { page->setVisible(true); };
+    QObject::connect(page, &QWebEnginePage::loadStarted, page, show);
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, show);
+    show();
+    return host;
 }

@@ -45,4 +45,5 @@ class WebEngineMeetingPagePlugin final : public MeetingPagePlugin {
 public:
     WebEngineMeetingPagePlugin();
     std::unique_ptr<MeetingPageHost> createHost() override;
+    std::unique_ptr<MeetingPageHost> createHiddenHost() override;
 };

@@ -2,6 +2,7 @@
 
 #include "app/config/env_config.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/web_meeting/web_meeting_client.h"
 #include "host/plugins/audio_source_frame_source.h"
 #include "host/plugins/cognito_auth_client.h"
 #include "host/plugins/dbus_local_notifications.h"
@@ -55,7 +56,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<FileDialogImagePicker>(registry, "FileSelectorPlugin");
     add<UnavailableFirebaseCore>(registry, "FirebaseCorePlugin");
     add<UnavailablePushMessaging>(registry, "FirebaseMessagingPlugin");
-    add<UnavailableMeetingClient>(registry, "MeetingClientPlugin");
+    add<WebMeetingClient>(registry, "MeetingClientPlugin");
     add<DBusLocalNotifications>(registry, "LocalNotificationsPlugin", QGuiApplication::desktopFileName());
     add<KeychainSecureStore>(registry, "SecureStoragePlugin", QString::fromLatin1(SecureStore::kChannel),
                              QStringLiteral("Talvio"));

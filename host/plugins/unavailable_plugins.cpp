@@ -10,11 +10,6 @@ namespace {
         QStringLiteral("%1 is not available on this desktop").arg(QLatin1String(what)));
 }
 
-QString unavailableMeetingClient()
-{
-    return QStringLiteral("The native meeting client is not available on this desktop");
-}
-
 } // namespace
 
 UnavailableAudioSession::UnavailableAudioSession(QObject* parent)
@@ -69,47 +64,6 @@ QCoro::Task<> UnavailablePushMessaging::setForegroundNotificationPresentationOpt
 QCoro::Task<std::optional<RemoteMessage>> UnavailablePushMessaging::getInitialMessage()
 {
     co_return std::nullopt;
-}
-
-UnavailableMeetingClient::UnavailableMeetingClient(QObject* parent)
-    : MeetingClientPlugin(QString::fromLatin1(kChannel), parent)
-{
-}
-
-// Every operation that would reach a meeting fails honestly; the call engine logs it.
-QCoro::Task<MeetingResult<bool>> UnavailableMeetingClient::join()
-{
-    co_return MeetingResult<bool>::failed(unavailableMeetingClient());
-}
-
-QCoro::Task<MeetingResult<bool>> UnavailableMeetingClient::stop()
-{
-    co_return MeetingResult<bool>::failed(unavailableMeetingClient());
-}
-
-QCoro::Task<MeetingResult<>> UnavailableMeetingClient::toggleLocalVideo()
-{
-    co_return MeetingResult<>::failed(unavailableMeetingClient());
-}
-
-QCoro::Task<MeetingResult<>> UnavailableMeetingClient::toggleMute()
-{
-    co_return MeetingResult<>::failed(unavailableMeetingClient());
-}
-
-QCoro::Task<bool> UnavailableMeetingClient::muteStatus()
-{
-    co_return true;
-}
-
-QCoro::Task<bool> UnavailableMeetingClient::isVideoOn()
-{
-    co_return false;
-}
-
-QCoro::Task<MeetingResult<bool>> UnavailableMeetingClient::sendMessage(QString)
-{
-    co_return MeetingResult<bool>::failed(unavailableMeetingClient());
 }
 
 UnavailableBiometricAuth::UnavailableBiometricAuth(QObject* parent)

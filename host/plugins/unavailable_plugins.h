@@ -6,7 +6,6 @@
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/biometric_auth_plugin.h"
 #include "app/platform/firebase_core_plugin.h"
-#include "app/platform/meeting_client_plugin.h"
 #include "app/platform/push_messaging_plugin.h"
 #include "app/platform/speech_recognizer_plugin.h"
 
@@ -38,26 +37,6 @@ public:
     QCoro::Task<std::optional<QString>> getToken() override;
     QCoro::Task<> setForegroundNotificationPresentationOptions(bool alert, bool badge, bool sound) override;
     QCoro::Task<std::optional<RemoteMessage>> getInitialMessage() override;
-};
-
-class UnavailableMeetingClient final : public MeetingClientPlugin {
-    Q_OBJECT
-public:
-    explicit UnavailableMeetingClient(QObject* parent = nullptr);
-    bool isAvailable() const override { return false; }
-    // Keeps nothing: there is no meeting to join.
-    void configure(const MeetingJoinInfo&) override { }
-    QCoro::Task<MeetingResult<bool>> join() override;
-    QCoro::Task<MeetingResult<bool>> stop() override;
-    QCoro::Task<MeetingResult<>> toggleLocalVideo() override;
-    QCoro::Task<MeetingResult<>> toggleMute() override;
-    QCoro::Task<bool> muteStatus() override;
-    QCoro::Task<bool> isVideoOn() override;
-    QCoro::Task<MeetingResult<bool>> sendMessage(QString text) override;
-    QString localAttendeeId() const override { return {}; }
-    MeetingAttendeeMap attendees() const override { return {}; }
-    bool isActive() const override { return false; }
-    void bindVideoTile(int, QVideoSink*) override { }
 };
 
 class UnavailableBiometricAuth final : public BiometricAuthPlugin {

@@ -36,8 +36,13 @@ std::optional<QByteArray> readMeetingAsset(const QString& path, QString& error)
 
 Loaded loadWith(const QString& sdkAsset)
 {
+    return loadPageWith(QString::fromLatin1(kPageAsset), sdkAsset);
+}
+
+Loaded loadPageWith(const QString& pageAsset, const QString& sdkAsset)
+{
     Loaded loaded;
-    const std::optional<QByteArray> page = readMeetingAsset(QString::fromLatin1(kPageAsset), loaded.error);
+    const std::optional<QByteArray> page = readMeetingAsset(pageAsset, loaded.error);
     const std::optional<QByteArray> sdk = page ? readMeetingAsset(sdkAsset, loaded.error) : std::nullopt;
     if (page && sdk)
         loaded.page = assemble(*page, *sdk);
@@ -59,18 +64,29 @@ void useSdkAsset(const QString& sdkAsset)
     chosenSdkAsset() = sdkAsset;
 }
 
+namespace {
+
+QString sdkAssetOfThisBuild()
+{
+    const QString chosen = chosenSdkAsset();
+    if (!chosen.isEmpty())
+        return chosen;
+    const bool fakeBackend
+        = EnvConfig::isDevelopment() && QHostAddress(QUrl(EnvConfig::apiBaseUrl()).host()).isLoopback();
+    return QString::fromLatin1(fakeBackend ? kStandInSdkAsset : kSdkAsset);
+}
+
+} // namespace
+
 const Loaded& load()
 {
-    static const Loaded loaded = [] {
-        QString asset = chosenSdkAsset();
-        if (asset.isEmpty()) {
-            const bool fakeBackend
-                = EnvConfig::isDevelopment() && QHostAddress(QUrl(EnvConfig::apiBaseUrl()).host()).isLoopback();
-            asset = QString::fromLatin1(fakeBackend ? kStandInSdkAsset : kSdkAsset);
-        }
-        return loadWith(asset);
-    }();
+    static const Loaded loaded = loadWith(sdkAssetOfThisBuild());
     return loaded;
+}
+
+Loaded loadPage(const QString& pageAsset)
+{
+    return loadPageWith(pageAsset, sdkAssetOfThisBuild());
 }
 
 } // namespace MeetingPage

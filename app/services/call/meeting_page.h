@@ -29,6 +29,10 @@ const Loaded& load();
 
 // The page with the SDK asset of the given path.
 Loaded loadWith(const QString& sdkAsset);
+// Another page asset with this build's SDK inlined at its marker, as load() chooses it.
+Loaded loadPage(const QString& pageAsset);
+// A page asset with the SDK asset of the given path.
+Loaded loadPageWith(const QString& pageAsset, const QString& sdkAsset);
 // Makes load() inline the given SDK asset in place of this build's; only before the first load()
 // (the web view's tests run the real SDK in a development build).
 void useSdkAsset(const QString& sdkAsset);
