@@ -28,7 +28,7 @@ struct DemoMatch {
     QStringList tags;
 };
 
-VideoParticipant demoParticipant(
+VideoParticipant historyDemoParticipant(
     const QString& id, const QString& name, std::optional<QString> avatar, const IsoDateTime& joined)
 {
     VideoParticipant participant;
@@ -213,9 +213,9 @@ QList<VideoRoom> MatchHistoryController::mockRooms(const std::optional<QString>&
         room.isPublic = true;
         room.currentParticipantCount = 0;
         room.participants = QList<VideoParticipant> {
-            demoParticipant(
+            historyDemoParticipant(
                 currentUserId.value_or(QStringLiteral("mock-current-user")), QStringLiteral("Me"), std::nullopt, start),
-            demoParticipant(QString::fromLatin1(match.partnerId), QString::fromUtf8(match.partnerName),
+            historyDemoParticipant(QString::fromLatin1(match.partnerId), QString::fromUtf8(match.partnerName),
                 QString::fromLatin1(match.avatar), start),
         };
         rooms.append(room);
