@@ -10,6 +10,7 @@
 #include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+#include "app/features/history/match_history_screen.h"
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
 #include "app/features/insights/memory_graph_screen.h"
@@ -120,6 +121,9 @@ QWidget* generate(const RouteSettings& settings)
     // Until the Me tab that opens it is built.
     if (path == QLatin1String("/dev/party-invites") && EnvConfig::isDevelopment())
         return new PartyInvitesScreen;
+    // Until the Connect tab and the Me tab that open it are built.
+    if (path == QLatin1String("/dev/match-history") && EnvConfig::isDevelopment())
+        return new MatchHistoryScreen;
     return nullptr;
 }
 

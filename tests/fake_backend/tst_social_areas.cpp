@@ -479,7 +479,7 @@ private slots:
         ClipService& clips = ClipService::instance();
         const QList<ClipItem> mine = dataOf(wait(clips.getClipsForRoom(room, b.me)));
         QCOMPARE(mine.size(), 1);
-        QCOMPARE(mine.first().consentStatus, QStringLiteral("pending"));
+        QCOMPARE(mine.first().consentStatus, QStringLiteral("consent_pending"));
         // Every clip plays the stored test pattern; its files need no sign-in, unknown clips none.
         const QString media = b.backend.baseUrl().toString(QUrl::StripTrailingSlash) + "/media/clips/";
         QCOMPARE(mine.first().videoUrl, media + mine.first().clipId + "/video.webm");

@@ -6,6 +6,7 @@
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/messaging_socket_area.h"
 #include "tools/fake-backend/party_area.h"
+#include "tools/fake-backend/video_room_area.h"
 #include "tools/fake-backend/video_session_area.h"
 
 #include <algorithm>
@@ -121,8 +122,15 @@ void DmArea::welcome(const Identity& who)
     request.durationS = 14.0;
     request.category = QStringLiteral("funny");
     request.requesterName = mayaName;
-    request.clipId = m_backend->area<VideoSessionArea>().seedPendingClip(
-        maya, mayaName, who.userId, FakeRoutes::someone(*m_backend, who.userId).name(), request.caption);
+    // The moment comes from a call of about 12 minutes two hours ago, whose second clip is still
+    // rendering and is done a few reads later.
+    const QString myName = FakeRoutes::someone(*m_backend, who.userId).name();
+    const QString pastCall = m_backend->area<VideoRoomArea>().seedPastCall(
+        who.userId, myName, maya, mayaName, kPastCallSecondsAgo, kPastCallSeconds);
+    VideoSessionArea& clips = m_backend->area<VideoSessionArea>();
+    request.clipId = clips.seedPendingClip(maya, mayaName, who.userId, myName, request.caption, pastCall);
+    clips.seedRenderingClip(pastCall, who.userId, myName, maya, mayaName,
+        QStringLiteral("When you both realised you grew up on the same street"), kPastCallRenderPolls);
     post(channel, maya, request.content());
 }
 

@@ -33,8 +33,16 @@ public:
     static constexpr qint64 kPartnerReplyMs = 3000;
     static constexpr qint64 kClipApprovalMs = 4000;
     static constexpr auto kSeedPartner = "partner-maya";
+    // The past call with the seed partner: two hours ago, 12 minutes 40 seconds long; its second clip
+    // is rendered after this many reads of the call's clips.
+    static constexpr qint64 kPastCallSecondsAgo = 2 * 3600;
+    static constexpr qint64 kPastCallSeconds = 12 * 60 + 40;
+    static constexpr int kPastCallRenderPolls = 3;
 
     void install(FakeBackend& backend) override;
+    // Starts the user's conversation with Maya, and their past call with her, the first time they
+    // come.
+    void welcome(const CognitoArea::Identity& who);
 
     // Posts content from one user into their direct channel with another (opened when new), as
     // the backend does for party invitations and notices.
@@ -87,8 +95,6 @@ private:
     FakeResponse putUpload(const RecordedRequest& request);
     FakeResponse getUpload(const RecordedRequest& request) const;
 
-    // Starts the user's conversation with Maya the first time they come.
-    void welcome(const Identity& who);
     // The channel of the request's "{channelId}" when who is a member; otherwise the refusal.
     std::variant<Channel*, FakeResponse> memberChannel(const QString& channelId, const Identity& who);
     Message& post(Channel& channel, const QString& senderId, const QString& content);

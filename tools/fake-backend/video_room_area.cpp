@@ -1,5 +1,6 @@
 #include "tools/fake-backend/video_room_area.h"
 
+#include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/matchmaking_area.h"
 
@@ -48,7 +49,11 @@ void VideoRoomArea::install(FakeBackend& backend)
         server.on(method, path, FakeRoutes::signedIn(backend, std::move(handler)));
     };
     route("GET", "/video/rooms/search", [this](const RecordedRequest& r, const Identity&) { return search(r); });
-    route("GET", "/video/history", [this](const RecordedRequest& r, const Identity& who) { return history(r, who); });
+    route("GET", "/video/history", [this, &backend](const RecordedRequest& r, const Identity& who) {
+        // The past call with Maya is there from the start.
+        backend.area<DmArea>().welcome(who);
+        return history(r, who);
+    });
     route("GET", "/video/room/{roomId}", [this](const RecordedRequest& r, const Identity&) { return details(r); });
     route(
         "POST", "/video/room/create", [this](const RecordedRequest& r, const Identity& who) { return create(r, who); });
@@ -106,6 +111,28 @@ QString VideoRoomArea::openRoom(
     room.maxParticipants = maxParticipants;
     const QString id = room.id;
     m_rooms.emplace(id, std::move(room));
+    return id;
+}
+
+QString VideoRoomArea::seedPastCall(const QString& userId, const QString& userName, const QString& partnerId,
+    const QString& partnerName, qint64 startedSecondsAgo, qint64 lengthSeconds)
+{
+    const QString id = openRoom(QStringLiteral("ONE_ON_ONE"), QString(), userId, false, 2);
+    Room& room = m_rooms.at(id);
+    const IsoDateTime start
+        = IsoDateTime::fromMicrosecondsSinceEpoch(now().microsecondsSinceEpoch() - startedSecondsAgo * 1'000'000);
+    const IsoDateTime end
+        = IsoDateTime::fromMicrosecondsSinceEpoch(start.microsecondsSinceEpoch() + lengthSeconds * 1'000'000);
+    room.createdAt = start;
+    room.startedAt = start;
+    room.endedAt = end;
+    room.status = QStringLiteral("ENDED");
+    addMember(room, userId, userName);
+    addMember(room, partnerId, partnerName);
+    for (Member& member : room.members) {
+        member.joinedAt = start;
+        member.leftAt = end;
+    }
     return id;
 }
 

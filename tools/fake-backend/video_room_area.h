@@ -31,6 +31,10 @@ public:
     // Opens a room; returns its id.
     QString openRoom(const QString& roomType, const QString& roomName, const QString& creatorUserId, bool isPublic,
         int maxParticipants);
+    // An ended one-to-one call between the user and a made-up partner that began startedSecondsAgo
+    // and lasted lengthSeconds; its room id.
+    QString seedPastCall(const QString& userId, const QString& userName, const QString& partnerId,
+        const QString& partnerName, qint64 startedSecondsAgo, qint64 lengthSeconds);
     // The meeting credentials of a member of the room, in the meeting service's shape; the member
     // is added when new. Null when there is no such room.
     Json credentialsFor(const QString& roomId, const QString& userId, const QString& username);

@@ -123,8 +123,8 @@ VideoSessionArea::Json VideoSessionArea::completedTranscript(const Json& room, c
         if (!exists) {
             Clip clip { FakeRoutes::newId("clip"), roomId, who.userId, partner->at("user_id").get<QString>(),
                 nameIn(*me), partnerName, QStringLiteral("The moment you both laughed at the same time"),
-                QStringLiteral("Shared laughter"), QStringLiteral("funny"), 14.5, 0, {}, QStringLiteral("pending"),
-                QStringLiteral("private"), videoSessionAreaNow() };
+                QStringLiteral("Shared laughter"), QStringLiteral("funny"), 14.5, 0, {},
+                QStringLiteral("consent_pending"), QStringLiteral("private"), videoSessionAreaNow() };
             m_clips[clip.id] = clip;
         }
     }
@@ -170,9 +170,12 @@ FakeResponse VideoSessionArea::roomClips(const RecordedRequest& request, const I
     if (const auto* refusal = std::get_if<FakeResponse>(&found))
         return *refusal;
     Json clips = Json::array();
-    for (const auto& [id, clip] : m_clips) {
-        if (clip.roomId == roomId)
-            clips.push_back(clipJson(clip, who.userId, false));
+    for (auto& [id, clip] : m_clips) {
+        if (clip.roomId != roomId)
+            continue;
+        clips.push_back(clipJson(clip, who.userId, false));
+        // Each read brings a rendering clip one step closer to done.
+        clip.renderPollsLeft = std::max(0, clip.renderPollsLeft - 1);
     }
     return FakeResponse::json({ { "clips", std::move(clips) } });
 }
@@ -249,12 +252,24 @@ FakeResponse VideoSessionArea::clipAction(const RecordedRequest& request, const 
 }
 
 QString VideoSessionArea::seedPendingClip(const QString& creatorId, const QString& creatorName,
-    const QString& partnerId, const QString& partnerName, const QString& caption)
+    const QString& partnerId, const QString& partnerName, const QString& caption, const QString& roomId)
 {
-    Clip clip { FakeRoutes::newId("clip"), FakeRoutes::newId("room"), creatorId, partnerId, creatorName, partnerName,
-        caption, QStringLiteral("A moment you shared"), QStringLiteral("connection"), 14.0, 0, {},
-        QStringLiteral("pending"), QStringLiteral("private"),
+    Clip clip { FakeRoutes::newId("clip"), roomId.isEmpty() ? FakeRoutes::newId("room") : roomId, creatorId, partnerId,
+        creatorName, partnerName, caption, QStringLiteral("A moment you shared"), QStringLiteral("connection"), 14.0, 0,
+        {}, QStringLiteral("consent_pending"), QStringLiteral("private"),
         IsoDateTime::fromMicrosecondsSinceEpoch(videoSessionAreaNow().microsecondsSinceEpoch() - 3'600'000'000LL) };
+    const QString id = clip.id;
+    m_clips[id] = clip;
+    return id;
+}
+
+QString VideoSessionArea::seedRenderingClip(const QString& roomId, const QString& creatorId, const QString& creatorName,
+    const QString& partnerId, const QString& partnerName, const QString& caption, int renderPolls)
+{
+    Clip clip { FakeRoutes::newId("clip"), roomId, creatorId, partnerId, creatorName, partnerName, caption,
+        QStringLiteral("Deep conversation"), QStringLiteral("connection"), 11.0, 0, {},
+        QStringLiteral("consent_pending"), QStringLiteral("private"), videoSessionAreaNow() };
+    clip.renderPollsLeft = renderPolls;
     const QString id = clip.id;
     m_clips[id] = clip;
     return id;
@@ -324,7 +339,7 @@ VideoSessionArea::Json VideoSessionArea::clipJson(const Clip& clip, const QStrin
         { "thumbnail_url", clipFileUrl(clip.id, QStringLiteral("thumbnail.jpg")) }, { "caption_text", clip.caption },
         { "highlight_reason", clip.reason }, { "category", clip.category }, { "duration_s", clip.durationS },
         { "view_count", clip.views }, { "like_count", clip.likedBy.size() }, { "consent_status", clip.consentStatus },
-        { "feed_status", clip.feedStatus }, { "render_status", "completed" },
+        { "feed_status", clip.feedStatus }, { "render_status", clip.renderPollsLeft > 0 ? "rendering" : "completed" },
         { "created_at", clip.createdAt.toString() }, { "user_liked", clip.likedBy.contains(viewerId) } };
     if (withImpression)
         json["impression_id"] = FakeRoutes::newId("imp");

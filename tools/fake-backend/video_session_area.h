@@ -32,8 +32,13 @@ public:
     void install(FakeBackend& backend) override;
 
     // A clip of a past one-to-one call between creator and partner that waits for consent; its id.
+    // Without a room id it belongs to a call of its own.
     QString seedPendingClip(const QString& creatorId, const QString& creatorName, const QString& partnerId,
-        const QString& partnerName, const QString& caption);
+        const QString& partnerName, const QString& caption, const QString& roomId = {});
+    // A further clip of the room that is still rendering: it is done after renderPolls reads of
+    // the room's clips.
+    QString seedRenderingClip(const QString& roomId, const QString& creatorId, const QString& creatorName,
+        const QString& partnerId, const QString& partnerName, const QString& caption, int renderPolls);
     // One of the clip's two people approves or declines it; false when there is no such clip or
     // the user is not in it.
     bool recordConsent(const QString& clipId, const QString& userId, bool approved);
@@ -56,9 +61,10 @@ private:
         double durationS = 0;
         qint64 views = 0;
         QSet<QString> likedBy;
-        QString consentStatus; // "pending", "approved", "declined"
+        QString consentStatus; // "consent_pending", "approved", "declined"
         QString feedStatus; // "private", "published"
         IsoDateTime createdAt;
+        int renderPollsLeft = 0; // "rendering" while above 0
     };
 
     FakeResponse transcript(const RecordedRequest& request, const Identity& who);

@@ -214,14 +214,26 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::searchRooms(QString query, QString t
 
 QCoro::Task<QList<VideoRoom>> VideoChatApi::getVideoHistory(QString token)
 {
+    const std::optional<QList<VideoRoom>> rooms = co_await loadVideoHistory(std::move(token));
+    co_return rooms.value_or(QList<VideoRoom>());
+}
+
+QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::loadVideoHistory(QString token)
+{
     const QueryParams params { { QStringLiteral("limit"), QStringLiteral("20") } };
     const HttpRequest request
         = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/history"), params), token);
-    const QList<VideoRoom> rooms = co_await roomList(request);
+    const std::optional<QList<VideoRoom>> rooms = co_await readRoomList(request);
     co_return rooms;
 }
 
 QCoro::Task<QList<VideoRoom>> VideoChatApi::roomList(HttpRequest request)
+{
+    const std::optional<QList<VideoRoom>> rooms = co_await readRoomList(std::move(request));
+    co_return rooms.value_or(QList<VideoRoom>());
+}
+
+QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::readRoomList(HttpRequest request)
 {
     const std::function<QList<VideoRoom>(const Json&)> read = [](const Json& answer) {
         QList<VideoRoom> rooms;
@@ -234,7 +246,7 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::roomList(HttpRequest request)
     };
     const std::optional<QList<VideoRoom>> rooms
         = co_await DirectRequest::readOnSuccess(kVideoChatTag, std::move(request), read);
-    co_return rooms.value_or(QList<VideoRoom>());
+    co_return rooms;
 }
 
 QCoro::Task<std::optional<VideoRoom>> VideoChatApi::getRoomDetails(QString roomId, QString token)

@@ -79,6 +79,9 @@ public:
     static QCoro::Task<QList<VideoRoom>> searchRooms(QString query, QString token);
     // The last 20 rooms of the user; an empty list for any failure.
     static QCoro::Task<QList<VideoRoom>> getVideoHistory(QString token);
+    // The same rooms, but none when they could not be read (offline, a refusal, an unreadable
+    // answer), so a failed load is told apart from an empty history.
+    static QCoro::Task<std::optional<QList<VideoRoom>>> loadVideoHistory(QString token);
     static QCoro::Task<std::optional<VideoRoom>> getRoomDetails(QString roomId, QString token);
     // A public group room of up to 50; failures are shown as toasts.
     static QCoro::Task<std::optional<VideoRoom>> createRoom(QString roomName, QString token);
@@ -97,6 +100,7 @@ public:
 private:
     // The rooms under "rooms" of request's answer; empty for any failure.
     static QCoro::Task<QList<VideoRoom>> roomList(HttpRequest request);
+    static QCoro::Task<std::optional<QList<VideoRoom>>> readRoomList(HttpRequest request);
     // The status the client makes for a refused join, or none when the refusal is a failure.
     static std::optional<MatchmakingStatus> refusedJoinStatus(const HttpResponse& response);
     // The answer to a 429 or 409 of respondToMatch.
