@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_screen.h"
@@ -53,19 +55,6 @@ QString signInGalleryUser()
     return userId;
 }
 
-// Turns the loop (and the gallery's clock) until done, for at most two seconds.
-void pumpUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    auto* clock = dynamic_cast<VirtualClock*>(&Clock::instance());
-    while (!done() && elapsed.elapsed() < 2000) {
-        if (clock)
-            clock->advance(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 // A chat page whose stored conversation holds exchanges; streamed replies are spoken aloud
 // (progressive reveal on) when progressive is set.
 ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
@@ -81,7 +70,7 @@ ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
     Preferences::instance().setBool(QStringLiteral("chat_progressive_reveal_enabled"), progressive);
     auto* screen = new ChatHomeScreen(session, QString());
     // Until the history shows and no reply is still on its way (a new user's greeting streams in).
-    pumpUntil([screen] {
+    galleryPumpUntil([screen] {
         const ChatHomeState& state = screen->state();
         return state.isHistoryReady() && !state.chatsMessages().isEmpty() && !state.isLoadingPlaceholder()
             && state.chatsMessages().last().status != QLatin1String(ChatHomeState::kProcessing);
@@ -107,7 +96,7 @@ GALLERY_SCREEN("chat-home-failed", QSize(420, 760), [] {
     chatGalleryBackend().area<ChatStreamArea>().cutNextReply();
     state.textController()->setText(QStringLiteral("I keep replaying a meeting in my head."));
     state.sendCurrentMessage(QStringLiteral("send_button"));
-    pumpUntil([&state] { return state.chatsMessages().last().status == QLatin1String(ChatHomeState::kFailed); });
+    galleryPumpUntil([&state] { return state.chatsMessages().last().status == QLatin1String(ChatHomeState::kFailed); });
     return screen;
 });
 
@@ -159,6 +148,7 @@ GALLERY_SCREEN("chat-report-popup", QSize(420, 760), [] {
 GALLERY_SCREEN("response-pace", QSize(420, 760), [] {
     signInGalleryUser();
     auto* screen = new ResponsePaceSettingsScreen;
-    pumpUntil([screen] { return !screen->state().isSaving() && screen->levelName() == QStringLiteral("Balanced"); });
+    galleryPumpUntil(
+        [screen] { return !screen->state().isSaving() && screen->levelName() == QStringLiteral("Balanced"); });
     return screen;
 });

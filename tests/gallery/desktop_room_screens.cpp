@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/features/call/desktop_room/desktop_chat_history_sheet.h"
@@ -22,39 +24,6 @@
 #include <QPainter>
 
 namespace {
-
-// Turns the loop (and the gallery's clock) until done, for at most two seconds.
-void pumpRoomUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    auto* clock = dynamic_cast<VirtualClock*>(&Clock::instance());
-    while (!done() && elapsed.elapsed() < 2000) {
-        if (clock)
-            clock->advance(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-// The meeting a page would show: the partner's picture filling the view.
-class GalleryMeetingVideo : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient room(0, 0, 0, height());
-        room.setColorAt(0, argb(AppColors::slate));
-        room.setColorAt(1, argb(AppColors::charcoal));
-        painter.fillRect(rect(), room);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(argb(AppColors::silver));
-        const double w = width();
-        const double h = height();
-        painter.drawEllipse(QPointF(w / 2, h * 0.4), h * 0.14, h * 0.17);
-        painter.drawRoundedRect(QRectF(w / 2 - h * 0.3, h * 0.64, h * 0.6, h * 0.5), h * 0.2, h * 0.2);
-    }
-};
 
 // The local backend of the room's join and frame checks, once for the gallery.
 FakeHttpServer& roomBackend()
@@ -83,14 +52,14 @@ QWidget* roomAt(RoomPhase phase)
     TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(24 * 3600)));
     auto* screen = new DesktopVideoRoomScreen(QStringLiteral("room-42"), QStringLiteral("gallery-token"),
         QStringLiteral("partner-maya"), QStringLiteral("Maya"), true, false);
-    auto* video = new GalleryMeetingVideo;
+    auto* video = new GalleryCameraPicture;
     video->setParent(pages->host->view());
     video->resize(2000, 2000);
     if (phase == RoomPhase::connecting)
         return screen;
     FakeMeetingPageHost* page = pages->host;
     page->post(QStringLiteral(R"({"event":"ready"})"));
-    pumpRoomUntil([page] { return !page->scripts.isEmpty(); });
+    galleryPumpUntil([page] { return !page->scripts.isEmpty(); });
     if (phase == RoomPhase::error) {
         page->post(QStringLiteral(R"({"event":"initResult","success":false,"error":"NotAllowedError"})"));
         return screen;
@@ -113,7 +82,7 @@ QWidget* roomAt(RoomPhase phase)
         screen->features()->chat().setInput(QString());
     } else {
         page->post(QStringLiteral(R"({"event":"frameCaptured","frame":"/9j/4AAQ"})"));
-        pumpRoomUntil([screen] { return screen->features()->strikeMessage().has_value(); });
+        galleryPumpUntil([screen] { return screen->features()->strikeMessage().has_value(); });
     }
     screen->controller()->toggleControlsExpanded();
     return screen;
@@ -124,7 +93,7 @@ class ChatHistoryOverCall : public QWidget {
 public:
     ChatHistoryOverCall()
     {
-        m_video = new GalleryMeetingVideo;
+        m_video = new GalleryCameraPicture;
         m_video->setParent(this);
         m_sheet = new DesktopChatHistorySheet(
             { { .sender = QStringLiteral("Maya"), .text = QStringLiteral("Hi! Where are you calling from?") },
@@ -144,7 +113,7 @@ protected:
     }
 
 private:
-    GalleryMeetingVideo* m_video;
+    GalleryCameraPicture* m_video;
     DesktopChatHistorySheet* m_sheet;
 };
 

@@ -5,8 +5,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -100,20 +98,5 @@ void DesktopChatHistorySheet::resizeEvent(QResizeEvent* event)
 void DesktopChatHistorySheet::paintEvent(QPaintEvent*)
 {
     const DesktopRoomStyle& style = DesktopRoomStyle::standard();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal r = style.sheetRadius;
-    QPainterPath panel;
-    panel.moveTo(0, height());
-    panel.lineTo(0, r);
-    panel.quadTo(0, 0, r, 0);
-    panel.lineTo(width() - r, 0);
-    panel.quadTo(width(), 0, width(), r);
-    panel.lineTo(width(), height());
-    panel.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.sheetBackground);
-    painter.drawPath(panel);
-    painter.setBrush(style.sheetHandle);
-    painter.drawRoundedRect(QRectF((width() - 40) / 2.0, 10, 40, 4), 2, 2);
+    paintPanel(style.sheetBackground, style.sheetHandle, style.sheetRadius);
 }
