@@ -225,13 +225,18 @@ private slots:
         QVERIFY(
             rig.runUntil([&] { return !rig.api.server.requestsTo(QStringLiteral("/video/room/leave")).isEmpty(); }));
 
-        // Neither the lost connection, the no-show limit nor the countdown takes the user on.
+        // Neither a reloaded page, the lost connection, the no-show limit nor the countdown takes
+        // the user on.
+        rig.post(QStringLiteral(R"({"event":"ready"})"));
+        rig.post(QStringLiteral(R"({"event":"initResult","success":true})"));
         rig.post(QStringLiteral(R"({"event":"connected","value":false})"));
         rig.api.clock.advance(200'000);
         QVERIFY(rig.screen);
         QVERIFY(rig.screen->errorView()->isVisible());
         QVERIFY(!rig.sheet());
         QVERIFY(rig.api.server.requestsTo(kQueueJoinPath()).isEmpty());
+        QCOMPARE(rig.api.server.requestsTo(QStringLiteral("/video/room/join")).size(), 1);
+        QCOMPARE(*rig.room().errorMessage(), message);
     }
 
     // The switch: on asks the coach to listen, a refusal is only logged and the switch stays on.

@@ -218,6 +218,8 @@ void DesktopVideoRoomController::onJsMessage(const QString& message)
             return;
         if (*event == QLatin1String("ready")) {
             desktopRoomLog(QStringLiteral("DesktopVideo: JS ready event received"));
+            if (m_isLeaving)
+                return;
             m_jsReady = true;
             connectToMeeting();
         } else if (*event == QLatin1String("initResult")) {
@@ -254,6 +256,9 @@ void DesktopVideoRoomController::onInitResult(bool success, const std::optional<
     }
     if (m_joinTimeoutTimer)
         m_joinTimeoutTimer->stop();
+    // A room being left (ended, searching again, removed) never joins again.
+    if (m_isLeaving)
+        return;
     if (success) {
         m_isConnecting = false;
         m_isInCall = true;
