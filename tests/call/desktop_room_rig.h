@@ -25,10 +25,11 @@ struct DesktopRoomRig {
     ApiTestFixture api;
     LogCapture log;
     FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+    // Every script the room ran in its page, kept after the page has gone with the room (and
+    // until the room has gone with the navigator).
+    QStringList scripts;
     RootNavigator root;
     QPointer<DesktopVideoRoomScreen> screen;
-    // Every script the room ran in its page, kept after the page has gone with the room.
-    QStringList scripts;
 
     explicit DesktopRoomRig(std::optional<QString> matchedUserId = QStringLiteral("partner-maya"))
     {

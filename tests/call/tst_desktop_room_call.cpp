@@ -115,9 +115,9 @@ private slots:
         QCOMPARE(rig.room().extensionSuccessIsUnlimited(), unlimited);
         const QList<Json> sent = rig.sentOfType("extension");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first()["data"]["extensionType"], Json(unlimited ? "unlimited" : "fifteenMinutes"));
-        QCOMPARE(sent.first()["data"]["coverBoth"], Json(coverBoth));
-        QCOMPARE(sent.first()["data"]["timestamp"], Json(rig.api.clock.nowMs()));
+        QVERIFY(sent.first()["data"]["extensionType"] == Json(unlimited ? "unlimited" : "fifteenMinutes"));
+        QVERIFY(sent.first()["data"]["coverBoth"] == Json(coverBoth));
+        QVERIFY(sent.first()["data"]["timestamp"] == Json(rig.api.clock.nowMs()));
 
         rig.api.clock.advance(2499);
         QVERIFY(rig.room().showExtensionSuccess());
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(rig.room().showExtensionSuccess(), !message.isEmpty());
         QCOMPARE(rig.room().extensionCount(), remaining == 900 ? 1 : 0);
         if (sheetCloses)
-            QVERIFY(rig.runUntil([&] { return !rig.sheet(); }));
+            QVERIFY(rig.runUntil([&] { return !rig.sheet() && !rig.room().isTimesUpModalShowing(); }));
         else
             QVERIFY(rig.sheet());
         QCOMPARE(rig.room().isTimesUpModalShowing(), !sheetCloses);
@@ -203,6 +203,16 @@ private slots:
             rig.api.server.on("POST", kQueueJoin, FakeResponse::json({ { "error", "down" } }, 500));
         }
         QVERIFY(rig.join(partnerCame));
+        // What the waiting screen was opened with, and where it ended up (it goes on with the
+        // search after).
+        std::optional<bool> requeueMessage;
+        int depthWithWaiting = 0;
+        QObject::connect(&rig.root.navigator, &Navigator::routesChanged, &rig.root.navigator, [&] {
+            if (auto* waiting = rig.top<MatchmakingWaitingScreen>()) {
+                requeueMessage = waiting->controller().options().showRequeueMessage;
+                depthWithWaiting = rig.root.navigator.depth();
+            }
+        });
         qint64 endsAt = DesktopVideoRoomController::kPartnerJoinMs;
         if (partnerCame) {
             rig.api.clock.advance(121'000);
@@ -221,11 +231,10 @@ private slots:
         QVERIFY(rig.sentOfType("endCall").isEmpty());
         QVERIFY(rig.ranInOrder({ QStringLiteral("stopModeration()"), QStringLiteral("leaveMeeting()") }));
         if (queueJoins) {
-            auto* waiting = rig.top<MatchmakingWaitingScreen>();
-            QVERIFY(waiting);
+            QVERIFY(requeueMessage.has_value());
             // Right above the first route.
-            QCOMPARE(rig.root.navigator.depth(), 2);
-            QCOMPARE(waiting->controller().options().showRequeueMessage, !partnerCame);
+            QCOMPARE(depthWithWaiting, 2);
+            QCOMPARE(*requeueMessage, !partnerCame);
         } else {
             auto* results = rig.top<VideoCallResultsScreen>();
             QVERIFY(results);

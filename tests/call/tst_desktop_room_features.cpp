@@ -1,8 +1,11 @@
+#include "app/features/call/coach/ai_assistant_button.h"
+#include "app/features/call/coach/ai_assistant_overlay.h"
 #include "app/features/call/coach/talvio_coach_service.h"
 #include "app/features/call/desktop_room/desktop_room_features.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/in_call/icebreaker_feature.h"
+#include "app/features/call/in_call/icebreaker_overlay.h"
 #include "app/features/call/in_call/photo_feature.h"
 #include "tests/call/desktop_room_rig.h"
 #include "tests/support/fake_http_server.h"
@@ -94,8 +97,10 @@ private slots:
         DesktopRoomRig rig;
         QVERIFY(rig.join());
         IcebreakerFeature& deck = rig.screen->features()->icebreakers();
-        deck.setQuestions({ { .id = "1", .question = "One?" }, { .id = "2", .question = "Two?" },
-            { .id = "3", .question = "Three?" }, { .id = "4", .question = "Four?" } });
+        deck.setQuestions({ { .id = "1", .category = "fun", .question = "One?" },
+            { .id = "2", .category = "fun", .question = "Two?" },
+            { .id = "3", .category = "fun", .question = "Three?" },
+            { .id = "4", .category = "fun", .question = "Four?" } });
         rig.api.clock.advance(10'000);
         rig.receive(QStringLiteral("icebreaker"), { { "isVisible", true }, { "questionIndex", 3 } });
         QVERIFY(deck.isVisible());
@@ -152,10 +157,10 @@ private slots:
         QCOMPARE(rig.scripts, QStringList({ script }));
 
         const Json sent = rig.api.server.requestsTo(kAnalyze).first().json();
-        QCOMPARE(sent["frame_base64"], Json("/9j/4AAQ"));
-        QCOMPARE(sent["timestamp"], Json(7.0));
-        QCOMPARE(sent["room_id"], Json("room-42"));
-        QCOMPARE(sent["user_id"], Json("user-me"));
+        QVERIFY(sent["frame_base64"] == Json("/9j/4AAQ"));
+        QVERIFY(sent["timestamp"] == Json(7.0));
+        QVERIFY(sent["room_id"] == Json("room-42"));
+        QVERIFY(sent["user_id"] == Json("user-me"));
         QCOMPARE(rig.api.server.requestsTo(kAnalyze).first().header("Authorization"), QByteArray("Bearer id-token-1"));
 
         DesktopRoomStrikeBanner* shown = rig.screen->strikeBanner();

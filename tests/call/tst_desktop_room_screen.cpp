@@ -3,6 +3,7 @@
 #include "app/features/call/desktop_room/desktop_room_features.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/in_call/chat_feature.h"
+#include "app/features/call/in_call/messages_overlay.h"
 #include "app/features/call/views/call_controls.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/call/views/utility_bar.h"
