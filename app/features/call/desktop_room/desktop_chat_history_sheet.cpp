@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -90,9 +91,15 @@ DesktopChatHistorySheet::DesktopChatHistorySheet(QList<ChatFeature::Record> reco
 void DesktopChatHistorySheet::resizeEvent(QResizeEvent* event)
 {
     InCallSheet::resizeEvent(event);
-    const int widest = int(std::lround(width() * DesktopRoomStyle::standard().bubbleMaxShare));
-    for (const auto& bubble : m_bubbles)
-        bubble.first->setMaximumWidth(widest);
+    // Each bubble as wide as its longest line, at most its share of the sheet; longer text wraps.
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    const int widest = int(std::lround(width() * style.bubbleMaxShare));
+    for (const auto& bubble : m_bubbles) {
+        int natural = 0;
+        for (const QLabel* label : bubble.first->findChildren<QLabel*>())
+            natural = std::max(natural, label->fontMetrics().horizontalAdvance(label->text()));
+        bubble.first->setFixedWidth(std::min(widest, natural + 2 * style.bubblePadding + 2));
+    }
 }
 
 void DesktopChatHistorySheet::paintEvent(QPaintEvent*)
