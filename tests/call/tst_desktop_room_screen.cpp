@@ -38,6 +38,10 @@ private slots:
     {
         DesktopRoomRig rig;
         QVERIFY(rig.screen->connectingView()->isVisible());
+        // The page loads beneath the connecting view.
+        QWidget* page = rig.page()->view();
+        const QWidgetList stack = rig.screen->callView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(stack.indexOf(page) < stack.indexOf(rig.screen->connectingView()));
         for (QWidget* layer : { static_cast<QWidget*>(rig.screen->topBar()),
                  static_cast<QWidget*>(rig.screen->callControls()), static_cast<QWidget*>(rig.screen->utilityBar()),
                  static_cast<QWidget*>(rig.screen->heartColumn()), static_cast<QWidget*>(rig.screen->coachButton()) }) {

@@ -79,7 +79,9 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     // Start-up: the page first, then the user's tier and name, the features and the coach.
     m_controller->initWebView();
     if (MeetingPageHost* page = m_controller->page()) {
+        // The page loads under the connecting view.
         page->view()->setParent(m_callView);
+        page->view()->lower();
         page->view()->show();
     }
     m_controller->loadUserState();
@@ -394,9 +396,9 @@ void DesktopVideoRoomScreen::place()
     m_notice->move((area.width() - m_notice->width()) / 2, m_topBar->height() + style.bannerInset);
 
     // Bottom to top, as the layers are listed.
-    for (QWidget* layer : std::initializer_list<QWidget*> { m_strikeBanner, m_controls, m_coachButton, m_utilityBar,
-             m_heartColumn, m_coachOverlay, m_messages, m_icebreakers, m_extensionSuccess.data(), m_photoOverlay,
-             m_topBar, m_notice }) {
+    for (QWidget* layer : std::initializer_list<QWidget*> { m_connecting, m_strikeBanner, m_controls, m_coachButton,
+             m_utilityBar, m_heartColumn, m_coachOverlay, m_messages, m_icebreakers, m_extensionSuccess.data(),
+             m_photoOverlay, m_topBar, m_notice }) {
         if (layer)
             layer->raise();
     }
