@@ -2,6 +2,10 @@
 // joins only the local fake backend's meetings (hosts under "meetings.fake-backend.test"): the
 // local camera (or a generated picture where there is none) and a generated partner who joins a
 // moment later. window.ChimeStandIn lets a test or a person steer the partner and the connection.
+// When the signalling address names the partner ("?partner=Maya&plays=commits"), the stand-in
+// plays them: they answer chat (typing first), follow the icebreakers and, at their own times up,
+// keep talking for themself ("commits"), pay for both and end the call a minute later
+// ("coversBoth"), or never join at all ("noShow").
 var ChimeSDK = (function () {
   'use strict';
 
@@ -26,8 +30,27 @@ var ChimeSDK = (function () {
     // The connection ends as the service would end it.
     drop: function () { if (this.session) this.session.stopped('AudioJoinedFromAnotherDevice'); },
     // A reconnection: the session keeps going, as the real SDK's does.
-    reconnect: function () { if (this.session) this.session.notify('audioVideoDidStartConnecting', true); }
+    reconnect: function () { if (this.session) this.session.notify('audioVideoDidStartConnecting', true); },
+    // The named partner's pace: a chat answer, their times up after joining, their end after it.
+    partnerReplyMs: 1500,
+    partnerTimesUpMs: 121000,
+    partnerEndsAfterMs: 60000
   };
+
+  var kReplies = ['Ha, tell me more!', 'That sounds fun.', 'Same here, honestly.', 'Where was that?'];
+
+  // The partner the fake backend names in the signalling address, and how they play.
+  function namedPartner(signalingUrl) {
+    var found = { name: '', plays: '' };
+    try {
+      var query = new URL(signalingUrl).searchParams;
+      found.name = query.get('partner') || '';
+      found.plays = query.get('plays') || '';
+    } catch (e) { /* no partner named */ }
+    return found;
+  }
+
+  function envelope(type, data) { return JSON.stringify({ type: type, data: data, timestamp: Date.now() }); }
 
   function generatedStream(label, hue) {
     var canvas = document.createElement('canvas');
@@ -67,6 +90,7 @@ var ChimeSDK = (function () {
     var a = attendee.Attendee || attendee;
     this.meetingId = m.MeetingId;
     this.signalingUrl = (m.MediaPlacement || {}).SignalingUrl || '';
+    this.partner = namedPartner(this.signalingUrl);
     this.credentials = { attendeeId: a.AttendeeId, externalUserId: a.ExternalUserId, joinToken: a.JoinToken };
   }
 
@@ -98,6 +122,7 @@ var ChimeSDK = (function () {
       : attendeeId === this.configuration.credentials.attendeeId ? this.configuration.credentials.externalUserId : attendeeId;
     this.presenceCallbacks.forEach(function (callback) { callback(attendeeId, present, externalUserId, false); });
     if (attendeeId === controls.partnerAttendeeId) {
+<<<<<<< HEAD
       if (present) {
         this.showTile(2, false, attendeeId, generatedStream('Partner', 200));
         this.speak(attendeeId);
@@ -107,6 +132,14 @@ var ChimeSDK = (function () {
           delete this.tiles[2];
           this.notify('videoTileWasRemoved', 2);
         }
+=======
+      this.partnerPresent = present;
+      if (present && this.configuration.partner.plays) this.partnerPlays();
+      if (present) this.showTile(2, false, attendeeId, generatedStream(this.configuration.partner.name || 'Partner', 200));
+      else if (this.tiles[2]) {
+        delete this.tiles[2];
+        this.notify('videoTileWasRemoved', 2);
+>>>>>>> issue-53
       }
     }
   };
@@ -136,6 +169,41 @@ var ChimeSDK = (function () {
       text: function () { return text; }
     };
     (this.dataCallbacks[topic] || []).forEach(function (callback) { callback(message); });
+  };
+  // The named partner's side of the call.
+  AudioVideo.prototype.partnerSends = function (type, data) {
+    if (this.started && this.partnerPresent) this.receive('chat', envelope(type, data), controls.partnerAttendeeId);
+  };
+  AudioVideo.prototype.partnerPlays = function () {
+    var self = this;
+    var plays = this.configuration.partner.plays;
+    if (this.partnerTimer) return;
+    this.partnerTimer = setTimeout(function () {
+      if (plays !== 'commits' && plays !== 'coversBoth') return;
+      self.partnerSends('extension', { extensionType: 'fifteenMinutes', coverBoth: plays === 'coversBoth' });
+      if (plays !== 'coversBoth') return;
+      setTimeout(function () {
+        self.partnerSends('endCall', { timestamp: Date.now() });
+        if (self.started && self.partnerPresent) self.presence(controls.partnerAttendeeId, false);
+      }, controls.partnerEndsAfterMs);
+    }, controls.partnerTimesUpMs);
+  };
+  AudioVideo.prototype.partnerHears = function (text) {
+    var self = this;
+    var message;
+    try { message = JSON.parse(text); } catch (e) { return; }
+    var data = message.data || {};
+    if (message.type === 'chat') {
+      self.partnerSends('typing', { isTyping: true });
+      setTimeout(function () {
+        self.partnerSends('typing', { isTyping: false });
+        self.partnerSends('chat', { text: kReplies[(self.replies = (self.replies || 0) + 1) % kReplies.length] });
+      }, controls.partnerReplyMs);
+    } else if (message.type === 'icebreaker') {
+      console.log('[stand-in] ' + this.configuration.partner.name + ' follows the cards to question ' + data.questionIndex);
+    } else if (message.type === 'endCall') {
+      setTimeout(function () { if (self.started && self.partnerPresent) self.presence(controls.partnerAttendeeId, false); }, 300);
+    }
   };
   AudioVideo.prototype.showTile = function (tileId, local, attendeeId, stream) {
     this.tiles[tileId] = stream;
@@ -197,6 +265,7 @@ var ChimeSDK = (function () {
     controls.sent.push({ topic: topic, text: text });
     // The service hands a sender's own messages back to it.
     this.receive(topic, text, this.configuration.credentials.attendeeId);
+    if (this.partnerPresent && this.configuration.partner.plays) this.partnerHears(text);
   };
   AudioVideo.prototype.realtimeMuteLocalAudio = function () { this.muted = true; };
   AudioVideo.prototype.realtimeUnmuteLocalAudio = function () { this.muted = false; return true; };
@@ -219,8 +288,13 @@ var ChimeSDK = (function () {
         return;
       }
       self.notify('audioVideoDidStart');
+<<<<<<< HEAD
       self.presence(self.configuration.credentials.attendeeId, true);
       if (controls.partnerDelayMs >= 0) {
+=======
+      self.presenceCallbacks.forEach(function (callback) { callback(self.configuration.credentials.attendeeId, true); });
+      if (controls.partnerDelayMs >= 0 && self.configuration.partner.plays !== 'noShow') {
+>>>>>>> issue-53
         setTimeout(function () { if (self.started) self.presence(controls.partnerAttendeeId, true); }, controls.partnerDelayMs);
       }
     }, 200);

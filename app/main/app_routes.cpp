@@ -10,7 +10,11 @@
 #include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+<<<<<<< HEAD
 #include "app/features/history/match_history_screen.h"
+=======
+#include "app/features/connect/matchmaking_waiting_screen.h"
+>>>>>>> issue-53
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
 #include "app/features/insights/memory_graph_screen.h"
@@ -23,6 +27,7 @@
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/shell_routes.h"
 #include "app/features/social/conversation_by_hand.h"
+#include "app/services/connect/matchmaking_requeue.h"
 #include "app/settings/settings_screen.h"
 #include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
@@ -59,6 +64,13 @@ QHash<QString, Navigator::RouteFactory> named()
             [](const RouteSettings&) -> QWidget* { return new TermsAndPrivacy({}, false); } },
         { QString::fromLatin1(AppNavigator::kSupportAndFeedbackRoute), plain<SupportAndFeedbackScreen>() },
         { QString::fromLatin1(AppNavigator::kSettingsRoute), plain<SettingsScreen>() },
+        { QString::fromLatin1(MatchmakingRequeue::kRoute),
+            [](const RouteSettings& settings) -> QWidget* {
+                const auto requeue = settings.arguments.value<MatchmakingRequeue>();
+                return new MatchmakingWaitingScreen(
+                    { .token = requeue.token, .showRequeueMessage = requeue.showRequeueMessage },
+                    requeue.service.data());
+            } },
         { QString::fromLatin1(AppNavigator::kProfileEditRoute), plain<ProfileEditScreen>() },
         { QString::fromLatin1(AppNavigator::kSideMenuRoute), plain<SideNavigationScreen>() },
         { QString::fromLatin1(AppNavigator::kChatHomeRoute),

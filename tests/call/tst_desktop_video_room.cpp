@@ -1,6 +1,6 @@
 #include "app/features/call/desktop_room/desktop_room_views.h"
-#include "app/features/call/desktop_video_room_controller.h"
-#include "app/features/call/desktop_video_room_screen.h"
+#include "app/features/call/desktop_room/desktop_video_room_controller.h"
+#include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/services/call/in_call_messenger.h"
 #include "app/services/call/meeting_page_script.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -33,15 +33,15 @@ class TestDesktopVideoRoom : public QObject {
         FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
         FakeUrlLauncher* launcher = FakeUrlLauncher::install();
         std::unique_ptr<DesktopVideoRoomController> controller;
-        int closes = 0;
+        int closeRequests = 0;
 
         explicit Room(
             DesktopRoomInputs inputs = { .roomId = QStringLiteral("room-42"), .token = QStringLiteral("id-token-1") })
         {
             api.server.on("POST", "/video/room/join", FakeResponse::json(meetingCredentialsSample()));
             controller = std::make_unique<DesktopVideoRoomController>(std::move(inputs));
-            connect(
-                controller.get(), &DesktopVideoRoomController::closeRequested, controller.get(), [this] { ++closes; });
+            connect(controller.get(), &DesktopVideoRoomController::closeRequested, controller.get(),
+                [this] { ++closeRequests; });
             controller->initWebView();
         }
 
@@ -72,6 +72,8 @@ class TestDesktopVideoRoom : public QObject {
             return controller->isInCall();
         }
         QString error() const { return controller->errorMessage().value_or(QString()); }
+        // The room went: closed for the browser, or left by ending or searching again.
+        int closes() const { return closeRequests + (controller->isLeaving() ? 1 : 0); }
     };
 
 private slots:
@@ -172,7 +174,7 @@ private slots:
         QCOMPARE(room.joins(), joins);
         QCOMPARE(room.error(), error);
         QCOMPARE(!room.launcher->launched.isEmpty(), browser);
-        QCOMPARE(room.closes, closes);
+        QCOMPARE(room.closes(), closes);
         if (browser)
             QCOMPARE(room.controller->serverPort(), quint16(0));
     }
@@ -207,7 +209,7 @@ private slots:
         QCOMPARE(room.controller->isInCall(), inCall);
         // The browser takes over: the screen closes as it is.
         QCOMPARE(room.controller->isConnecting(), browser);
-        QCOMPARE(room.closes, browser ? 1 : 0);
+        QCOMPARE(room.closes(), browser ? 1 : 0);
         QCOMPARE(room.error(), error);
         QCOMPARE(!room.launcher->launched.isEmpty(), browser);
         QCOMPARE(room.scriptsStartingWith(QStringLiteral("startModeration()")).size(), inCall ? 1 : 0);
@@ -281,11 +283,11 @@ private slots:
         }
         QCOMPARE(room.controller->remoteAttendeeIds().size(), remote);
         QCOMPARE(room.controller->partnerJoined(), partnerJoined);
-        QCOMPARE(room.closes, ended ? 1 : 0);
+        QCOMPARE(room.closes(), ended ? 1 : 0);
         QCOMPARE(room.scriptsStartingWith(QStringLiteral("leaveMeeting()")).size(), ended ? 1 : 0);
         // A partner who came keeps the 30 s limit from sending the user back to the queue.
         room.api.clock.advance(DesktopVideoRoomController::kPartnerJoinMs);
-        QCOMPARE(room.closes, ended || !partnerJoined ? 1 : 0);
+        QCOMPARE(room.closes(), ended || !partnerJoined ? 1 : 0);
     }
 
     void connectionLossEndsOnlyAJoinedCall()
@@ -293,10 +295,10 @@ private slots:
         Room room;
         QVERIFY(room.ready());
         room.post(QStringLiteral(R"({"event":"connected","value":false})"));
-        QCOMPARE(room.closes, 0);
+        QCOMPARE(room.closes(), 0);
         room.post(QStringLiteral(R"({"event":"initResult","success":true})"));
         room.post(QStringLiteral(R"({"event":"connected","value":false})"));
-        QCOMPARE(room.closes, 1);
+        QCOMPARE(room.closes(), 1);
         QVERIFY(room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")));
         // The partner hears of the end, then the page leaves.
         const QStringList ends = room.scriptsStartingWith(QStringLiteral("sendDataMsg('chat', '"));
@@ -419,7 +421,7 @@ private slots:
         const QUrl opened = room.launcher->launched.first();
         QCOMPARE(opened.path(), QStringLiteral("/web/room"));
         QCOMPARE(opened.query(QUrl::FullyEncoded), QStringLiteral("room_id=room%207%26x&token=secret-token"));
-        QCOMPARE(room.closes, 1);
+        QCOMPARE(room.closes(), 1);
         for (const QString& line : room.log.lines())
             QVERIFY2(!line.contains(QLatin1String("secret-token")), qPrintable(line));
         QCOMPARE(room.log.linesStartingWith(QStringLiteral("DesktopVideo: Opening browser fallback: ")).size(), 1);
@@ -458,7 +460,7 @@ private slots:
         QCOMPARE(texts(screen->connectingView()),
             QStringList({ "Connecting to video room...", "Please allow camera and microphone access" }));
         QVERIFY(!screen->errorView()->isVisible());
-        QCOMPARE(page->parentWidget(), screen);
+        QVERIFY(screen->callView()->isAncestorOf(page));
         QVERIFY(page->isVisible());
 
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));

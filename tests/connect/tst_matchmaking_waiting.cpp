@@ -1,7 +1,7 @@
 #include "app/config/env_config.h"
 #include "app/core/navigation/navigator_route.h"
 #include "app/core/session/user_session.h"
-#include "app/features/call/desktop_video_room_screen.h"
+#include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/requeue_notice.h"

@@ -1,6 +1,6 @@
 #include "app/api/http_client.h"
 #include "app/config/env_config.h"
-#include "app/features/call/desktop_video_room_controller.h"
+#include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/services/api/call_api_service.h"
 #include "app/services/api/matching_api.h"
 #include "app/services/api/party_service.h"

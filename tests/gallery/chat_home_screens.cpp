@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_screen.h"
@@ -53,20 +55,6 @@ QString signInGalleryUser()
     return userId;
 }
 
-// Turns the loop (and the gallery's clock) until done, for at most ten seconds (a busy machine
-// answers slowly).
-void pumpUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    auto* clock = dynamic_cast<VirtualClock*>(&Clock::instance());
-    while (!done() && elapsed.elapsed() < 10'000) {
-        if (clock)
-            clock->advance(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 // A chat page whose stored conversation holds exchanges; streamed replies are spoken aloud
 // (progressive reveal on) when progressive is set.
 ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
@@ -85,11 +73,14 @@ ChatHomeScreen* chatWith(const QStringList& exchanges, bool progressive = false)
     // Until the history shows and no reply is still on its way; a first conversation has none.
     if (exchanges.isEmpty())
         return screen;
-    pumpUntil([screen] {
-        const ChatHomeState& state = screen->state();
-        return state.isHistoryReady() && !state.chatsMessages().isEmpty() && !state.isLoadingPlaceholder()
-            && state.chatsMessages().last().status != QLatin1String(ChatHomeState::kProcessing);
-    });
+    // A busy machine answers slowly.
+    galleryPumpUntil(
+        [screen] {
+            const ChatHomeState& state = screen->state();
+            return state.isHistoryReady() && !state.chatsMessages().isEmpty() && !state.isLoadingPlaceholder()
+                && state.chatsMessages().last().status != QLatin1String(ChatHomeState::kProcessing);
+        },
+        10'000);
     return screen;
 }
 
@@ -111,7 +102,7 @@ GALLERY_SCREEN("chat-home-failed", QSize(420, 760), [] {
     chatGalleryBackend().area<ChatStreamArea>().cutNextReply();
     state.textController()->setText(QStringLiteral("I keep replaying a meeting in my head."));
     state.sendCurrentMessage(QStringLiteral("send_button"));
-    pumpUntil([&state] { return state.chatsMessages().last().status == QLatin1String(ChatHomeState::kFailed); });
+    galleryPumpUntil([&state] { return state.chatsMessages().last().status == QLatin1String(ChatHomeState::kFailed); });
     return screen;
 });
 
@@ -163,6 +154,7 @@ GALLERY_SCREEN("chat-report-popup", QSize(420, 760), [] {
 GALLERY_SCREEN("response-pace", QSize(420, 760), [] {
     signInGalleryUser();
     auto* screen = new ResponsePaceSettingsScreen;
-    pumpUntil([screen] { return !screen->state().isSaving() && screen->levelName() == QStringLiteral("Balanced"); });
+    galleryPumpUntil(
+        [screen] { return !screen->state().isSaving() && screen->levelName() == QStringLiteral("Balanced"); });
     return screen;
 });

@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/core/design/talvio_theme.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/connect/peep/peep_views.h"
@@ -11,26 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Stands in for a camera picture in the peep frame: a dim room with a head and shoulders.
-class GalleryCameraPicture : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient room(0, 0, 0, height());
-        room.setColorAt(0, argb(AppColors::slate));
-        room.setColorAt(1, argb(AppColors::charcoal));
-        painter.fillRect(rect(), room);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(argb(AppColors::silver));
-        const double w = width();
-        const double h = height();
-        painter.drawEllipse(QPointF(w / 2, h * 0.42), w * 0.2, w * 0.24);
-        painter.drawRoundedRect(QRectF(w * 0.18, h * 0.7, w * 0.64, h * 0.4), w * 0.2, w * 0.2);
-    }
-};
 
 // The user's own peep as the waiting views show it: the amber frame and its line on the page.
 class PeepSelfieOnPage : public QWidget {

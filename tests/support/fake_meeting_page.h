@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 // A meeting page host for tests: records what it loads and runs; the test posts the page's
 // messages and finishes the load.
 class FakeMeetingPageHost final : public MeetingPageHost {
@@ -14,6 +16,8 @@ class FakeMeetingPageHost final : public MeetingPageHost {
 public:
     QList<QUrl> loads;
     QStringList scripts;
+    // Also told of each script, for a test that outlives the host.
+    std::function<void(const QString&)> onScript;
 
     ~FakeMeetingPageHost() override { delete m_view; }
 
@@ -24,7 +28,12 @@ public:
         return m_view;
     }
     void load(const QUrl& url) override { loads << url; }
-    void runJavaScript(const QString& script) override { scripts << script; }
+    void runJavaScript(const QString& script) override
+    {
+        scripts << script;
+        if (onScript)
+            onScript(script);
+    }
 
     void post(const QString& message) { emit messagePosted(message); }
     void finishLoad(bool ok = true) { emit loadFinished(ok); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/call/desktop_video_room_controller.h"
+#include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/platform/plugin_registry.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 #include "tests/support/api_test_fixture.h"
@@ -29,8 +29,10 @@ struct MeetingPageRig {
         api.server.on("POST", "/video/room/join", FakeResponse::json(credentials));
         controller = std::make_unique<DesktopVideoRoomController>(
             DesktopRoomInputs { .roomId = QStringLiteral("room-42"), .token = QStringLiteral("id-token-1") });
+        // The room goes: closed for the browser, or ended into the results.
         QObject::connect(
             controller.get(), &DesktopVideoRoomController::closeRequested, controller.get(), [this] { ++closes; });
+        QObject::connect(controller.get(), &DesktopVideoRoomController::ended, controller.get(), [this] { ++closes; });
         controller->initWebView();
         QWidget* view = controller->page()->view();
         view->resize(640, 480);

@@ -19,9 +19,9 @@ using Json = nlohmann::ordered_json;
 
 // The made-up people the queue matches users with.
 constexpr std::array kPartners {
-    MatchmakingArea::Partner { "partner-maya", "Maya", 27, "Austin, TX", true },
-    MatchmakingArea::Partner { "partner-jonah", "Jonah", 31, "Nashville, TN", false },
-    MatchmakingArea::Partner { "partner-priya", "Priya", 24, "Chicago, IL", true },
+    MatchmakingArea::Partner { "partner-maya", "Maya", 27, "Austin, TX", true, "commits" },
+    MatchmakingArea::Partner { "partner-jonah", "Jonah", 31, "Nashville, TN", false, "coversBoth" },
+    MatchmakingArea::Partner { "partner-priya", "Priya", 24, "Chicago, IL", true, "noShow" },
 };
 
 QString portraitPath(const char* userId)
@@ -156,6 +156,8 @@ FakeResponse MatchmakingArea::status(const Identity& who)
     match.joinedAt = entry.joinedAt;
     match.roomId
         = m_backend->area<VideoRoomArea>().openRoom(QStringLiteral("ONE_ON_ONE"), QString(), who.userId, false, 2);
+    m_backend->area<VideoRoomArea>().setStandInPartner(
+        match.roomId, QString::fromLatin1(match.partner->name), QString::fromLatin1(match.partner->plays));
     m_queue.erase(queued);
     m_currentMatch.insert(who.userId, match.roomId);
     const QString roomId = match.roomId;

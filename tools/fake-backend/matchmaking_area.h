@@ -26,6 +26,8 @@ public:
         int age;
         const char* location;
         bool verified;
+        // How the meeting stand-in plays them in the call (see VideoRoomArea::setStandInPartner).
+        const char* plays;
     };
 
     // Status polls a user waits before the match comes.

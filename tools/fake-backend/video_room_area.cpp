@@ -5,6 +5,7 @@
 #include "tools/fake-backend/matchmaking_area.h"
 
 #include <QRandomGenerator>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -452,6 +453,23 @@ VideoRoomArea::Json VideoRoomArea::toJson(const Room& room)
         { "room_name", room.name.isEmpty() ? Json(nullptr) : Json(room.name.toStdString()) } };
 }
 
+std::string VideoRoomArea::standInQuery(const Room& room)
+{
+    if (room.standInPartner.isEmpty())
+        return {};
+    return "?partner=" + QUrl::toPercentEncoding(room.standInPartner).toStdString()
+        + "&plays=" + QUrl::toPercentEncoding(room.standInPlays).toStdString();
+}
+
+void VideoRoomArea::setStandInPartner(const QString& roomId, const QString& name, const QString& plays)
+{
+    const auto room = m_rooms.find(roomId);
+    if (room == m_rooms.end())
+        return;
+    room->second.standInPartner = name;
+    room->second.standInPlays = plays;
+}
+
 VideoRoomArea::Json VideoRoomArea::credentials(const Room& room, const Member& member)
 {
     // The meeting service's own records; the hosts are made up, nothing answers on them.
@@ -460,7 +478,7 @@ VideoRoomArea::Json VideoRoomArea::credentials(const Room& room, const Member& m
     const Json placement = {
         { "AudioHostUrl", "audio.meetings.fake-backend.test:3478" },
         { "AudioFallbackUrl", "wss://audio.meetings.fake-backend.test:443/calls/" + id },
-        { "SignalingUrl", "wss://signal.meetings.fake-backend.test/control/" + id },
+        { "SignalingUrl", "wss://signal.meetings.fake-backend.test/control/" + id + standInQuery(room) },
         { "TurnControlUrl", "https://turn.meetings.fake-backend.test/v2/turn_sessions" },
         { "ScreenDataUrl", screen + "/v2/screen/" + id },
         { "ScreenViewingUrl", screen + "/ws/connect?passcode=null&viewer_uuid=null&X-BitHub-Call-Id=" + id },

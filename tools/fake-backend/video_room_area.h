@@ -38,6 +38,10 @@ public:
     // The meeting credentials of a member of the room, in the meeting service's shape; the member
     // is added when new. Null when there is no such room.
     Json credentialsFor(const QString& roomId, const QString& userId, const QString& username);
+    // Names the made-up partner the meeting stand-in plays in a room, and how: "commits" (keeps
+    // talking at times up, for themself), "coversBoth" (pays for both at times up, ends the call a
+    // minute later) or "noShow" (never joins).
+    void setStandInPartner(const QString& roomId, const QString& name, const QString& plays);
     // The room as the backend answers it; null when there is none.
     Json roomJson(const QString& roomId) const;
     qint64 successfulConnections(const QString& userId) const;
@@ -85,6 +89,8 @@ private:
         QList<Member> members;
         std::optional<Extension> extension;
         std::optional<SharePool> pool;
+        QString standInPartner;
+        QString standInPlays;
     };
     using Identity = CognitoArea::Identity;
 
@@ -103,6 +109,8 @@ private:
     static int activeCount(const Room& room);
     static Json toJson(const Room& room);
     static Json credentials(const Room& room, const Member& member);
+    // The signalling address's query that names the room's stand-in partner and how they play.
+    static std::string standInQuery(const Room& room);
     static Json extensionJson(const Room& room);
     // The pool's counts for who: the room's and, by halves of the room, the two parties'.
     static Json poolJson(const Room& room, const QString& userId);

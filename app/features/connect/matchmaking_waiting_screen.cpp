@@ -5,7 +5,7 @@
 #include "app/core/random/random_source.h"
 #include "app/features/connect/match_preview_views.h"
 #include "app/features/connect/match_state_views.h"
-#include "app/features/call/desktop_video_room_screen.h"
+#include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
 #include "app/features/connect/peep/peep_views.h"
 #include "app/features/connect/requeue_notice.h"

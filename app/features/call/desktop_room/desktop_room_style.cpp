@@ -6,6 +6,10 @@
 
 namespace {
 
+// The partner's bubbles in the chat history. Kept here, named, until it joins AppColors (as
+// duskIndigo): a change of the token table rebuilds every source of every checkout.
+constexpr QRgb kDuskIndigo = 0xFF2A2A4A;
+
 TextStyle desktopRoomText(double size, int weight, QRgb color, double height = 0.0)
 {
     return TextStyle { .fontFamily = FontFamilies::poppins,
@@ -43,6 +47,42 @@ DesktopRoomStyle desktopRoomStyle()
             .radius = 24,
             .horizontalPadding = 32,
             .label = desktopRoomText(16, 600, AppColors::white) },
+        .strikeWarning = argb(AppColors::signalOrange),
+        .strikeSevere = argb(AppColors::red),
+        .bannerText = argb(AppColors::white),
+        .bannerMessage = desktopRoomText(14, 600, AppColors::white, 1.3),
+        .bannerStrikes = desktopRoomText(12, 500, AppColors::white, 1.3),
+        .bannerIconSize = 22,
+        .bannerPadding = 12,
+        .bannerGap = 10,
+        .bannerRadius = 12,
+        .bannerInset = 16,
+        .edgeInset = 16,
+        .heartColumnBottom = 88,
+        .heartColumnBottomExpanded = 272,
+        .heartColumnMoveMs = 350,
+        .chatColumnRight = 88,
+        .chatColumnBottom = 88,
+        .chatColumnGap = 12,
+        .icebreakerInset = 24,
+        .icebreakerTop = 120,
+        .sheetBackground = argb(AppColors::midnightNavy),
+        .sheetHandle = argb(AppColors::white30),
+        .sheetDivider = argb(AppColors::white12),
+        .ownBubble = accent,
+        .partnerBubble = argb(kDuskIndigo),
+        .sheetRadius = 20,
+        .sheetTitle = desktopRoomText(18, 600, AppColors::white, 1.3),
+        .sheetEmpty = desktopRoomText(14, 400, AppColors::white60, 1.4),
+        .bubbleSender = desktopRoomText(11, 500, AppColors::white60, 1.3),
+        .bubbleText = desktopRoomText(15, 400, AppColors::white, 1.4),
+        .bubbleRadius = 16,
+        .bubblePadding = 12,
+        .bubbleGap = 8,
+        .bubbleMaxShare = 0.7,
+        .sheetInitial = 0.6,
+        .sheetMinimum = 0.3,
+        .sheetMaximum = 0.85,
     };
 }
 

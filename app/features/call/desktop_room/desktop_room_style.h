@@ -29,5 +29,50 @@ struct DesktopRoomStyle {
     int textToButton;
     FilledButton::Style backButton;
 
+    // ---- moderation banner ----
+    QColor strikeWarning;
+    QColor strikeSevere;
+    QColor bannerText;
+    TextStyle bannerMessage;
+    TextStyle bannerStrikes;
+    int bannerIconSize;
+    int bannerPadding;
+    int bannerGap;
+    int bannerRadius;
+    int bannerInset;
+
+    // ---- layout of the call view ----
+    int edgeInset;
+    // Bottom of the heart and end pair above the screen's bottom, tray folded and opened.
+    int heartColumnBottom;
+    int heartColumnBottomExpanded;
+    qint64 heartColumnMoveMs;
+    // The coach and chat column: its right edge and its bottom.
+    int chatColumnRight;
+    int chatColumnBottom;
+    int chatColumnGap;
+    int icebreakerInset;
+    int icebreakerTop;
+
+    // ---- chat-history sheet ----
+    QColor sheetBackground;
+    QColor sheetHandle;
+    QColor sheetDivider;
+    QColor ownBubble;
+    QColor partnerBubble;
+    double sheetRadius;
+    TextStyle sheetTitle;
+    TextStyle sheetEmpty;
+    TextStyle bubbleSender;
+    TextStyle bubbleText;
+    int bubbleRadius;
+    int bubblePadding;
+    int bubbleGap;
+    // Of the sheet's width.
+    double bubbleMaxShare;
+    double sheetInitial;
+    double sheetMinimum;
+    double sheetMaximum;
+
     static const DesktopRoomStyle& standard();
 };

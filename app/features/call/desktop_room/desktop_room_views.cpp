@@ -6,6 +6,7 @@
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -97,4 +98,65 @@ void DesktopRoomErrorView::resizeEvent(QResizeEvent* event)
 void DesktopRoomErrorView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), DesktopRoomStyle::standard().errorBackground);
+}
+
+DesktopRoomStrikeBanner::DesktopRoomStrikeBanner(QWidget* parent)
+    : QWidget(parent)
+{
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(style.bannerPadding, style.bannerPadding, style.bannerPadding, style.bannerPadding);
+    row->setSpacing(style.bannerGap);
+    row->addWidget(new MaterialIconView(MaterialIcon::warning_rounded, style.bannerIconSize, style.bannerText, this), 0,
+        Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    m_message = desktopRoomLabel(QString(), style.bannerMessage, this);
+    m_strikes = desktopRoomLabel(QString(), style.bannerStrikes, this);
+    m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_strikes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lines->addWidget(m_message);
+    lines->addWidget(m_strikes);
+    row->addLayout(lines, 1);
+}
+
+void DesktopRoomStrikeBanner::setStrike(const QString& message, qint64 strikeCount, qint64 maxStrikes)
+{
+    m_strikeCount = strikeCount;
+    m_message->setText(message);
+    m_strikes->setText(strikeCount > 0 ? QStringLiteral("Strike %1/%2").arg(strikeCount).arg(maxStrikes) : QString());
+    m_strikes->setVisible(strikeCount > 0);
+    updateGeometry();
+    update();
+}
+
+QString DesktopRoomStrikeBanner::message() const
+{
+    return m_message->text();
+}
+
+QString DesktopRoomStrikeBanner::strikeLine() const
+{
+    return m_strikes->text();
+}
+
+QColor DesktopRoomStrikeBanner::fill() const
+{
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    return m_strikeCount < 2 ? style.strikeWarning : style.strikeSevere;
+}
+
+int DesktopRoomStrikeBanner::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void DesktopRoomStrikeBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill());
+    const double radius = DesktopRoomStyle::standard().bannerRadius;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
 }

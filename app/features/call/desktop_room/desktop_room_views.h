@@ -41,3 +41,28 @@ private:
     QLabel* m_message;
     FilledButton* m_back;
 };
+
+// The moderation warning across the call, just below the top bar: a warning icon, the service's
+// message and, once there are strikes, "Strike n/max"; orange below two strikes, red from two.
+class DesktopRoomStrikeBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesktopRoomStrikeBanner(QWidget* parent = nullptr);
+
+    void setStrike(const QString& message, qint64 strikeCount, qint64 maxStrikes);
+    QString message() const;
+    // "Strike 2/3", or empty without strikes.
+    QString strikeLine() const;
+    QColor fill() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_message;
+    QLabel* m_strikes;
+    qint64 m_strikeCount = 0;
+};

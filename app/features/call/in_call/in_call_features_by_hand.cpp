@@ -6,6 +6,7 @@
 #include "app/features/call/in_call/chat_history_sheet.h"
 #include "app/features/call/in_call/icebreaker_feature.h"
 #include "app/features/call/in_call/icebreaker_overlay.h"
+#include "app/features/call/in_call/in_call_parts.h"
 #include "app/features/call/in_call/in_call_style.h"
 #include "app/features/call/in_call/messages_overlay.h"
 #include "app/features/call/in_call/photo_button.h"
@@ -194,15 +195,7 @@ private:
 
     void showNotice(const InCallNotice& notice)
     {
-        const InCallStyle& style = InCallStyle::standard();
-        const QColor fill = notice.tone == InCallNotice::Tone::success ? style.success
-            : notice.tone == InCallNotice::Tone::failure               ? style.failure
-                                                                       : style.plainNotice;
-        m_notice->setText(notice.text);
-        m_notice->setFont(style.noticeText.font());
-        m_notice->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 10px 16px;")
-                                    .arg(cssColor(fill), cssColor(style.white)));
-        m_notice->adjustSize();
+        InCallParts::styleNotice(m_notice, notice);
         m_notice->show();
         m_notice->raise();
         place();

@@ -1,5 +1,6 @@
 #include "app/features/call/in_call/in_call_parts.h"
 
+#include "app/features/call/in_call/in_call_notice.h"
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 
@@ -117,4 +118,17 @@ QAbstractButton* InCallParts::sendButton(int size, QWidget* parent)
 {
     const InCallStyle& style = InCallStyle::standard();
     return roundButton(InCallIcon::send, style.accent, style.white, size, 0.55, QStringLiteral("Send"), parent);
+}
+
+void InCallParts::styleNotice(QLabel* label, const InCallNotice& notice)
+{
+    const InCallStyle& style = InCallStyle::standard();
+    const QColor fill = notice.tone == InCallNotice::Tone::success ? style.success
+        : notice.tone == InCallNotice::Tone::failure               ? style.failure
+                                                                   : style.plainNotice;
+    label->setText(notice.text);
+    label->setFont(style.noticeText.font());
+    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 10px 16px;")
+                             .arg(cssColor(fill), cssColor(style.white)));
+    label->adjustSize();
 }

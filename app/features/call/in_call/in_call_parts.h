@@ -6,9 +6,12 @@
 #include <QString>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
+struct InCallNotice;
 
 // Pieces that several in-call views share.
+
 namespace InCallParts {
 
 // A sheet's header: a magenta icon and a bold title (the sheet's close button sits beside it).
@@ -20,5 +23,8 @@ QAbstractButton* roundButton(InCallIcon icon, const QColor& fill, const QColor& 
     const QString& name, QWidget* parent);
 // The round magenta send button with its upward arrow.
 QAbstractButton* sendButton(int size, QWidget* parent);
+// Dresses label as the pill of a feature's notice (its text, and the colour of its tone), sized
+// to the text; the room places and shows it.
+void styleNotice(QLabel* label, const InCallNotice& notice);
 
 } // namespace InCallParts

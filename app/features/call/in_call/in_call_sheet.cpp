@@ -114,9 +114,14 @@ QSize InCallSheet::sizeHint() const
 void InCallSheet::paintEvent(QPaintEvent*)
 {
     const InCallStyle& style = InCallStyle::standard();
+    paintPanel(style.sheet, style.sheetHandle, style.sheetRadius);
+}
+
+void InCallSheet::paintPanel(const QColor& fill, const QColor& handle, qreal radius)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal r = style.sheetRadius;
+    const qreal r = radius;
     QPainterPath panel;
     panel.moveTo(0, height());
     panel.lineTo(0, r);
@@ -126,9 +131,9 @@ void InCallSheet::paintEvent(QPaintEvent*)
     panel.lineTo(width(), height());
     panel.closeSubpath();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(style.sheet);
+    painter.setBrush(fill);
     painter.drawPath(panel);
-    painter.setBrush(style.sheetHandle);
+    painter.setBrush(handle);
     painter.drawRoundedRect(QRectF((width() - 40) / 2.0, 10, 40, 4), 2, 2);
 }
 

@@ -39,6 +39,8 @@ protected:
     QAbstractButton* addRow(std::optional<InCallIcon> icon, const QString& text, const QColor& colour, bool bordered);
 
     void paintEvent(QPaintEvent* event) override;
+    // The panel with its top corners rounded by radius, and the drag handle on it.
+    void paintPanel(const QColor& fill, const QColor& handle, qreal radius);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,16 +1,24 @@
-#include "app/features/call/desktop_video_room_controller.h"
+#include "app/features/call/desktop_room/desktop_video_room_controller.h"
 
 #include "app/config/env_config.h"
+#include "app/config/feature_flags.h"
+#include "app/core/session/user_session.h"
+#include "app/features/call/coach/talvio_coach_service.h"
+#include "app/features/coins/extension_modal.h"
 #include "app/platform/meeting_page_host.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/services/api/subscription/subscription_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/call/in_call_message.h"
 #include "app/services/call/js_bridge_in_call_messenger.h"
 #include "app/services/call/meeting_page.h"
 #include "app/services/call/meeting_page_script.h"
 #include "app/services/call/meeting_page_server.h"
+#include "app/services/connect/matchmaking_service.h"
+#include "app/utils/flag_notifier.h"
 #include "app/utils/media_url.h"
+#include "app/utils/preferences.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QDebug>
@@ -62,14 +70,37 @@ void requirePageBool(const Json& message, const char* key)
 DesktopVideoRoomController::DesktopVideoRoomController(DesktopRoomInputs inputs, QObject* parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
+    , m_partnerExtendedNotifier(new FlagNotifier(this))
+    , m_partnerCommittedNotifier(new FlagNotifier(this))
 {
 }
 
 DesktopVideoRoomController::~DesktopVideoRoomController()
 {
+    dispose({});
     // The view goes before the server it shows.
     m_webViewController.reset();
     m_localServer.reset();
+}
+
+void DesktopVideoRoomController::dispose(const std::function<void()>& releaseFeatures)
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    cancelCallTimers();
+    for (ClockTimer* timer : { m_joinTimeoutTimer, m_connectedFallbackTimer }) {
+        if (timer)
+            timer->stop();
+    }
+    m_partnerExtendedNotifier->dispose();
+    m_partnerCommittedNotifier->dispose();
+    TalvioCoachService::instance().forceStop();
+    if (releaseFeatures)
+        releaseFeatures();
+    runJs(QStringLiteral("leaveMeeting()"));
+    if (m_localServer)
+        m_localServer->close();
 }
 
 quint16 DesktopVideoRoomController::serverPort() const
@@ -187,6 +218,8 @@ void DesktopVideoRoomController::onJsMessage(const QString& message)
             return;
         if (*event == QLatin1String("ready")) {
             desktopRoomLog(QStringLiteral("DesktopVideo: JS ready event received"));
+            if (m_isLeaving)
+                return;
             m_jsReady = true;
             connectToMeeting();
         } else if (*event == QLatin1String("initResult")) {
@@ -223,11 +256,15 @@ void DesktopVideoRoomController::onInitResult(bool success, const std::optional<
     }
     if (m_joinTimeoutTimer)
         m_joinTimeoutTimer->stop();
+    // A room being left (ended, searching again, removed) never joins again.
+    if (m_isLeaving)
+        return;
     if (success) {
         m_isConnecting = false;
         m_isInCall = true;
         m_errorMessage.reset();
         m_callStartTime = Clock::instance().now();
+        startCallTimer();
         emit changed();
         runJs(QStringLiteral("startModeration()"));
         if (m_partnerJoinTimer)
@@ -263,7 +300,7 @@ void DesktopVideoRoomController::onConnectionChange(bool connected)
         }
         desktopRoomLog(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true"));
     } else if (m_isInCall) {
-        endCall(EndReason::disconnected);
+        endCall(SessionEndReason::disconnected);
     }
 }
 
@@ -285,7 +322,7 @@ void DesktopVideoRoomController::onAttendeePresence(const QString& attendeeId, b
     m_remoteAttendeeIds.remove(attendeeId);
     if (m_remoteAttendeeIds.isEmpty() && m_partnerJoined && !m_isEnding) {
         desktopRoomLog(QStringLiteral("DesktopVideo: All remote attendees left"));
-        endCall(EndReason::completed);
+        endCall(SessionEndReason::completed);
     }
 }
 
@@ -336,18 +373,23 @@ void DesktopVideoRoomController::sendDataMessage(const QString& type, const Json
     runJs(MeetingPageScript::sendDataMsg(InCallMessage::encode(type, data, Clock::instance().nowMs())));
 }
 
-InCallMessenger* DesktopVideoRoomController::getMessenger()
+std::shared_ptr<InCallMessenger> DesktopVideoRoomController::getMessenger()
 {
     if (!m_isInCall)
         return nullptr;
     if (!m_messenger)
-        m_messenger = std::make_unique<JsBridgeInCallMessenger>(
-            [this](const QString& type, const Json& data) { sendDataMessage(type, data); });
-    return m_messenger.get();
+        m_messenger = std::make_shared<JsBridgeInCallMessenger>(
+            [self = QPointer<DesktopVideoRoomController>(this)](const QString& type, const Json& data) {
+                // A feature's send may finish after the room has gone.
+                if (self)
+                    self->sendDataMessage(type, data);
+            });
+    return m_messenger;
 }
 
 void DesktopVideoRoomController::leavePage()
 {
+    cancelCallTimers();
     for (ClockTimer* timer : { m_joinTimeoutTimer, m_connectedFallbackTimer, m_partnerJoinTimer }) {
         if (timer)
             timer->stop();
@@ -356,30 +398,363 @@ void DesktopVideoRoomController::leavePage()
     runJs(QStringLiteral("leaveMeeting()"));
 }
 
-void DesktopVideoRoomController::endCall(EndReason reason)
+qint64 DesktopVideoRoomController::callElapsedMs() const
 {
-    if (m_isEnding)
+    return m_callStartTime ? std::max<qint64>(0, Clock::instance().nowMs() - m_callStartTime->toMSecsSinceEpoch()) : 0;
+}
+
+QString DesktopVideoRoomController::formatDuration(qint64 ms)
+{
+    const qint64 seconds = std::max<qint64>(0, ms / 1000);
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QCoro::Task<> DesktopVideoRoomController::loadUserState()
+{
+    QPointer<DesktopVideoRoomController> self(this);
+    try {
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
+        if (!self)
+            co_return;
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        if (!self || !userId || userId->isEmpty() || !token || token->isEmpty())
+            co_return;
+        const Json reply = co_await SubscriptionService::checkSubscription(token, *userId);
+        if (!self)
+            co_return;
+        const auto active = reply.find("active");
+        if (active == reply.end() || !active->is_boolean() || !active->get<bool>())
+            co_return;
+        // Any value, read as lower-case text.
+        const auto plan = reply.find("plan_type");
+        QString planType;
+        if (plan != reply.end() && !plan->is_null())
+            planType = plan->is_string() ? plan->get<QString>() : QString::fromStdString(plan->dump());
+        planType = planType.toLower();
+        const SubscriptionTier tier = planType.contains(QLatin1String("basic")) ? SubscriptionTier::basic
+            : planType.contains(QLatin1String("pro")) || planType.contains(QLatin1String("unlimited"))
+            ? SubscriptionTier::pro
+            : SubscriptionTier::basic;
+        m_userTier = tier;
+        emit changed();
+        TalvioCoachService::instance().updateSubscriptionTier(tier);
+    } catch (const std::exception&) {
+        // The tier stays none.
+    }
+}
+
+void DesktopVideoRoomController::loadLocalUserName()
+{
+    const std::optional<QString> name = Preferences::instance().getName();
+    if (name && !name->isEmpty()) {
+        m_localUserName = *name;
+        emit changed();
+    }
+}
+
+void DesktopVideoRoomController::toggleCamera()
+{
+    m_isVideoOff = !m_isVideoOff;
+    emit changed();
+    runJs(QStringLiteral("toggleVideo(%1)").arg(roomFlagText(m_isVideoOff)));
+}
+
+void DesktopVideoRoomController::toggleMute()
+{
+    m_isMuted = !m_isMuted;
+    emit changed();
+    runJs(QStringLiteral("toggleAudio(%1)").arg(roomFlagText(m_isMuted)));
+}
+
+void DesktopVideoRoomController::toggleControlsExpanded()
+{
+    m_controlsExpanded = !m_controlsExpanded;
+    emit changed();
+}
+
+bool DesktopVideoRoomController::isCountingDown() const
+{
+    return m_callTimer && m_callTimer->isActive();
+}
+
+void DesktopVideoRoomController::cancelCallTimers()
+{
+    if (m_callTimer)
+        m_callTimer->stop();
+    if (m_partnerJoinTimer)
+        m_partnerJoinTimer->stop();
+}
+
+void DesktopVideoRoomController::startCallTimer()
+{
+    if (m_isUnlimited || m_isLeaving)
+        return;
+    if (!m_callTimer) {
+        m_callTimer = new ClockTimer(this);
+        m_callTimer->setInterval(kTickMs);
+        connect(m_callTimer, &ClockTimer::timeout, this, &DesktopVideoRoomController::tick);
+    }
+    m_callTimer->stop();
+    m_callTimer->start();
+}
+
+void DesktopVideoRoomController::tick()
+{
+    if (m_remainingSeconds < 1) {
+        m_callTimer->stop();
+        if (!m_isTimesUpModalShowing)
+            showTimesUpModal();
+    } else {
+        --m_remainingSeconds;
+    }
+    emit changed();
+}
+
+void DesktopVideoRoomController::setCameraOff(bool off)
+{
+    m_isVideoOff = off;
+    emit changed();
+    runJs(QStringLiteral("toggleVideo(%1)").arg(roomFlagText(off)));
+}
+
+void DesktopVideoRoomController::showTimesUpModal()
+{
+    m_isTimesUpModalShowing = true;
+    m_partnerExtendedNotifier->setValue(false);
+    m_partnerCommittedNotifier->setValue(false);
+    runJs(QStringLiteral("setTimesUpState(true)"));
+    m_videoOffBeforeTimesUp = m_isVideoOff;
+    if (!m_isVideoOff) {
+        setCameraOff(true);
+        desktopRoomLog(QStringLiteral("DesktopVideo: Video paused for Times Up modal"));
+    }
+    emit extensionModalRequested(true);
+}
+
+void DesktopVideoRoomController::timesUpModalClosed()
+{
+    if (!m_isTimesUpModalShowing)
+        return;
+    m_isTimesUpModalShowing = false;
+    runJs(QStringLiteral("setTimesUpState(false)"));
+    if (!m_videoOffBeforeTimesUp && m_isVideoOff) {
+        setCameraOff(false);
+        desktopRoomLog(QStringLiteral("DesktopVideo: Video resumed after Times Up modal"));
+    }
+    emit changed();
+}
+
+void DesktopVideoRoomController::showExtensionModal()
+{
+    if (m_isTimesUpModalShowing || m_isLeaving)
+        return;
+    emit extensionModalRequested(false);
+}
+
+ExtensionModalOptions DesktopVideoRoomController::extensionModalOptions(bool timesUp)
+{
+    QPointer<DesktopVideoRoomController> self(this);
+    // The sheet calls back after it has closed; the room may be gone by then.
+    auto bound = [self](void (DesktopVideoRoomController::*action)()) {
+        return [self, action] {
+            if (self)
+                (self.data()->*action)();
+        };
+    };
+    auto extend = [self](ArcadeExtension choice, bool coverBoth) {
+        if (self)
+            self->handleCoinExtension(choice, coverBoth);
+    };
+    ExtensionModalOptions options;
+    options.userTier = m_userTier;
+    options.timeoutSeconds = kTimesUpTimeoutSeconds;
+    options.isPrivateRoom = m_inputs.isPrivateRoom;
+    options.roomId = m_inputs.roomId;
+    options.token = m_inputs.token;
+    // A choice the sheet grants free is applied like a paid one, so the call never sits at 00:00
+    // with the sheet closed.
+    options.onExtend = extend;
+    options.onExtendWithCoins = extend;
+    options.onShowPaywall = bound(&DesktopVideoRoomController::showPaywall);
+    options.onEndCall = bound(&DesktopVideoRoomController::handleExplicitEndCall);
+    options.partnerExtendedNotifier = m_partnerExtendedNotifier;
+    options.partnerCommittedNotifier = m_partnerCommittedNotifier;
+    // The room applies the partner's extension itself, from the message.
+    options.onPartnerExtended = [] {};
+    if (timesUp)
+        options.onTimeout = bound(&DesktopVideoRoomController::handleTimesUpTimeout);
+    return options;
+}
+
+void DesktopVideoRoomController::showExtensionSuccessFor(const QString& message, bool unlimited)
+{
+    m_showExtensionSuccess = true;
+    m_extensionSuccessIsUnlimited = unlimited;
+    m_extensionSuccessMessage = message;
+    emit changed();
+    Clock::instance().schedule(kExtensionSuccessMs, this, [this] {
+        m_showExtensionSuccess = false;
+        emit changed();
+    });
+}
+
+void DesktopVideoRoomController::handleCoinExtension(ArcadeExtension choice, bool coverBoth)
+{
+    const bool unlimited = choice == ArcadeExtension::unlimited;
+    desktopRoomLog(QStringLiteral("DesktopVideo: Coin extension %1, coverBoth=%2")
+                       .arg(unlimited                                      ? QStringLiteral("unlimited")
+                               : choice == ArcadeExtension::fifteenMinutes ? QStringLiteral("fifteenMinutes")
+                                                                           : QStringLiteral("thirtyMinutes"),
+                           roomFlagText(coverBoth)));
+    if (unlimited) {
+        m_hasExtended = true;
+        m_isUnlimited = true;
+        if (m_callTimer)
+            m_callTimer->stop();
+    } else {
+        ++m_extensionCount;
+        m_remainingSeconds = kExtensionSeconds;
+        m_hasExtended = false;
+        startCallTimer();
+    }
+    showExtensionSuccessFor(unlimited ? QStringLiteral("Friend request sent!")
+                                      : QStringLiteral("+%1 minutes added").arg(kExtensionSeconds / 60),
+        unlimited);
+    sendDataMessage(QString::fromLatin1(InCallMessage::kExtension),
+        InCallMessage::extensionData(unlimited ? QStringLiteral("unlimited") : QStringLiteral("fifteenMinutes"),
+            coverBoth, Clock::instance().nowMs()));
+}
+
+void DesktopVideoRoomController::handleTimesUpTimeout()
+{
+    requeueForMatchmaking(false);
+}
+
+void DesktopVideoRoomController::handleExplicitEndCall()
+{
+    endCall(SessionEndReason::completed);
+}
+
+void DesktopVideoRoomController::showPaywall()
+{
+    if (FeatureFlags::isMonetizationFullUiEnabled())
+        emit paywallRequested();
+}
+
+void DesktopVideoRoomController::handleExtensionMessage(const Json& data)
+{
+    const std::optional<QString> type = pageTextMember(data, "extensionType");
+    requirePageBool(data, "coverBoth");
+    if (!type)
+        return;
+    const bool coverBoth = pageFlag(data, "coverBoth");
+    desktopRoomLog(
+        QStringLiteral("DesktopVideo: Partner extended! type=%1, coverBoth=%2").arg(*type, roomFlagText(coverBoth)));
+    if (coverBoth) {
+        m_partnerExtendedNotifier->setValue(true);
+        applyPartnerExtension(*type);
+    } else {
+        m_partnerCommittedNotifier->setValue(true);
+    }
+}
+
+void DesktopVideoRoomController::applyPartnerExtension(const QString& extensionType)
+{
+    if (extensionType == QLatin1String("unlimited")) {
+        m_isUnlimited = true;
+        if (m_callTimer)
+            m_callTimer->stop();
+        showExtensionSuccessFor(QStringLiteral("Friend request received!"), true);
+    } else {
+        ++m_extensionCount;
+        m_remainingSeconds = kExtensionSeconds;
+        m_hasExtended = false;
+        startCallTimer();
+        showExtensionSuccessFor(QStringLiteral("Your match covered your fee! +15 min"), false);
+    }
+}
+
+void DesktopVideoRoomController::handleEndCallMessage()
+{
+    if (!m_isEnding)
+        endCall(SessionEndReason::completed);
+}
+
+VideoSessionResult DesktopVideoRoomController::sessionResult(SessionEndReason reason) const
+{
+    VideoSessionResult result;
+    result.sessionId = m_inputs.roomId;
+    result.roomId = m_inputs.roomId;
+    result.durationMs = callElapsedMs();
+    result.reason = reason;
+    if (m_inputs.matchedUserId)
+        result.participants = QStringList { *m_inputs.matchedUserId };
+    result.endTime = Clock::instance().now();
+    result.partnerId = m_inputs.matchedUserId;
+    result.partnerName = m_inputs.partnerName;
+    return result;
+}
+
+void DesktopVideoRoomController::endCall(SessionEndReason reason)
+{
+    if (m_isEnding || m_isLeaving)
         return;
     m_isEnding = true;
     m_isLeaving = true;
-    desktopRoomLog(
-        QStringLiteral("DesktopVideo: Ending call (reason=%1)")
-            .arg(reason == EndReason::completed ? QStringLiteral("completed") : QStringLiteral("disconnected")));
+    desktopRoomLog(QStringLiteral("DesktopVideo: Ending call (reason=%1)").arg(sessionEndReasonName(reason)));
+    cancelCallTimers();
+    TalvioCoachService::instance().forceStop();
     const qint64 now = Clock::instance().nowMs();
     sendDataMessage(QString::fromLatin1(InCallMessage::kEndCall), InCallMessage::endCallData(now));
     leavePage();
-    emit closeRequested();
+    // Not awaited: the results do not wait for the backend.
+    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    emit changed();
+    emit ended(sessionResult(reason));
 }
 
-void DesktopVideoRoomController::requeueForMatchmaking(bool showPartnerNoShowMessage)
+QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartnerNoShowMessage)
 {
     if (m_isLeaving)
-        return;
+        co_return;
     m_isLeaving = true;
     desktopRoomLog(QStringLiteral("DesktopVideo: Leaving to search again (partnerNoShow=%1)")
                        .arg(roomFlagText(showPartnerNoShowMessage)));
     leavePage();
-    emit closeRequested();
+    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    emit changed();
+
+    QPointer<DesktopVideoRoomController> self(this);
+    auto* service = new MatchmakingService;
+    const MatchmakingJoinResult joined = co_await service->startMatchmaking(QStringList(), m_inputs.token);
+    if (!self) {
+        service->dispose();
+        service->deleteLater();
+        co_return;
+    }
+    if (joined == MatchmakingJoinResult::success) {
+        emit requeued(service, showPartnerNoShowMessage);
+        co_return;
+    }
+    service->dispose();
+    service->deleteLater();
+    emit ended(sessionResult(SessionEndReason::completed));
+}
+
+void DesktopVideoRoomController::removeForViolations(const QString& message)
+{
+    // The call is over for good: nothing may end, requeue or reconnect it afterwards.
+    m_isEnding = true;
+    m_isLeaving = true;
+    m_isConnecting = false;
+    m_errorMessage = message;
+    cancelCallTimers();
+    leavePage();
+    TalvioCoachService::instance().forceStop();
+    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    emit changed();
 }
 
 void DesktopVideoRoomController::showError(const QString& message)

@@ -1,0 +1,168 @@
+#include "app/features/call/coach/ai_assistant_button.h"
+#include "app/features/call/desktop_room/desktop_chat_history_sheet.h"
+#include "app/features/call/desktop_room/desktop_room_features.h"
+#include "app/features/call/desktop_room/desktop_room_views.h"
+#include "app/features/call/in_call/chat_feature.h"
+#include "app/features/call/in_call/messages_overlay.h"
+#include "app/features/call/views/call_controls.h"
+#include "app/features/call/views/standalone_reaction_button.h"
+#include "app/features/call/views/utility_bar.h"
+#include "app/features/call/views/utility_button.h"
+#include "app/features/call/views/video_call_top_bar.h"
+#include "tests/call/desktop_room_rig.h"
+#include "tests/support/test_registration.h"
+
+#include <QTest>
+
+// What the desktop room shows over its meeting and what its controls do.
+class TestDesktopRoomScreen : public QObject {
+    Q_OBJECT
+
+    static int heartBottom(const DesktopRoomRig& rig)
+    {
+        return rig.screen->height() - rig.screen->heartColumn()->geometry().bottom() - 1;
+    }
+
+    // A click in the middle of a control, on whatever takes it there.
+    static void tap(QWidget* control)
+    {
+        const QPoint middle = control->rect().center();
+        QWidget* target = control->childAt(middle) ? control->childAt(middle) : control;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(control, middle));
+    }
+
+private slots:
+    // Before the join the call's layers are already there over the connecting view, and the end
+    // button works.
+    void layersOverTheConnectingView()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.screen->connectingView()->isVisible());
+        // The page loads beneath the connecting view.
+        QWidget* page = rig.page()->view();
+        const QWidgetList stack = rig.screen->callView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QVERIFY(stack.indexOf(page) < stack.indexOf(rig.screen->connectingView()));
+        for (QWidget* layer : { static_cast<QWidget*>(rig.screen->topBar()),
+                 static_cast<QWidget*>(rig.screen->callControls()), static_cast<QWidget*>(rig.screen->utilityBar()),
+                 static_cast<QWidget*>(rig.screen->heartColumn()), static_cast<QWidget*>(rig.screen->coachButton()) }) {
+            QVERIFY(layer->isVisible());
+            QVERIFY(rig.screen->callView()->isAncestorOf(layer));
+            QVERIFY(layer->geometry().intersects(rig.screen->connectingView()->geometry()));
+        }
+        QCOMPARE(rig.screen->topBar()->pillLook().text, QStringLiteral("02:00"));
+        QCOMPARE(rig.screen->topBar()->title(), QStringLiteral("Maya"));
+        // The heart and end pair: 16 from the right, its bottom 88 up.
+        QCOMPARE(rig.screen->width() - rig.screen->heartColumn()->geometry().right() - 1, 16);
+        QCOMPARE(heartBottom(rig), 88);
+
+        QVERIFY(rig.join());
+        QVERIFY(!rig.screen->connectingView()->isVisible());
+        rig.api.clock.advance(3000);
+        QCOMPARE(rig.screen->topBar()->pillLook().text, QStringLiteral("01:57"));
+    }
+
+    // The heart and end pair rise by 184 with the opened controls, over 350 ms, and come back.
+    void heartColumnFollowsTheControls()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.room().toggleControlsExpanded();
+        QVERIFY(rig.screen->callControls()->isExpanded());
+        rig.api.clock.advance(175);
+        QVERIFY(heartBottom(rig) > 88 && heartBottom(rig) < 272);
+        rig.api.clock.advance(200);
+        QCOMPARE(heartBottom(rig), 272);
+        rig.room().toggleControlsExpanded();
+        rig.api.clock.advance(400);
+        QCOMPARE(heartBottom(rig), 88);
+    }
+
+    // The camera and microphone toggles tell the page what they now are.
+    void toggles()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.scripts.clear();
+        rig.room().toggleCamera();
+        rig.room().toggleCamera();
+        rig.room().toggleMute();
+        QCOMPARE(rig.scripts,
+            QStringList({ QStringLiteral("toggleVideo(true)"), QStringLiteral("toggleVideo(false)"),
+                QStringLiteral("toggleAudio(true)") }));
+        QVERIFY(!rig.room().isVideoOff());
+        QVERIFY(rig.room().isMuted());
+    }
+
+    // The chat button's long press opens the history as it is now, and clears the badge.
+    void chatHistorySheet_data()
+    {
+        QTest::addColumn<QStringList>("senders");
+        QTest::addColumn<QList<bool>>("own");
+        QTest::newRow("empty") << QStringList() << QList<bool>();
+        QTest::newRow("both sides") << QStringList { "Maya", "You" } << QList<bool> { false, true };
+        QTest::newRow("own only") << QStringList { "You", "You" } << QList<bool> { true, true };
+    }
+
+    void chatHistorySheet()
+    {
+        QFETCH(QStringList, senders);
+        QFETCH(QList<bool>, own);
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        ChatFeature& chat = rig.screen->features()->chat();
+        for (const QString& sender : senders) {
+            if (sender == QLatin1String("You")) {
+                chat.setInput(QStringLiteral("from me"));
+                chat.sendChatMessage();
+            } else {
+                rig.receive(QStringLiteral("chat"), { { "text", "from Maya" } });
+            }
+        }
+        chat.unreadCount = 3;
+        rig.screen->showChatHistory();
+        auto* sheet = qobject_cast<DesktopChatHistorySheet*>(rig.root.navigator.topRoute()->widget());
+        QVERIFY(sheet);
+        QCOMPARE(chat.unreadCount, 0);
+        QCOMPARE(sheet->showsEmptyText(), senders.isEmpty());
+        QCOMPARE(sheet->heightFraction(), 0.6);
+        QCOMPARE(sheet->bubbles().size(), own.size());
+        for (int i = 0; i < own.size(); ++i)
+            QCOMPARE(sheet->bubbles().at(i).second, own.at(i));
+        // What arrives later is not added.
+        rig.receive(QStringLiteral("chat"), { { "text", "later" } });
+        QCOMPARE(sheet->records().size(), senders.size());
+    }
+
+    // The chat button flips the overlay and clears the badge when it opens it.
+    void chatButton()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.receive(QStringLiteral("chat"), { { "text", "hello" } });
+        ChatFeature& chat = rig.screen->features()->chat();
+        chat.unreadCount = 2;
+        tap(rig.screen->utilityBar()->chatButton());
+        QVERIFY(chat.showMessages);
+        QCOMPARE(chat.unreadCount, 0);
+        QVERIFY(rig.screen->messagesOverlay()->isVisible());
+        tap(rig.screen->utilityBar()->chatButton());
+        QVERIFY(!chat.showMessages);
+        QVERIFY(!rig.screen->messagesOverlay()->isVisible());
+    }
+
+    // Disposal: the page leaves the meeting, the backend room is not left.
+    void disposalLeavesOnlyThePage()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.scripts.clear();
+        rig.root.navigator.removeRoute(rig.screen);
+        QVERIFY(rig.runUntil([&] { return !rig.screen && !rig.pages->host; }));
+        QCOMPARE(rig.scripts, QStringList({ QStringLiteral("leaveMeeting()") }));
+        rig.runFor(500);
+        QVERIFY(rig.api.server.requestsTo(QStringLiteral("/video/room/leave")).isEmpty());
+    }
+};
+
+TALVIO_TEST_MAIN(TestDesktopRoomScreen)
+#include "tst_desktop_room_screen.moc"
