@@ -13,7 +13,7 @@
 
 #include <functional>
 
-// Turns the loop (and the gallery's clock) until done, for at most two seconds.
+// Turns the loop (and the gallery's clock) until done, for at most limitMs (two seconds unless told).
 inline void galleryPumpUntil(const std::function<bool()>& done, qint64 limitMs = 2000)
 {
     QElapsedTimer elapsed;
