@@ -207,4 +207,6 @@ struct AppColors {
     static constexpr QRgb materialBlue = 0xFF2196F3;
     static constexpr QRgb deepPurple = 0xFF673AB7;
     static constexpr QRgb cyan = 0xFF00BCD4;
+    // The partner's bubble in the desktop room's chat history.
+    static constexpr QRgb duskIndigo = 0xFF2A2A4A;
 };

@@ -6,10 +6,6 @@
 
 namespace {
 
-// The partner's bubbles in the chat history. Kept here, named, until it joins AppColors (as
-// duskIndigo): a change of the token table rebuilds every source of every checkout.
-constexpr QRgb kDuskIndigo = 0xFF2A2A4A;
-
 TextStyle desktopRoomText(double size, int weight, QRgb color, double height = 0.0)
 {
     return TextStyle { .fontFamily = FontFamilies::poppins,
@@ -70,7 +66,7 @@ DesktopRoomStyle desktopRoomStyle()
         .sheetHandle = argb(AppColors::white30),
         .sheetDivider = argb(AppColors::white12),
         .ownBubble = accent,
-        .partnerBubble = argb(kDuskIndigo),
+        .partnerBubble = argb(AppColors::duskIndigo),
         .sheetRadius = 20,
         .sheetTitle = desktopRoomText(18, 600, AppColors::white, 1.3),
         .sheetEmpty = desktopRoomText(14, 400, AppColors::white60, 1.4),
