@@ -2,13 +2,13 @@
 
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
+#include "app/features/social/dm_attachment_sheet.h"
 #include "app/features/social/dm_chat_screen.h"
-#include "app/features/social/media/dm_attachment_sheet.h"
+#include "app/features/social/dm_recording_bar.h"
 #include "app/features/social/media/dm_audio_message_bubble.h"
 #include "app/features/social/media/dm_image_message_bubble.h"
 #include "app/features/social/media/dm_image_viewer.h"
 #include "app/features/social/media/dm_media_style.h"
-#include "app/features/social/media/dm_recording_bar.h"
 #include "app/models/dm_message.h"
 #include "packages/core/clock/clock.h"
 

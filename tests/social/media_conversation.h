@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/social/dm_chat_screen.h"
-#include "app/features/social/media/dm_media_composer.h"
+#include "app/features/social/dm_media_composer.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
 #include "tests/social/social_backend.h"

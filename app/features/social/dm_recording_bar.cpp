@@ -1,4 +1,4 @@
-#include "app/features/social/media/dm_recording_bar.h"
+#include "app/features/social/dm_recording_bar.h"
 
 #include "app/features/social/dm_glyphs.h"
 #include "app/features/social/media/dm_media_rules.h"

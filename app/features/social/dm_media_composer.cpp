@@ -1,11 +1,11 @@
-#include "app/features/social/media/dm_media_composer.h"
+#include "app/features/social/dm_media_composer.h"
 
 #include "app/api/http_client.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
+#include "app/features/social/dm_attachment_sheet.h"
 #include "app/features/social/dm_conversation_controller.h"
 #include "app/features/social/dm_message_model.h"
-#include "app/features/social/media/dm_attachment_sheet.h"
 #include "app/features/social/media/dm_audio_service.h"
 #include "app/features/social/media/dm_media_rules.h"
 #include "app/platform/image_picker_plugin.h"

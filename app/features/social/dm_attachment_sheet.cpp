@@ -1,4 +1,4 @@
-#include "app/features/social/media/dm_attachment_sheet.h"
+#include "app/features/social/dm_attachment_sheet.h"
 
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"

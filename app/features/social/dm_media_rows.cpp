@@ -1,4 +1,4 @@
-#include "app/features/social/media/dm_media_rows.h"
+#include "app/features/social/dm_media_rows.h"
 
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
