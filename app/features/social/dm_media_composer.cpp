@@ -1,6 +1,5 @@
 #include "app/features/social/dm_media_composer.h"
 
-#include "app/api/http_client.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
 #include "app/features/social/dm_attachment_sheet.h"
@@ -8,11 +7,11 @@
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/media/dm_audio_service.h"
 #include "app/features/social/media/dm_media_rules.h"
+#include "app/features/social/media/dm_media_upload.h"
 #include "app/platform/image_picker_plugin.h"
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
-#include "app/utils/media_url.h"
 #include "app/utils/wire_json.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "packages/core/clock/clock.h"
@@ -238,28 +237,20 @@ QCoro::Task<> DmMediaComposer::sendImage(QString path)
         if (self && token && !token->isEmpty()) {
             const QString contentType = DmMediaRules::imageContentType(path);
             DMService& dm = DMService::instance();
-            const auto target = co_await dm.getImageUploadUrl(channelId, contentType, *token);
-            const Json data = target.success() && target.data() && target.data()->is_object() ? *target.data() : Json();
-            const QString uploadUrl = QString::fromStdString(data.value("upload_url", std::string()));
-            const QString publicUrl = QString::fromStdString(data.value("public_url", std::string()));
-            const std::optional<QUrl> upload = MediaUrl::usable(uploadUrl);
+            const auto answer = co_await dm.getImageUploadUrl(channelId, contentType, *token);
+            const std::optional<DmMediaUpload::Target> target = DmMediaUpload::target(answer);
             QFile file(path);
-            if (!upload || !MediaUrl::usable(publicUrl)) {
-                qDebug() << kComposerTag << "No usable upload address:" << target.error().value_or(QString());
+            if (!target) {
+                qDebug() << kComposerTag << "No usable upload address:" << answer.error().value_or(QString());
                 failed = true;
             } else if (!file.open(QIODevice::ReadOnly)) {
                 failed = true;
             } else {
                 const QByteArray bytes = file.readAll();
-                HttpRequest request;
-                request.method = QByteArrayLiteral("PUT");
-                request.url = *upload;
-                request.headers.append({ QByteArrayLiteral("Content-Type"), contentType.toUtf8() });
-                request.body = bytes;
-                request.timeoutMs = kUploadTimeoutMs;
-                const HttpResponse put = co_await HttpClient::send(std::move(request));
-                if (put.statusCode != 200) {
-                    qDebug() << kComposerTag << "Upload failed with status" << put.statusCode;
+                const QString publicUrl = target->publicUrl;
+                const int status = co_await DmMediaUpload::put(target->uploadUrl, contentType, bytes);
+                if (status != 200) {
+                    qDebug() << kComposerTag << "Upload failed with status" << status;
                     failed = true;
                 } else {
                     const QSize size = composerImageSize(bytes);

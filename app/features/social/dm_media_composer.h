@@ -19,7 +19,6 @@ public:
     static constexpr qint64 kSnackBarMs = 4000;
     static constexpr int kPickedMaxSide = 1200;
     static constexpr int kPickedQuality = 80;
-    static constexpr qint64 kUploadTimeoutMs = 60'000;
 
     DmMediaComposer(DmConversationController* controller, QWidget* screen);
     ~DmMediaComposer() override;

@@ -3,6 +3,7 @@
 #include "app/api/http_client.h"
 #include "app/core/session/user_session.h"
 #include "app/features/social/media/dm_media_rules.h"
+#include "app/features/social/media/dm_media_upload.h"
 #include "app/models/dm_message.h"
 #include "app/platform/audio_recorder_plugin.h"
 #include "app/platform/path_provider.h"
@@ -227,34 +228,22 @@ QCoro::Task<std::optional<QString>> DmAudioService::uploadAndTranscribe(QString 
         if (!token || token->isEmpty())
             co_return std::nullopt;
         DMService& dm = DMService::instance();
-        const auto target = co_await dm.getAudioUploadUrl(channelId, *token, double(result.durationSeconds));
-        if (!target.success() || !target.data() || !target.data()->is_object()) {
-            qDebug() << kDmAudioTag << "No upload address:" << target.error().value_or(QString());
-            co_return std::nullopt;
-        }
-        const Json& data = *target.data();
-        const QString uploadUrl = QString::fromStdString(data.value("upload_url", std::string()));
-        const QString publicUrl = QString::fromStdString(data.value("public_url", std::string()));
+        const auto answer = co_await dm.getAudioUploadUrl(channelId, *token, double(result.durationSeconds));
         // The recording goes nowhere but a secure address, and only such an address is sent.
-        const std::optional<QUrl> upload = MediaUrl::usable(uploadUrl);
-        if (!upload || !MediaUrl::usable(publicUrl)) {
-            qDebug() << kDmAudioTag << "Refused an upload address that is missing or not secure";
+        const std::optional<DmMediaUpload::Target> target = DmMediaUpload::target(answer);
+        if (!target) {
+            qDebug() << kDmAudioTag << "No usable upload address:" << answer.error().value_or(QString());
             co_return std::nullopt;
         }
+        const QString publicUrl = target->publicUrl;
         QFile file(result.path);
         if (!file.open(QIODevice::ReadOnly))
             co_return std::nullopt;
         const QByteArray bytes = file.readAll();
         file.close();
-        HttpRequest request;
-        request.method = QByteArrayLiteral("PUT");
-        request.url = *upload;
-        request.headers.append({ QByteArrayLiteral("Content-Type"), kNoteType.toUtf8() });
-        request.body = bytes;
-        request.timeoutMs = kTransferTimeoutMs;
-        const HttpResponse put = co_await HttpClient::send(std::move(request));
-        if (put.statusCode != 200) {
-            qDebug() << kDmAudioTag << "The storage refused the note: status" << put.statusCode;
+        const int status = co_await DmMediaUpload::put(target->uploadUrl, kNoteType, bytes);
+        if (status != 200) {
+            qDebug() << kDmAudioTag << "The storage refused the note: status" << status;
             co_return std::nullopt;
         }
         QString transcript;
