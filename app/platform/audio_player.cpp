@@ -147,6 +147,18 @@ QCoro::Task<> AudioPlayer::stop()
     co_return;
 }
 
+QCoro::Task<> AudioPlayer::seek(qint64 positionMs)
+{
+    PlatformAudioPlayer& native = platform("seek");
+    if (!m_loaded)
+        co_return;
+    positionMs = std::max<qint64>(0, positionMs);
+    native.seek(positionMs);
+    if (m_processingState == ProcessingState::completed)
+        setProcessingState(ProcessingState::ready);
+    emit positionChanged(positionMs);
+}
+
 QCoro::Task<> AudioPlayer::setVolume(double volume)
 {
     m_volume = std::clamp(volume, 0.0, 1.0);

@@ -57,6 +57,8 @@ public:
     QCoro::Task<> play();
     QCoro::Task<> pause();
     QCoro::Task<> stop();
+    // Moves within the loaded source; a player at the end becomes ready to play from there.
+    QCoro::Task<> seek(qint64 positionMs);
     QCoro::Task<> setVolume(double volume);
     // Stops and releases the native player; the object stays usable as an idle player.
     QCoro::Task<> dispose();

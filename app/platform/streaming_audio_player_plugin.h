@@ -22,6 +22,8 @@ public:
     virtual void pause() = 0;
     // Stops and rewinds; the source stays loaded.
     virtual void stop() = 0;
+    // Moves to positionMs within the loaded source, playing or not.
+    virtual void seek(qint64 positionMs) = 0;
     virtual void setVolume(double volume) = 0;
     virtual qint64 position() const = 0;
 

@@ -118,6 +118,12 @@ void QtAudioPlayer::stop()
         m_player->stop();
 }
 
+void QtAudioPlayer::seek(qint64 positionMs)
+{
+    if (m_player && !m_silent)
+        m_player->setPosition(positionMs);
+}
+
 void QtAudioPlayer::setVolume(double volume)
 {
     m_volume = static_cast<float>(volume);

@@ -20,6 +20,7 @@ public:
     void stop() override;
     void setVolume(double volume) override;
     qint64 position() const override;
+    void seek(qint64 positionMs) override;
 
 private:
     void ensurePlayer();

@@ -61,6 +61,14 @@ void FakePlatformAudioPlayer::stop()
     m_positionMs = 0;
 }
 
+void FakePlatformAudioPlayer::seek(qint64 positionMs)
+{
+    m_positionMs = m_duration ? std::min(positionMs, *m_duration) : positionMs;
+    m_startedAtMs = Clock::instance().monotonicMs();
+    if (m_playing)
+        scheduleEnd();
+}
+
 qint64 FakePlatformAudioPlayer::position() const
 {
     qint64 at = m_positionMs;

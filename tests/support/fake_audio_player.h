@@ -23,6 +23,7 @@ public:
     void play() override;
     void pause() override;
     void stop() override;
+    void seek(qint64 positionMs) override;
     void setVolume(double volume) override { m_volume = volume; }
     qint64 position() const override;
 

@@ -56,7 +56,9 @@ public:
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(clipBytes);
-        co_return path;
+        // A copy: co_return moves from what it is given.
+        const QString written = path;
+        co_return written;
     }
     QCoro::Task<> cancel() override
     {

@@ -7,10 +7,13 @@
 #include "app/features/social/dm_conversation_menu.h"
 #include "app/features/social/dm_header_avatar.h"
 #include "app/features/social/dm_icon_button.h"
+#include "app/features/social/dm_media_composer.h"
+#include "app/features/social/dm_media_rows.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/dm_message_overlay.h"
+#include "app/features/social/dm_recording_bar.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -78,6 +81,7 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
     , args(args)
     , m_style(DmChatStyle::current())
     , m_controller(new DmConversationController(std::move(args), this))
+    , m_media(new DmMediaComposer(m_controller, this))
     , m_scroll(new AnimationController(kScrollMs, this))
 {
     setAutoFillBackground(false);
@@ -110,6 +114,11 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
             m_input->setFocus();
     });
     connect(m_controller, &DmConversationController::snackBar, this, &DmChatScreen::showSnackBar);
+    connect(m_media, &DmMediaComposer::changed, this, &DmChatScreen::applyMediaState);
+    connect(m_media, &DmMediaComposer::sent, this, &DmChatScreen::scrollToBottom);
+    connect(m_media, &DmMediaComposer::snackBar, this, [this](const QString& message, qint64 durationMs) {
+        showSnackBar(message, DmConversationController::Tone::plain, durationMs);
+    });
     connect(m_controller, &DmConversationController::scrollToEndRequested, this, &DmChatScreen::scrollToBottom);
     connect(m_controller, &DmConversationController::partyLobbyRequested, this,
         [this](const QString& intent, const QString& partyId) {
@@ -244,6 +253,7 @@ QWidget* DmChatScreen::buildListArea()
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->verticalScrollBar()->setSingleStep(24);
+    m_mediaRows = new DmMediaRows(m_list, m_delegate);
     connect(m_delegate, &DmMessageDelegate::actionTriggered, this,
         [this](const QString& id, DmMessageDelegate::Action action, const QString& argument) {
             onRowAction(id, int(action), argument);
@@ -308,8 +318,24 @@ QWidget* DmChatScreen::buildInputArea()
     banner->addWidget(cancel);
     column->addWidget(m_editBanner);
 
-    auto* row = new QHBoxLayout;
+    m_recordingBar = new DmRecordingBar(area);
+    m_recordingBar->hide();
+    connect(m_recordingBar, &DmRecordingBar::cancelRequested, m_media, &DmMediaComposer::cancelAudioRecording);
+    connect(m_recordingBar, &DmRecordingBar::sendRequested, m_media, &DmMediaComposer::stopAndSendAudioRecording);
+    column->addWidget(m_recordingBar);
+    m_inputRow = new QWidget(area);
+    auto* row = new QHBoxLayout(m_inputRow);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    m_attachButton = new DmIconButton(DmGlyph::addCircle, m_style.actionButtonSize, 26, m_inputRow);
+    m_attachButton->setColor(m_style.icon);
+    m_attachButton->setAccessibleName(QStringLiteral("Send Attachment"));
+    connect(m_attachButton, &QAbstractButton::clicked, m_media, &DmMediaComposer::showAttachmentOptions);
+    row->addWidget(m_attachButton);
+    m_attachSpinner = new CircularProgressIndicator(m_style.accent, 2, 20, m_inputRow);
+    m_attachSpinner->setFixedSize(m_style.actionButtonSize, m_style.actionButtonSize);
+    m_attachSpinner->hide();
+    row->addWidget(m_attachSpinner);
     m_input = new QLineEdit(area);
     m_input->setFixedHeight(m_style.actionButtonSize);
     m_input->setStyleSheet(dmFieldSheet(m_style));
@@ -319,7 +345,7 @@ QWidget* DmChatScreen::buildInputArea()
     m_actionButton->setColor(m_style.onAccent);
     m_actionButton->setGradient(m_style.accent, m_style.accentLight);
     row->addWidget(m_actionButton);
-    column->addLayout(row);
+    column->addWidget(m_inputRow);
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_controller->textChanged(text);
         updateActionButton();
@@ -337,6 +363,7 @@ void DmChatScreen::applyState()
     if (!m_controller->isSearching() && !m_searchField->text().isEmpty())
         m_searchField->clear();
     m_editBanner->setVisible(m_controller->isEditing());
+    applyMediaState();
     m_input->setPlaceholderText(
         m_controller->isEditing() ? QStringLiteral("Edit your message...") : QStringLiteral("Type a message..."));
     if (m_controller->isLoading()) {
@@ -371,7 +398,21 @@ void DmChatScreen::onActionButton()
         m_controller->cancelEditMode();
     else if (!empty)
         m_controller->sendMessage();
-    // Voice notes come with their own recorder; the microphone does nothing yet.
+    else if (!m_controller->isEditing())
+        m_media->startAudioRecording();
+}
+
+void DmChatScreen::applyMediaState()
+{
+    const bool recording = m_media->isRecording();
+    m_recordingBar->setVisible(recording);
+    m_inputRow->setVisible(!recording);
+    m_recordingBar->setElapsedSeconds(m_media->elapsedSeconds());
+    m_recordingBar->setLevel(m_media->level());
+    m_recordingBar->setSending(m_media->isSendingAudio());
+    // One picture at a time: the button waits for the last one.
+    m_attachButton->setVisible(!m_media->isUploadingImage() && !m_controller->isEditing());
+    m_attachSpinner->setVisible(m_media->isUploadingImage());
 }
 
 void DmChatScreen::onRowAction(const QString& messageId, int action, const QString& argument)

@@ -11,7 +11,10 @@ class DmConversationActions;
 class DmConversationMenu;
 class DmHeaderAvatar;
 class DmIconButton;
+class DmMediaComposer;
+class DmMediaRows;
 class DmMessageDelegate;
+class DmRecordingBar;
 class QLabel;
 class QLineEdit;
 class DmMessageListView;
@@ -51,6 +54,11 @@ public:
     DmIconButton* videoCallButton() const { return m_videoCallButton; }
     DmIconButton* menuButton() const { return m_menuButton; }
     DmConversationActions* actions() const { return m_actions; }
+    // Voice notes and pictures: their sending, the recording bar, the attachment button, the rows.
+    DmMediaComposer* mediaComposer() const { return m_media; }
+    DmRecordingBar* recordingBar() const { return m_recordingBar; }
+    DmIconButton* attachmentButton() const { return m_attachButton; }
+    DmMediaRows* mediaRows() const { return m_mediaRows; }
     // Opens the conversation's menu over the screen.
     DmConversationMenu* showMenu();
     // The list's vertical position is at its end.
@@ -76,6 +84,7 @@ private:
     QWidget* buildInputArea();
     void applyState();
     void updateActionButton();
+    void applyMediaState();
     void onActionButton();
     void onRowAction(const QString& messageId, int action, const QString& argument);
     void scrollToBottom();
@@ -98,6 +107,12 @@ private:
     QWidget* m_editBanner = nullptr;
     QLineEdit* m_input = nullptr;
     DmIconButton* m_actionButton = nullptr;
+    QWidget* m_inputRow = nullptr;
+    DmIconButton* m_attachButton = nullptr;
+    CircularProgressIndicator* m_attachSpinner = nullptr;
+    DmRecordingBar* m_recordingBar = nullptr;
+    DmMediaComposer* m_media = nullptr;
+    DmMediaRows* m_mediaRows = nullptr;
     DmConversationActions* m_actions = nullptr;
     DmHeaderAvatar* m_headerAvatar = nullptr;
     DmIconButton* m_audioCallButton = nullptr;

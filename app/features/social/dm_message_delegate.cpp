@@ -145,7 +145,22 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
     const int cardWidth = std::min(s.cardWidth, inner);
     const auto alignCard
         = [&](int width, bool own) { return own ? QRect(right - width + 1, y, width, 0) : QRect(left, y, width, 0); };
+    if (l.kind == DmRowLayout::Kind::text && m_mediaSizer
+        && (row.message->isAudioMessage() || row.message->isImageMessage())) {
+        const int avatarColumn = row.own ? 0 : s.avatarSize + s.avatarGap;
+        const int available = row.own ? int(inner * s.bubbleMaxFraction) : inner - avatarColumn - s.otherSideMargin;
+        if (const std::optional<QSize> size = m_mediaSizer(*row.message, available)) {
+            l.kind = DmRowLayout::Kind::media;
+            const int bx = row.own ? right - size->width() + 1 : left + avatarColumn;
+            l.bubbleRect = QRect(QPoint(bx, y), *size);
+            if (!row.own && row.showAvatar)
+                l.avatarRect = QRect(left, l.bubbleRect.bottom() + 1 - s.avatarSize, s.avatarSize, s.avatarSize);
+            y += size->height();
+        }
+    }
     switch (l.kind) {
+    case DmRowLayout::Kind::media:
+        break;
     case DmRowLayout::Kind::text: {
         const int avatarColumn = row.own ? 0 : s.avatarSize + s.avatarGap;
         const int available = row.own ? inner : inner - avatarColumn - s.otherSideMargin;
@@ -361,8 +376,22 @@ void DmMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     case DmRowLayout::Kind::clipStatus:
         paintClipStatus(p, row, l);
         break;
+    case DmRowLayout::Kind::media:
+        paintAvatar(p, l.avatarRect);
+        break;
     }
     p.restore();
+}
+
+void DmMessageDelegate::paintAvatar(QPainter& p, const QRect& rect) const
+{
+    if (rect.isNull())
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_style.avatarFill);
+    p.drawEllipse(rect);
+    const QString initial = m_contactName.isEmpty() ? QStringLiteral("?") : m_contactName.left(1).toUpper();
+    dmDrawText(p, rect, m_style.avatarInitial, initial, Qt::AlignCenter);
 }
 
 void DmMessageDelegate::paintTimeLabel(
@@ -377,13 +406,7 @@ void DmMessageDelegate::paintTextBubble(
     const bool local = model.isLocal();
     const std::optional<QString>& me = model.currentUserId();
     const DmChatStyle& s = m_style;
-    if (!l.avatarRect.isNull()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.avatarFill);
-        p.drawEllipse(l.avatarRect);
-        const QString initial = m_contactName.isEmpty() ? QStringLiteral("?") : m_contactName.left(1).toUpper();
-        dmDrawText(p, l.avatarRect, s.avatarInitial, initial, Qt::AlignCenter);
-    }
+    paintAvatar(p, l.avatarRect);
     const QPainterPath bubble = dmBubblePath(l.bubbleRect, s.bubbleRadius, s.bubbleTailRadius, row.own);
     if (row.own) {
         p.setPen(Qt::NoPen);

@@ -11,9 +11,12 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 // Where each part of one row goes, for painting, measuring and hit-testing alike.
 struct DmRowLayout {
-    enum class Kind { text, callEvent, partyInvite, partyDisbanded, clipRequest, clipStatus };
+    // media: a voice note or a picture, drawn by a widget of its own over bubbleRect.
+    enum class Kind { text, callEvent, partyInvite, partyDisbanded, clipRequest, clipStatus, media };
     Kind kind = Kind::text;
     int height = 0;
     QRect timeRect;
@@ -43,6 +46,12 @@ public:
     void setStyle(const DmChatStyle& style);
     const DmChatStyle& style() const { return m_style; }
     void setContact(const QString& name, const QString& avatarUrl);
+    // The size of a voice note's or picture's bubble where available is free; none draws the
+    // message as a plain text row.
+    using MediaSizer = std::function<std::optional<QSize>(const DMMessage& message, int available)>;
+    void setMediaSizer(MediaSizer sizer) { m_mediaSizer = std::move(sizer); }
+    // The row of messageId is measured again when next shown (its media bubble changed height).
+    void forgetHeight(const QString& messageId) { m_heights.remove(messageId); }
     // The moment time labels are read against; the app's clock when unset.
     void setNow(std::optional<QDateTime> now) { m_now = std::move(now); }
 
@@ -101,6 +110,7 @@ private:
     void paintClipRequest(
         QPainter& p, const DmMessageModel& model, const DmMessageModel::Row& row, const DmRowLayout& l) const;
     void paintClipStatus(QPainter& p, const DmMessageModel::Row& row, const DmRowLayout& l) const;
+    void paintAvatar(QPainter& p, const QRect& rect) const;
     void paintTimeLabel(QPainter& p, const DmMessageModel::Row& row, const QRect& rect, const TextStyle& style) const;
     void paintButton(QPainter& p, const QRect& rect, const QString& label, bool filled, const QColor& ink) const;
 
@@ -108,6 +118,7 @@ private:
     QString m_contactName;
     QString m_contactAvatar;
     std::optional<QDateTime> m_now;
+    MediaSizer m_mediaSizer;
     mutable QHash<QString, Cached> m_heights;
     // The width rows are laid out at.
     mutable int m_width = 400;

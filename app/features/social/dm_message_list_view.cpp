@@ -136,6 +136,44 @@ void DmMessageListView::scrollContentsBy(int, int)
 {
     viewport()->update();
     measureShownRows();
+    placeRowWidgets();
+}
+
+void DmMessageListView::setRowWidgetFactory(RowWidgetFactory factory)
+{
+    m_rowWidgets = std::move(factory);
+    placeRowWidgets();
+}
+
+void DmMessageListView::placeRowWidgets()
+{
+    if (!m_rowWidgets)
+        return;
+    QList<QPointer<QWidget>> placed;
+    const int count = m_model->rowCount();
+    if (isVisible() && count > 0 && m_tops.size() == count + 1) {
+        const int y = verticalScrollBar()->value();
+        const int shown = viewport()->height();
+        for (int row = rowAtContentY(y); row < count && m_tops[row] < y + shown; ++row) {
+            const QModelIndex index = m_model->index(row);
+            const DmRowLayout l = m_delegate->layout(*m_model, row, visualRect(index));
+            if (l.kind != DmRowLayout::Kind::media)
+                continue;
+            QWidget* widget = m_rowWidgets(index);
+            if (!widget)
+                continue;
+            if (widget->parent() != viewport())
+                widget->setParent(viewport());
+            widget->setGeometry(l.bubbleRect);
+            widget->show();
+            placed << widget;
+        }
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_placed)) {
+        if (widget && !placed.contains(widget))
+            widget->hide();
+    }
+    m_placed = placed;
 }
 
 void DmMessageListView::mousePressEvent(QMouseEvent* event)
@@ -246,6 +284,7 @@ void DmMessageListView::layoutNow()
     updateScrollRange();
     measureShownRows();
     viewport()->update();
+    placeRowWidgets();
 }
 
 void DmMessageListView::sendToDelegate(QMouseEvent* event)
@@ -270,4 +309,5 @@ void DmMessageListView::relayoutKeepingPlace()
     bar->setValue(atEnd ? bar->maximum() : m_tops.value(anchor) + intoAnchor);
     measureShownRows();
     viewport()->update();
+    placeRowWidgets();
 }

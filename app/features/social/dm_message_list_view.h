@@ -3,6 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QModelIndex>
+#include <QPointer>
+
+#include <functional>
 
 class DmMessageDelegate;
 class DmMessageModel;
@@ -26,6 +29,10 @@ public:
     // rows after any that changed height. Every change of the model, the scroll position or the
     // width does this at once.
     void layoutNow();
+    // Rows the delegate lays out as media get a widget of their own, asked for when the row comes
+    // into view (the widget lives on the viewport; nullptr leaves the row as painted).
+    using RowWidgetFactory = std::function<QWidget*(const QModelIndex& index)>;
+    void setRowWidgetFactory(RowWidgetFactory factory);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +59,8 @@ private:
     void sendToDelegate(QMouseEvent* event);
     // Lays out again with the reader's place kept: at the end, or the first row shown where it was.
     void relayoutKeepingPlace();
+    // Puts the widgets of the media rows shown over their bubbles and hides the others.
+    void placeRowWidgets();
 
     DmMessageModel* m_model;
     DmMessageDelegate* m_delegate;
@@ -59,4 +68,6 @@ private:
     QList<int> m_tops { 0 };
     int m_width = 0;
     bool m_measuring = false;
+    RowWidgetFactory m_rowWidgets;
+    QList<QPointer<QWidget>> m_placed;
 };
