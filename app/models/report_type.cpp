@@ -5,22 +5,23 @@ namespace {
 struct Names {
     const char* value;
     const char* displayName;
+    const char* member;
 };
 
 // In the enumeration's order.
 constexpr Names kNames[] = {
-    { "harassment", "Harassment" },
-    { "explicit_content", "Explicit Content" },
-    { "hate_speech", "Hate Speech" },
-    { "inappropriate", "Inappropriate Behavior" },
-    { "sexual_content", "Nudity / Sexual Content" },
-    { "violence", "Threats / Violence" },
-    { "spam", "Spam" },
-    { "age_misrepresentation", "Age Misrepresentation" },
-    { "disrespectful", "Disrespectful Behavior" },
-    { "made_uncomfortable", "Made Me Uncomfortable" },
-    { "contact_exchange", "Tried to Exchange Contact Info" },
-    { "other", "Other" },
+    { "harassment", "Harassment", "harassment" },
+    { "explicit_content", "Explicit Content", "explicitContent" },
+    { "hate_speech", "Hate Speech", "hateSpeech" },
+    { "inappropriate", "Inappropriate Behavior", "inappropriate" },
+    { "sexual_content", "Nudity / Sexual Content", "sexualContent" },
+    { "violence", "Threats / Violence", "violence" },
+    { "spam", "Spam", "spam" },
+    { "age_misrepresentation", "Age Misrepresentation", "ageMisrepresentation" },
+    { "disrespectful", "Disrespectful Behavior", "disrespectful" },
+    { "made_uncomfortable", "Made Me Uncomfortable", "madeUncomfortable" },
+    { "contact_exchange", "Tried to Exchange Contact Info", "contactExchange" },
+    { "other", "Other", "other" },
 };
 static_assert(std::size(kNames) == static_cast<std::size_t>(ReportType::other) + 1);
 
@@ -50,4 +51,9 @@ QString reportTypeValue(ReportType type)
 QString reportTypeDisplayName(ReportType type)
 {
     return QString::fromLatin1(namesOf(type).displayName);
+}
+
+QString reportTypeTextForm(ReportType type)
+{
+    return QStringLiteral("ReportType.") + QLatin1String(namesOf(type).member);
 }

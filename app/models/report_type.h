@@ -25,3 +25,5 @@ const QList<ReportType>& reportTypeValues();
 QString reportTypeValue(ReportType type);
 // The name the user reads ("Hate Speech").
 QString reportTypeDisplayName(ReportType type);
+// The enumeration's text form that analytics carry ("ReportType.hateSpeech").
+QString reportTypeTextForm(ReportType type);

@@ -1,9 +1,11 @@
 #include "tests/gallery/gallery_registry.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/features/social/contact_profile_screen.h"
-#include "app/features/call/in_call/report_user_dialog.h"
+#include "app/features/social/contacts/contact_list_view.h"
+#include "app/features/social/contacts/contacts_management_screen.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/models/dm_message.h"
 
@@ -28,6 +30,21 @@ ContactEntry galleryContact()
         { QStringLiteral("isOnline"), true }, { QStringLiteral("isFavorite"), true },
         { QStringLiteral("bio"),
             QStringLiteral("Cellist, slow runner and keeper of a very opinionated sourdough starter.") } });
+}
+
+QList<ContactEntry> galleryContactList()
+{
+    const auto entry = [](const char* id, const char* name, const char* bio, bool favourite) {
+        return makeContactEntry({ { QStringLiteral("id"), QString::fromLatin1(id) },
+            { QStringLiteral("user_id"), QString::fromLatin1(id) }, { QStringLiteral("name"), QString::fromUtf8(name) },
+            { QStringLiteral("bio"), QString::fromUtf8(bio) }, { QStringLiteral("avatar"), QString() },
+            { QStringLiteral("isOnline"), false }, { QStringLiteral("isFavorite"), favourite } });
+    };
+    return { entry("partner-maya", "Maya Lin", "Cellist, slow runner and keeper of a sourdough starter", true),
+        entry("partner-jonah", "Jonah Reed", "Climbing on weekends, code on weekdays", false),
+        entry("partner-priya", "Priya Nair", "Reading my way through every Booker shortlist", false),
+        entry("partner-elias", "Elias Berg", "Jazz piano and late-night philosophy", true),
+        entry("partner-ana", "ana sofia", "Learning Portuguese one podcast at a time", false) };
 }
 
 } // namespace
@@ -62,3 +79,17 @@ GALLERY_SCREEN("report-user-dialog", QSize(420, 860), [] {
     ReportUserDialog::show(navigator, [](ReportType, QString) -> QCoro::Task<> { co_return; });
     return navigator;
 });
+
+// The contact list: filled, with a tile's menu open, and empty.
+GALLERY_SCREEN(
+    "contacts-management", QSize(420, 860), [] { return new ContactsManagementScreen(galleryContactList()); });
+GALLERY_SCREEN("contacts-management-menu", QSize(420, 860), [] {
+    auto* screen = new ContactsManagementScreen(galleryContactList());
+    screen->resize(420, 860);
+    screen->show();
+    ContactListView* list = screen->list();
+    screen->showMenu(screen->shownContacts().at(1),
+        list->mapTo(screen, list->viewport()->mapTo(list, list->moreButtonRect(1).bottomRight())));
+    return screen;
+});
+GALLERY_SCREEN("contacts-management-empty", QSize(420, 860), [] { return new ContactsManagementScreen({}); });

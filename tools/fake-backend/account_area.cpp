@@ -3,6 +3,7 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/daily_session_area.h"
 #include "tools/fake-backend/fake_routes.h"
+#include "tools/fake-backend/matchmaking_area.h"
 
 #include "app/utils/iso_date_time.h"
 
@@ -311,6 +312,17 @@ FakeResponse AccountArea::searchHandles(const RecordedRequest& request)
         const QString name = text(profile, "first_name") + QLatin1Char(' ') + text(profile, "last_name");
         if ((!handle.isEmpty() && handle.contains(query)) || name.toLower().contains(query))
             results.push_back(publicProfile(profile));
+    }
+    // The made-up people go by their first names as handles.
+    for (const char* id : { "partner-maya", "partner-jonah", "partner-priya" }) {
+        const MatchmakingArea::Partner* partner = MatchmakingArea::partner(QString::fromLatin1(id));
+        if (!partner)
+            continue;
+        const QString handle = QString::fromUtf8(partner->name).toLower();
+        if (blocked.contains(QLatin1String(id)) || results.size() >= kSearchLimit || !handle.contains(query))
+            continue;
+        results.push_back({ { "user_id", id }, { "first_name", partner->name }, { "last_name", nullptr },
+            { "handle", handle }, { "avatar_url", nullptr }, { "bio", nullptr } });
     }
     return FakeResponse::json({ { "query", query }, { "results", results }, { "count", results.size() } });
 }

@@ -5,7 +5,8 @@
 
 #include <QPointer>
 
-QCoro::Task<bool> confirmWithDialog(QWidget* context, QString title, QString message, QString confirmLabel)
+QCoro::Task<bool> confirmWithDialog(
+    QWidget* context, QString title, QString message, QString confirmLabel, QString cancelLabel)
 {
     if (!context)
         co_return false;
@@ -17,7 +18,7 @@ QCoro::Task<bool> confirmWithDialog(QWidget* context, QString title, QString mes
         }
     };
     QList<DialogAction> actions;
-    actions.append(DialogAction(QStringLiteral("Cancel"), [closeWith] { closeWith(false); }));
+    actions.append(DialogAction(std::move(cancelLabel), [closeWith] { closeWith(false); }));
     actions.append(DialogAction(
         std::move(confirmLabel), [closeWith] { closeWith(true); }, true, true));
     const QVariant confirmed = co_await BaseDialog::show(context, title, message, nullptr, actions);

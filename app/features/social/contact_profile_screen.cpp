@@ -1,12 +1,11 @@
 #include "app/features/social/contact_profile_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/radial_glow.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
-#include "app/widgets/network_image_loader.h"
-#include "app/core/design/radial_glow.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/dm_chat_screen.h"
@@ -14,6 +13,7 @@
 #include "app/features/social/within_deadline.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/user_api_service.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
@@ -382,12 +382,9 @@ void ContactProfileScreen::startVideoCall()
     }
     MixpanelAnalyticsService::instance().track(
         QStringLiteral("video_call_from_profile"), QVariantMap { { QStringLiteral("contact_name"), name } });
-    QString channel = contactText(m_contact, "channel_arn");
-    if (channel.isEmpty())
-        channel = contactText(m_contact, "id");
     const QString avatar = contactText(m_contact, "avatar");
     CallService::instance().initiateCall(avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar), name, userId,
-        channel.isEmpty() ? std::nullopt : std::optional<QString>(channel), QStringLiteral("video"));
+        contactCallChannel(m_contact), QStringLiteral("video"));
 }
 
 void ContactProfileScreen::showPicture()

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 QList<DmMenuEntry> dmConversationMenuEntries(bool isGroup)
 {
     using Tone = DmMenuEntry::Tone;
@@ -55,16 +57,28 @@ DmMenuStyle DmMenuStyle::current()
 
 DmConversationMenu* DmConversationMenu::show(QWidget* over, bool isGroup, std::function<void(const QString&)> chosen)
 {
-    auto* menu = new DmConversationMenu(over, isGroup, std::move(chosen));
+    auto* menu = new DmConversationMenu(over, dmConversationMenuEntries(isGroup), std::nullopt, std::move(chosen));
     menu->QWidget::show();
     menu->raise();
     menu->setFocus();
     return menu;
 }
 
-DmConversationMenu::DmConversationMenu(QWidget* over, bool isGroup, std::function<void(const QString&)> chosen)
+DmConversationMenu* DmConversationMenu::show(
+    QWidget* over, QList<DmMenuEntry> entries, QPoint anchor, std::function<void(const QString&)> chosen)
+{
+    auto* menu = new DmConversationMenu(over, std::move(entries), anchor, std::move(chosen));
+    menu->QWidget::show();
+    menu->raise();
+    menu->setFocus();
+    return menu;
+}
+
+DmConversationMenu::DmConversationMenu(
+    QWidget* over, QList<DmMenuEntry> entries, std::optional<QPoint> anchor, std::function<void(const QString&)> chosen)
     : QWidget(over)
-    , m_entries(dmConversationMenuEntries(isGroup))
+    , m_entries(std::move(entries))
+    , m_anchor(anchor)
     , m_chosen(std::move(chosen))
 {
     setObjectName(QStringLiteral("DmConversationMenu"));
@@ -83,7 +97,11 @@ QRect DmConversationMenu::panelRect() const
     int height = 8;
     for (const DmMenuEntry& entry : m_entries)
         height += rowHeight(entry);
-    return { width() - m_style.right - m_style.width, m_style.top, m_style.width, height };
+    if (!m_anchor)
+        return { width() - m_style.right - m_style.width, m_style.top, m_style.width, height };
+    const int left = std::clamp(m_anchor->x() - m_style.width, 0, std::max(0, width() - m_style.width));
+    const int top = std::clamp(m_anchor->y(), 0, std::max(0, this->height() - height));
+    return { left, top, m_style.width, height };
 }
 
 QRect DmConversationMenu::rowRect(const QString& value) const

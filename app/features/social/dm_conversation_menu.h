@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 // One row of a conversation's menu; a row without a value is the divider.
 struct DmMenuEntry {
     enum class Tone { primary, warning, danger };
@@ -53,6 +55,10 @@ class DmConversationMenu : public QWidget {
     Q_OBJECT
 public:
     static DmConversationMenu* show(QWidget* over, bool isGroup, std::function<void(const QString&)> chosen);
+    // Another list of rows, its panel's top right corner at anchor (in over's coordinates), moved
+    // up or left as far as it must to stay inside over.
+    static DmConversationMenu* show(
+        QWidget* over, QList<DmMenuEntry> entries, QPoint anchor, std::function<void(const QString&)> chosen);
 
     const QList<DmMenuEntry>& entries() const { return m_entries; }
     QRect panelRect() const;
@@ -67,12 +73,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    DmConversationMenu(QWidget* over, bool isGroup, std::function<void(const QString&)> chosen);
+    DmConversationMenu(QWidget* over, QList<DmMenuEntry> entries, std::optional<QPoint> anchor,
+        std::function<void(const QString&)> chosen);
     int rowHeight(const DmMenuEntry& entry) const;
     QColor toneColor(DmMenuEntry::Tone tone) const;
 
     DmMenuStyle m_style = DmMenuStyle::current();
     QList<DmMenuEntry> m_entries;
+    std::optional<QPoint> m_anchor;
     std::function<void(const QString&)> m_chosen;
     QString m_pressed;
 };

@@ -73,6 +73,17 @@ void dmFill(QPainter& painter, const QPainterPath& path, const QColor& color)
     painter.drawPath(path);
 }
 
+// Head and shoulders, left of the middle, room for a sign on the right.
+void dmPersonOutline(QPainter& painter, const QColor& color)
+{
+    dmStroke(painter, IconPaths::circle({ 9.5, 8 }, 3.5), color, 1.7);
+    QPainterPath body;
+    body.moveTo(3, 20);
+    body.cubicTo(3, 15.5, 6, 13.5, 9.5, 13.5);
+    body.cubicTo(13, 13.5, 16, 15.5, 16, 20);
+    dmStroke(painter, body, color, 1.7);
+}
+
 } // namespace
 
 void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QColor& color)
@@ -185,13 +196,14 @@ void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QC
             dmFill(painter, IconPaths::circle({ 12, y }, 2.0), color);
         break;
     case DmGlyph::personRemove: {
-        dmStroke(painter, IconPaths::circle({ 9.5, 8 }, 3.5), color, 1.7);
-        QPainterPath body;
-        body.moveTo(3, 20);
-        body.cubicTo(3, 15.5, 6, 13.5, 9.5, 13.5);
-        body.cubicTo(13, 13.5, 16, 15.5, 16, 20);
-        dmStroke(painter, body, color, 1.7);
+        dmPersonOutline(painter, color);
         dmStroke(painter, IconPaths::polyline({ { 17, 10 }, { 22, 10 } }), color, 1.8);
+        break;
+    }
+    case DmGlyph::personAdd: {
+        dmPersonOutline(painter, color);
+        dmStroke(painter, IconPaths::polyline({ { 17, 10 }, { 22, 10 } }), color, 1.8);
+        dmStroke(painter, IconPaths::polyline({ { 19.5, 7.5 }, { 19.5, 12.5 } }), color, 1.8);
         break;
     }
     case DmGlyph::flag: {

@@ -32,6 +32,7 @@ enum class DmGlyph {
     starOutline,
     star,
     link,
+    personAdd,
 };
 
 void paintDmGlyph(QPainter& painter, const QRectF& rect, DmGlyph glyph, const QColor& color);

@@ -1,6 +1,6 @@
 #include "app/features/social/inbox/dm_demo_channels.h"
 
-#include "app/config/env_config.h"
+#include "app/features/social/contacts/test_accounts.h"
 
 #include <algorithm>
 
@@ -44,20 +44,12 @@ IsoDateTime demoAgo(const IsoDateTime& now, qint64 minutes)
 
 QStringList DmDemoChannels::testAccountEmails()
 {
-    if (!EnvConfig::isDevelopment())
-        return {};
-    QStringList emails;
-    for (const QString& entry : qEnvironmentVariable("TALVIO_TEST_ACCOUNTS").split(QLatin1Char(','))) {
-        const QString email = entry.trimmed().toLower();
-        if (!email.isEmpty())
-            emails << email;
-    }
-    return emails;
+    return TestAccounts::emails();
 }
 
 bool DmDemoChannels::isTestAccount(const std::optional<QString>& email)
 {
-    return email && !email->isEmpty() && testAccountEmails().contains(email->toLower());
+    return TestAccounts::contains(email);
 }
 
 QList<DMChannel> DmDemoChannels::channels(const IsoDateTime& now)

@@ -1,0 +1,208 @@
+#include "app/features/social/friends/friend_search.h"
+#include "app/features/social/friends/friends_screen.h"
+#include "app/features/social/friends/user_profile_sheet.h"
+#include "app/utils/matching_preferences.h"
+#include "tests/social/social_backend.h"
+#include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The friends screen over the home screen, against the fake backend with the demo user signed
+// in: Maya is a friend, Jonah's request waits.
+class FriendsScreenBackend : public SocialBackend {
+public:
+    FriendsScreen* open(int tab)
+    {
+        screen = new FriendsScreen(tab);
+        result = std::make_shared<QVariant>();
+        [](QCoro::Task<QVariant> pushed, std::shared_ptr<QVariant> into) -> QCoro::Task<> {
+            *into = co_await std::move(pushed);
+        }(root.navigator.push(screen), result);
+        WidgetTest::waitFor(
+            [&] { return screen->controller().friends().size() == 1 && !screen->controller().isLoadingRequests(); });
+        return screen;
+    }
+    QStringList headings() const
+    {
+        QStringList texts;
+        for (QLabel* label : screen->findChildren<QLabel*>(QStringLiteral("friendsHeading"))) {
+            if (label->isVisibleTo(screen))
+                texts << label->text();
+        }
+        return texts;
+    }
+    void type(const QString& text)
+    {
+        screen->searchField()->clear();
+        QTest::keyClicks(screen->searchField(), text);
+    }
+
+    FriendsScreen* screen = nullptr;
+    std::shared_ptr<QVariant> result;
+};
+
+} // namespace
+
+class TestFriendsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The back arrow pops with the pending count; a system back pops with nothing.
+    void backArrowAndSystemBack_data()
+    {
+        QTest::addColumn<bool>("arrow");
+        QTest::newRow("back arrow") << true;
+        QTest::newRow("system back") << false;
+    }
+    void backArrowAndSystemBack()
+    {
+        QFETCH(bool, arrow);
+        FriendsScreenBackend b;
+        FriendsScreen* screen = b.open(1);
+        QCOMPARE(screen->currentTab(), 1);
+        QCOMPARE(screen->shownBody(), QStringLiteral("requests"));
+        QCOMPARE(screen->tabPill(0)->text(), QStringLiteral("My Friends (1)"));
+        QCOMPARE(screen->tabPill(1)->text(), QStringLiteral("Requests (1)"));
+        QVERIFY(screen->requestsDotShown());
+        if (arrow)
+            screen->goBack();
+        else
+            b.root.navigator.pop();
+        QVERIFY(WidgetTest::waitFor([&] { return b.root.navigator.depth() == 1; }));
+        if (arrow)
+            QVERIFY(WidgetTest::waitFor([&] { return b.result->isValid(); }));
+        else
+            QTest::qWait(20);
+        QCOMPARE(*b.result, arrow ? QVariant(1) : QVariant());
+    }
+
+    // Only letters, digits, "." and "_" get into the field, typed or pasted.
+    void searchFieldKeepsHandleCharacters()
+    {
+        FriendsScreenBackend b;
+        FriendsScreen* screen = b.open(0);
+        QTest::keyClicks(screen->searchField(), QStringLiteral("@ma-ya k"));
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("mayak"));
+        screen->searchField()->clear();
+        screen->searchField()->insert(QStringLiteral("Jö nah!_1"));
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("Jnah_1"));
+    }
+
+    // Two characters keep the tabs; a third starts the search; friends match above results.
+    void searchContent_data()
+    {
+        QTest::addColumn<bool>("backendFindsNobody");
+        QTest::addColumn<QStringList>("headings");
+        QTest::newRow("friend and result") << false << QStringList { "Friends", "Search Results" };
+        QTest::newRow("friend only") << true << QStringList { "Friends" };
+    }
+    void searchContent()
+    {
+        QFETCH(bool, backendFindsNobody);
+        QFETCH(QStringList, headings);
+        FriendsScreenBackend b;
+        if (backendFindsNobody)
+            b.backend.server().on("GET", "/handle/search", FakeResponse::json({ { "results", Json::array() } }));
+        FriendsScreen* screen = b.open(0);
+        b.type(QStringLiteral("ma"));
+        QCOMPARE(screen->shownBody(), QStringLiteral("friends"));
+        QTest::keyClicks(screen->searchField(), QStringLiteral("y"));
+        QCOMPARE(screen->shownBody(), QStringLiteral("search"));
+        b.f.clock.advance(FriendSearch::kDebounceMs);
+        QVERIFY(WidgetTest::waitFor([&] { return screen->search().hasSearched(); }));
+        QCOMPARE(b.headings(), headings);
+        QTest::keyClick(screen->searchField(), Qt::Key_Backspace);
+        QCOMPARE(screen->shownBody(), QStringLiteral("friends"));
+    }
+
+    // The sheet of a found user: friend, pending, accepted or declined.
+    void profileSheetStates_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("state");
+        QTest::newRow("friend") << "partner-maya" << QString() << int(UserProfileSheet::State::friends);
+        QTest::newRow("pending") << "partner-jonah" << QString() << int(UserProfileSheet::State::pending);
+        QTest::newRow("accepted") << "partner-priya"
+                                  << "accepted" << int(UserProfileSheet::State::friends);
+        QTest::newRow("declined") << "partner-priya"
+                                  << "declined" << int(UserProfileSheet::State::none);
+    }
+    void profileSheetStates()
+    {
+        QFETCH(QString, userId);
+        QFETCH(QString, status);
+        QFETCH(int, state);
+        FriendsScreenBackend b;
+        if (!status.isEmpty())
+            b.backend.server().on(
+                "GET", "/friend-request/status/{userId}", FakeResponse::json({ { "status", status } }));
+        FriendsScreen* screen = b.open(0);
+        auto* sheet = UserProfileSheet::show(screen, userId, QStringLiteral("someone"), QStringLiteral("Someone"), {});
+        QVERIFY(sheet);
+        QCOMPARE(sheet->state(), UserProfileSheet::State::checking);
+        QVERIFY(WidgetTest::waitFor([&] { return sheet->state() != UserProfileSheet::State::checking; }));
+        QCOMPARE(int(sheet->state()), state);
+    }
+
+    // A request sent from the sheet goes out as a handle search; the button ends on "Request Sent".
+    void sendFromTheSheet()
+    {
+        FriendsScreenBackend b;
+        FriendsScreen* screen = b.open(0);
+        auto* sheet = UserProfileSheet::show(
+            screen, QStringLiteral("partner-priya"), QStringLiteral("priya"), QStringLiteral("Priya"), {});
+        QVERIFY(WidgetTest::waitFor([&] { return sheet->state() == UserProfileSheet::State::none; }));
+        QCOMPARE(sheet->actionButton()->text(), QStringLiteral("Send Friend Request"));
+        WidgetTest::click(sheet->actionButton());
+        QVERIFY(WidgetTest::waitFor([&] { return sheet->state() == UserProfileSheet::State::sent; }));
+        QVERIFY(!sheet->actionButton()->isEnabled());
+        const QList<RecordedRequest> sent = b.requests("POST", "/friend-request/send");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json()["source"].get<QString>(), QStringLiteral("handle_search"));
+        QCOMPARE(b.f.events.take(QStringLiteral("friend_request_sent_via_handle_search")).size(), 1);
+    }
+
+    // A suggestion's refusal: the weekly allowance amber for 4 s, anything else red for 3 s.
+    void contactRequestRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("tone");
+        QTest::addColumn<qint64>("durationMs");
+        QTest::newRow("weekly limit") << QByteArray(
+            R"({"error":"limit","weekly_limit_exceeded":true,"weekly_requests_limit":5})")
+                                      << 429 << int(FriendsController::Tone::warning) << qint64(4'000);
+        QTest::newRow("other") << QByteArray(R"({"error":"User not found"})") << 404
+                               << int(FriendsController::Tone::danger) << qint64(3'000);
+    }
+    void contactRequestRefusals()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(int, tone);
+        QFETCH(qint64, durationMs);
+        FriendsScreenBackend b;
+        b.backend.server().on("POST", "/friend-request/send", FakeResponse::rawJson(answer, status));
+        FriendsController controller;
+        QList<FriendsController::Notice> notices;
+        QObject::connect(&controller, &FriendsController::notice, &controller,
+            [&](const FriendsController::Notice& n) { notices << n; });
+        TaskTest::waitForTask(controller.sendContactRequest(QStringLiteral("partner-priya")));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(int(notices.first().tone), tone);
+        QCOMPARE(notices.first().durationMs, durationMs);
+        QVERIFY(controller.sentContactRequestIds().isEmpty());
+        QCOMPARE(b.requests("POST", "/friend-request/send").first().json()["source"].get<QString>(),
+            QStringLiteral("contacts_import"));
+    }
+};
+
+TALVIO_TEST_MAIN(TestFriendsScreen)
+#include "tst_friends_screen.moc"
