@@ -65,6 +65,8 @@ struct AppColors {
     static constexpr QRgb emerald = 0xFF10B981;
     static constexpr QRgb red = 0xFFEF4444;
     static constexpr QRgb amber = 0xFFF59E0B;
+    // The darker amber of a weekly-allowance notice.
+    static constexpr QRgb amberDeep = 0xFFD97706;
     // The peep's amber: the frame and line of the user's own peep video.
     static constexpr QRgb peepAmber = 0xFFFFC107;
     // Coins and the page behind a payment's result, dark at any hour.

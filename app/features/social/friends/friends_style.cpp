@@ -29,7 +29,7 @@ FriendsStyle FriendsStyle::current()
         .urgent = argb(AppColors::signalOrange),
         .success = argb(AppColors::approvedGreen),
         .danger = argb(AppColors::red),
-        .allowance = argb(AppColors::amber),
+        .allowance = argb(AppColors::amberDeep),
         .muted = TalvioTheme::textTertiary(),
         .cardFill = TalvioTheme::cardBg(),
         .cardBorder = TalvioTheme::cardBorder(),
