@@ -23,7 +23,7 @@
 #include "app/features/shell/shell_routes.h"
 #include "app/features/social/conversation_by_hand.h"
 #include "app/settings/settings_screen.h"
-#include "app/settings/support_and_feedback_screen.h"
+#include "app/features/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
 

@@ -7,7 +7,7 @@
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/settings/settings_screen.h"
-#include "app/settings/support_and_feedback_screen.h"
+#include "app/features/settings/support_and_feedback_screen.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
 

@@ -16,7 +16,7 @@
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/services/storage_service.h"
 #include "app/settings/settings_screen.h"
-#include "app/settings/support_and_feedback_screen.h"
+#include "app/features/settings/support_and_feedback_screen.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
