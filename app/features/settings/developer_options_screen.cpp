@@ -3,21 +3,16 @@
 #include "app/api/api_endpoint_manager.h"
 #include "app/config/feature_flags.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
-#include "app/core/design/drawer_scaffold.h"
 #include "app/core/design/styled_text.h"
-#include "app/core/navigation/app_navigator.h"
-#include "app/core/navigation/navigator.h"
+#include "app/features/settings/settings_page_frame.h"
 #include "app/features/settings/settings_style.h"
 #include "app/utils/preferences.h"
-#include "app/widgets/clear_scroll_area.h"
-#include "app/widgets/common_styles.h"
-#include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/text_painter.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,18 +106,6 @@ DeveloperOptionsScreen::DeveloperOptionsScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("DeveloperOptionsScreen"));
     const SettingsStyle s = SettingsStyle::current();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(myAppBarChatWithOption([this] { m_scaffold->openEndDrawer(); },
-        [this] {
-            HapticFeedback::lightImpact();
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->pop();
-        },
-        QStringLiteral("Developer Options"), body));
-
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(s.pagePadding, s.pagePadding, s.pagePadding, s.pagePadding * 2);
@@ -150,22 +133,7 @@ DeveloperOptionsScreen::DeveloperOptionsScreen(QWidget* parent)
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addStretch(1);
-    auto* scroll = new QScrollArea(body);
-    setClearScrollContent(scroll, content);
-    column->addWidget(scroll, 1);
-
-    m_scaffold = new DrawerScaffold(
-        body,
-        [this]() -> QWidget* {
-            const Navigator* navigator = Navigator::of(this);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scaffold);
+    m_scaffold = settingsPageFrame(this, QStringLiteral("Developer Options"), content);
 
     m_mockMatchingSwitch = findChild<QAbstractButton*>(QStringLiteral("mock_matching_mode"));
     m_alwaysShowIntakeSwitch = findChild<QAbstractButton*>(QStringLiteral("always_show_intake"));

@@ -1,20 +1,17 @@
 #include "app/features/settings/personal_data_screen.h"
 
 #include "app/core/design/components/c_switch.h"
-#include "app/core/design/drawer_scaffold.h"
 #include "app/core/design/radial_glow.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/settings/personal_data_state.h"
+#include "app/features/settings/settings_page_frame.h"
 #include "app/features/settings/settings_style.h"
 #include "app/l10n/app_localizations.h"
-#include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/common_functions.h"
-#include "app/widgets/common_styles.h"
 #include "app/widgets/modals/base_dialog.h"
-#include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -25,7 +22,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +43,13 @@ QFrame* personalDataRule(const SettingsStyle& s)
 // The deletion row: a tap anywhere on it asks for confirmation.
 class PersonalDataDeletionRow final : public QAbstractButton {
 public:
-    using QAbstractButton::QAbstractButton;
+    PersonalDataDeletionRow()
+    {
+        // A button's own policy would hold the row to its unwrapped width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { }
@@ -61,18 +63,6 @@ PersonalDataScreen::PersonalDataScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("PersonalDataScreen"));
     const SettingsStyle s = SettingsStyle::current();
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(myAppBarChatWithOption([this] { m_scaffold->openEndDrawer(); },
-        [this] {
-            HapticFeedback::lightImpact();
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->pop();
-        },
-        personalDataTexts(this).personal_data(), body));
-
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(s.pagePadding, s.pagePadding, s.pagePadding, s.pagePadding * 2);
@@ -96,22 +86,7 @@ PersonalDataScreen::PersonalDataScreen(QWidget* parent)
     layout->addWidget(personalDataRule(s));
     layout->addWidget(buildDeletionRow());
     layout->addStretch(1);
-    auto* scroll = new QScrollArea(body);
-    setClearScrollContent(scroll, content);
-    column->addWidget(scroll, 1);
-
-    m_scaffold = new DrawerScaffold(
-        body,
-        [this]() -> QWidget* {
-            const Navigator* navigator = Navigator::of(this);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scaffold);
+    m_scaffold = settingsPageFrame(this, texts.personal_data(), content);
 
     connect(m_state, &PersonalDataState::changed, this, &PersonalDataScreen::refresh);
     refresh();
