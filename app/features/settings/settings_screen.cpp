@@ -55,6 +55,10 @@ public:
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
+        // A button's own policy would hold the row to its unwrapped width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 14, 0, 14);
         row->setSpacing(14);
@@ -113,6 +117,37 @@ public:
         text->setObjectName(QStringLiteral("cardTitle"));
         row->addWidget(text, 1);
     }
+};
+
+// A card of rows in the theme's card colour with a thin rim. Laid out by its own layout, so its
+// rows wrap their subtitles to the list's width.
+class SettingsCard final : public QWidget {
+public:
+    SettingsCard(QWidget* rows, const SettingsStyle& style, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_fill(style.cardFill)
+        , m_rim(style.cardRim)
+        , m_radius(style.cardRadius)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(style.cardPadding, style.cardPadding, style.cardPadding, 4);
+        layout->addWidget(rows);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_rim, 1));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_rim;
+    double m_radius;
 };
 
 struct SettingsRowSpec {
@@ -245,9 +280,9 @@ void SettingsScreen::buildCards()
             });
             rowLayout->addWidget(row);
         }
-        QWidget* glass = TalvioTheme::glassCard(rows, QMargins(s.cardPadding, s.cardPadding, s.cardPadding, 4));
-        glass->setObjectName(card.title);
-        column->addWidget(glass);
+        auto* box = new SettingsCard(rows, s);
+        box->setObjectName(card.title);
+        column->addWidget(box);
     }
     column->addStretch(1);
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;

@@ -14,6 +14,9 @@ struct SettingsStyle {
     TextStyle title;
     QColor headerIcon;
     int cardPadding;
+    QColor cardFill;
+    QColor cardRim;
+    double cardRadius;
     int tileSize;
     double tileRadius;
     double tileTint;
