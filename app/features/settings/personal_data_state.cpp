@@ -69,7 +69,8 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> PersonalDataState::loadU
         UserApiService users;
         const ApiResponse<Json> reply = co_await users.getUserProfile(ids->token, ids->userId);
         if (reply.success() && reply.data())
-            co_return std::pair { personalDataProfileText(*reply.data(), "first_name"), personalDataProfileText(*reply.data(), "last_name") };
+            co_return std::pair { personalDataProfileText(*reply.data(), "first_name"),
+                personalDataProfileText(*reply.data(), "last_name") };
         personalDataLog(QStringLiteral("Profile not loaded, using the stored name: ")
             + reply.error().value_or(QStringLiteral("Unknown error")));
         co_return splitName(Preferences::instance().getName().value_or(QString()));

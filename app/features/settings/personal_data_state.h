@@ -23,7 +23,7 @@ public:
 
     explicit PersonalDataState(QObject* parent = nullptr);
 
-    // First and last name: the backend's, else the stored name split at its first single space;
+    // First and last name: the backend's, else the stored name's first word and the rest;
     // none without a signed-in user or when reading fails.
     QCoro::Task<std::optional<std::pair<QString, QString>>> loadUserName();
     // The stored name's first word and the rest ("" for each that is missing).
