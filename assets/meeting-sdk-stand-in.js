@@ -122,9 +122,10 @@ var ChimeSDK = (function () {
       : attendeeId === this.configuration.credentials.attendeeId ? this.configuration.credentials.externalUserId : attendeeId;
     this.presenceCallbacks.forEach(function (callback) { callback(attendeeId, present, externalUserId, false); });
     if (attendeeId === controls.partnerAttendeeId) {
-<<<<<<< HEAD
+      this.partnerPresent = present;
+      if (present && this.configuration.partner.plays) this.partnerPlays();
       if (present) {
-        this.showTile(2, false, attendeeId, generatedStream('Partner', 200));
+        this.showTile(2, false, attendeeId, generatedStream(this.configuration.partner.name || 'Partner', 200));
         this.speak(attendeeId);
       } else {
         this.silence();
@@ -132,14 +133,6 @@ var ChimeSDK = (function () {
           delete this.tiles[2];
           this.notify('videoTileWasRemoved', 2);
         }
-=======
-      this.partnerPresent = present;
-      if (present && this.configuration.partner.plays) this.partnerPlays();
-      if (present) this.showTile(2, false, attendeeId, generatedStream(this.configuration.partner.name || 'Partner', 200));
-      else if (this.tiles[2]) {
-        delete this.tiles[2];
-        this.notify('videoTileWasRemoved', 2);
->>>>>>> issue-53
       }
     }
   };
@@ -288,13 +281,8 @@ var ChimeSDK = (function () {
         return;
       }
       self.notify('audioVideoDidStart');
-<<<<<<< HEAD
       self.presence(self.configuration.credentials.attendeeId, true);
-      if (controls.partnerDelayMs >= 0) {
-=======
-      self.presenceCallbacks.forEach(function (callback) { callback(self.configuration.credentials.attendeeId, true); });
       if (controls.partnerDelayMs >= 0 && self.configuration.partner.plays !== 'noShow') {
->>>>>>> issue-53
         setTimeout(function () { if (self.started) self.presence(controls.partnerAttendeeId, true); }, controls.partnerDelayMs);
       }
     }, 200);

@@ -10,26 +10,22 @@
 #include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
-<<<<<<< HEAD
-#include "app/features/history/match_history_screen.h"
-=======
 #include "app/features/connect/matchmaking_waiting_screen.h"
->>>>>>> issue-53
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
+#include "app/features/history/match_history_screen.h"
 #include "app/features/insights/memory_graph_screen.h"
 #include "app/features/insights/session_graph_screen.h"
 #include "app/features/navigation/side_navigation_screen.h"
-#include "app/features/notifications/notification_settings_screen.h"
-#include "app/features/social/inbox/party_invites_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/features/results/call_results_by_hand.h"
+#include "app/features/settings/settings_screen.h"
+#include "app/features/settings/support_and_feedback_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/shell_routes.h"
 #include "app/features/social/conversation_by_hand.h"
+#include "app/features/social/inbox/party_invites_screen.h"
 #include "app/services/connect/matchmaking_requeue.h"
-#include "app/settings/settings_screen.h"
-#include "app/settings/support_and_feedback_screen.h"
 #include "app/utils/url_path_segments.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
 
@@ -127,9 +123,6 @@ QWidget* generate(const RouteSettings& settings)
         return ConversationByHand::open(uri);
     if (path == QLatin1String(InCallFeaturesByHand::kPath))
         return InCallFeaturesByHand::open(uri);
-    // Until the settings list that opens it is built.
-    if (path == QLatin1String("/dev/notification-settings") && EnvConfig::isDevelopment())
-        return new NotificationSettingsScreen;
     // Until the Me tab that opens it is built.
     if (path == QLatin1String("/dev/party-invites") && EnvConfig::isDevelopment())
         return new PartyInvitesScreen;

@@ -1,0 +1,168 @@
+#include "app/features/settings/personal_data_state.h"
+
+#include "app/core/session/user_session.h"
+#include "app/platform/auth_client_plugin.h"
+#include "app/platform/auth_exception.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/api/user_api_service.h"
+#include "app/services/coins/coins_service.h"
+#include "app/services/storage_service.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/preferences.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+void personalDataLog(const QString& message)
+{
+    qDebug().noquote() << "[PersonalData]" << message;
+}
+
+QString personalDataProfileText(const Json& profile, const char* key)
+{
+    if (!profile.is_object() || !profile.contains(key) || profile[key].is_null())
+        return {};
+    const Json& value = profile[key];
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+struct SignedInIds {
+    QString token;
+    QString userId;
+};
+
+QCoro::Task<std::optional<SignedInIds>> personalDataSession()
+{
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    const std::optional<QString> token = co_await UserSession::instance().token();
+    if (!userId || userId->isEmpty() || !token || token->isEmpty())
+        co_return std::nullopt;
+    co_return SignedInIds { *token, *userId };
+}
+
+} // namespace
+
+PersonalDataState::PersonalDataState(QObject* parent)
+    : QObject(parent)
+    , m_dataCollectionEnabled(Preferences::instance().getBool(QString::fromLatin1(kDataCollectionKey)).value_or(true))
+    , m_dataSharingEnabled(Preferences::instance().getBool(QString::fromLatin1(kDataSharingKey)).value_or(true))
+{
+}
+
+std::pair<QString, QString> PersonalDataState::splitName(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    QStringList parts = name.split(QLatin1Char(' '));
+    const QString first = parts.takeFirst();
+    return { first, parts.join(QLatin1Char(' ')) };
+}
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> PersonalDataState::loadUserName()
+{
+    try {
+        const std::optional<SignedInIds> ids = co_await personalDataSession();
+        if (!ids)
+            co_return std::nullopt;
+        UserApiService users;
+        const ApiResponse<Json> reply = co_await users.getUserProfile(ids->token, ids->userId);
+        if (reply.success() && reply.data())
+            co_return std::pair { personalDataProfileText(*reply.data(), "first_name"),
+                personalDataProfileText(*reply.data(), "last_name") };
+        personalDataLog(QStringLiteral("Profile not loaded, using the stored name: ")
+            + reply.error().value_or(QStringLiteral("Unknown error")));
+        co_return splitName(Preferences::instance().getName().value_or(QString()));
+    } catch (...) {
+        personalDataLog(QStringLiteral("Loading the name failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<PersonalDataState::NameUpdate> PersonalDataState::updateUserName(QString firstName, QString lastName)
+{
+    const QString first = firstName.trimmed();
+    const QString last = lastName.trimmed();
+    if (first.isEmpty())
+        co_return NameUpdate::emptyFirstName;
+    QPointer<PersonalDataState> self(this);
+    m_isUpdating = true;
+    emit changed();
+    NameUpdate outcome = NameUpdate::failed;
+    try {
+        const std::optional<SignedInIds> ids = co_await personalDataSession();
+        if (!ids) {
+            outcome = NameUpdate::noSession;
+        } else {
+            UserApiService users;
+            const Json changes = { { "first_name", first.toStdString() }, { "last_name", last.toStdString() } };
+            const ApiResponse<Json> reply = co_await users.updateUserProfile(ids->token, changes, ids->userId);
+            if (reply.success()) {
+                Preferences::instance().saveName(last.isEmpty() ? first : first + QLatin1Char(' ') + last);
+                outcome = NameUpdate::updated;
+            } else {
+                personalDataLog(
+                    QStringLiteral("Name update refused: ") + reply.error().value_or(QStringLiteral("Unknown error")));
+            }
+        }
+    } catch (...) {
+        // A raised update is a failed one: the local name stays as it was.
+        personalDataLog(QStringLiteral("Name update failed: ") + exceptionText(std::current_exception()));
+        outcome = NameUpdate::failed;
+    }
+    if (self) {
+        m_isUpdating = false;
+        emit changed();
+    }
+    co_return outcome;
+}
+
+void PersonalDataState::setDataCollectionEnabled(bool enabled)
+{
+    m_dataCollectionEnabled = enabled;
+    Preferences::instance().setBool(QString::fromLatin1(kDataCollectionKey), enabled);
+    emit changed();
+}
+
+void PersonalDataState::setDataSharingEnabled(bool enabled)
+{
+    m_dataSharingEnabled = enabled;
+    Preferences::instance().setBool(QString::fromLatin1(kDataSharingKey), enabled);
+    emit changed();
+}
+
+QCoro::Task<std::optional<QString>> PersonalDataState::deleteUserAccount()
+{
+    try {
+        AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("deleteUser"));
+        co_await client.deleteUser();
+    } catch (const AuthException& e) {
+        personalDataLog(QStringLiteral("Deleting the account failed: ") + e.message());
+        co_return e.message();
+    } catch (...) {
+        const QString error = exceptionText(std::current_exception());
+        personalDataLog(QStringLiteral("Deleting the account failed: ") + error);
+        co_return error;
+    }
+    // The wallet hears the session end and forgets the balance and its cache.
+    CoinsService::instance();
+    try {
+        co_await UserSession::instance().signOut();
+    } catch (...) {
+        personalDataLog(QStringLiteral("Ending the session failed: ") + exceptionText(std::current_exception()));
+    }
+    Preferences& preferences = Preferences::instance();
+    preferences.saveLoginStatus(false);
+    preferences.saveInTakeStatus(false);
+    preferences.remove(QString::fromLatin1(kDataCollectionKey));
+    preferences.remove(QString::fromLatin1(kDataSharingKey));
+    try {
+        StorageService::instance().remove(QStringLiteral("isUserLoggedIn"));
+        StorageService::instance().remove(QStringLiteral("userName"));
+    } catch (...) {
+        personalDataLog(
+            QStringLiteral("Clearing the stored copies failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}

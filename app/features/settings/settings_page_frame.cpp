@@ -1,0 +1,51 @@
+#include "app/features/settings/settings_page_frame.h"
+
+#include "app/core/design/drawer_scaffold.h"
+#include "app/core/navigation/app_navigator.h"
+#include "app/core/navigation/navigator.h"
+#include "app/widgets/clear_scroll_area.h"
+#include "app/widgets/common_styles.h"
+#include "packages/core/haptics/haptic_feedback.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+DrawerScaffold* settingsPageFrame(QWidget* page, const QString& title, QWidget* content)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto scaffold = std::make_shared<QPointer<DrawerScaffold>>();
+    column->addWidget(myAppBarChatWithOption(
+        [scaffold] {
+            if (*scaffold)
+                (*scaffold)->openEndDrawer();
+        },
+        [page] {
+            HapticFeedback::lightImpact();
+            if (Navigator* navigator = Navigator::of(page))
+                navigator->pop();
+        },
+        title, body));
+    auto* scroll = new QScrollArea(body);
+    setClearScrollContent(scroll, content);
+    column->addWidget(scroll, 1);
+    *scaffold = new DrawerScaffold(
+        body,
+        [page]() -> QWidget* {
+            // The side menu comes from the app's route table.
+            const Navigator* navigator = Navigator::of(page);
+            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
+                                      : nullptr;
+            return menu ? menu : new QWidget;
+        },
+        page);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(*scaffold);
+    return *scaffold;
+}

@@ -1,0 +1,284 @@
+#include "app/config/env_config.h"
+#include "app/core/design/components/c_switch.h"
+#include "app/core/session/user_session.h"
+#include "app/features/auth/unified_auth_screen.h"
+#include "app/features/settings/personal_data_screen.h"
+#include "app/features/settings/personal_data_state.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/coins/coins_service.h"
+#include "app/services/storage_service.h"
+#include "app/utils/preferences.h"
+#include "host/plugins/cognito_auth_client.h"
+#include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/overlay_layer.h"
+#include "packages/design_system/molecules/feedback/toast_widget.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_url_launcher.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/account_area.h"
+#include "tools/fake-backend/cognito_area.h"
+
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+const QString kEmail = QStringLiteral("leaving@talvio.app");
+const QString kPassword = QStringLiteral("Password1!");
+
+// A signed-in user of the fake backend, through the real user-pool client, and the personal
+// data page pushed over the root's home.
+struct PersonalDataRig {
+    ApiTestFixture f;
+    FakeBackend backend;
+    CognitoAuthClient* client = nullptr;
+    std::unique_ptr<RootNavigator> root;
+    QPointer<PersonalDataScreen> screen;
+    QString userId;
+
+    PersonalDataRig()
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        StorageService::instance().init();
+        FakeUrlLauncher::install();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        client = new CognitoAuthClient;
+        client->configure(pool().clientConfiguration(probe.serverPort()));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
+        pool().addAccount(kEmail, kPassword);
+        TaskTest::waitForTask(client->signIn(kEmail, kPassword));
+        userId = TaskTest::waitForTask(UserSession::instance().userId()).value_or(QString());
+    }
+    ~PersonalDataRig()
+    {
+        root.reset();
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+
+    CognitoArea& pool() { return backend.area<CognitoArea>(); }
+    Json& profile() { return backend.area<AccountArea>().profileOf(userId, kEmail); }
+
+    PersonalDataScreen* open()
+    {
+        root = std::make_unique<RootNavigator>();
+        root->navigator.show();
+        screen = new PersonalDataScreen;
+        root->navigator.push(screen);
+        return screen;
+    }
+    bool nameRequested() { return !backend.server().requestsTo(QStringLiteral("/getUserInfo")).isEmpty(); }
+    QStringList toasts() const
+    {
+        QStringList texts;
+        for (const ToastWidget* toast : OverlayLayer::of(&root->navigator)->entries<ToastWidget>())
+            texts << toast->type().name() + QStringLiteral(": ") + toast->message();
+        return texts;
+    }
+    void tapDelete(const QString& answer)
+    {
+        WidgetTest::click(WidgetTest::find(screen, "deleteAccount"));
+        QVERIFY(WidgetTest::waitFor([&] { return WidgetTest::findByText(&root->navigator, answer) != nullptr; }));
+        WidgetTest::click(WidgetTest::findByText(&root->navigator, answer));
+    }
+};
+
+} // namespace
+
+class TestPersonalData : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The name comes from the backend; when the backend cannot give it, from the stored name,
+    // its first word as the first name and the rest as the last.
+    void nameLoadsFromTheBackendElseTheStoredName_data()
+    {
+        QTest::addColumn<bool>("backendAnswers");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("backend") << true << "Old Name"
+                                 << "Ada"
+                                 << "Lovelace";
+        QTest::newRow("stored, one word") << false << "Ada"
+                                          << "Ada"
+                                          << "";
+        QTest::newRow("stored, three words") << false << "Ada Lovelace King"
+                                             << "Ada"
+                                             << "Lovelace King";
+        QTest::newRow("nothing stored") << false << ""
+                                        << ""
+                                        << "";
+    }
+    void nameLoadsFromTheBackendElseTheStoredName()
+    {
+        QFETCH(bool, backendAnswers);
+        QFETCH(QString, storedName);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        PersonalDataRig rig;
+        rig.profile()["first_name"] = "Ada";
+        rig.profile()["last_name"] = "Lovelace";
+        if (!backendAnswers)
+            rig.backend.server().on("GET", "/getUserInfo", FakeResponse::json({ { "error", "unavailable" } }, 503));
+        Preferences::instance().saveName(storedName);
+        PersonalDataScreen* screen = rig.open();
+        QVERIFY(WidgetTest::waitFor([&] { return rig.nameRequested(); }));
+        QVERIFY(WidgetTest::waitFor([&] { return screen->firstNameField()->text() == first; }));
+        QCOMPARE(screen->lastNameField()->text(), last);
+        QCOMPARE(
+            rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).first().queryValue("user_id"), rig.userId);
+    }
+
+    // "Update Name" sends the trimmed names, and only a name the backend took is stored here (an
+    // empty last name leaves no trailing blank); a blank first name sends nothing.
+    void updatingTheName_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("both names") << "  Grace "
+                                    << " Hopper " << 200 << "Grace Hopper"
+                                    << "success: Name updated successfully!";
+        QTest::newRow("no last name") << "Grace"
+                                      << "  " << 200 << "Grace"
+                                      << "success: Name updated successfully!";
+        QTest::newRow("refused") << "Grace"
+                                 << "Hopper" << 500 << "Old Name"
+                                 << "error: Failed to update name. Please try again.";
+        QTest::newRow("blank first name") << "   "
+                                          << "Hopper" << 0 << "Old Name"
+                                          << "warning: First name cannot be empty";
+    }
+    void updatingTheName()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(int, status);
+        QFETCH(QString, stored);
+        QFETCH(QString, toast);
+        PersonalDataRig rig;
+        Preferences::instance().saveName(QStringLiteral("Old Name"));
+        if (status != 200)
+            rig.backend.server().on("PATCH", "/updateUserInfo", FakeResponse::json({ { "error", "no" } }, 500));
+        PersonalDataScreen* screen = rig.open();
+        QVERIFY(WidgetTest::waitFor([&] { return rig.nameRequested(); }));
+        QTest::qWait(20);
+        screen->firstNameField()->setText(first);
+        screen->lastNameField()->setText(last);
+        WidgetTest::click(screen->updateButton());
+        QVERIFY(WidgetTest::waitFor([&] { return !rig.toasts().isEmpty(); }));
+        QCOMPARE(rig.toasts(), QStringList { toast });
+        QVERIFY(!screen->state()->isUpdating());
+        QVERIFY(!screen->updateButton()->isLoading());
+        QCOMPARE(Preferences::instance().getName().value_or(QString()), stored);
+        const auto sent = rig.backend.server().requestsTo(QStringLiteral("/updateUserInfo"), "PATCH");
+        QCOMPARE(sent.size(), status == 0 ? 0 : 1);
+        if (!sent.isEmpty()) {
+            const Json expected = { { "user_id", rig.userId.toStdString() },
+                { "first_name", first.trimmed().toStdString() }, { "last_name", last.trimmed().toStdString() } };
+            QVERIFY2(sent.first().json() == expected, sent.first().body.constData());
+        }
+        if (status == 200)
+            QCOMPARE(QString::fromStdString(rig.profile()["first_name"].get<std::string>()), first.trimmed());
+    }
+
+    // The two switches are remembered on this device across openings of the page.
+    void dataSwitchesAreRemembered()
+    {
+        PersonalDataRig rig;
+        PersonalDataScreen* screen = rig.open();
+        QVERIFY(screen->dataCollectionSwitch()->value());
+        QVERIFY(screen->dataSharingSwitch()->value());
+        WidgetTest::click(screen->dataSharingSwitch());
+        QVERIFY(!screen->dataSharingSwitch()->value());
+        rig.root->navigator.pop();
+        QVERIFY(WidgetTest::waitFor([&] { return rig.screen.isNull(); }));
+        screen = rig.open();
+        QVERIFY(screen->dataCollectionSwitch()->value());
+        QVERIFY(!screen->dataSharingSwitch()->value());
+        QCOMPARE(Preferences::instance().getBool(PersonalDataState::kDataSharingKey), std::optional<bool>(false));
+    }
+
+    // "Yes" deletes the account at the sign-in service, leaves nothing of the user on this
+    // device and the sign-in screen as the only page; "No" does nothing.
+    void deletionClearsEverythingAndLeavesOnlySignIn()
+    {
+        PersonalDataRig rig;
+        Preferences& prefs = Preferences::instance();
+        prefs.saveName(QStringLiteral("Ada Lovelace"));
+        prefs.saveEmail(kEmail);
+        prefs.saveLoginStatus(true);
+        prefs.saveInTakeStatus(true);
+        prefs.saveActiveSession(QStringLiteral("{\"id\":\"s-1\"}"));
+        prefs.setString(QString::fromLatin1(CoinsService::kCacheKey), QStringLiteral("{\"balance\":40}"));
+        StorageService::instance().setBool(QStringLiteral("isUserLoggedIn"), true);
+        StorageService::instance().setString(QStringLiteral("userName"), QStringLiteral("Ada"));
+        PersonalDataScreen* screen = rig.open();
+        WidgetTest::click(screen->dataCollectionSwitch());
+
+        rig.tapDelete(QStringLiteral("No"));
+        QVERIFY(WidgetTest::waitFor([&] { return rig.root->navigator.currentScreen() == screen; }));
+        QVERIFY(rig.pool().hasAccount(kEmail));
+
+        rig.tapDelete(QStringLiteral("Yes"));
+        QVERIFY(WidgetTest::waitFor([&] { return rig.root->navigator.depth() == 1; }));
+        QVERIFY(qobject_cast<UnifiedAuthScreen*>(rig.root->navigator.currentScreen()));
+        QVERIFY(!rig.pool().hasAccount(kEmail));
+        QVERIFY(!UserSession::instance().heldToken());
+        QVERIFY(TaskTest::waitForTask(UserSession::instance().token()).value_or(QString()).isEmpty());
+        for (const char* key : { "user_name", "user_email", "user_id", "active_session", "coins_balance_cache",
+                 PersonalDataState::kDataCollectionKey, PersonalDataState::kDataSharingKey })
+            QVERIFY2(!prefs.getString(QString::fromLatin1(key)).value_or(QString()).size(), key);
+        QCOMPARE(prefs.getBool(QStringLiteral("login_status")), std::optional<bool>(false));
+        QCOMPARE(prefs.getBool(QStringLiteral("In_take_status")), std::optional<bool>(false));
+        QVERIFY(!StorageService::instance().getBool(QStringLiteral("isUserLoggedIn")));
+        QVERIFY(!StorageService::instance().getString(QStringLiteral("userName")));
+        QCOMPARE(CoinsService::instance().coins(), 0.0);
+
+        // The account is gone at the next sign-in.
+        QVERIFY(!TaskTest::failureText(rig.client->signIn(kEmail, kPassword)).isEmpty());
+    }
+
+    // A deletion that fails, for whatever reason, closes the loading dialog, says why and
+    // changes nothing here.
+    void failedDeletionChangesNothing_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("signed out at the sign-in service") << true;
+        QTest::newRow("no sign-in client") << false;
+    }
+    void failedDeletionChangesNothing()
+    {
+        QFETCH(bool, signedOut);
+        PersonalDataRig rig;
+        Preferences::instance().saveName(QStringLiteral("Ada Lovelace"));
+        Preferences::instance().saveLoginStatus(true);
+        PersonalDataScreen* screen = rig.open();
+        if (signedOut)
+            TaskTest::waitForTask(rig.client->signOut());
+        else
+            PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
+        rig.tapDelete(QStringLiteral("Yes"));
+        QVERIFY(WidgetTest::waitFor([&] { return !rig.toasts().isEmpty(); }));
+        QCOMPARE(rig.toasts().size(), 1);
+        QVERIFY2(rig.toasts().first().startsWith(QStringLiteral("error: ")), qPrintable(rig.toasts().first()));
+        QVERIFY(rig.toasts().first().size() > 7);
+        QCOMPARE(rig.root->navigator.currentScreen(), screen);
+        QCOMPARE(rig.root->navigator.depth(), 2);
+        QVERIFY(rig.pool().hasAccount(kEmail));
+        QCOMPARE(Preferences::instance().getName(), std::optional<QString>("Ada Lovelace"));
+        QCOMPARE(Preferences::instance().getBool(QStringLiteral("login_status")), std::optional<bool>(true));
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestPersonalData)
+#include "tst_personal_data.moc"

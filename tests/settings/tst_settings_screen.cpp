@@ -1,0 +1,201 @@
+#include "app/config/build_environment.h"
+#include "app/core/design/components/c_snack_bar_view.h"
+#include "app/core/session/user_session.h"
+#include "app/features/settings/settings_screen.h"
+#include "packages/design_system/foundation/animation_controller.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_url_launcher.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/widget_test_helpers.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+const QString kPortalPath = QStringLiteral("/stripe/create-portal-session");
+
+// The settings list pushed over the root's home, on screen.
+struct OpenSettings {
+    RootNavigator root;
+    SettingsScreen* screen = new SettingsScreen;
+
+    OpenSettings()
+    {
+        root.navigator.show();
+        root.navigator.push(screen);
+    }
+    QAbstractButton* row(const QString& settingItem) const
+    {
+        return WidgetTest::find<QAbstractButton>(screen, settingItem);
+    }
+    QStringList snackBars() const
+    {
+        QStringList texts;
+        for (CSnackBarView* bar : root.navigator.findChildren<CSnackBarView*>())
+            texts << bar->message();
+        return texts;
+    }
+};
+
+void signInForSettings()
+{
+    UserSession::instance().saveUserId(QStringLiteral("user-settings-1"));
+    TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(600)));
+}
+
+} // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every row tracks where it leads, then pushes that page over the list.
+    void rowsTrackThenOpenTheirPage_data()
+    {
+        QTest::addColumn<QString>("settingItem");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("response pace") << "response_pace"
+                                       << "ResponsePaceSettingsScreen";
+        QTest::newRow("credits wallet") << "credits_wallet"
+                                        << "CreditsWalletScreen";
+        QTest::newRow("personal data") << "personal_data"
+                                       << "PersonalDataScreen";
+        QTest::newRow("language") << "language_preferences"
+                                  << "ModernLanguagePickerScreen";
+        QTest::newRow("notifications") << "notifications"
+                                       << "NotificationSettingsScreen";
+        QTest::newRow("developer options") << "developer_options"
+                                           << "DeveloperOptionsScreen";
+    }
+    void rowsTrackThenOpenTheirPage()
+    {
+        QFETCH(QString, settingItem);
+        QFETCH(QString, destination);
+        if (settingItem == QLatin1String("developer_options") && !BuildEnvironment::isTestFlight())
+            QSKIP("a release build has no developer options");
+        ApiTestFixture f;
+        signInForSettings();
+        OpenSettings open;
+        QVERIFY(WidgetTest::waitFor([&] { return open.row(settingItem) != nullptr; }));
+        f.events.take();
+        QWidget* list = open.root.navigator.currentScreen();
+        WidgetTest::click(open.row(settingItem));
+        const auto events = f.events.take(QStringLiteral("settings_navigation"));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties,
+            (QVariantMap { { "setting_item", settingItem }, { "destination_screen", destination },
+                { "source", "settings_screen" } }));
+        QWidget* top = open.root.navigator.currentScreen();
+        QVERIFY(top != list);
+        QCOMPARE(QString::fromLatin1(top->metaObject()->className()), destination);
+        QCOMPARE(open.root.navigator.depth(), 3);
+    }
+
+    // The cards stand in their order; the Developer card is absent on the first frame and comes
+    // with the build check's answer (development builds only).
+    void developerCardComesAfterTheFirstFrame()
+    {
+        ApiTestFixture f;
+        auto* screen = new SettingsScreen;
+        QVERIFY(!screen->showsDeveloperSection());
+        QVERIFY(!WidgetTest::find(screen, "developer_options"));
+        OpenSettings open;
+        QVERIFY(WidgetTest::waitFor([&] { return open.screen->showsDeveloperSection(); }, 1000)
+            == BuildEnvironment::isTestFlight());
+        QCOMPARE(WidgetTest::find(open.screen, "developer_options") != nullptr, BuildEnvironment::isTestFlight());
+        QStringList cards;
+        for (const char* card : { "AI & Experience", "Account", "Preferences", "Developer" }) {
+            if (QWidget* widget = WidgetTest::find(open.screen, QString::fromLatin1(card)))
+                cards << QString::fromLatin1(card) + QLatin1Char('@') + QString::number(widget->y());
+        }
+        QCOMPARE(cards.size(), BuildEnvironment::isTestFlight() ? 4 : 3);
+        int lastY = -1;
+        for (const QString& card : cards) {
+            const int y = card.section(QLatin1Char('@'), 1).toInt();
+            QVERIFY2(y > lastY, qPrintable(card));
+            lastY = y;
+        }
+        // Only the first row of a card goes without the line above it.
+        const QStringList accountRows { "credits_wallet", "manage_subscription", "personal_data" };
+        for (const QString& item : accountRows)
+            QVERIFY(open.row(item));
+        QVERIFY(open.row("credits_wallet")->y() < open.row("manage_subscription")->y());
+        delete screen;
+    }
+
+    // The list fades in and rises from 12 % of its height below its place over 400 ms, once
+    // the first frame is up.
+    void entryFadesAndSlidesIn()
+    {
+        ApiTestFixture f;
+        OpenSettings open;
+        QCOMPARE(open.screen->entryController()->value(), 0.0);
+        auto* list = WidgetTest::find<QScrollArea>(open.screen, "settingsList");
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(list->graphicsEffect());
+        QVERIFY(fade);
+        QCOMPARE(fade->opacity(), 0.0);
+        QVERIFY(WidgetTest::waitFor([&] { return open.screen->entryController()->isAnimating(); }, 1000));
+        const int start = open.screen->entryOffset();
+        QVERIFY2(start > 0, qPrintable(QString::number(start)));
+        f.clock.advance(200);
+        QVERIFY(open.screen->entryOffset() < start);
+        QVERIFY(fade->opacity() > 0.5 && fade->opacity() < 1.0);
+        f.clock.advance(200);
+        QCOMPARE(open.screen->entryOffset(), 0);
+        QCOMPARE(fade->opacity(), 1.0);
+        QCOMPARE(list->y(), 0);
+    }
+
+    // "Manage Subscription" tracks its event, then opens the billing portal in the browser; a
+    // portal that cannot be opened says so.
+    void manageSubscriptionOpensTheBillingPortal_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("browserOpens");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << 200 << true << true;
+        QTest::newRow("backend refuses") << 500 << true << false;
+        QTest::newRow("browser refuses") << 200 << false << false;
+    }
+    void manageSubscriptionOpensTheBillingPortal()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, browserOpens);
+        QFETCH(bool, opened);
+        ApiTestFixture f;
+        signInForSettings();
+        FakeUrlLauncher* browser = FakeUrlLauncher::install();
+        browser->opens = browserOpens;
+        const QString portal = QStringLiteral("https://billing.example.com/session/p-1");
+        f.server.on("POST", kPortalPath,
+            status == 200 ? FakeResponse::json({ { "url", portal.toStdString() } })
+                          : FakeResponse::json({ { "error", "portal unavailable" } }, status));
+        OpenSettings open;
+        f.events.take();
+        WidgetTest::click(open.row("manage_subscription"));
+        const auto events = f.events.take(QStringLiteral("settings_navigation"));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().properties,
+            (QVariantMap { { "setting_item", "manage_subscription" },
+                { "destination_screen", "PlatformSubscriptionManagement" }, { "source", "settings_screen" } }));
+        QVERIFY(WidgetTest::waitFor([&] { return !f.server.requestsTo(kPortalPath).isEmpty(); }));
+        if (opened) {
+            QVERIFY(WidgetTest::waitFor([&] { return !browser->launched.isEmpty(); }));
+            QCOMPARE(browser->launched, QList<QUrl> { QUrl(portal) });
+            QVERIFY(open.snackBars().isEmpty());
+        } else {
+            QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
+            QCOMPARE(open.snackBars(), QStringList { "Unable to open subscription management" });
+        }
+        QCOMPARE(open.root.navigator.currentScreen(), open.screen);
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
