@@ -170,6 +170,17 @@ public:
     }
 };
 
+// A signed-in user with the test camera, for the tab itself.
+FakeCamera* signedInWithCamera(ApiTestFixture& f)
+{
+    PartyRig::signIn(PartyRig::jwt(), QString::fromLatin1(PartyRig::kMe));
+    f.server.on("GET", "/profile/onboarding-signals", FakeResponse::json(Json::object()));
+    auto owned = std::make_unique<FakeCamera>();
+    FakeCamera* fake = owned.get();
+    PluginRegistry::instance().registerPlugin(std::move(owned));
+    return fake;
+}
+
 } // namespace
 
 class TestConnectHome : public QObject {
@@ -657,11 +668,7 @@ private slots:
     void tabHoldsTheCameraOnlyWhileSeen()
     {
         ApiTestFixture f;
-        PartyRig::signIn(PartyRig::jwt(), QString::fromLatin1(PartyRig::kMe));
-        f.server.on("GET", "/profile/onboarding-signals", FakeResponse::json(Json::object()));
-        auto owned = std::make_unique<FakeCamera>();
-        FakeCamera* fake = owned.get();
-        PluginRegistry::instance().registerPlugin(std::move(owned));
+        FakeCamera* fake = signedInWithCamera(f);
         RootNavigator root;
         auto* holder = new QWidget;
         auto* tab = new ConnectHomeScreenV2(true, holder);
@@ -698,11 +705,7 @@ private slots:
     void flagClearedStartsTheCamera()
     {
         ApiTestFixture f;
-        PartyRig::signIn(PartyRig::jwt(), QString::fromLatin1(PartyRig::kMe));
-        f.server.on("GET", "/profile/onboarding-signals", FakeResponse::json(Json::object()));
-        auto owned = std::make_unique<FakeCamera>();
-        FakeCamera* fake = owned.get();
-        PluginRegistry::instance().registerPlugin(std::move(owned));
+        FakeCamera* fake = signedInWithCamera(f);
         setVideoChatFlowActive(true);
         RootNavigator root;
         auto* tab = new ConnectHomeScreenV2(false);
