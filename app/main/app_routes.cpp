@@ -9,12 +9,14 @@
 #include "app/features/call/coach/coach_by_hand.h"
 #include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/coins/payment_result_screen.h"
+#include "app/features/connect/home/connect_home_routes.h"
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
 #include "app/features/history/match_history_screen.h"
 #include "app/features/insights/memory_graph_screen.h"
+#include "app/features/intake/intake_wizard.h"
 #include "app/features/insights/session_graph_screen.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
@@ -90,6 +92,12 @@ QHash<QString, Navigator::RouteFactory> named()
             } },
         { QString::fromLatin1(ShellRoutes::kMemoriesRoute), plain<MemoryGraphScreen>() },
         { QString::fromLatin1(AppNavigator::kLanguagePickerRoute), plain<ModernLanguagePickerScreen>() },
+        { QString::fromLatin1(ConnectHomeRoutes::kIntakeGateRoute),
+            [](const RouteSettings& settings) -> QWidget* {
+                const bool phase2 = settings.arguments.toInt() == 2;
+                return new IntakeWizard(phase2 ? IntakeOrigin::genderPreferenceGate : IntakeOrigin::connectGate,
+                    InTakeModelRequest {}, phase2 ? kPhase2Questions() : kPhase1Questions());
+            } },
         { QString::fromLatin1(AppNavigator::kUsernameChangeRoute),
             [](const RouteSettings& settings) -> QWidget* {
                 return new UsernameChangeScreen(settings.arguments.toString());

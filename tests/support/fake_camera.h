@@ -22,6 +22,9 @@ public:
     std::optional<QByteArray> picture = jpeg(QColor(0xC0, 0x80, 0x60));
     QString captureError; // non-empty: capture raises PlatformException with it
     bool captureHangs = false; // capture never ends, as a slow camera's
+    // This many starts give no answer until the camera is stopped or started again, as a camera
+    // that hangs; their answer then is false.
+    int hangingStarts = 0;
     int starts = 0;
     int stops = 0;
     int captures = 0;
@@ -40,6 +43,16 @@ public:
     QCoro::Task<bool> start() override
     {
         ++starts;
+        // One camera at a time, as QtMultimedia's: a new start replaces the last.
+        m_hangingStart.complete(QStringLiteral("replaced"));
+        m_frame = QImage();
+        if (hangingStarts > 0) {
+            --hangingStarts;
+            m_hangingStart = Completion();
+            const Completion hanging = m_hangingStart;
+            co_await hanging;
+            co_return false;
+        }
         if (!available)
             co_return false;
         m_frame = QImage(QSize(640, 480), QImage::Format_RGB32);
@@ -48,6 +61,8 @@ public:
         co_return true;
     }
     QImage previewFrame() const override { return m_frame; }
+    // Started and not stopped since.
+    bool isOpen() const { return !m_frame.isNull(); }
     QCoro::Task<std::optional<QByteArray>> capture() override
     {
         ++captures;
@@ -62,10 +77,12 @@ public:
     void stop() override
     {
         ++stops;
+        m_hangingStart.complete(QStringLiteral("stopped"));
         m_frame = QImage();
     }
 
 private:
     QImage m_frame;
     Completion m_hang;
+    Completion m_hangingStart;
 };

@@ -7,6 +7,7 @@
 #include "app/features/chat/chat_attachment_picker.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
+#include "app/features/connect/home/connect_home_screen_v2.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/sessions_drawer.h"
 #include "app/features/shell/shell_blob.h"
@@ -16,7 +17,6 @@
 #include "app/features/shell/shell_style.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
-#include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/profile/me_screen.h"
 #include "app/screens/results/reels_feed_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -82,6 +82,8 @@ ChatHomeWrapper::ChatHomeWrapper(
     // Logic.
     connect(m_state, &ChatHomeWrapperState::pageChanged, this, [this](int page, bool animated) {
         m_header->setCurrentPage(page);
+        if (auto* connectTab = qobject_cast<ConnectHomeScreenV2*>(m_pager->page(ChatHomeWrapperState::connectPage)))
+            connectTab->setActive(page == ChatHomeWrapperState::connectPage);
         if (m_pager->currentPage() == page && m_pager->position() == page)
             return;
         if (animated)
@@ -245,6 +247,10 @@ void ChatHomeWrapper::installKeyTargets()
             return false;
         Navigator::of(this)->pop();
         return true;
+    };
+    t.connectHandleKey = [this](int key) {
+        auto* connectTab = qobject_cast<ConnectHomeScreenV2*>(m_pager->page(ChatHomeWrapperState::connectPage));
+        return connectTab && connectTab->handleGlobalKey(key);
     };
     t.popTopRoute = [this] { return popTopRoute(); };
     t.openStandaloneInbox = [this] { appNavigator().push(this, new DMInboxScreen(m_state->contacts(), true)); };
