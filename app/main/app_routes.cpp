@@ -8,8 +8,10 @@
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/call/coach/coach_by_hand.h"
 #include "app/features/call/in_call/in_call_features_by_hand.h"
+#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
+#include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_by_hand.h"
 #include "app/features/insights/memory_graph_screen.h"
@@ -127,6 +129,12 @@ void install(Navigator& navigator)
 {
     navigator.setRoutes(named());
     navigator.setOnGenerateRoute(&generate);
+    // The native room sends the user back into matchmaking through the waiting screen.
+    VideoRoomScreenV2::setWaitingScreenFactory(
+        [](QString token, bool showPartnerNoShowMessage, MatchmakingService* service) -> QWidget* {
+            return new MatchmakingWaitingScreen(
+                { .token = std::move(token), .showRequeueMessage = showPartnerNoShowMessage }, service);
+        });
 }
 
 } // namespace AppRoutes

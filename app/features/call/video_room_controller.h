@@ -118,6 +118,8 @@ public:
     bool isJoiningChime() const { return m_isJoiningChime; }
     const std::optional<QString>& chimeError() const { return m_chimeError; }
     bool partnerLeft() const { return m_partnerLeft; }
+    // The partner's own "endCall" told of the departure: the attendee watch reports it no more.
+    void markPartnerLeft() { m_partnerLeft = true; }
     bool partnerJoined() const { return m_partnerJoined; }
     const std::optional<QString>& activeSpeakerId() const { return m_activeSpeakerId; }
     bool isOnline() const { return m_isOnline; }
