@@ -90,6 +90,13 @@ public:
     bool canShowExtensionModal() const;
     // The data of a received "extension" message.
     void handleExtensionMessage(const Json& data);
+    // What an "extension" message says; a value of another kind reads as absent (no type, not
+    // covering both).
+    struct ExtensionMessage {
+        std::optional<QString> extensionType;
+        bool coverBoth = false;
+    };
+    static ExtensionMessage readExtensionMessage(const Json& data);
 
     // ---- monitors (started by initializeChime) ----
 

@@ -179,8 +179,8 @@ private:
     void teardown();
     // The partner's name for the dialogs: partnerName in real mode, else mock entry 0.
     std::optional<QString> dialogPartnerName() const;
+    // Leaves the engine's meeting, then tells the backend without waiting.
     QCoro::Task<> leaveMeeting(const QString& logPrefix);
-    void notifyBackendLeave(const QString& logPrefix);
     QCoro::Task<> endBackendSession();
     // The ending once the guard is held; a requeue that already left the meeting skips leaving.
     QCoro::Task<> finishEnding(SessionEndReason reason, bool meetingAlreadyLeft);

@@ -85,16 +85,16 @@ void VideoRoomScreenV2::setWaitingScreenFactory(WaitingScreenFactory factory)
 
 QCoro::Task<> VideoRoomScreenV2::leaveMeeting(const QString& logPrefix)
 {
-    const QPointer<ChimeService> engine = m_controller->chimeService();
-    if (!engine)
-        co_return;
-    co_await engine->leaveRoom();
-    roomEndingLog(logPrefix + QStringLiteral(" VideoRoomV2: Left Chime room successfully"));
-}
-
-void VideoRoomScreenV2::notifyBackendLeave(const QString& logPrefix)
-{
-    roomNotifyBackendLeave(logPrefix, m_args.roomId.value_or(QString()), m_args.token.value_or(QString()));
+    QPointer<VideoRoomScreenV2> self(this);
+    const QString roomId = m_args.roomId.value_or(QString());
+    const QString token = m_args.token.value_or(QString());
+    if (const QPointer<ChimeService> engine = m_controller->chimeService()) {
+        co_await engine->leaveRoom();
+        roomEndingLog(logPrefix + QStringLiteral(" VideoRoomV2: Left Chime room successfully"));
+    }
+    // The backend hears of it alongside; nobody waits for its answer.
+    if (self)
+        roomNotifyBackendLeave(logPrefix, roomId, token);
 }
 
 QCoro::Task<> VideoRoomScreenV2::endBackendSession()
@@ -163,7 +163,6 @@ QCoro::Task<> VideoRoomScreenV2::finishEnding(SessionEndReason reason, bool meet
             co_await leaveMeeting(QStringLiteral("📞"));
             if (!self)
                 co_return;
-            notifyBackendLeave(QStringLiteral("📞"));
         }
         if (!m_args.isDMCall) {
             co_await endBackendSession();
@@ -271,7 +270,6 @@ QCoro::Task<> VideoRoomScreenV2::exitToHome()
         co_await leaveMeeting(QStringLiteral("📞"));
         if (!self)
             co_return;
-        notifyBackendLeave(QStringLiteral("📞"));
         if (!m_args.isDMCall) {
             co_await endBackendSession();
             if (!self)
@@ -345,7 +343,6 @@ QCoro::Task<> VideoRoomScreenV2::requeueForMatchmaking(bool showPartnerNoShowMes
         co_await leaveMeeting(QStringLiteral("🔄"));
         if (!self)
             co_return;
-        notifyBackendLeave(QStringLiteral("🔄"));
     }
     if (!stillShown(self))
         co_return;

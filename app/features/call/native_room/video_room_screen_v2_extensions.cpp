@@ -255,14 +255,7 @@ void VideoRoomScreenV2::handlePartnerExtended()
 
 void VideoRoomScreenV2::handleExtensionMessage(const Json& data)
 {
-    std::optional<QString> extensionType;
-    bool coverBoth = false;
-    if (data.is_object()) {
-        if (const auto type = data.find("extensionType"); type != data.end() && type->is_string())
-            extensionType = type->get<QString>();
-        if (const auto cover = data.find("coverBoth"); cover != data.end() && cover->is_boolean())
-            coverBoth = cover->get<bool>();
-    }
+    const auto [extensionType, coverBoth] = VideoRoomController::readExtensionMessage(data);
     roomExtensionLog(QStringLiteral("📥 VideoRoomV2: Extension message - type=%1, coverBoth=%2")
                          .arg(extensionType.value_or(QStringLiteral("null")), roomExtensionFlag(coverBoth)));
     if (!extensionType)
