@@ -8,6 +8,7 @@
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/call/coach/coach_by_hand.h"
 #include "app/features/call/in_call/in_call_features_by_hand.h"
+#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/home/connect_home_routes.h"
 #include "app/features/connect/matchmaking_by_hand.h"
@@ -144,6 +145,12 @@ void install(Navigator& navigator)
 {
     navigator.setRoutes(named());
     navigator.setOnGenerateRoute(&generate);
+    // The native room sends the user back into matchmaking through the waiting screen.
+    VideoRoomScreenV2::setWaitingScreenFactory(
+        [](QString token, bool showPartnerNoShowMessage, MatchmakingService* service) -> QWidget* {
+            return new MatchmakingWaitingScreen(
+                { .token = std::move(token), .showRequeueMessage = showPartnerNoShowMessage }, service);
+        });
 }
 
 } // namespace AppRoutes

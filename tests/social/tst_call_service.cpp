@@ -1,10 +1,10 @@
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
+#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/platform/incoming_call_plugin.h"
 #include "app/platform/plugin_registry.h"
-#include "app/screens/call/video_room_screen_v2.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
@@ -258,6 +258,8 @@ private slots:
         QVERIFY(room->args().token && !room->args().token->isEmpty());
         QVERIFY(sentContents().isEmpty());
         QCOMPARE(requests(QStringLiteral("/call/cancel")), 0);
+        // The room joins its call: its join ends here, not in the next test.
+        settle();
     }
 
     // "answered" without a room cannot be joined: the ringing screen goes with a notice.
@@ -372,6 +374,7 @@ private slots:
         QCOMPARE(room->args().isAudioOnly, true);
         QCOMPARE(room->args().partnerName, QStringLiteral("Priya"));
         QVERIFY(!CallService::instance().incomingCall(QStringLiteral("in-3")));
+        settle();
     }
 };
 

@@ -1,9 +1,9 @@
 #include "app/features/call/video_room_controller.h"
 
-#include "app/utils/flag_notifier.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/flag_notifier.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"
@@ -358,17 +358,21 @@ bool VideoRoomController::canShowExtensionModal() const
     return m_chimeService->participants().size() > 1 || m_partnerJoined;
 }
 
-void VideoRoomController::handleExtensionMessage(const Json& data)
+VideoRoomController::ExtensionMessage VideoRoomController::readExtensionMessage(const Json& data)
 {
-    // The partner's message: a value of another kind reads as absent.
-    std::optional<QString> extensionType;
-    bool coverBoth = false;
+    ExtensionMessage message;
     if (data.is_object()) {
         if (const auto type = data.find("extensionType"); type != data.end() && type->is_string())
-            extensionType = type->get<QString>();
+            message.extensionType = type->get<QString>();
         if (const auto cover = data.find("coverBoth"); cover != data.end() && cover->is_boolean())
-            coverBoth = cover->get<bool>();
+            message.coverBoth = cover->get<bool>();
     }
+    return message;
+}
+
+void VideoRoomController::handleExtensionMessage(const Json& data)
+{
+    const auto [extensionType, coverBoth] = readExtensionMessage(data);
     roomLog(QStringLiteral("📥 Extension message: type=%1, coverBoth=%2")
                 .arg(extensionType.value_or(QStringLiteral("null")), roomFlag(coverBoth)));
     if (coverBoth)

@@ -90,6 +90,13 @@ public:
     bool canShowExtensionModal() const;
     // The data of a received "extension" message.
     void handleExtensionMessage(const Json& data);
+    // What an "extension" message says; a value of another kind reads as absent (no type, not
+    // covering both).
+    struct ExtensionMessage {
+        std::optional<QString> extensionType;
+        bool coverBoth = false;
+    };
+    static ExtensionMessage readExtensionMessage(const Json& data);
 
     // ---- monitors (started by initializeChime) ----
 
@@ -118,6 +125,8 @@ public:
     bool isJoiningChime() const { return m_isJoiningChime; }
     const std::optional<QString>& chimeError() const { return m_chimeError; }
     bool partnerLeft() const { return m_partnerLeft; }
+    // The partner's own "endCall" told of the departure: the attendee watch reports it no more.
+    void markPartnerLeft() { m_partnerLeft = true; }
     bool partnerJoined() const { return m_partnerJoined; }
     const std::optional<QString>& activeSpeakerId() const { return m_activeSpeakerId; }
     bool isOnline() const { return m_isOnline; }

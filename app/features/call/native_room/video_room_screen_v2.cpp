@@ -1,0 +1,732 @@
+#include "app/features/call/native_room/video_room_screen_v2.h"
+
+#include "app/config/env_config.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/lifecycle/app_lifecycle_state.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
+#include "app/features/call/coach/talvio_coach_service.h"
+#include "app/features/call/in_call/chat_feature.h"
+#include "app/features/call/in_call/icebreaker_feature.h"
+#include "app/features/call/in_call/photo_feature.h"
+#include "app/features/call/in_call/report_block_feature.h"
+#include "app/features/call/native_room/native_room_style.h"
+#include "app/features/call/native_room/partner_left_modal.h"
+#include "app/features/call/video_room_controller.h"
+#include "app/features/coins/extension_success_overlay.h"
+#include "app/platform/meeting_client_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/wake_lock_plugin.h"
+#include "app/services/api/icebreaker/icebreaker_service.h"
+#include "app/services/api/subscription/subscription_service.h"
+#include "app/services/call/chime_in_call_messenger.h"
+#include "app/services/call/chime_service.h"
+#include "app/services/call/in_call_message.h"
+#include "app/services/connect/video_chat_flow.h"
+#include "app/services/keyboard_shortcut_manager.h"
+#include "app/services/screenshot_prevention_service.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/preferences.h"
+#include "packages/core/clock/clock.h"
+#include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/brand_colors.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+void nativeRoomLog(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+// The addresses exempt from screenshot prevention: the e-mail addresses, lower-cased and
+// separated by commas, in TALVIO_TEST_ACCOUNTS; read at run time, in development builds only.
+bool nativeRoomIsTestAccount(const std::optional<QString>& email)
+{
+    if (!EnvConfig::isDevelopment() || !email || email->isEmpty())
+        return false;
+    const QString wanted = email->toLower();
+    for (const QString& entry : qEnvironmentVariable("TALVIO_TEST_ACCOUNTS").split(QLatin1Char(','))) {
+        if (entry.trimmed().toLower() == wanted)
+            return true;
+    }
+    return false;
+}
+
+QVariantMap nativeRoomPersona(const char* name, const char* imageUrl, bool micOn, bool videoOn)
+{
+    return { { QStringLiteral("name"), QString::fromUtf8(name) },
+        { QStringLiteral("imageUrl"), QString::fromUtf8(imageUrl) }, { QStringLiteral("isMicOn"), micOn },
+        { QStringLiteral("isVideoOn"), videoOn } };
+}
+
+// Forwards the keys pressed anywhere in the app while the room is shown.
+class NativeRoomKeyHandler final : public QObject {
+public:
+    NativeRoomKeyHandler(VideoRoomScreenV2* room, std::function<bool(QKeyEvent*)> handle)
+        : QObject(room)
+        , m_handle(std::move(handle))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_handle)
+            return m_handle(static_cast<QKeyEvent*>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_handle;
+};
+
+} // namespace
+
+VideoRoomScreenV2::VideoRoomScreenV2(QWidget* parent)
+    : VideoRoomScreenV2(Args {}, parent)
+{
+}
+
+const QList<QVariantMap>& VideoRoomScreenV2::mockParticipantTable()
+{
+    static const QList<QVariantMap> table {
+        nativeRoomPersona("Maren Holt", "https://i.pravatar.cc/300?img=47", true, true),
+        nativeRoomPersona("Dario Vance", "https://i.pravatar.cc/300?img=12", true, true),
+        nativeRoomPersona("Ines Calder", "https://i.pravatar.cc/300?img=32", true, true),
+        nativeRoomPersona("Tobin Reyes", "https://i.pravatar.cc/300?img=15", false, true),
+        nativeRoomPersona("Lila Brandt", "https://i.pravatar.cc/300?img=45", true, false),
+        nativeRoomPersona("Oren Castell", "https://i.pravatar.cc/300?img=53", true, true),
+        nativeRoomPersona("Sabine Wolde", "https://i.pravatar.cc/300?img=26", false, true),
+        nativeRoomPersona("Kai Marlowe", "https://i.pravatar.cc/300?img=60", true, true),
+    };
+    return table;
+}
+
+VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
+    : QWidget(parent)
+    , m_args(std::move(args))
+    , m_isRealMode(m_args.roomId && !m_args.roomId->isEmpty() && m_args.token && !m_args.token->isEmpty())
+{
+    setObjectName(QStringLiteral("videoRoomScreenV2"));
+    setFocusPolicy(Qt::StrongFocus);
+    const int participantCount = 2;
+
+    // 1. The controller, with the room's answers to its callbacks.
+    QPointer<VideoRoomScreenV2> self(this);
+    m_controller = new VideoRoomController(
+        VideoRoomController::Inputs {
+            .roomId = m_isRealMode ? m_args.roomId : std::nullopt,
+            .token = m_isRealMode ? m_args.token : std::nullopt,
+            .isGroupRoom = false,
+            .isDMCall = m_args.isDMCall,
+            .isAudioOnly = m_args.isAudioOnly,
+            .participantCount = participantCount,
+            .onDataMessage = [this](const QString& type, const Json& data,
+                                 const QString& senderId) { handleDataMessage(type, data, senderId); },
+            .onCallTimerStart = [this] { startCallTimer(); },
+            .onPartnerLeft = [this] { onControllerPartnerLeft(); },
+            .onPartnerJoinTimeout = [this] { requeueForMatchmaking(true); },
+            .onConnectionRestored = [this] { onControllerConnectionRestored(); },
+            .isMounted = [self] { return stillShown(self); },
+        },
+        this);
+    // 2. Every change of the controller is shown.
+    connect(m_controller, &VideoRoomController::changed, this, &VideoRoomScreenV2::rebuild);
+    // 3.
+    m_controller->onActiveSpeakerChanged = [this](const QString& id) { onControllerActiveSpeakerChanged(id); };
+    m_controller->onReconnecting = [this] { m_controller->cancelCallTimer(); };
+    m_controller->onTimesUp = [this] { showTimesUpModal(); };
+    // 4.
+    setVideoChatFlowActive(true);
+    nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: set video chat flow active"));
+    // 5.
+    enableScreenshotPrevention();
+    // 6.
+    createFeatures();
+    // 7. "mock_mode" is true in every mode, as the product reports it.
+    MixpanelAnalyticsService::instance().track(QStringLiteral("video_call_started"),
+        QVariantMap { { QStringLiteral("mock_mode"), true }, { QStringLiteral("is_group_room"), false },
+            { QStringLiteral("participant_count"), participantCount } });
+    // 8.
+    m_controller->callStartTime = Clock::instance().now();
+    // 9.
+    loadLocalUserName();
+    // 10.
+    const QList<QVariantMap>& table = mockParticipantTable();
+    for (int i = 0; i < std::clamp(participantCount, 2, 8); ++i)
+        m_participants.append(table[i]);
+    // 11.
+    qApp->installEventFilter(new NativeRoomKeyHandler(this, [this](QKeyEvent* event) {
+        // Only while nothing covers the room: a dialog or sheet above it keeps its keys.
+        const Navigator* navigator = Navigator::of(this);
+        const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
+        if (event->key() != Qt::Key_Escape || !top || top->widget() != this)
+            return false;
+        handleEndCall();
+        return true;
+    }));
+    nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: Hardware keyboard handler added"));
+    // 12.
+    KeyboardShortcutManager::instance().suspendShortcuts();
+    // 13. After the first frame.
+    Clock::instance().schedule(0, this, [this] {
+        if (mounted())
+            setFocus();
+    });
+    // 14.
+    setWakeLock(true);
+    // 15.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (mounted())
+                m_controller->handleAppLifecycleChange(appLifecycleStateOf(state));
+        });
+    }
+    // 16.
+    if (!m_isRealMode)
+        startCallTimer();
+    // 17. The audio-only friend call counts its seconds.
+    if (m_args.isAudioOnly && m_args.isDMCall) {
+        m_audioCallTimer = new ClockTimer(this);
+        m_audioCallTimer->setInterval(1000);
+        connect(m_audioCallTimer, &ClockTimer::timeout, this, [this] {
+            if (!mounted())
+                return;
+            m_audioCallElapsed += std::chrono::seconds(1);
+            rebuild();
+        });
+        m_audioCallTimer->start();
+    }
+    // 18.
+    if (!m_args.isDMCall)
+        m_icebreakerFeature->loadQuestions();
+    // 19.
+    loadSubscriptionTier();
+    // 20.
+    initializeCoach();
+
+    // The minimal view of the call; its full layout and controls come later.
+    const NativeRoomStyle& style = NativeRoomStyle::standard();
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, style.page);
+    setPalette(palette);
+    m_captureBoundary = new QWidget(this);
+    auto* column = new QVBoxLayout(m_captureBoundary);
+    column->setContentsMargins(24, 48, 24, 32);
+    column->setSpacing(12);
+    m_title = new QLabel(m_captureBoundary);
+    m_title->setObjectName(QStringLiteral("roomTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(style.title.font());
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.title.color)));
+    m_status = new QLabel(m_captureBoundary);
+    m_status->setObjectName(QStringLiteral("roomStatus"));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setWordWrap(true);
+    m_status->setFont(style.status.font());
+    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.status.color)));
+    m_timer = new QLabel(m_captureBoundary);
+    m_timer->setObjectName(QStringLiteral("roomTimer"));
+    m_timer->setAlignment(Qt::AlignCenter);
+    m_timer->setFont(style.timer.font());
+    m_timer->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 6px 14px;")
+                               .arg(cssColor(style.timer.color), cssColor(style.pill))
+                               .arg(style.pillRadius));
+    column->addStretch();
+    column->addWidget(m_title);
+    column->addWidget(m_status);
+    column->addWidget(m_timer, 0, Qt::AlignHCenter);
+    column->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    auto* heart = new QPushButton(QStringLiteral("♥"), m_captureBoundary);
+    heart->setObjectName(QStringLiteral("roomHeartButton"));
+    auto* end = new QPushButton(QStringLiteral("End"), m_captureBoundary);
+    end->setObjectName(QStringLiteral("roomEndButton"));
+    for (QPushButton* button : { heart, end }) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(style.buttonSize, style.buttonSize);
+        button->setFont(style.button.font());
+    }
+    heart->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2; color: %3; }")
+                             .arg(style.buttonSize / 2)
+                             .arg(cssColor(style.glass), cssColor(style.heart)));
+    end->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2; color: %3; }")
+                           .arg(style.buttonSize / 2)
+                           .arg(cssColor(style.endCall), cssColor(style.button.color)));
+    connect(heart, &QPushButton::clicked, this, [this] { showExtensionModal(); });
+    connect(end, &QPushButton::clicked, this, [this] { handleEndCall(); });
+    m_heartButton = heart;
+    m_endButton = end;
+    buttons->addStretch();
+    buttons->addWidget(heart);
+    buttons->addWidget(end);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    m_noticeLabel = new QLabel(this);
+    m_noticeLabel->setObjectName(QStringLiteral("roomNotice"));
+    m_noticeLabel->setAlignment(Qt::AlignCenter);
+    m_noticeLabel->setFont(style.notice.font());
+    m_noticeLabel->hide();
+    rebuild();
+
+    // 21.
+    if (m_isRealMode)
+        m_controller->initializeChime();
+}
+
+VideoRoomScreenV2::~VideoRoomScreenV2()
+{
+    teardown();
+}
+
+void VideoRoomScreenV2::teardown()
+{
+    if (std::exchange(m_disposed, true))
+        return;
+    // 1.
+    setVideoChatFlowActive(false);
+    nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: dispose - cleared video chat flow active"));
+    // 2.
+    ScreenshotPreventionService::instance().disable();
+    // 3.
+    m_photoFeature->dispose();
+    // 5. Stopped without a report.
+    TalvioCoachService::instance().forceStop();
+    // 6.
+    delete std::exchange(m_chatFeature, nullptr);
+    // 7.
+    m_controller->disposeTimerAndExtension();
+    // 8.
+    for (QObject* child : children()) {
+        if (auto* handler = dynamic_cast<NativeRoomKeyHandler*>(child)) {
+            qApp->removeEventFilter(handler);
+            delete handler;
+        }
+    }
+    nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: Hardware keyboard handler removed"));
+    // 9.
+    KeyboardShortcutManager::instance().resumeShortcuts();
+    // 10.
+    if (QCoreApplication::instance())
+        disconnect(QCoreApplication::instance(), nullptr, this, nullptr);
+    // 11.
+    setWakeLock(false);
+    // 12.
+    m_controller->dispose();
+    // 13.
+    if (m_audioCallTimer)
+        m_audioCallTimer->stop();
+}
+
+void VideoRoomScreenV2::setWakeLock(bool on)
+{
+    auto* lock = PluginRegistry::instance().find<WakeLockPlugin>();
+    if (!lock) {
+        nativeRoomLog(QStringLiteral("⚠️ VideoRoomV2: No wake lock to switch"));
+        return;
+    }
+    if (on)
+        lock->enable();
+    else
+        lock->disable();
+}
+
+void VideoRoomScreenV2::createFeatures()
+{
+    QPointer<VideoRoomScreenV2> self(this);
+    const auto isShown = [self] { return stillShown(self); };
+    const auto rebuildHook = [self] {
+        if (stillShown(self))
+            self->rebuild();
+    };
+    const auto noticeHook = [self](const InCallNotice& notice) {
+        if (!stillShown(self))
+            return;
+        const Notice::Tone tone = notice.tone == InCallNotice::Tone::success ? Notice::Tone::success
+            : notice.tone == InCallNotice::Tone::failure                     ? Notice::Tone::failure
+                                                                             : Notice::Tone::plain;
+        self->showNotice({ notice.text, tone, notice.durationMs });
+    };
+    const auto messengerHook = [self] { return self ? self->messenger() : std::shared_ptr<InCallMessenger>(); };
+    const auto partnerIdHook = [self] { return self ? self->partnerUserId() : std::nullopt; };
+    const auto roomIdHook = [this] { return m_args.roomId; };
+    const auto participantsHook = [this] { return m_participants; };
+    const auto partnerNameHook = [this] { return m_args.partnerName; };
+
+    m_photoFeature = new PhotoFeature({ .getMessenger = messengerHook,
+                                          .getRoomId = roomIdHook,
+                                          .getPartnerUserId = partnerIdHook,
+                                          .getCaptureBoundary = [this] { return m_captureBoundary; },
+                                          .isMounted = isShown,
+                                          .onStateChanged = rebuildHook,
+                                          .showNotice = noticeHook },
+        true, this);
+    m_chatFeature = new ChatFeature(
+        { .getMessenger = messengerHook,
+            .isMounted = isShown,
+            .getLocalName = [this] { return m_localUserName; },
+            .getPartnerName = partnerNameHook,
+            .getParticipants = participantsHook,
+            .getCallElapsed =
+                [this] {
+                    return std::chrono::milliseconds(m_controller->callStartTime.msecsTo(Clock::instance().now()));
+                },
+            .formatDuration = [](std::chrono::milliseconds elapsed) { return formatDuration(elapsed); },
+            .onChanged = rebuildHook },
+        this);
+    m_icebreakerFeature = new IcebreakerFeature({ .getMessenger = messengerHook,
+                                                    .getCallStartTime = [this] { return m_controller->callStartTime; },
+                                                    .onChanged = rebuildHook },
+        IcebreakerService::instance(), this);
+    m_reportBlockFeature = new ReportBlockFeature({ .getPartnerUserId = partnerIdHook,
+                                                      .getSessionToken = [this] { return m_args.token; },
+                                                      .getRoomId = roomIdHook,
+                                                      .onEndCall =
+                                                          [self] {
+                                                              if (self)
+                                                                  self->endCall(SessionEndReason::leftEarly);
+                                                          },
+                                                      .getHost = [this] { return static_cast<QWidget*>(this); },
+                                                      .getParticipants = participantsHook,
+                                                      .getPartnerName = partnerNameHook,
+                                                      .onStateChanged = rebuildHook,
+                                                      .showNotice = noticeHook,
+                                                      .hideNotice =
+                                                          [self] {
+                                                              if (self)
+                                                                  self->m_noticeLabel->hide();
+                                                          } },
+        this);
+}
+
+std::shared_ptr<InCallMessenger> VideoRoomScreenV2::messenger() const
+{
+    if (!m_isRealMode || m_disposed || !m_controller->chimeService())
+        return {};
+    return std::make_shared<ChimeInCallMessenger>(m_controller->chimeService());
+}
+
+std::optional<QString> VideoRoomScreenV2::partnerUserId() const
+{
+    ChimeService* engine = m_controller ? m_controller->chimeService() : nullptr;
+    if (!m_isRealMode || !engine)
+        return std::nullopt;
+    const auto* meeting = PluginRegistry::instance().find<MeetingClientPlugin>();
+    const QString localId = meeting ? meeting->localAttendeeId() : QString();
+    for (const ParticipantInfo& info : engine->participantInfo()) {
+        if (info.attendeeId != localId && !info.externalUserId.isEmpty())
+            return info.externalUserId;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> VideoRoomScreenV2::enableScreenshotPrevention()
+{
+    std::optional<QString> email;
+    try {
+        email = Preferences::instance().getEmail();
+    } catch (...) {
+        email.reset();
+    }
+    if (nativeRoomIsTestAccount(email)) {
+        nativeRoomLog(QStringLiteral("📸 Screenshot prevention skipped: test account"));
+        co_return;
+    }
+    ScreenshotPreventionService& prevention = ScreenshotPreventionService::instance();
+    prevention.enable();
+    const QString roomId = m_isRealMode ? *m_args.roomId : QStringLiteral("mock");
+    prevention.setOnScreenshotTaken(this, [this, roomId] {
+        if (!mounted())
+            return;
+        MixpanelAnalyticsService::instance().track(
+            QStringLiteral("screenshot_attempted_during_video"), QVariantMap { { QStringLiteral("room_id"), roomId } });
+        showNotice({ QStringLiteral("Screenshots are not allowed during video calls"), Notice::Tone::failure, 2000 });
+    });
+    prevention.setOnScreenRecordingStarted(this, [this, roomId] {
+        if (mounted())
+            MixpanelAnalyticsService::instance().track(QStringLiteral("screen_recording_attempted_during_video"),
+                QVariantMap { { QStringLiteral("room_id"), roomId } });
+    });
+}
+
+QCoro::Task<> VideoRoomScreenV2::loadSubscriptionTier()
+{
+    QPointer<VideoRoomScreenV2> self(this);
+    const std::optional<QString> userId = UserSession::instance().heldUserId();
+    const std::optional<QString> token = UserSession::instance().heldToken();
+    if (!userId || userId->isEmpty() || !token || token->isEmpty()) {
+        nativeRoomLog(QStringLiteral("⭐ Subscription: No user ID or token, defaulting to free tier"));
+        co_return;
+    }
+    QString error;
+    try {
+        const Json answer = co_await SubscriptionService::checkSubscription(token, *userId);
+        if (!stillShown(self))
+            co_return;
+        const auto active = answer.find("active");
+        if (active == answer.end() || !active->is_boolean() || !active->get<bool>()) {
+            nativeRoomLog(QStringLiteral("⭐ Subscription: User is on free tier"));
+            co_return;
+        }
+        QString plan;
+        if (const auto type = answer.find("plan_type"); type != answer.end() && type->is_string())
+            plan = type->get<QString>().toLower();
+        SubscriptionTier tier = SubscriptionTier::basic;
+        if (plan.contains(QLatin1String("basic")))
+            tier = SubscriptionTier::basic;
+        else if (plan.contains(QLatin1String("pro")) || plan.contains(QLatin1String("unlimited")))
+            tier = SubscriptionTier::pro;
+        m_userTier = tier;
+        rebuild();
+        TalvioCoachService::instance().updateSubscriptionTier(tier);
+    } catch (...) {
+        error = exceptionText(std::current_exception());
+    }
+    if (!error.isEmpty())
+        nativeRoomLog(QStringLiteral("⭐ Subscription: Error loading tier: ") + error);
+}
+
+void VideoRoomScreenV2::loadLocalUserName()
+{
+    const std::optional<QString> name = Preferences::instance().getName();
+    if (mounted() && name && !name->isEmpty()) {
+        m_localUserName = *name;
+        rebuild();
+    }
+}
+
+QCoro::Task<> VideoRoomScreenV2::initializeCoach()
+{
+    QPointer<VideoRoomScreenV2> self(this);
+    co_await TalvioCoachService::instance().initialize();
+    if (!stillShown(self))
+        co_return;
+    m_tipsRemaining = TalvioCoachService::instance().tipsRemaining();
+    rebuild();
+}
+
+void VideoRoomScreenV2::setHeartsBalance(double balance)
+{
+    m_heartsBalance = balance;
+    rebuild();
+}
+
+// ---- received messages and controller callbacks ----
+
+void VideoRoomScreenV2::handleDataMessage(const QString& type, const Json& data, const QString& senderId)
+{
+    nativeRoomLog(QStringLiteral("📨 VideoRoomV2: Received ") + type + QStringLiteral(" message from ") + senderId);
+    if (type == QLatin1String(InCallMessage::kChat))
+        m_chatFeature->handleChatMessage(data);
+    else if (type == QLatin1String(InCallMessage::kIcebreaker))
+        handleIcebreakerMessage(data);
+    else if (type == QLatin1String(InCallMessage::kTyping))
+        m_chatFeature->handleTypingMessage(data);
+    else if (type == QLatin1String(InCallMessage::kExtension))
+        handleExtensionMessage(data);
+    else if (type == QLatin1String(InCallMessage::kPhotoRequest))
+        m_photoFeature->handlePhotoRequest(senderId);
+    else if (type == QLatin1String(InCallMessage::kPhotoResponse))
+        m_photoFeature->handlePhotoResponse(data);
+    else if (type == QLatin1String(InCallMessage::kPhotoCountdown))
+        m_photoFeature->handlePhotoCountdownReceived();
+    else if (type == QLatin1String(InCallMessage::kEndCall))
+        handleEndCallMessage(senderId);
+    else
+        nativeRoomLog(QStringLiteral("📨 VideoRoomV2: Unknown message type: ") + type);
+}
+
+void VideoRoomScreenV2::handleEndCallMessage(const QString& senderId)
+{
+    const QString ignoring = QStringLiteral("📞 VideoRoomV2: Ignoring endCall from ") + senderId;
+    if (m_isEndingCall) {
+        nativeRoomLog(ignoring + QStringLiteral(" - already ending call"));
+        return;
+    }
+    if (m_controller->isJoiningChime()) {
+        nativeRoomLog(ignoring + QStringLiteral(" - still joining Chime"));
+        return;
+    }
+    ChimeService* engine = m_controller->chimeService();
+    const bool fromParticipant = !engine
+        || std::any_of(engine->participants().begin(), engine->participants().end(),
+            [&](const VideoParticipant& participant) { return participant.userId == senderId; });
+    if (!fromParticipant) {
+        nativeRoomLog(QStringLiteral("📞 VideoRoomV2: Ignoring endCall from non-participant ") + senderId);
+        return;
+    }
+    nativeRoomLog(QStringLiteral("📞 VideoRoomV2: Partner ") + senderId
+        + QStringLiteral(" sent end call notification - navigating to results"));
+    m_controller->markPartnerLeft();
+    endCall(SessionEndReason::completed);
+}
+
+void VideoRoomScreenV2::handleIcebreakerMessage(const Json& data)
+{
+    if (!mounted())
+        return;
+    const std::optional<int> index = m_icebreakerFeature->handleMessage(data);
+    if (!index)
+        return;
+    // The pager follows after the next frame; the sync flag is reset either way.
+    QPointer<IcebreakerFeature> feature = m_icebreakerFeature;
+    Clock::instance().schedule(0, this, [feature] {
+        if (feature)
+            feature->resetSyncFlag();
+    });
+}
+
+void VideoRoomScreenV2::onControllerPartnerLeft()
+{
+    const VideoRoomController& c = *m_controller;
+    if (c.isInGracePeriod && c.extensionConfirmedAt && c.extensionCoinsPaid > 0) {
+        const qint64 elapsedMs = c.extensionConfirmedAt->msecsTo(Clock::instance().now());
+        if (elapsedMs < qint64(kGracePeriodSeconds) * 1000) {
+            nativeRoomLog(
+                QStringLiteral("💰 Partner left within grace period (%1s) - processing refund").arg(elapsedMs / 1000));
+            processGracePeriodRefund(std::chrono::milliseconds(elapsedMs));
+            return;
+        }
+    }
+    // An ending already under way shows no dialog of its own.
+    if (mounted() && !m_isEndingCall && !m_isShowingEndCallModal && !c.isExtensionModalOpen)
+        showPartnerLeftModal();
+}
+
+std::optional<QString> VideoRoomScreenV2::dialogPartnerName() const
+{
+    if (m_isRealMode)
+        return m_args.partnerName;
+    if (m_participants.size() >= 2) {
+        const QString name = m_participants.first().value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            return name;
+    }
+    return std::nullopt;
+}
+
+void VideoRoomScreenV2::showPartnerLeftModal()
+{
+    QPointer<VideoRoomScreenV2> self(this);
+    PartnerLeftModal::show(
+        this,
+        [self] {
+            if (self)
+                self->requeueForMatchmaking(false);
+        },
+        [self] {
+            if (self)
+                self->endCall(SessionEndReason::leftEarly);
+        },
+        dialogPartnerName());
+}
+
+void VideoRoomScreenV2::onControllerConnectionRestored()
+{
+    if (!m_controller->isUnlimited)
+        startCallTimer();
+    if (mounted())
+        showNotice({ QStringLiteral("✓ Connection restored"), Notice::Tone::success, 2000 });
+}
+
+void VideoRoomScreenV2::onControllerActiveSpeakerChanged(const QString& attendeeId)
+{
+    if (!mounted())
+        return;
+    m_activeSpeakerId = attendeeId;
+    if (!m_isManuallyPinned) {
+        if (const auto* meeting = PluginRegistry::instance().find<MeetingClientPlugin>()) {
+            // The meeting's attendees in their own order, the local one left out.
+            QStringList ids;
+            for (const MeetingAttendee& attendee : meeting->attendees()) {
+                if (attendee.attendeeId != meeting->localAttendeeId())
+                    ids << attendee.attendeeId;
+            }
+            const qsizetype index = ids.indexOf(attendeeId);
+            if (index >= 0 && index < m_participants.size())
+                m_focusedParticipantIndex = int(index);
+        }
+    }
+    rebuild();
+}
+
+// ---- the view ----
+
+void VideoRoomScreenV2::rebuild()
+{
+    if (m_disposed || !m_title)
+        return;
+    const QString partner = m_isRealMode ? m_args.partnerName.value_or(QStringLiteral("Partner"))
+                                         : m_participants.value(0).value(QStringLiteral("name")).toString();
+    m_title->setText(partner);
+    QString status;
+    if (m_controller->chimeError())
+        status = *m_controller->chimeError();
+    else if (m_controller->isJoiningChime())
+        status = QStringLiteral("Connecting...");
+    else if (m_controller->isReconnecting())
+        status = QStringLiteral("Reconnecting...");
+    else if (m_args.isAudioOnly && m_args.isDMCall)
+        status = formatDuration(m_audioCallElapsed);
+    else
+        status = m_controller->isVideoEnabled() ? QString() : QStringLiteral("Camera off");
+    m_status->setText(status);
+    m_status->setVisible(!status.isEmpty());
+    m_timer->setVisible(!m_args.isDMCall);
+    m_timer->setText(m_controller->isUnlimited ? QStringLiteral("∞") : formatDuration(m_controller->callDuration()));
+    if (m_controller->showExtensionSuccess && !m_successOverlay) {
+        m_successOverlay = new ExtensionSuccessOverlay(
+            m_controller->extensionSuccessMessage, m_controller->extensionSuccessIsUnlimited, this);
+        m_successOverlay->show();
+    } else if (!m_controller->showExtensionSuccess && m_successOverlay) {
+        delete std::exchange(m_successOverlay, nullptr);
+    }
+    if (m_successOverlay)
+        m_successOverlay->setGeometry(rect());
+    emit stateChanged();
+}
+
+void VideoRoomScreenV2::showNotice(Notice notice)
+{
+    m_notices.append(notice);
+    const NativeRoomStyle& style = NativeRoomStyle::standard();
+    QColor fill = style.plainNotice;
+    if (notice.tone == Notice::Tone::success)
+        fill = style.successNotice;
+    else if (notice.tone == Notice::Tone::failure)
+        fill = style.failureNotice;
+    else if (notice.tone == Notice::Tone::pink)
+        fill = style.pinkNotice;
+    m_noticeLabel->setText(notice.text);
+    m_noticeLabel->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 10px 16px;")
+                                     .arg(cssColor(fill), cssColor(style.noticeInk)));
+    m_noticeLabel->adjustSize();
+    m_noticeLabel->move((width() - m_noticeLabel->width()) / 2, 24);
+    m_noticeLabel->show();
+    m_noticeLabel->raise();
+    const quint64 shown = ++m_noticeSerial;
+    Clock::instance().schedule(notice.durationMs, this, [this, shown] {
+        if (shown == m_noticeSerial)
+            m_noticeLabel->hide();
+    });
+}
+
+void VideoRoomScreenV2::resizeEvent(QResizeEvent*)
+{
+    m_captureBoundary->setGeometry(rect());
+    if (m_successOverlay)
+        m_successOverlay->setGeometry(rect());
+    m_noticeLabel->move((width() - m_noticeLabel->width()) / 2, 24);
+}
