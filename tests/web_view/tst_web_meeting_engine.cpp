@@ -5,7 +5,7 @@
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
-#include "app/screens/call/video_room_screen_v2.h"
+#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
