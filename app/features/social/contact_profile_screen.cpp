@@ -6,6 +6,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
+#include "app/features/social/block_within_deadline.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/dm_chat_screen.h"
@@ -439,13 +440,7 @@ QCoro::Task<> ContactProfileScreen::blockContact()
     const bool yes = co_await confirmWithDialog(this, title, message, QStringLiteral("Block"));
     if (!self || !yes)
         co_return;
-    const std::optional<QString> token = co_await UserSession::instance().token();
-    const std::optional<QString> ownId = co_await UserSession::instance().userId();
-    if (!self || !token || token->isEmpty() || !ownId || ownId->isEmpty())
-        co_return;
-    const auto users = std::make_shared<UserApiService>();
-    const std::optional<ApiResponse<Json>> blocked
-        = co_await withinDeadline(users->blockUser(userId, *token, *ownId), kRequestTimeoutMs, users);
+    const std::optional<ApiResponse<Json>> blocked = co_await blockUserWithinDeadline(userId, kRequestTimeoutMs);
     if (!self)
         co_return;
     if (blocked && blocked->success()) {

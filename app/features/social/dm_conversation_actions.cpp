@@ -5,6 +5,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
+#include "app/features/social/block_within_deadline.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/contact_profile_screen.h"
@@ -208,14 +209,8 @@ QCoro::Task<> DmConversationActions::blockUser()
     const bool yes = co_await confirmWithDialog(m_screen, title, message, QStringLiteral("Block"));
     if (!self || !m_screen || !yes)
         co_return;
-    const std::optional<QString> token = co_await UserSession::instance().token();
-    const std::optional<QString> userId = co_await UserSession::instance().userId();
-    if (!self || !token || token->isEmpty() || !userId || userId->isEmpty())
-        co_return;
-    const auto users = std::make_shared<UserApiService>();
     const QString target = targetUserId();
-    const std::optional<ApiResponse<Json>> blocked
-        = co_await withinDeadline(users->blockUser(target, *token, *userId), kRequestTimeoutMs, users);
+    const std::optional<ApiResponse<Json>> blocked = co_await blockUserWithinDeadline(target, kRequestTimeoutMs);
     if (!self || !m_screen)
         co_return;
     if (blocked && blocked->success()) {

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
+#include "app/features/social/block_within_deadline.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/contacts/contact_list_model.h"
@@ -289,14 +290,8 @@ QCoro::Task<> ContactsManagementScreen::blockContact(ContactEntry contact)
         QStringLiteral("Block"));
     if (!self || !yes || userId.isEmpty())
         co_return;
-    const std::optional<QString> token = co_await UserSession::instance().token();
-    const std::optional<QString> ownId = co_await UserSession::instance().userId();
-    if (!self || !token || token->isEmpty() || !ownId || ownId->isEmpty())
-        co_return;
     // The block is sent, as the profile's is, so it cannot be taken back from here.
-    const auto users = std::make_shared<UserApiService>();
-    const std::optional<ApiResponse<Json>> blocked
-        = co_await withinDeadline(users->blockUser(userId, *token, *ownId), kRequestTimeoutMs, users);
+    const std::optional<ApiResponse<Json>> blocked = co_await blockUserWithinDeadline(userId, kRequestTimeoutMs);
     if (!self)
         co_return;
     if (blocked && blocked->success()) {
