@@ -1,5 +1,7 @@
 #include "app/features/shell/chat_home_wrapper.h"
 
+#include "app/features/reels/reels_feed_screen.h"
+
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/notices/app_notices.h"
@@ -18,7 +20,6 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/screens/connect/connect_home_screen_v2.h"
 #include "app/screens/profile/me_screen.h"
-#include "app/screens/results/reels_feed_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 
@@ -82,6 +83,9 @@ ChatHomeWrapper::ChatHomeWrapper(
     // Logic.
     connect(m_state, &ChatHomeWrapperState::pageChanged, this, [this](int page, bool animated) {
         m_header->setCurrentPage(page);
+        // Clips play only while the reels page is the one shown.
+        if (auto* reels = qobject_cast<ReelsFeedScreen*>(m_pager->page(ChatHomeWrapperState::reelsPage)))
+            reels->setActive(page == ChatHomeWrapperState::reelsPage);
         if (m_pager->currentPage() == page && m_pager->position() == page)
             return;
         if (animated)
