@@ -42,7 +42,7 @@ struct ReelsLook {
     QColor ink = argb(AppColors::white);
     QColor dimInk = argb(AppColors::white70);
     QColor faint = argb(AppColors::white30);
-    QColor liked = argb(AppColors::partyPink);
+    QColor liked = argb(AppColors::reelsLikePink);
     QColor scrim = argb(AppColors::black70);
     QColor chip = argb(AppColors::white20);
     QColor playMark = argb(AppColors::white60);
