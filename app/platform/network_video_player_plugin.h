@@ -23,6 +23,8 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void setLooping(bool looping) = 0;
+    // Back to the first frame; playing or paused stays as it was.
+    virtual void seekToStart() = 0;
 
     virtual bool isInitialized() const = 0;
     virtual bool isPlaying() const = 0;

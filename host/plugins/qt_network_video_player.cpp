@@ -65,6 +65,11 @@ void QtNetworkVideoPlayer::pause()
     m_player->pause();
 }
 
+void QtNetworkVideoPlayer::seekToStart()
+{
+    m_player->setPosition(0);
+}
+
 void QtNetworkVideoPlayer::setLooping(bool looping)
 {
     m_player->setLoops(looping ? QMediaPlayer::Infinite : 1);

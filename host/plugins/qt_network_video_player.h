@@ -22,6 +22,7 @@ public:
     void play() override;
     void pause() override;
     void setLooping(bool looping) override;
+    void seekToStart() override;
     bool isInitialized() const override { return m_initialized; }
     bool isPlaying() const override;
     double aspectRatio() const override;

@@ -53,6 +53,19 @@ template <class T> T dataOf(const ApiResponse<T>& answer)
     return *answer.data();
 }
 
+// Every clip of the feed, page after page.
+QList<ClipItem> wholeFeed(const QString& token)
+{
+    QList<ClipItem> clips;
+    std::optional<QString> next;
+    do {
+        const ClipFeedResponse page = dataOf(wait(ClipService::instance().getFeed(next, token)));
+        clips += page.clips;
+        next = page.nextToken;
+    } while (next && !next->isEmpty());
+    return clips;
+}
+
 // The fake backend with the demo user and a second account signed in, the app pointed at it.
 class Backend {
 public:
@@ -489,13 +502,15 @@ private slots:
         QCOMPARE(socialAreasGet(media + "clip-unknown/video.webm").first, 404);
         QCOMPARE(dataOf(wait(clips.getExportUrl(mine.first().clipId, b.me))).at("export_url").get<QString>(),
             *mine.first().videoUrl);
-        const qsizetype feedBefore = dataOf(wait(clips.getFeed(std::nullopt, b.other))).clips.size();
+        // The feed holds more than a page of made-up people's clips.
+        const qsizetype feedBefore = wholeFeed(b.other).size();
+        QVERIFY(feedBefore > VideoSessionArea::kFeedPageSize);
         QVERIFY(wait(clips.updateConsent(true, mine.first().clipId, b.me)).success());
         QCOMPARE(wait(clips.updateConsent(true, mine.first().clipId, b.other)).error(),
             QStringLiteral("Only the people in the clip can decide"));
 
         const ClipFeedResponse feed = dataOf(wait(clips.getFeed(std::nullopt, b.other)));
-        QCOMPARE(feed.clips.size(), feedBefore + 1);
+        QCOMPARE(wholeFeed(b.other).size(), feedBefore + 1);
         const ClipItem top = feed.clips.first();
         QCOMPARE(top.clipId, mine.first().clipId);
         QVERIFY(top.impressionId);
@@ -507,9 +522,9 @@ private slots:
             1);
         QCOMPARE(dataOf(wait(clips.unlikeClip(top.clipId, b.other))).at("like_count").get<int>(), 0);
         QVERIFY(wait(clips.hideCreator(top.clipId, b.other)).success());
-        QCOMPARE(dataOf(wait(clips.getFeed(std::nullopt, b.other))).clips.size(), feedBefore);
+        QCOMPARE(wholeFeed(b.other).size(), feedBefore);
         QVERIFY(wait(clips.markNotInterested(feed.clips.last().clipId, b.other)).success());
-        QCOMPARE(dataOf(wait(clips.getFeed(std::nullopt, b.other))).clips.size(), feedBefore - 1);
+        QCOMPARE(wholeFeed(b.other).size(), feedBefore - 1);
     }
 };
 

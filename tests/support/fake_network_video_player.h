@@ -27,6 +27,7 @@ public:
     bool looping = false;
     int plays = 0;
     int pauses = 0;
+    int seeks = 0;
 
     QCoro::Task<> initialize() override
     {
@@ -48,6 +49,7 @@ public:
         emit changed();
     }
     void setLooping(bool on) override { looping = on; }
+    void seekToStart() override { ++seeks; }
     bool isInitialized() const override { return m_initialized; }
     bool isPlaying() const override { return m_playing; }
     double aspectRatio() const override { return 16.0 / 9.0; }

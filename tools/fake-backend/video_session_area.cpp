@@ -317,8 +317,22 @@ void VideoSessionArea::seedFeed()
         { "partner-priya", "Priya", "partner-maya", "Maya", "Two strangers, one favourite book", "connection" },
         { "partner-jonah", "Jonah", "partner-priya", "Priya", "The best advice my grandmother gave me", "wisdom" },
     };
+    // A further page of made-up people, so the feed pages by hand.
+    const char* const people[][2] = { { "partner-lena", "Lena" }, { "partner-sam", "Sam" },
+        { "partner-ava", "Ava" }, { "partner-theo", "Theo" }, { "partner-iris", "Iris" }, { "partner-noah", "Noah" } };
+    const char* const captions[][2] = { { "Laughing about the worst haircut ever", "funny" },
+        { "What faith looks like on a Monday", "wisdom" }, { "Finding out we grew up on the same street", "connection" },
+        { "The recipe that saved a friendship", "funny" }, { "Why gratitude is a habit, not a feeling", "wisdom" },
+        { "Both of us were nervous, and said so", "connection" } };
+    QList<Seed> all(std::begin(seeds), std::end(seeds));
+    for (int i = 0; i < kMadeUpFeedClips; ++i) {
+        const auto& creator = people[i % 6];
+        const auto& partner = people[(i + 1 + i / 6) % 6];
+        const auto& caption = captions[(i * 5) % 6];
+        all.append({ creator[0], creator[1], partner[0], partner[1], caption[0], caption[1] });
+    }
     qint64 minutesAgo = 10;
-    for (const Seed& seed : seeds) {
+    for (const Seed& seed : all) {
         Clip clip { FakeRoutes::newId("clip"), FakeRoutes::newId("room"), QLatin1String(seed.creator),
             QLatin1String(seed.partner), QString::fromUtf8(seed.creatorName), QString::fromUtf8(seed.partnerName),
             QString::fromUtf8(seed.caption), QStringLiteral("A moment people loved"), QLatin1String(seed.category),

@@ -28,6 +28,8 @@ public:
 
     static constexpr int kPollsToComplete = 3;
     static constexpr int kFeedPageSize = 20;
+    // Made-up people's clips in the feed besides the three first ones: more than a page.
+    static constexpr int kMadeUpFeedClips = 24;
 
     void install(FakeBackend& backend) override;
 

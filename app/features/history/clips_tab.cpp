@@ -260,7 +260,9 @@ void ClipCard::paintMedia(QPainter& p, const QRectF& media)
     const QImage thumbnail = m_thumbnails->value(clip.thumbnailUrl.value_or(QString()));
     if (thumbnail.isNull()) {
         p.fillRect(media, s.mediaPlaceholder);
-        MaterialIcons::paint(p, icon, MaterialIcon::videocam, argb(AppColors::white50));
+        // A rendered clip shows its play badge there instead.
+        if (clip.renderStatus != QLatin1String("completed"))
+            MaterialIcons::paint(p, icon, MaterialIcon::videocam, argb(AppColors::white50));
     } else {
         const QImage fitted
             = thumbnail.scaled(media.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -8,6 +8,7 @@
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/connect/home/connect_home_screen_v2.h"
+#include "app/features/reels/reels_feed_screen.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/sessions_drawer.h"
 #include "app/features/shell/shell_blob.h"
@@ -18,7 +19,6 @@
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/screens/profile/me_screen.h"
-#include "app/screens/results/reels_feed_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 
@@ -84,6 +84,9 @@ ChatHomeWrapper::ChatHomeWrapper(
         m_header->setCurrentPage(page);
         if (auto* connectTab = qobject_cast<ConnectHomeScreenV2*>(m_pager->page(ChatHomeWrapperState::connectPage)))
             connectTab->setActive(page == ChatHomeWrapperState::connectPage);
+        // Clips play only while the reels page is the one shown.
+        if (auto* reels = qobject_cast<ReelsFeedScreen*>(m_pager->page(ChatHomeWrapperState::reelsPage)))
+            reels->setActive(page == ChatHomeWrapperState::reelsPage);
         if (m_pager->currentPage() == page && m_pager->position() == page)
             return;
         if (animated)

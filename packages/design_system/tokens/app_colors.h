@@ -96,6 +96,8 @@ struct AppColors {
     // (purple into the brand's magenta), an approved clip's snack bar.
     static constexpr QRgb partyPink = 0xFFEC4899;
     static constexpr QRgb partyPinkLight = 0xFFF472B6;
+    // The reels feed's liked heart.
+    static constexpr QRgb reelsLikePink = 0xFFE91E63;
     static constexpr QRgb clipPurple = 0xFF6B21A8;
     static constexpr QRgb approvedGreen = 0xFF22C55E;
 
