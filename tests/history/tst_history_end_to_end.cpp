@@ -1,0 +1,71 @@
+#include "app/features/history/clips_tab.h"
+#include "app/features/history/clips_tab_controller.h"
+#include "app/features/history/match_history_controller.h"
+#include "app/features/history/match_history_screen.h"
+#include "app/features/history/session_detail_screen.h"
+#include "app/features/results/conversation_tab.h"
+#include "app/features/results/transcript_watch.h"
+#include "tests/social/social_backend.h"
+#include "tests/support/test_registration.h"
+#include "tools/fake-backend/dm_area.h"
+
+#include <QTest>
+
+// The match history as a person meets it against the whole fake backend: the past call with Maya,
+// its insights once the transcript is ready, its clips (one rendering, one awaiting consent) and
+// the consent given from the Clips tab.
+class TestHistoryEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void historyToDetailToInsightsToClipsToApprove()
+    {
+        SocialBackend b;
+        auto* history = new MatchHistoryScreen;
+        b.root.navigator.push(history);
+        QVERIFY(b.f.clock.advanceUntil([&] { return history->bodyState() == QLatin1String("list"); }, 10'000));
+        const QList<MatchHistoryItem> items = history->controller()->items();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().partner.userId, QString::fromLatin1(DmArea::kSeedPartner));
+
+        history->openMatch(items.first());
+        SessionDetailScreen* detail = nullptr;
+        QVERIFY(b.f.clock.advanceUntil(
+            [&] { return detail = qobject_cast<SessionDetailScreen*>(b.root.navigator.currentScreen()); }, 5'000));
+        QCOMPARE(detail->room().roomId, items.first().latestRoom.roomId);
+
+        // The transcript is ready a few polls after the detail opens.
+        auto* conversation = qobject_cast<ConversationTab*>(detail->conversationTab());
+        QVERIFY(conversation);
+        QVERIFY(b.f.clock.advanceUntil([&] { return conversation->transcript().hasInsights(); }, 120'000, 500));
+
+        QVERIFY(!detail->clipsTab());
+        detail->selectTab(1);
+        ClipsTab* clips = detail->clipsTab();
+        QVERIFY(clips);
+        ClipsTabController* controller = clips->controller();
+        QVERIFY(b.f.clock.advanceUntil([&] { return controller->clips().size() == 2; }, 10'000));
+        const auto find = [&](bool awaitingMe) -> std::optional<ClipItem> {
+            for (const ClipItem& c : controller->clips()) {
+                if ((c.partnerUserId == b.myId) == awaitingMe)
+                    return c;
+            }
+            return std::nullopt;
+        };
+        QVERIFY(find(false) && ClipsTabController::isStillRendering(*find(false)));
+        // The tab polls until the rendering clip is done.
+        QVERIFY(b.f.clock.advanceUntil(
+            [&] { return find(false) && !ClipsTabController::isStillRendering(*find(false)); }, 120'000, 500));
+
+        const std::optional<ClipItem> maya = find(true);
+        QVERIFY(maya && controller->showsConsent(*maya));
+        QCOMPARE(maya->consentStatus, QStringLiteral("consent_pending"));
+        controller->handleConsent(*maya, true);
+        QVERIFY(b.f.clock.advanceUntil([&] { return find(true)->consentStatus == QLatin1String("approved"); }, 5'000));
+        QVERIFY(!controller->showsConsent(*find(true)));
+        QCOMPARE(b.requests("POST", QStringLiteral("/video/clips/%1/consent").arg(maya->clipId)).size(), 1);
+    }
+};
+
+TALVIO_TEST_MAIN(TestHistoryEndToEnd)
+#include "tst_history_end_to_end.moc"
