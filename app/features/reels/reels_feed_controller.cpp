@@ -1,5 +1,6 @@
 #include "app/features/reels/reels_feed_controller.h"
 
+#include "app/api/http_client.h"
 #include "app/core/session/user_session.h"
 #include "app/platform/network_video_player_plugin.h"
 #include "app/platform/plugin_registry.h"
@@ -8,7 +9,6 @@
 #include "packages/core/clock/clock.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -452,25 +452,37 @@ QCoro::Task<std::optional<QByteArray>> ReelsFeedController::downloadClip(int ind
         qDebug().noquote() << QStringLiteral("Failed to share clip: the export address is not one the app loads");
         co_return std::nullopt;
     }
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // The app's one manager: it outlives this task, which may end inside the reply's own signals.
     QNetworkRequest request(*url);
     request.setTransferTimeout(int(kExportTimeoutMs));
-    QNetworkReply* reply = network->get(request);
-    bool tooLarge = false;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64 total) {
-        if (received > kExportMaxBytes || total > kExportMaxBytes) {
-            tooLarge = true;
-            reply->abort();
+    QNetworkReply* reply = HttpClient::networkAccessManager().get(request);
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > kExportMaxBytes || total > kExportMaxBytes)) {
+            *tooLarge = true;
+            // Not from inside the reply's own progress report.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
     });
+    // The time-out runs on the app's clock as well, so tests can pass it without waiting.
+    auto timedOut = std::make_shared<bool>(false);
+    const Clock::TimerId deadline = Clock::instance().schedule(kExportTimeoutMs, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
     co_await reply;
+    Clock::instance().cancel(deadline);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const QString error = reply->errorString();
     reply->deleteLater();
-    if (tooLarge || status != 200 || body.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Failed to share clip: ")
-                + (tooLarge ? QStringLiteral("the file is too large") : error);
+    if (*tooLarge || *timedOut || status != 200 || body.isEmpty()) {
+        QString why = error;
+        if (*tooLarge)
+            why = QStringLiteral("the file is too large");
+        else if (*timedOut)
+            why = QStringLiteral("no answer within %1 ms").arg(kExportTimeoutMs);
+        qDebug().noquote() << QStringLiteral("Failed to share clip: ") + why;
         co_return std::nullopt;
     }
     co_return body;
