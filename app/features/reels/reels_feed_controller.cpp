@@ -1,6 +1,5 @@
 #include "app/features/reels/reels_feed_controller.h"
 
-#include "app/api/http_client.h"
 #include "app/core/session/user_session.h"
 #include "app/platform/network_video_player_plugin.h"
 #include "app/platform/plugin_registry.h"
@@ -9,6 +8,7 @@
 #include "packages/core/clock/clock.h"
 
 #include <QDebug>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -452,16 +452,17 @@ QCoro::Task<std::optional<QByteArray>> ReelsFeedController::downloadClip(int ind
         qDebug().noquote() << QStringLiteral("Failed to share clip: the export address is not one the app loads");
         co_return std::nullopt;
     }
-    // The app's one manager: it outlives this task, which may end inside the reply's own signals.
+    // Let go after the current event: this task may end inside the reply's own signals.
+    const auto later = [](QObject* object) { object->deleteLater(); };
+    const std::unique_ptr<QNetworkAccessManager, decltype(later)> network(new QNetworkAccessManager, later);
     QNetworkRequest request(*url);
     request.setTransferTimeout(int(kExportTimeoutMs));
-    QNetworkReply* reply = HttpClient::networkAccessManager().get(request);
+    QNetworkReply* reply = network->get(request);
     auto tooLarge = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
         if (!*tooLarge && (received > kExportMaxBytes || total > kExportMaxBytes)) {
             *tooLarge = true;
-            // Not from inside the reply's own progress report.
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            reply->abort();
         }
     });
     // The time-out runs on the app's clock as well, so tests can pass it without waiting.
