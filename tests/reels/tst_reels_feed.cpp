@@ -449,8 +449,9 @@ private slots:
             return folder.filePath(name);
         });
         screen->shareClip(0);
-        if (exported == "silent") {
-            QVERIFY(WidgetTest::waitFor([&] { return !r.f.server.requestsTo("/files/silent.mp4").isEmpty(); }));
+        if (exported == "silent" || exported == "huge") {
+            QVERIFY(WidgetTest::waitFor(
+                [&] { return !r.f.server.requestsTo("/files/" + exported + ".mp4").isEmpty(); }));
             r.f.clock.advance(ReelsFeedController::kExportTimeoutMs);
         }
         QVERIFY(WidgetTest::waitFor([&] {
