@@ -291,6 +291,10 @@ private slots:
         b.load();
         b.r.f.clock.advance(watchMs);
         b.controller.onPageChanged(1);
+        // The impression of the clip moved to arrives as well: once it has, a view would have too.
+        QVERIFY(WidgetTest::waitFor([&] { return b.posts("impression").size() == 2; }));
+        if (recorded)
+            QVERIFY(WidgetTest::waitFor([&] { return b.posts("view").size() == 1; }));
         b.settle();
         QCOMPARE(b.posts("view").size(), recorded ? 1 : 0);
         if (!recorded)
