@@ -18,7 +18,10 @@ QtNetworkVideoPlayer::QtNetworkVideoPlayer(QUrl url, QObject* parent)
 {
     m_player->setVideoOutput(m_view.data());
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &NetworkVideoPlayer::changed);
-    connect(m_view->videoSink(), &QVideoSink::videoSizeChanged, this, &NetworkVideoPlayer::changed);
+    // Queued: the sink reports a new size while holding its own lock, and a page that hears of it
+    // asks the sink for that size (aspectRatio) at once, which would wait on that lock for ever.
+    connect(m_view->videoSink(), &QVideoSink::videoSizeChanged, this, &NetworkVideoPlayer::changed,
+        Qt::QueuedConnection);
 }
 
 QtNetworkVideoPlayer::~QtNetworkVideoPlayer()

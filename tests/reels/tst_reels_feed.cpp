@@ -7,7 +7,11 @@
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
+#include "app/core/navigation/scaffold_messenger.h"
+
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -38,22 +42,32 @@ QStringList numbered(int from, int count)
     return ids;
 }
 
-// The feed's controller against the local server, with players that load at once.
-struct FeedBench {
-    ResultsFixture r;
-    FakeNetworkVideoPlayerPlugin* plugin = nullptr;
-    ReelsFeedController controller;
+// Fake players registered for as long as it lives.
+struct FakePlayers {
+    FakeNetworkVideoPlayerPlugin* plugin;
 
-    explicit FeedBench(bool active = true)
-        : controller(active)
+    FakePlayers()
     {
         auto owned = std::make_unique<FakeNetworkVideoPlayerPlugin>();
         plugin = owned.get();
         PluginRegistry::instance().registerPlugin(std::move(owned));
     }
-    ~FeedBench()
+    ~FakePlayers()
     {
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(NetworkVideoPlayerPlugin::kChannel));
+    }
+};
+
+// The feed's controller against the local server, with players that load at once.
+struct FeedBench {
+    ResultsFixture r;
+    FakePlayers players;
+    FakeNetworkVideoPlayerPlugin* plugin = players.plugin;
+    ReelsFeedController controller;
+
+    explicit FeedBench(bool active = true)
+        : controller(active)
+    {
     }
 
     void load(bool refresh = false)
@@ -183,6 +197,29 @@ private slots:
         QCOMPARE(b.playing(), QList<int> { 8 });
     }
 
+    // A position whose player is still loading is never given a second one, whatever pages
+    // change meanwhile; once loaded, only the current clip plays.
+    void onePlayerPerPosition()
+    {
+        FeedBench b;
+        b.plugin->holdLoading = true;
+        b.r.f.server.on("GET", kFeedPath, feedPage(numbered(0, 5)));
+        b.load();
+        b.controller.setActive(false);
+        b.controller.setActive(true);
+        b.controller.onPageChanged(1);
+        b.controller.onPageChanged(0);
+        b.controller.onPageChanged(1);
+        QCOMPARE(b.plugin->created, 3);
+        QCOMPARE(b.controller.playerPositions(), (QList<int> { 0, 1, 2 }));
+        QVERIFY(b.playing().isEmpty());
+        for (const int position : b.controller.playerPositions())
+            static_cast<FakeNetworkVideoPlayer*>(b.controller.player(position))->release();
+        QVERIFY(WidgetTest::waitFor([&] { return b.playing() == QList<int> { 1 }; }));
+        QVERIFY(b.controller.player(0)->isInitialized() && b.controller.player(2)->isInitialized());
+        QCOMPARE(b.plugin->created, 3);
+    }
+
     // A hidden feed prepares nothing; showing it prepares the first clip and records its impression.
     void hiddenFirstPage()
     {
@@ -254,6 +291,10 @@ private slots:
         b.load();
         b.r.f.clock.advance(watchMs);
         b.controller.onPageChanged(1);
+        // The impression of the clip moved to arrives as well: once it has, a view would have too.
+        QVERIFY(WidgetTest::waitFor([&] { return b.posts("impression").size() == 2; }));
+        if (recorded)
+            QVERIFY(WidgetTest::waitFor([&] { return b.posts("view").size() == 1; }));
         b.settle();
         QCOMPARE(b.posts("view").size(), recorded ? 1 : 0);
         if (!recorded)
@@ -346,6 +387,92 @@ private slots:
         QCOMPARE(b.controller.currentIndex(), 0);
     }
 
+    // The empty state's Refresh asks for the feed from the start and shows what came.
+    void emptyStateRefresh()
+    {
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.onSequence("GET", kFeedPath, { feedPage({}, "t-ignored"), feedPage({ "a", "b" }) });
+        RootNavigator root;
+        auto* screen = new ReelsFeedScreen(true);
+        root.navigator.push(screen);
+        root.navigator.show();
+        QVERIFY(WidgetTest::waitFor([&] { return screen->shownState() == "empty"; }));
+        QWidget* refresh = WidgetTest::findByText(screen, QStringLiteral("Refresh"));
+        QVERIFY(refresh);
+        QVERIFY(WidgetTest::findByText(screen, QStringLiteral("No clips yet")));
+        WidgetTest::click(refresh);
+        QVERIFY(WidgetTest::waitFor([&] { return screen->shownState() == "clips"; }));
+        QCOMPARE(screen->currentPage()->index, 0);
+        QVERIFY(!r.f.server.requestsTo(kFeedPath, "GET").last().rawQuery.contains("next_token"));
+    }
+
+    // Share saves the export address's file under the clip's name; an address the app does not
+    // load, a failed answer, a file over the size cap or no answer in time save nothing and say so.
+    void exportClip_data()
+    {
+        QTest::addColumn<QString>("exported"); // "local": the test server's own file
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("local file") << "local" << 200 << true;
+        QTest::newRow("plain http elsewhere") << "http://cdn.example.com/a.mp4" << 200 << false;
+        QTest::newRow("export refused") << "local" << 500 << false;
+        QTest::newRow("over the size cap") << "huge" << 200 << false;
+        QTest::newRow("no answer in time") << "silent" << 200 << false;
+    }
+    void exportClip()
+    {
+        QFETCH(QString, exported);
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.on("GET", kFeedPath, feedPage({ "a" }));
+        const QByteArray video("not really a video, but bytes all the same");
+        r.f.server.on("GET", "/files/a.mp4", FakeResponse::text(video, 200, "video/mp4"));
+        r.f.server.on("GET", "/files/huge.mp4", FakeResponse::manual([](ResponseWriter* writer) {
+            const QByteArray megabyte(1024 * 1024, 'x');
+            for (qint64 sent = 0; sent <= ReelsFeedController::kExportMaxBytes; sent += megabyte.size())
+                writer->write(megabyte);
+        }));
+        r.f.server.on("GET", "/files/silent.mp4", FakeResponse::manual([](ResponseWriter*) {}, 200, "video/mp4"));
+        QString address = exported;
+        if (exported == "local" || exported == "huge" || exported == "silent")
+            address = r.f.server.url("/files/" + (exported == "local" ? QStringLiteral("a") : exported) + ".mp4");
+        r.f.server.on("GET", "/video/clips/{clipId}/export-url",
+            FakeResponse::json({ { "export_url", address } }, answer));
+        ScaffoldMessenger messenger;
+        messenger.resize(400, 700);
+        auto* screen = new ReelsFeedScreen(true);
+        messenger.setChild(screen);
+        QVERIFY(WidgetTest::waitFor([&] { return screen->shownState() == "clips"; }));
+        QTemporaryDir folder;
+        QString suggested;
+        screen->setSaveLocationChooser([&](const QString& name) {
+            suggested = name;
+            return folder.filePath(name);
+        });
+        screen->shareClip(0);
+        if (exported == "silent" || exported == "huge") {
+            QVERIFY(WidgetTest::waitFor(
+                [&] { return !r.f.server.requestsTo("/files/" + exported + ".mp4").isEmpty(); }));
+            r.f.clock.advance(ReelsFeedController::kExportTimeoutMs);
+        }
+        QVERIFY(WidgetTest::waitFor([&] {
+            return !suggested.isEmpty() || WidgetTest::findByText(&messenger, QStringLiteral("Could not save the clip"));
+        }, 20'000));
+        QCOMPARE(!suggested.isEmpty(), saved);
+        if (exported.startsWith("http://"))
+            QVERIFY(r.f.server.requestsTo("/files/a.mp4").isEmpty());
+        if (!saved)
+            return;
+        QCOMPARE(suggested, QStringLiteral("talvio_clip_a.mp4"));
+        QFile file(folder.filePath(suggested));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), video);
+        QVERIFY(!WidgetTest::findByText(&messenger, QStringLiteral("Could not save the clip")));
+    }
+
     void formatCount_data()
     {
         QTest::addColumn<qint64>("count");
@@ -364,8 +491,7 @@ private slots:
     void keysAtTheEnds()
     {
         ResultsFixture r;
-        auto owned = std::make_unique<FakeNetworkVideoPlayerPlugin>();
-        PluginRegistry::instance().registerPlugin(std::move(owned));
+        FakePlayers players;
         r.f.server.on("GET", kFeedPath, feedPage({ "a", "b" }));
         RootNavigator root;
         auto* screen = new ReelsFeedScreen(true);
@@ -387,7 +513,6 @@ private slots:
         QCOMPARE(screen->controller()->currentIndex(), 1);
         QVERIFY(!screen->isMoving());
         QVERIFY(!press(Qt::Key_Left));
-        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(NetworkVideoPlayerPlugin::kChannel));
     }
 };
 

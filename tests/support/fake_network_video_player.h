@@ -6,15 +6,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoro/QCoroSignal>
+
 // A video player for tests: loads at once or fails as the test says, and records what the page
 // asked of it. The test machines decode no video.
 class FakeNetworkVideoPlayer final : public NetworkVideoPlayer {
     Q_OBJECT
 public:
-    explicit FakeNetworkVideoPlayer(QUrl url, QString failure)
+    explicit FakeNetworkVideoPlayer(QUrl url, QString failure, bool held = false)
         : url(std::move(url))
         , m_failure(std::move(failure))
         , m_view(new QWidget)
+        , m_held(held)
     {
     }
     ~FakeNetworkVideoPlayer() override
@@ -29,8 +32,17 @@ public:
     int pauses = 0;
     int seeks = 0;
 
+    // A held player finishes loading here.
+    void release()
+    {
+        m_held = false;
+        emit released();
+    }
+
     QCoro::Task<> initialize() override
     {
+        if (m_held)
+            co_await qCoro(this, &FakeNetworkVideoPlayer::released);
         if (!m_failure.isEmpty())
             throw PlatformException(QStringLiteral("video_error"), m_failure);
         m_initialized = true;
@@ -55,9 +67,13 @@ public:
     double aspectRatio() const override { return 16.0 / 9.0; }
     QWidget* view() override { return m_view.data(); }
 
+signals:
+    void released();
+
 private:
     QString m_failure;
     QPointer<QWidget> m_view;
+    bool m_held;
     bool m_initialized = false;
     bool m_playing = false;
 };
@@ -71,13 +87,15 @@ public:
     }
     // Non-empty: every player made from now on fails to load with it.
     QString failure;
+    // Set: players made from now on load only when released.
+    bool holdLoading = false;
     QPointer<FakeNetworkVideoPlayer> last;
     int created = 0;
 
     std::unique_ptr<NetworkVideoPlayer> create(const QUrl& url) override
     {
         ++created;
-        auto player = std::make_unique<FakeNetworkVideoPlayer>(url, failure);
+        auto player = std::make_unique<FakeNetworkVideoPlayer>(url, failure, holdLoading);
         last = player.get();
         return player;
     }

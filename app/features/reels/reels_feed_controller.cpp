@@ -452,25 +452,38 @@ QCoro::Task<std::optional<QByteArray>> ReelsFeedController::downloadClip(int ind
         qDebug().noquote() << QStringLiteral("Failed to share clip: the export address is not one the app loads");
         co_return std::nullopt;
     }
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // Let go after the current event: this task may end inside the reply's own signals.
+    const auto later = [](QObject* object) { object->deleteLater(); };
+    const std::unique_ptr<QNetworkAccessManager, decltype(later)> network(new QNetworkAccessManager, later);
     QNetworkRequest request(*url);
     request.setTransferTimeout(int(kExportTimeoutMs));
     QNetworkReply* reply = network->get(request);
-    bool tooLarge = false;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64 total) {
-        if (received > kExportMaxBytes || total > kExportMaxBytes) {
-            tooLarge = true;
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > kExportMaxBytes || total > kExportMaxBytes)) {
+            *tooLarge = true;
             reply->abort();
         }
     });
+    // The time-out runs on the app's clock as well, so tests can pass it without waiting.
+    auto timedOut = std::make_shared<bool>(false);
+    const Clock::TimerId deadline = Clock::instance().schedule(kExportTimeoutMs, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
     co_await reply;
+    Clock::instance().cancel(deadline);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const QString error = reply->errorString();
     reply->deleteLater();
-    if (tooLarge || status != 200 || body.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("Failed to share clip: ")
-                + (tooLarge ? QStringLiteral("the file is too large") : error);
+    if (*tooLarge || *timedOut || status != 200 || body.isEmpty()) {
+        QString why = error;
+        if (*tooLarge)
+            why = QStringLiteral("the file is too large");
+        else if (*timedOut)
+            why = QStringLiteral("no answer within %1 ms").arg(kExportTimeoutMs);
+        qDebug().noquote() << QStringLiteral("Failed to share clip: ") + why;
         co_return std::nullopt;
     }
     co_return body;

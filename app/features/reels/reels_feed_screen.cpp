@@ -1,29 +1,25 @@
 #include "app/features/reels/reels_feed_screen.h"
 
 #include "app/core/design/styled_text.h"
-#include "app/core/design/typography.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/history/clip_glyphs.h"
 #include "app/features/history/session_detail_views.h"
+#include "app/features/reels/reels_clip_menu.h"
+#include "app/features/reels/reels_clip_page.h"
 #include "app/features/reels/reels_feed_controller.h"
-#include "app/platform/network_video_player_plugin.h"
+#include "app/features/reels/reels_style.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/foundation/animation_controller.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
-#include "packages/design_system/foundation/material_icons.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -31,47 +27,13 @@
 
 namespace {
 
-TextStyle reelsText(double size, int weight, const QColor& color)
-{
-    return TextStyle { .fontFamily = FontFamilies::poppins, .fontSize = size, .fontWeight = weight, .color = color };
-}
-
-// The look of the reels page: white on black over the video.
-struct ReelsLook {
-    QColor page = argb(AppColors::black);
-    QColor ink = argb(AppColors::white);
-    QColor dimInk = argb(AppColors::white70);
-    QColor faint = argb(AppColors::white30);
-    QColor liked = argb(AppColors::reelsLikePink);
-    QColor scrim = argb(AppColors::black70);
-    QColor chip = argb(AppColors::white20);
-    QColor playMark = argb(AppColors::white60);
-    QColor sheet = argb(AppColors::midnightNavy);
-    QColor accent = argb(BrandColors::magenta);
-    TextStyle names = reelsText(15, 700, argb(AppColors::white));
-    TextStyle caption = reelsText(14, 400, argb(AppColors::white));
-    TextStyle chipText = reelsText(12, 600, argb(AppColors::white));
-    TextStyle label = reelsText(12, 600, argb(AppColors::white));
-    TextStyle title = reelsText(20, 700, argb(AppColors::white));
-    TextStyle body = reelsText(14, 400, argb(AppColors::white70));
-    TextStyle rowTitle = reelsText(16, 600, argb(AppColors::white));
-    TextStyle rowText = reelsText(13, 400, argb(AppColors::white60));
-};
-
-const ReelsLook& reelsLook()
-{
-    static const ReelsLook look;
-    return look;
-}
-
-// The overlay over the video: painted by its page.
-class ReelsOverlay : public QWidget {
+// The empty state's large play-circle.
+class ReelsPlayCircle : public QWidget {
 public:
-    ReelsOverlay(std::function<void(QPainter&)> paint, QWidget* parent)
-        : QWidget(parent)
-        , m_paint(std::move(paint))
+    ReelsPlayCircle(int size, QColor color)
+        : m_color(std::move(color))
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(size, size);
     }
 
 protected:
@@ -79,245 +41,21 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        m_paint(p);
+        const double ring = width() / 18.0;
+        p.setPen(QPen(m_color, ring));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(ring, ring, -ring, -ring));
+        const double glyph = width() * 0.42;
+        // The triangle's weight sits left of its box: nudged right to look centred.
+        paintClipGlyph(p, QRectF((width() - glyph) / 2 + glyph * 0.06, (height() - glyph) / 2, glyph, glyph),
+            ClipGlyph::play, m_color);
     }
 
 private:
-    std::function<void(QPainter&)> m_paint;
-};
-
-// A row of the clip's menu: a title over a smaller line.
-class ReelsMenuRow : public QPushButton {
-public:
-    ReelsMenuRow(const QString& title, const QString& subtitle, QWidget* parent)
-        : QPushButton(parent)
-        , m_subtitle(subtitle)
-    {
-        setText(title);
-        setAccessibleName(title);
-        setFixedHeight(64);
-        setCursor(Qt::PointingHandCursor);
-        setFlat(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ReelsLook& look = reelsLook();
-        QPainter p(this);
-        if (underMouse())
-            p.fillRect(rect(), look.chip);
-        p.setFont(look.rowTitle.font());
-        p.setPen(look.rowTitle.color);
-        p.drawText(QRect(24, 10, width() - 48, 24), Qt::AlignLeft | Qt::AlignVCenter, text());
-        p.setFont(look.rowText.font());
-        p.setPen(look.rowText.color);
-        p.drawText(QRect(24, 34, width() - 48, 20), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
-    }
-
-private:
-    QString m_subtitle;
-};
-
-// The long-press sheet of a clip.
-class ReelsClipMenu : public QWidget {
-public:
-    ReelsClipMenu(const QString& creatorName, std::function<void(bool hideCreator)> picked, QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 24, 0, 24);
-        column->setSpacing(0);
-        auto* notInterested
-            = new ReelsMenuRow(QStringLiteral("Not Interested"), QStringLiteral("See fewer clips like this"), this);
-        auto* hide = new ReelsMenuRow(
-            QStringLiteral("Hide This Creator"), QStringLiteral("Stop seeing clips from @") + creatorName, this);
-        column->addWidget(notInterested);
-        column->addWidget(hide);
-        connect(
-            notInterested, &QPushButton::clicked, this, [picked] { picked(false); }, Qt::QueuedConnection);
-        connect(
-            hide, &QPushButton::clicked, this, [picked] { picked(true); }, Qt::QueuedConnection);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ReelsLook& look = reelsLook();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath sheet;
-        sheet.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
-        p.fillPath(sheet, look.sheet);
-        p.setPen(Qt::NoPen);
-        p.setBrush(look.faint);
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 2, 2);
-    }
+    QColor m_color;
 };
 
 } // namespace
-
-ReelsClipPage::ReelsClipPage(
-    ReelsFeedController* controller, int index, const QHash<QString, QImage>* thumbnails, QWidget* parent)
-    : QWidget(parent)
-    , index(index)
-    , m_controller(controller)
-    , m_thumbnails(thumbnails)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay = new ReelsOverlay(
-        [this](QPainter& p) {
-            const ReelsLook& look = reelsLook();
-            if (this->index >= m_controller->clips().size())
-                return;
-            const ClipItem& clip = m_controller->clips().at(this->index);
-            NetworkVideoPlayer* player = m_controller->player(this->index);
-            if (player && player->isInitialized() && !player->isPlaying()) {
-                const QPointF c = rect().center();
-                paintClipGlyph(p, QRectF(c.x() - 36, c.y() - 36, 72, 72), ClipGlyph::play, look.playMark);
-            }
-            // The bottom panel over a dark-to-clear gradient.
-            const double panelTop = height() - 220;
-            QLinearGradient shade(0, panelTop, 0, height());
-            shade.setColorAt(0, Qt::transparent);
-            shade.setColorAt(1, look.scrim);
-            p.fillRect(QRectF(0, panelTop, width(), 220), shade);
-            const double left = 16;
-            const double right = width() - 84;
-            double y = height() - 24;
-            if (!clip.category.isEmpty()) {
-                const QString chip = QStringLiteral("#") + clip.category;
-                const QFontMetricsF metrics(look.chipText.font());
-                const QRectF box(left, y - 24, metrics.horizontalAdvance(chip) + 20, 24);
-                p.setPen(Qt::NoPen);
-                p.setBrush(look.chip);
-                p.drawRoundedRect(box, 12, 12);
-                p.setFont(look.chipText.font());
-                p.setPen(look.chipText.color);
-                p.drawText(box, Qt::AlignCenter, chip);
-                y = box.top() - 10;
-            }
-            if (!clip.captionText.isEmpty()) {
-                p.setFont(look.caption.font());
-                p.setPen(look.caption.color);
-                const QFontMetricsF metrics(look.caption.font());
-                const double lineHeight = metrics.lineSpacing();
-                QRectF box(left, 0, right - left, lineHeight * 3);
-                const QRectF needed = metrics.boundingRect(box, Qt::TextWordWrap, clip.captionText);
-                box.setHeight(std::min(needed.height(), lineHeight * 3));
-                box.moveBottom(y);
-                QString shown = clip.captionText;
-                while (metrics.boundingRect(QRectF(0, 0, box.width(), 1e4), Qt::TextWordWrap, shown).height()
-                        > lineHeight * 3 + 1
-                    && shown.size() > 1)
-                    shown = shown.left(shown.size() - 2) + QChar(0x2026);
-                p.drawText(box, Qt::TextWordWrap, shown);
-                y = box.top() - 8;
-            }
-            p.setFont(look.names.font());
-            p.setPen(look.names.color);
-            const QString names = QStringLiteral("@") + clip.creatorName.value_or(QStringLiteral("User"))
-                + QStringLiteral(" & @") + clip.partnerName.value_or(QStringLiteral("User"));
-            p.drawText(QRectF(left, y - 24, right - left, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(look.names.font()).elidedText(names, Qt::ElideRight, right - left));
-            // The actions at the right: like, views, share.
-            const auto action = [&](const QRectF& box, ClipGlyph glyph, const QColor& colour, const QString& label) {
-                paintClipGlyph(p, QRectF(box.center().x() - 16, box.top(), 32, 32), glyph, colour);
-                p.setFont(look.label.font());
-                p.setPen(look.label.color);
-                p.drawText(QRectF(box.left(), box.top() + 36, box.width(), 18), Qt::AlignCenter, label);
-            };
-            action(likeRect(), clip.userLiked ? ClipGlyph::heart : ClipGlyph::heartOutline,
-                clip.userLiked ? look.liked : look.ink, formatCount(clip.likeCount));
-            action(likeRect().translated(0, 72), ClipGlyph::eye, look.ink, formatCount(clip.viewCount));
-            action(shareRect(), ClipGlyph::share, look.ink, QStringLiteral("Share"));
-        },
-        this);
-    refresh();
-}
-
-QRectF ReelsClipPage::likeRect() const
-{
-    return QRectF(width() - 72, height() - 250, 60, 56);
-}
-
-QRectF ReelsClipPage::shareRect() const
-{
-    return likeRect().translated(0, 144);
-}
-
-void ReelsClipPage::refresh()
-{
-    placeVideo();
-    m_overlay->raise();
-    m_overlay->update();
-    update();
-}
-
-void ReelsClipPage::placeVideo()
-{
-    NetworkVideoPlayer* player = m_controller->player(index);
-    QWidget* view = player && player->isInitialized() ? player->view() : nullptr;
-    if (m_video && m_video != view)
-        m_video->hide();
-    m_video = view;
-    if (!view)
-        return;
-    if (view->parentWidget() != this)
-        view->setParent(this);
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Scaled to cover the page; the page crops what overflows.
-    const double ratio = player->aspectRatio() > 0 ? player->aspectRatio() : 1.0;
-    QSizeF size(width(), width() / ratio);
-    if (size.height() < height())
-        size = QSizeF(height() * ratio, height());
-    view->setGeometry(
-        QRect(QPoint(int((width() - size.width()) / 2), int((height() - size.height()) / 2)), size.toSize()));
-    view->show();
-}
-
-void ReelsClipPage::resizeEvent(QResizeEvent*)
-{
-    m_overlay->setGeometry(rect());
-    placeVideo();
-}
-
-void ReelsClipPage::paintEvent(QPaintEvent*)
-{
-    const ReelsLook& look = reelsLook();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), look.page);
-    if (index >= m_controller->clips().size())
-        return;
-    const ClipItem& clip = m_controller->clips().at(index);
-    const QPointF c = rect().center();
-    if (m_controller->isFailed(index)) {
-        MaterialIcons::paint(
-            p, QRectF(c.x() - 28, c.y() - 60, 56, 56), MaterialIcon::videocam_off_outlined, look.dimInk);
-        p.setFont(look.rowTitle.font());
-        p.setPen(look.ink);
-        p.drawText(QRectF(0, c.y() + 4, width(), 26), Qt::AlignCenter, QStringLiteral("Video unavailable"));
-        p.setFont(look.rowText.font());
-        p.setPen(look.dimInk);
-        p.drawText(
-            QRectF(0, c.y() + 32, width(), 22), Qt::AlignCenter, QStringLiteral("This clip is still processing"));
-        return;
-    }
-    if (m_video)
-        return;
-    const QString thumbnail = clip.thumbnailUrl.value_or(QString());
-    const QImage picture = m_thumbnails->value(thumbnail);
-    if (!thumbnail.isEmpty()) {
-        if (!picture.isNull()) {
-            const QImage fitted = picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawImage(c - QPointF(fitted.width() / 2.0, fitted.height() / 2.0), fitted);
-        }
-        return;
-    }
-    p.setPen(QPen(look.faint, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(c.x() - 12, c.y() - 12, 24, 24), 90 * 16, 270 * 16);
-}
 
 ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     : QWidget(parent)
@@ -325,7 +63,7 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     , m_motion(new AnimationController(kPageMoveMs, this))
     , m_longPress(new ClockTimer(this))
 {
-    const ReelsLook& look = reelsLook();
+    const ReelsStyle& look = ReelsStyle::current();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -333,7 +71,7 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     auto* column = new QVBoxLayout(m_empty);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new ClipGlyphView(ClipGlyph::play, 72, look.faint), 0, Qt::AlignHCenter);
+    column->addWidget(new ReelsPlayCircle(80, look.faint), 0, Qt::AlignHCenter);
     auto* title = new StyledText(QStringLiteral("No clips yet"), look.title);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -341,13 +79,8 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* refresh = new QPushButton(QStringLiteral("Refresh"));
-    refresh->setFlat(true);
-    refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setFont(look.rowTitle.font());
-    refresh->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 16px; }").arg(look.accent.name()));
-    connect(refresh, &QPushButton::clicked, m_controller, [this] { m_controller->loadFeed(true); });
+    auto* refresh = new AppTextButton(QStringLiteral("Refresh"), [this] { m_controller->loadFeed(true); }, false,
+        ButtonSize::medium, look.accent);
     column->addWidget(refresh, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
@@ -513,7 +246,7 @@ void ReelsFeedScreen::resizeEvent(QResizeEvent*)
 void ReelsFeedScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), reelsLook().page);
+    p.fillRect(rect(), ReelsStyle::current().page);
 }
 
 void ReelsFeedScreen::keyPressEvent(QKeyEvent* event)

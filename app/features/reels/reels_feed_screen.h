@@ -13,7 +13,6 @@ class AnimationController;
 class ClockTimer;
 class ReelsClipPage;
 class ReelsFeedController;
-class QPushButton;
 
 // The reels page of the main shell: clips that call partners agreed to share, one full page at a
 // time, playing in a loop while the page is shown. Arrow keys, the mouse wheel and a vertical drag
@@ -80,36 +79,4 @@ private:
     int m_wheel = 0;
     QHash<QString, QImage> m_thumbnails;
     std::function<QString(const QString&)> m_chooseSaveLocation;
-};
-
-// One clip's page: the video scaled to cover it (or its picture, or "Video unavailable"), the
-// play mark while paused, the names, caption and category, and the like, views and share
-// buttons at the right.
-class ReelsClipPage : public QWidget {
-    Q_OBJECT
-public:
-    ReelsClipPage(ReelsFeedController* controller, int index, const QHash<QString, QImage>* thumbnails,
-        QWidget* parent = nullptr);
-
-    const int index;
-    QRectF likeRect() const;
-    QRectF shareRect() const;
-    // Places the clip's video, when its player is ready, under the overlay.
-    void refresh();
-
-signals:
-    void likeTapped();
-    void shareTapped();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void placeVideo();
-
-    ReelsFeedController* m_controller;
-    const QHash<QString, QImage>* m_thumbnails;
-    QWidget* m_overlay;
-    QPointer<QWidget> m_video;
 };
