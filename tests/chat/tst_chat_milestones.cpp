@@ -49,18 +49,21 @@ private slots:
                                     << QStringList { "user_became_power_user" };
         QTest::newRow("both at once") << 12 << 60 << QStringList { "user_has_activated" }
                                       << QStringList { "user_engaged", "user_became_power_user" };
-        QTest::newRow("already reported") << 12 << 60
-                                          << QStringList { "user_has_activated", "user_is_engaged", "user_is_power_user" }
-                                          << QStringList {};
+        QTest::newRow("already reported")
+            << 12 << 60 << QStringList { "user_has_activated", "user_is_engaged", "user_is_power_user" }
+            << QStringList {};
     }
     void eachMilestoneOnce()
     {
         QFETCH(QStringList, reported);
         ChatHomeRig rig;
         Preferences& prefs = Preferences::instance();
-        prefs.setInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey), QFETCH(int, sessions));
-        prefs.setInt(QStringLiteral("total_messages"), QFETCH(int, messages));
-        for (const QString& flag : QFETCH(QStringList, flags))
+        QFETCH(int, sessions);
+        prefs.setInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey), sessions);
+        QFETCH(int, messages);
+        prefs.setInt(QStringLiteral("total_messages"), messages);
+        QFETCH(QStringList, flags);
+        for (const QString& flag : flags)
             prefs.setBool(flag, true);
         rig.f.events.take();
 
@@ -85,7 +88,8 @@ private slots:
     void aCreatedSessionIsCounted()
     {
         ChatHomeRig rig;
-        const qint64 before = Preferences::instance().getInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey)).value_or(0);
+        const qint64 before
+            = Preferences::instance().getInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey)).value_or(0);
         TaskTest::waitForTask(rig.state->createSession());
         QVERIFY(!rig.state->sessionId().isEmpty());
         QCOMPARE(Preferences::instance().getInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey)).value_or(0),
@@ -115,7 +119,8 @@ private slots:
             prefs.setString(
                 QString::fromLatin1(ChatHomeState::kSignupDateKey), IsoDateTime::fromDateTime(signedUp).toString());
         }
-        if (QFETCH(bool, alreadyTracked))
+        QFETCH(bool, alreadyTracked);
+        if (alreadyTracked)
             prefs.setBool(QString::fromLatin1(ChatHomeState::kWeekRetentionTrackedKey), true);
         LogCapture log;
         sendMessage(rig, QStringLiteral("Back again."));

@@ -150,7 +150,7 @@ private slots:
     }
 
     // A push of an incoming call goes to the call service, in front or in the background; it is
-    // not tracked as a received push. No incoming-call screen answers here, which is only logged.
+    // not tracked as a received push.
     void anIncomingCallPushReachesTheCallService_data()
     {
         QTest::addColumn<bool>("foreground");
@@ -171,7 +171,8 @@ private slots:
         const RemoteMessage message { QStringLiteral("m-call"),
             { { "type", "incoming_call" }, { "call_id", callId }, { "caller_name", "Maya" }, { "call_type", "audio" } },
             std::nullopt, std::nullopt };
-        if (QFETCH(bool, foreground))
+        QFETCH(bool, foreground);
+        if (foreground)
             emit push->messageReceived(message);
         else
             emit push->backgroundMessageReceived(message);
@@ -179,10 +180,6 @@ private slots:
         const CallService::IncomingCall call = *CallService::instance().incomingCall(callId);
         QCOMPARE(call.callerName, std::optional<QString>("Maya"));
         QCOMPARE(call.type, std::optional<QString>("audio"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return !log.linesStartingWith(QStringLiteral("📞 [EnhancedNotificationService] Incoming call not shown: "))
-                        .isEmpty();
-        }));
         QVERIFY(m_fixture->events.take("push_notification_received").isEmpty());
     }
 

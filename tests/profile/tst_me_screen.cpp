@@ -102,7 +102,12 @@ struct MeRig {
     QWidget* dialogButton(const QString& text)
     {
         BaseDialog* dialog = root->navigator.findChild<BaseDialog*>();
-        return dialog ? WidgetTest::findByText(dialog, text) : nullptr;
+        // The title reads "Sign Out" too: only a button counts.
+        for (QAbstractButton* button : dialog ? dialog->findChildren<QAbstractButton*>() : QList<QAbstractButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
     }
     void failRoute(const QByteArray& method, const QString& path)
     {
@@ -161,8 +166,10 @@ private slots:
         QFETCH(double, free);
         ApiTestFixture f;
         std::unique_ptr<MeScreen> screen(previewOf({ .walletCoins = wallet, .freeCoins = free }));
-        QCOMPARE(screen->coinSection()->walletText(), QFETCH(QString, walletText));
-        QCOMPARE(screen->coinSection()->freeText(), QFETCH(QString, freeText));
+        QFETCH(QString, walletText);
+        QCOMPARE(screen->coinSection()->walletText(), walletText);
+        QFETCH(QString, freeText);
+        QCOMPARE(screen->coinSection()->freeText(), freeText);
     }
 
     // The line under the tiles, worked out from the clock when the page is built.
@@ -185,7 +192,8 @@ private slots:
         ApiTestFixture f;
         f.clock.setNow(QDateTime(QDate(2026, 3, 10), time));
         std::unique_ptr<MeScreen> screen(previewOf({ .freeCoins = free }));
-        QCOMPARE(screen->coinSection()->resetText(), QFETCH(QString, text));
+        QFETCH(QString, text);
+        QCOMPARE(screen->coinSection()->resetText(), text);
     }
 
     // The friends pill's label and the friend-requests row's subtitle and badge.
@@ -212,10 +220,13 @@ private slots:
         QFETCH(int, pending);
         ApiTestFixture f;
         std::unique_ptr<MeScreen> screen(previewOf({ .pendingRequestCount = pending, .friendCount = friends }));
-        QCOMPARE(screen->heroCard()->friendsPill()->text(), QFETCH(QString, pill));
+        QFETCH(QString, pill);
+        QCOMPARE(screen->heroCard()->friendsPill()->text(), pill);
         MeMenuItem* requests = screen->row(QStringLiteral("Friend Requests"));
-        QCOMPARE(requests->subtitle(), QFETCH(QString, subtitle));
-        QCOMPARE(requests->badge(), QFETCH(QString, badge));
+        QFETCH(QString, subtitle);
+        QCOMPARE(requests->subtitle(), subtitle);
+        QFETCH(QString, badge);
+        QCOMPARE(requests->badge(), badge);
     }
 
     // The hero card is 55 % of the page's height, held to 340..480.
@@ -231,7 +242,8 @@ private slots:
     {
         ApiTestFixture f;
         std::unique_ptr<MeScreen> screen(previewOf({}));
-        screen->resize(420, QFETCH(int, page));
+        QFETCH(int, page);
+        screen->resize(420, page);
         screen->show();
         QFETCH(int, hero);
         QTRY_COMPARE(screen->heroCard()->height(), hero);
@@ -253,8 +265,8 @@ private slots:
         QCOMPARE(rig.f.events.take("me_screen_opened").size(), 1);
 
         QVERIFY(rig.loaded());
-        QCOMPARE(rig.pathsAsked(),
-            (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
+        QCOMPARE(
+            rig.pathsAsked(), (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
         QCOMPARE(screen->heroCard()->name(), QString("Ada Lovelace"));
         QCOMPARE(prefs.getName(), std::optional<QString>("Ada Lovelace"));
         QCOMPARE(screen->coinSection()->walletText(), QString("20"));
@@ -296,12 +308,16 @@ private slots:
         rig.failRoute("GET", path);
         MeScreen* screen = rig.open();
         QVERIFY(rig.loaded());
-        QCOMPARE(log.linesStartingWith(QFETCH(QString, logLine)).size(), 1);
-        QCOMPARE(rig.pathsAsked(),
-            (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
-        QCOMPARE(screen->heroCard()->name(), QFETCH(QString, name));
-        QCOMPARE(screen->coinSection()->walletText(), QFETCH(QString, wallet));
-        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), QFETCH(QString, badge));
+        QFETCH(QString, logLine);
+        QCOMPARE(log.linesStartingWith(logLine).size(), 1);
+        QCOMPARE(
+            rig.pathsAsked(), (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
+        QFETCH(QString, name);
+        QCOMPARE(screen->heroCard()->name(), name);
+        QFETCH(QString, wallet);
+        QCOMPARE(screen->coinSection()->walletText(), wallet);
+        QFETCH(QString, badge);
+        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), badge);
         QCOMPARE(screen->heroCard()->friendsPill()->text(), QString("1 Friend"));
     }
 
@@ -316,10 +332,11 @@ private slots:
         Json second = first;
         second["first_name"] = "Fresh";
         rig.backend.server().removeRoutes(QStringLiteral("/getUserInfo"));
-        rig.backend.server().onSequence(
-            "GET", QStringLiteral("/getUserInfo"), { FakeResponse::json(first).after(400), FakeResponse::json(second) });
+        rig.backend.server().onSequence("GET", QStringLiteral("/getUserInfo"),
+            { FakeResponse::json(first).after(400), FakeResponse::json(second) });
         MeScreen* screen = rig.open();
-        QVERIFY(rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size() == 1; }));
+        QVERIFY(
+            rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size() == 1; }));
         screen->controller().loadUserData();
         QVERIFY(rig.waitFor([&] { return screen->heroCard()->name() == QLatin1String("Fresh Answer"); }));
         QTest::qWait(600);
@@ -349,13 +366,16 @@ private slots:
         QVERIFY(rig.waitFor([&] { return qobject_cast<FriendsScreen*>(rig.top()) != nullptr; }));
         QCOMPARE(qobject_cast<FriendsScreen*>(rig.top())->initialTabIndex, 1);
         QCOMPARE(rig.f.events.take("me_menu_tapped").value(0).properties.value("item"), QVariant("Friend Requests"));
-        rig.root->navigator.pop(QFETCH(QVariant, result));
+        QFETCH(QVariant, result);
+        rig.root->navigator.pop(result);
         QFETCH(int, reloads);
         if (reloads)
-            QVERIFY(rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/friends")).size() == 2; }));
+            QVERIFY(
+                rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/friends")).size() == 2; }));
         else
             QVERIFY(rig.waitFor([&] { return rig.top() == screen; }));
-        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), QFETCH(QString, badge));
+        QFETCH(QString, badge);
+        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), badge);
         QCOMPARE(rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size(), asked + reloads);
     }
 
@@ -402,9 +422,11 @@ private slots:
         WidgetTest::click(target);
         QFETCH(QString, page);
         QVERIFY(rig.waitFor([&] { return rig.top() != screen && rig.top()->inherits(page.toLatin1()); }));
-        const auto events = rig.f.events.take(QFETCH(QString, event));
+        QFETCH(QString, event);
+        const auto events = rig.f.events.take(event);
         QCOMPARE(events.size(), 1);
-        QCOMPARE(events.first().properties, QFETCH(QVariantMap, properties));
+        QFETCH(QVariantMap, properties);
+        QCOMPARE(events.first().properties, properties);
     }
 
     // "Get More" only while the full paid offer is on; it opens the get-coins sheet.
@@ -442,8 +464,8 @@ private slots:
         QTest::newRow("kept file") << "local://profile_u.jpg" << true << int(MeHeroCard::Photo::shown);
         QTest::newRow("kept file gone") << "local://profile_u.jpg" << false << int(MeHeroCard::Photo::failed);
         QTest::newRow("fake backend") << "LOOPBACK" << false << int(MeHeroCard::Photo::shown);
-        QTest::newRow("plain http elsewhere") << "http://photos.example.com/me.png" << false
-                                              << int(MeHeroCard::Photo::failed);
+        QTest::newRow("plain http elsewhere")
+            << "http://photos.example.com/me.png" << false << int(MeHeroCard::Photo::failed);
     }
     void photoSources()
     {
@@ -456,9 +478,11 @@ private slots:
         if (address == QLatin1String("LOOPBACK"))
             address = f.server.baseUrl().toString() + QStringLiteral("/photos/me.png");
         MeHeroCard card({}, {}, {});
-        card.setPhoto(address, QFETCH(bool, withFile) ? file : QString());
+        QFETCH(bool, withFile);
+        card.setPhoto(address, withFile ? file : QString());
         QVERIFY(QTest::qWaitFor([&] { return card.photo() != MeHeroCard::Photo::loading; }, 5000));
-        QCOMPARE(int(card.photo()), QFETCH(int, photo));
+        QFETCH(int, photo);
+        QCOMPARE(int(card.photo()), photo);
         if (address.contains(QLatin1String("example.com")))
             QVERIFY(f.server.requests().isEmpty());
     }
@@ -474,7 +498,8 @@ private slots:
     void signOutReachesSignIn()
     {
         MeRig rig;
-        if (QFETCH(bool, clientFails))
+        QFETCH(bool, clientFails);
+        if (clientFails)
             rig.f.auth->signOutError = AuthException("NetworkException", "offline");
         Preferences& prefs = Preferences::instance();
         prefs.setString(QStringLiteral("profile_image_url"), QStringLiteral("local://profile_u.jpg"));
@@ -491,7 +516,8 @@ private slots:
         QVERIFY(rig.waitFor([&] { return qobject_cast<UnifiedAuthScreen*>(rig.top()) != nullptr; }));
         QCOMPARE(rig.root->navigator.depth(), 1);
         QCOMPARE(rig.f.auth->signOutCount, 1);
-        QCOMPARE(rig.f.events.take("sign_out_clicked").value(0).properties, (QVariantMap { { "source", "me_screen" } }));
+        QCOMPARE(
+            rig.f.events.take("sign_out_clicked").value(0).properties, (QVariantMap { { "source", "me_screen" } }));
         QVERIFY(!UserSession::instance().heldToken());
         QVERIFY(!prefs.getString(QStringLiteral("user_id")));
         QVERIFY(!prefs.getString(QStringLiteral("user_name")));

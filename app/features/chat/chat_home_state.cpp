@@ -128,7 +128,8 @@ ChatHomeState::Messages historyRecords(const QList<ChatItems>& items)
 // The stored sign-up date; none when none is stored or it cannot be read.
 std::optional<QDateTime> chatSignupDate()
 {
-    const std::optional<QString> text = Preferences::instance().getString(QString::fromLatin1(ChatHomeState::kSignupDateKey));
+    const std::optional<QString> text
+        = Preferences::instance().getString(QString::fromLatin1(ChatHomeState::kSignupDateKey));
     const std::optional<IsoDateTime> date = text ? IsoDateTime::parse(*text) : std::nullopt;
     return date ? std::optional<QDateTime>(date->toDateTime()) : std::nullopt;
 }
@@ -1060,7 +1061,8 @@ QCoro::Task<> ChatHomeState::createSession()
     analytics.incrementUserCounter({ .sessions = 1 });
     // The engagement milestones count the sessions created here.
     Preferences& prefs = Preferences::instance();
-    prefs.setInt(QString::fromLatin1(kTotalSessionsKey), prefs.getInt(QString::fromLatin1(kTotalSessionsKey)).value_or(0) + 1);
+    const QString sessionsKey = QString::fromLatin1(kTotalSessionsKey);
+    prefs.setInt(sessionsKey, prefs.getInt(sessionsKey).value_or(0) + 1);
     mixpanelAnalytics().track(QStringLiteral("session_confirmed"),
         QVariantMap { { QStringLiteral("user_id"), m_userId }, { QStringLiteral("session_id"), created },
             { QStringLiteral("has_greeting"), !m_sessionMessage.isEmpty() },

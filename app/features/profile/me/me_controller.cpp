@@ -211,7 +211,8 @@ void MeController::trackEdit()
 
 void MeController::trackPill(const QString& pill, int count)
 {
-    meTrack(QStringLiteral("highlight_pill_tapped"), { { QStringLiteral("pill"), pill }, { QStringLiteral("count"), count } });
+    meTrack(QStringLiteral("highlight_pill_tapped"),
+        { { QStringLiteral("pill"), pill }, { QStringLiteral("count"), count } });
 }
 
 void MeController::trackGetCoins()
@@ -252,7 +253,8 @@ QString MeController::freeCoinsResetText(int shownFreeCoins, const QDateTime& no
     const qint64 minutes = seconds / 60 - hours * 60;
     if (hours >= 3)
         return QStringLiteral("New coins at 6:00 AM");
-    const QString left = hours == 0 ? QStringLiteral("%1m").arg(minutes) : QStringLiteral("%1h %2m").arg(hours).arg(minutes);
+    const QString left
+        = hours == 0 ? QStringLiteral("%1m").arg(minutes) : QStringLiteral("%1h %2m").arg(hours).arg(minutes);
     return QStringLiteral("Refills in ") + left + QStringLiteral(" (6:00 AM)");
 }
 
@@ -272,4 +274,3 @@ QString MeController::friendsLabel(int count)
 {
     return count == 1 ? QStringLiteral("Friend") : QStringLiteral("Friends");
 }
-

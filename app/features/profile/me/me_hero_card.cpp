@@ -93,7 +93,8 @@ protected:
         painter.setBrush(isDown() ? m_style.editBorder : m_style.editFill);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        MeGlyphs::paint(painter, QRectF(14, (height() - 16) / 2.0, 16, 16), MeGlyphs::Glyph::edit, m_style.editText.color);
+        MeGlyphs::paint(
+            painter, QRectF(14, (height() - 16) / 2.0, 16, 16), MeGlyphs::Glyph::edit, m_style.editText.color);
         painter.setFont(m_style.editText.font());
         painter.setPen(m_style.editText.color);
         painter.drawText(QRect(36, 0, width() - 36 - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -122,8 +123,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_style.premiumFill);
         painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        MaterialIcons::paint(
-            painter, QRectF(10, (height() - 14) / 2.0, 14, 14), MaterialIcon::workspace_premium, m_style.premiumText.color);
+        MaterialIcons::paint(painter, QRectF(10, (height() - 14) / 2.0, 14, 14), MaterialIcon::workspace_premium,
+            m_style.premiumText.color);
         painter.setFont(m_style.premiumText.font());
         painter.setPen(m_style.premiumText.color);
         painter.drawText(rect().adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Premium"));
@@ -256,8 +257,8 @@ void MeHeroCard::paintEvent(QPaintEvent*)
     if (m_photoState == Photo::shown) {
         // Cropped to cover the card.
         const QSizeF scaled = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(),
-            scaled.height());
+        const QRectF target(
+            (box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(), scaled.height());
         painter.drawImage(target, m_image);
     } else if (m_photoState == Photo::loading) {
         painter.fillRect(box, m_style.heroLoading);

@@ -18,8 +18,8 @@ class MeMenuItem : public QAbstractButton {
 public:
     using Icon = std::variant<MaterialIcon, MeGlyphs::Glyph>;
 
-    MeMenuItem(Icon icon, const QString& title, const QString& subtitle, std::function<void()> onTap,
-        bool showDivider, QWidget* parent = nullptr);
+    MeMenuItem(Icon icon, const QString& title, const QString& subtitle, std::function<void()> onTap, bool showDivider,
+        QWidget* parent = nullptr);
 
     void setSubtitle(const QString& subtitle);
     QString subtitle() const;

@@ -65,7 +65,8 @@ protected:
         const QFont font = m_style.signOutText.font();
         const int textWidth = QFontMetrics(font).horizontalAdvance(text());
         const int x = (width() - 20 - 10 - textWidth) / 2;
-        MeGlyphs::paint(painter, QRectF(x, (height() - 20) / 2.0, 20, 20), MeGlyphs::Glyph::logout, m_style.signOutAccent);
+        MeGlyphs::paint(
+            painter, QRectF(x, (height() - 20) / 2.0, 20, 20), MeGlyphs::Glyph::logout, m_style.signOutAccent);
         painter.setFont(font);
         painter.setPen(m_style.signOutText.color);
         painter.drawText(QRect(x + 30, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -88,8 +89,8 @@ QWidget* meCard(const QString& title, const QList<MeMenuItem*>& rows, const MeSt
     column->addSpacing(6);
     for (MeMenuItem* row : rows)
         column->addWidget(row);
-    return TalvioTheme::glassCard(content,
-        QMargins(style.cardPadding, style.cardPadding, style.cardPadding, 4), {}, style.cardRadius);
+    return TalvioTheme::glassCard(
+        content, QMargins(style.cardPadding, style.cardPadding, style.cardPadding, 4), {}, style.cardRadius);
 }
 
 } // namespace
@@ -119,10 +120,13 @@ MeScreen::MeScreen(std::function<void()> onBackCallback, bool live)
     header->setFixedHeight(56);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 0, 8, 0);
-    auto* back = new RoundIconButton(MaterialIcon::arrow_back_ios_new, 20, 44, s.headerIcon, [this] {
-        if (onBack)
-            onBack();
-    }, header);
+    auto* back = new RoundIconButton(
+        MaterialIcon::arrow_back_ios_new, 20, 44, s.headerIcon,
+        [this] {
+            if (onBack)
+                onBack();
+        },
+        header);
     back->setObjectName(QStringLiteral("backButton"));
     headerRow->addWidget(back);
     auto* title = new StyledText(QStringLiteral("Profile"), s.title, header);
@@ -157,13 +161,14 @@ MeScreen::MeScreen(std::function<void()> onBackCallback, bool live)
         });
     column->addWidget(m_hero);
 
-    m_requests = new MeMenuItem(MaterialIcon::people_outline, QStringLiteral("Friend Requests"),
-        MeController::pendingSubtitle(0), [this] { openFriendRequests(); }, false);
-    auto* invites = new MeMenuItem(MaterialIcon::videocam, QStringLiteral("Party Invites"),
-        QStringLiteral("Group video rooms"),
+    m_requests = new MeMenuItem(
+        MaterialIcon::people_outline, QStringLiteral("Friend Requests"), MeController::pendingSubtitle(0),
+        [this] { openFriendRequests(); }, false);
+    auto* invites = new MeMenuItem(
+        MaterialIcon::videocam, QStringLiteral("Party Invites"), QStringLiteral("Group video rooms"),
         [this] { trackAndNavigate(QStringLiteral("Party Invites"), [this] { push(new PartyInvitesScreen); }); }, true);
-    auto* history = new MeMenuItem(MeGlyphs::Glyph::history, QStringLiteral("Match History"),
-        QStringLiteral("Past connections"),
+    auto* history = new MeMenuItem(
+        MeGlyphs::Glyph::history, QStringLiteral("Match History"), QStringLiteral("Past connections"),
         [this] { trackAndNavigate(QStringLiteral("Match History"), [this] { push(new MatchHistoryScreen); }); }, true);
     column->addWidget(meCard(QStringLiteral("Activity"), { m_requests, invites, history }, s));
 
@@ -174,19 +179,22 @@ MeScreen::MeScreen(std::function<void()> onBackCallback, bool live)
     m_coins = new MeCoinSection(getMore);
     column->addWidget(m_coins);
 
-    auto* preferences = new MeMenuItem(MaterialIcon::settings, QStringLiteral("Preferences"),
-        QStringLiteral("App settings"),
-        [this] { trackAndNavigate(QStringLiteral("Preferences"), [this] { appNavigator().toSettings(this); }); }, false);
-    auto* support = new MeMenuItem(MaterialIcon::support_agent, QStringLiteral("Support & Feedback"),
-        QStringLiteral("Get help or share feedback"),
+    auto* preferences = new MeMenuItem(
+        MaterialIcon::settings, QStringLiteral("Preferences"), QStringLiteral("App settings"),
+        [this] { trackAndNavigate(QStringLiteral("Preferences"), [this] { appNavigator().toSettings(this); }); },
+        false);
+    auto* support = new MeMenuItem(
+        MaterialIcon::support_agent, QStringLiteral("Support & Feedback"), QStringLiteral("Get help or share feedback"),
         [this] {
             trackAndNavigate(
                 QStringLiteral("Support & Feedback"), [this] { appNavigator().toSupportAndFeedback(this); });
         },
         true);
-    auto* terms = new MeMenuItem(MaterialIcon::privacy_tip_outlined, QStringLiteral("Terms & Privacy"),
-        QStringLiteral("Legal information"),
-        [this] { trackAndNavigate(QStringLiteral("Terms & Privacy"), [this] { appNavigator().toTermsAndPrivacy(this); }); },
+    auto* terms = new MeMenuItem(
+        MaterialIcon::privacy_tip_outlined, QStringLiteral("Terms & Privacy"), QStringLiteral("Legal information"),
+        [this] {
+            trackAndNavigate(QStringLiteral("Terms & Privacy"), [this] { appNavigator().toTermsAndPrivacy(this); });
+        },
         true);
     column->addWidget(meCard(QStringLiteral("Settings"), { preferences, support, terms }, s));
     m_rows = { m_requests, invites, history, preferences, support, terms };
@@ -340,7 +348,8 @@ QCoro::Task<> MeScreen::showSignOutDialog()
         QStringLiteral("Sign Out"), [closeWith] { closeWith(true); }, true, true, QIcon()));
     actions.append(DialogAction::text(QStringLiteral("Cancel"), [closeWith] { closeWith(false); }));
     const QVariant confirmed = co_await BaseDialog::show(this, title, text, nullptr, actions);
-    meScreenLog(QStringLiteral("Sign-out dialog result: ") + (confirmed.isValid() ? confirmed.toString() : QStringLiteral("none")));
+    meScreenLog(QStringLiteral("Sign-out dialog result: ")
+        + (confirmed.isValid() ? confirmed.toString() : QStringLiteral("none")));
     if (!self || !confirmed.toBool())
         co_return;
     co_await handleSignOut();
