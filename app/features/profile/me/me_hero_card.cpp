@@ -48,12 +48,16 @@ protected:
         painter.setBrush(isDown() ? m_style.pillBorder : m_style.pillFill);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        // Measured with the painter, which may draw at another resolution than the screen's.
         const QFont countFont = m_style.pillCount.font();
         const QFont labelFont = m_style.pillLabel.font();
-        const int countWidth = QFontMetrics(countFont).horizontalAdvance(m_count);
+        painter.setFont(countFont);
+        const int countWidth = painter.fontMetrics().horizontalAdvance(m_count);
+        painter.setFont(labelFont);
+        const QFontMetrics labelMetrics = painter.fontMetrics();
         const int gap = 6;
-        const int labelWidth = std::min(
-            QFontMetrics(labelFont).horizontalAdvance(m_label), std::max(0, width() - 24 - countWidth - gap));
+        const int labelWidth
+            = std::min(labelMetrics.horizontalAdvance(m_label) + 2, std::max(0, width() - 24 - countWidth - gap));
         int x = (width() - countWidth - gap - labelWidth) / 2;
         painter.setFont(countFont);
         painter.setPen(m_style.pillCount.color);
@@ -61,7 +65,7 @@ protected:
         x += countWidth + gap;
         painter.setFont(labelFont);
         painter.setPen(m_style.pillLabel.color);
-        const QString label = QFontMetrics(labelFont).elidedText(m_label, Qt::ElideRight, labelWidth);
+        const QString label = labelMetrics.elidedText(m_label, Qt::ElideRight, labelWidth);
         painter.drawText(QRect(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 
