@@ -8,6 +8,7 @@
 #include "app/features/connect/home/connect_home_screen_v2.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/features/social/calls/call_service.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/platform/plugin_registry.h"
@@ -105,7 +106,7 @@ MyAppState::MyAppState(QWidget* root)
     initializeMetaSdk();
     initializeNotificationService();
     initializeUpdateChecker();
-    // The incoming-call service is not started on this desktop, as on macOS.
+    initializeCallService();
     installLinkRoutes();
     DeepLinkService::instance().init();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -177,6 +178,15 @@ QCoro::Task<> MyAppState::checkForUpdates()
     } catch (...) {
         qDebug().noquote() << "Error checking for updates: " + exceptionText(std::current_exception());
     }
+}
+
+void MyAppState::initializeCallService()
+{
+    // Without its start an incoming call that did ring could never be answered or declined.
+    CallService::instance().init();
+    qDebug() << "📞 Call service started";
+    EnhancedNotificationService::onIncomingCallPush
+        = [](QVariantMap data) { return CallService::instance().handleIncomingCallPush(std::move(data)); };
 }
 
 void MyAppState::installNotificationTapCallbacks()

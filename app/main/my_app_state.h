@@ -30,6 +30,8 @@ public:
 
     // Fills the notification service's tap callbacks; they stay for the life of the process.
     static void installNotificationTapCallbacks();
+    // Starts the call service and hands it the incoming-call pushes.
+    static void initializeCallService();
     // Lets the deep-link service open routes of the app's route table on the root navigator.
     static void installLinkRoutes();
 

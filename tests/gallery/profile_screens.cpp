@@ -2,11 +2,15 @@
 
 #include "app/core/navigation/navigator.h"
 #include "app/features/account/username_change_screen.h"
+#include "app/features/profile/me/me_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/services/profile/profile_image_service.h"
 #include "app/utils/preferences.h"
 #include "packages/core/clock/clock.h"
 
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -81,3 +85,53 @@ GALLERY_SCREEN("profile-edit-bio-compare", QSize(420, 900), [] {
 
 GALLERY_SCREEN("profile-edit-not-enough-data", QSize(420, 900),
     [] { return editorWith(false, -1, [](ProfileEditScreen* screen) { screen->showNotEnoughDataSheet(2); }); });
+
+namespace {
+
+// A made-up portrait: a warm backdrop, a head and shoulders.
+QString galleryPortraitFile()
+{
+    QImage image(600, 800, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 800);
+    sky.setColorAt(0, QColor(0xF2C6A0));
+    sky.setColorAt(1, QColor(0x7A4E6E));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x3B2F4A));
+    painter.drawEllipse(QRectF(110, 520, 380, 420));
+    painter.setBrush(QColor(0xC98F6B));
+    painter.drawEllipse(QRectF(200, 230, 200, 250));
+    painter.setBrush(QColor(0x2A2024));
+    painter.drawChord(QRectF(190, 210, 220, 170), 0, 180 * 16);
+    painter.end();
+    const QString file = QDir::temp().filePath(QStringLiteral("talvio-gallery-portrait.png"));
+    image.save(file);
+    return file;
+}
+
+MeScreen* mePage(bool withPhoto)
+{
+    MeController::Preview figures {
+        .userName = QStringLiteral("Maya Kowalski"),
+        .isPremium = withPhoto,
+        .walletCoins = 42.5,
+        .freeCoins = withPhoto ? 3.0 : 0.0,
+        .pendingRequestCount = withPhoto ? 12 : 2,
+        .connectionCount = 7,
+        .friendCount = withPhoto ? 1 : 5,
+    };
+    if (withPhoto) {
+        figures.profileImageUrl = QStringLiteral("local://profile_gallery.jpg");
+        figures.profileImageFile = galleryPortraitFile();
+    }
+    return MeScreen::preview(figures);
+}
+
+} // namespace
+
+// The profile page: without a photo (the placeholder), and with a kept photo, premium and a
+// full badge.
+GALLERY_SCREEN("me", QSize(420, 1500), [] { return mePage(false); });
+GALLERY_SCREEN("me-photo", QSize(420, 1500), [] { return mePage(true); });

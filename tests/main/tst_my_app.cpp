@@ -6,6 +6,7 @@
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/features/social/calls/call_service.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/l10n/app_localizations.h"
@@ -91,6 +92,7 @@ private slots:
         Service::onEngagementTap = {};
         Service::onMissedCallTap = {};
         Service::onSurgeOnlineTap = {};
+        Service::onIncomingCallPush = {};
     }
     void cleanup()
     {
@@ -128,6 +130,57 @@ private slots:
         log.clear();
         startApp();
         QVERIFY(log.lines().contains("[DeepLink] Initializing deep link service..."));
+    }
+
+    // The root view's steps start in their order, none waiting for the one before.
+    void theStartUpKeepsItsOrder()
+    {
+        LogCapture log;
+        startApp();
+        const QStringList lines = log.lines();
+        const QStringList steps { "📊 Skipping Mixpanel initialization on macOS platform",
+            "📊 Skipping Adjust initialization on macOS platform", "📞 Call service started",
+            "[DeepLink] Initializing deep link service..." };
+        qsizetype last = -1;
+        for (const QString& step : steps) {
+            const qsizetype at = lines.indexOf(step);
+            QVERIFY2(at > last, qPrintable(step));
+            last = at;
+        }
+    }
+
+    // A push of an incoming call goes to the call service, in front or in the background; it is
+    // not tracked as a received push.
+    void anIncomingCallPushReachesTheCallService_data()
+    {
+        QTest::addColumn<bool>("foreground");
+        QTest::newRow("in front") << true;
+        QTest::newRow("in the background") << false;
+    }
+    void anIncomingCallPushReachesTheCallService()
+    {
+        FakePushMessaging* push = FakePushMessaging::install();
+        FakeLocalNotifications::install();
+        LogCapture log;
+        startApp();
+        QVERIFY(QTest::qWaitFor([&] {
+            return !log.linesStartingWith(QStringLiteral("Error initializing notification service: ")).isEmpty();
+        }));
+        m_fixture->events.take();
+        const QString callId = QStringLiteral("call-") + QTest::currentDataTag();
+        const RemoteMessage message { QStringLiteral("m-call"),
+            { { "type", "incoming_call" }, { "call_id", callId }, { "caller_name", "Maya" }, { "call_type", "audio" } },
+            std::nullopt, std::nullopt };
+        QFETCH(bool, foreground);
+        if (foreground)
+            emit push->messageReceived(message);
+        else
+            emit push->backgroundMessageReceived(message);
+        QVERIFY(QTest::qWaitFor([&] { return CallService::instance().incomingCall(callId).has_value(); }));
+        const CallService::IncomingCall call = *CallService::instance().incomingCall(callId);
+        QCOMPARE(call.callerName, std::optional<QString>("Maya"));
+        QCOMPARE(call.type, std::optional<QString>("audio"));
+        QVERIFY(m_fixture->events.take("push_notification_received").isEmpty());
     }
 
     // The update checker's own start-up check asks at once (no check stored yet); the root view

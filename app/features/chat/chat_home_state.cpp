@@ -13,6 +13,7 @@
 #include "app/features/chat/chat_tts_manager.h"
 #include "app/features/chat/progressive_text_reveal_manager.h"
 #include "app/features/chat/sentence_reveal_controller.h"
+#include "app/services/adjust_analytics_service.h"
 #include "app/services/api/chat_service.h"
 #include "app/services/api/public_chat_service.h"
 #include "app/services/api/user_service.h"
@@ -23,6 +24,7 @@
 #include "app/services/tts_service.h"
 #include "app/services/voice_recording_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
 #include "app/utils/timezone_helper.h"
 #include "app/utils/uuid_generator.h"
@@ -121,6 +123,24 @@ ChatHomeState::Messages historyRecords(const QList<ChatItems>& items)
             < textOf(b.messageId ? b.messageId : b.assistantMessageId);
     });
     return records;
+}
+
+// The stored sign-up date; none when none is stored or it cannot be read.
+std::optional<QDateTime> chatSignupDate()
+{
+    const std::optional<QString> text
+        = Preferences::instance().getString(QString::fromLatin1(ChatHomeState::kSignupDateKey));
+    const std::optional<IsoDateTime> date = text ? IsoDateTime::parse(*text) : std::nullopt;
+    return date ? std::optional<QDateTime>(date->toDateTime()) : std::nullopt;
+}
+
+// Whole days since the sign-up date; none without one.
+std::optional<qint64> chatDaysSinceSignup()
+{
+    const std::optional<QDateTime> signedUp = chatSignupDate();
+    if (!signedUp)
+        return std::nullopt;
+    return std::max<qint64>(0, signedUp->msecsTo(Clock::instance().now()) / (24 * 3600 * 1000));
 }
 
 } // namespace
@@ -602,15 +622,52 @@ void ChatHomeState::countMessage(const QString& message)
 {
     Preferences& prefs = Preferences::instance();
     ConsolidatedAnalytics analytics(mixpanelAnalytics());
+    trackWeekRetention();
     const qint64 total = prefs.getInt(QStringLiteral("total_messages")).value_or(0);
     if (!prefs.getBool(QStringLiteral("user_has_activated")).value_or(false) && total == 0) {
-        analytics.trackUserActivated(m_sessionId, std::nullopt,
+        const std::optional<QDateTime> signedUp = chatSignupDate();
+        const std::optional<qint64> sinceSignup
+            = signedUp ? std::optional<qint64>(signedUp->msecsTo(Clock::instance().now())) : std::nullopt;
+        analytics.trackUserActivated(m_sessionId, sinceSignup,
             { { QStringLiteral("user_id"), m_userId }, { QStringLiteral("message_length"), message.size() } });
         analytics.setUserActivated();
         prefs.setBool(QStringLiteral("user_has_activated"), true);
     }
     prefs.setInt(QStringLiteral("total_messages"), total + 1);
     analytics.incrementUserCounter({ .messages = 1 });
+    checkEngagementMilestones();
+}
+
+void ChatHomeState::trackWeekRetention()
+{
+    Preferences& prefs = Preferences::instance();
+    if (prefs.getBool(QString::fromLatin1(kWeekRetentionTrackedKey)).value_or(false))
+        return;
+    const std::optional<qint64> days = chatDaysSinceSignup();
+    if (!days || *days <= 6)
+        return;
+    adjustAnalytics().trackWeekRetention(m_userId, static_cast<int>(*days));
+    prefs.setBool(QString::fromLatin1(kWeekRetentionTrackedKey), true);
+    logChatHome(QStringLiteral("Week retention tracked after %1 days").arg(*days));
+}
+
+void ChatHomeState::checkEngagementMilestones()
+{
+    Preferences& prefs = Preferences::instance();
+    ConsolidatedAnalytics analytics(mixpanelAnalytics());
+    const int sessions = static_cast<int>(prefs.getInt(QString::fromLatin1(kTotalSessionsKey)).value_or(0));
+    const int messages = static_cast<int>(prefs.getInt(QStringLiteral("total_messages")).value_or(0));
+    const int days = static_cast<int>(chatDaysSinceSignup().value_or(0));
+    if (!prefs.getBool(QStringLiteral("user_is_engaged")).value_or(false) && sessions >= 3 && messages >= 10) {
+        analytics.trackUserEngaged(days, messages, sessions);
+        analytics.setUserEngaged();
+        prefs.setBool(QStringLiteral("user_is_engaged"), true);
+    }
+    if (!prefs.getBool(QStringLiteral("user_is_power_user")).value_or(false) && sessions >= 10 && messages >= 50) {
+        analytics.trackUserBecamePowerUser(days, messages, sessions);
+        analytics.setUserPowerUser();
+        prefs.setBool(QStringLiteral("user_is_power_user"), true);
+    }
 }
 
 QCoro::Task<> ChatHomeState::talkToTalvioFor(Key target, QString message, std::optional<QString> imageBase64)
@@ -1002,6 +1059,10 @@ QCoro::Task<> ChatHomeState::createSession()
     analytics.trackSessionCreated(created, QStringLiteral("auto_greeting"),
         { { QStringLiteral("user_id"), m_userId }, { QStringLiteral("has_greeting"), !m_sessionMessage.isEmpty() } });
     analytics.incrementUserCounter({ .sessions = 1 });
+    // The engagement milestones count the sessions created here.
+    Preferences& prefs = Preferences::instance();
+    const QString sessionsKey = QString::fromLatin1(kTotalSessionsKey);
+    prefs.setInt(sessionsKey, prefs.getInt(sessionsKey).value_or(0) + 1);
     mixpanelAnalytics().track(QStringLiteral("session_confirmed"),
         QVariantMap { { QStringLiteral("user_id"), m_userId }, { QStringLiteral("session_id"), created },
             { QStringLiteral("has_greeting"), !m_sessionMessage.isEmpty() },

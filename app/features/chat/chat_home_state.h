@@ -54,6 +54,10 @@ public:
 
     static constexpr int kMaxAttempts = 2;
     static constexpr qint64 kAutoSendDelayMs = 300;
+    // The milestone counters and flags kept in the preferences.
+    static constexpr auto kTotalSessionsKey = "total_sessions";
+    static constexpr auto kWeekRetentionTrackedKey = "adjust_tracked_week_retention";
+    static constexpr auto kSignupDateKey = "signup_date";
     static constexpr qint64 kInitialMessageDelayMs = 2000;
     static constexpr double kPagingEdge = 48.0;
     static constexpr double kBottomEdge = 50.0;
@@ -212,6 +216,10 @@ private:
     bool isAtBottom() const;
     void scrollToBottom(bool animated = true);
     void countMessage(const QString& message);
+    // Once, a week or more after sign-up: the attribution service's week-retention event.
+    void trackWeekRetention();
+    // Once each: engaged (3 sessions, 10 messages) and power user (10 sessions, 50 messages).
+    void checkEngagementMilestones();
 
     void onTranscription(const QString& text);
     QCoro::Task<> stopVoiceRecording();

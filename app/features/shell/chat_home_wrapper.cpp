@@ -18,7 +18,7 @@
 #include "app/features/shell/shell_style.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
-#include "app/screens/profile/me_screen.h"
+#include "app/features/profile/me/me_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 

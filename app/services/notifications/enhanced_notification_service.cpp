@@ -71,10 +71,21 @@ QVariantMap pushEventProperties(const RemoteMessage& message)
         { QStringLiteral("type"), dataText(message.data, "type") } };
 }
 
-void handOverIncomingCall(const RemoteMessage&)
+// Hands an incoming-call push to the call service the root view installed; its failure (no
+// incoming-call screen on this desktop) ends here.
+QCoro::Task<> handOverIncomingCall(RemoteMessage message)
 {
-    // The call service that answers incoming calls is not part of this build yet.
-    pushLog(QStringLiteral("📞 [EnhancedNotificationService] Incoming call push: no call service to take it"));
+    const auto& takeCall = EnhancedNotificationService::onIncomingCallPush;
+    if (!takeCall) {
+        pushLog(QStringLiteral("📞 [EnhancedNotificationService] Incoming call push: no call service to take it"));
+        co_return;
+    }
+    try {
+        co_await takeCall(message.data);
+    } catch (...) {
+        pushLog(QStringLiteral("📞 [EnhancedNotificationService] Incoming call not shown: ")
+            + exceptionText(std::current_exception()));
+    }
 }
 
 // Pushes received in the background: nothing is shown or routed; the system shows the push's own
@@ -88,7 +99,7 @@ QCoro::Task<> firebaseMessagingBackgroundHandler(RemoteMessage message)
             + exceptionText(std::current_exception()));
     }
     if (dataText(message.data, "type") == QLatin1String("incoming_call")) {
-        handOverIncomingCall(message);
+        co_await handOverIncomingCall(message);
         co_return;
     }
     try {

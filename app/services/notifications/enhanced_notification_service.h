@@ -70,6 +70,8 @@ public:
     // room id, custom room id (may be empty): set by the matchmaking waiting screen while it is
     // shown, cleared when it closes.
     static inline std::function<void(const QString&, const QString&)> onMatchFoundPush;
+    // The push data of an incoming call: the root view hands it to the call service.
+    static inline std::function<QCoro::Task<>(QVariantMap)> onIncomingCallPush;
 
 private:
     EnhancedNotificationService() = default;

@@ -1,0 +1,276 @@
+#include "app/features/profile/me/me_controller.h"
+
+#include "app/api/user_api.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/session/user_session.h"
+#include "app/platform/auth_client_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/api/friend_request_service.h"
+#include "app/services/coins/coins_service.h"
+#include "app/utils/exception_text.h"
+#include "app/utils/preferences.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr auto kLocalPhotoPrefix = "local://";
+
+void meLog(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+bool meHasText(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+void meTrack(const QString& event, const QVariantMap& properties = {})
+{
+    if (properties.isEmpty())
+        MixpanelAnalyticsService::instance().track(event);
+    else
+        MixpanelAnalyticsService::instance().track(event, properties);
+}
+
+} // namespace
+
+MeController::MeController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void MeController::showPreview(const Preview& preview)
+{
+    m_userName = preview.userName;
+    m_profileImageUrl = preview.profileImageUrl;
+    m_profileImageFile = preview.profileImageFile;
+    m_isPremium = preview.isPremium;
+    m_walletCoins = preview.walletCoins;
+    m_freeCoins = preview.freeCoins;
+    m_totalCoins = preview.walletCoins + preview.freeCoins;
+    m_pendingRequestCount = preview.pendingRequestCount;
+    m_connectionCount = preview.connectionCount;
+    m_friendCount = preview.friendCount;
+    m_isLoading = false;
+    emit changed();
+}
+
+void MeController::setPhoto(const QString& address)
+{
+    m_profileImageUrl = address;
+    // A photo kept on this machine (its upload failed) is the file stored beside its address.
+    m_profileImageFile = address.startsWith(QLatin1String(kLocalPhotoPrefix))
+        ? Preferences::instance().getString(QStringLiteral("profile_image_local_path")).value_or(QString())
+        : QString();
+}
+
+void MeController::takeWallet()
+{
+    const CoinsBalance& balance = coinsService().balance();
+    m_totalCoins = balance.balance + balance.freeBalance;
+    m_walletCoins = balance.balance;
+    m_freeCoins = balance.freeBalance;
+}
+
+QCoro::Task<> MeController::loadUserData()
+{
+    const quint64 run = ++m_loadRun;
+    QPointer<MeController> self(this);
+    const auto superseded = [self, run] { return !self || self->m_loadRun != run; };
+    Preferences& prefs = Preferences::instance();
+
+    // What is kept here, so that the page shows at once.
+    m_userName = prefs.getName().value_or(QStringLiteral("User"));
+    setPhoto(prefs.getString(QStringLiteral("profile_image_url")).value_or(QString()));
+    m_isPremium = prefs.getPremiumStatus();
+    takeWallet();
+    m_isLoading = false;
+    emit changed();
+
+    const std::optional<QString> userId = co_await UserSession::instance().userId();
+    if (superseded())
+        co_return;
+    const std::optional<QString> token = co_await UserSession::instance().token();
+    if (superseded())
+        co_return;
+
+    if (meHasText(userId) && meHasText(token)) {
+        try {
+            const UserModel user = co_await UserApi::getUserData(*userId, *token);
+            if (superseded())
+                co_return;
+            if (user.firstName && user.lastName) {
+                const QString name = (*user.firstName + QLatin1Char(' ') + *user.lastName).trimmed();
+                if (!name.isEmpty() && name != QLatin1String("null null")) {
+                    prefs.saveName(name);
+                    m_userName = name;
+                    emit changed();
+                }
+            }
+        } catch (...) {
+            if (superseded())
+                co_return;
+            meLog(QStringLiteral("Error fetching user data from API: ") + exceptionText(std::current_exception()));
+        }
+    }
+
+    co_await coinsService().loadBalance();
+    if (superseded())
+        co_return;
+    if (!coinsService().error().isEmpty())
+        meLog(QStringLiteral("Error refreshing coin balance: ") + coinsService().error());
+    takeWallet();
+    emit changed();
+
+    if (meHasText(userId)) {
+        m_connectionCount
+            = static_cast<int>(prefs.getInt(QStringLiteral("successful_connects_") + *userId).value_or(0));
+        emit changed();
+    }
+
+    if (!meHasText(token))
+        co_return;
+    const ApiResponse<FriendRequestsResponse> requests
+        = co_await FriendRequestService::instance().getPendingRequests(*token);
+    if (superseded())
+        co_return;
+    if (requests.success() && requests.data()) {
+        const QList<FriendRequest>& received = requests.data()->received;
+        m_pendingRequestCount = static_cast<int>(std::count_if(received.cbegin(), received.cend(),
+            [](const FriendRequest& request) { return request.status == FriendRequestStatus::pending; }));
+        emit changed();
+    } else if (!requests.success()) {
+        meLog(QStringLiteral("Error loading friend data: ") + requests.error().value_or(QString()));
+    }
+    const ApiResponse<FriendsListResponse> friends = co_await FriendRequestService::instance().getFriends(*token);
+    if (superseded())
+        co_return;
+    if (friends.success() && friends.data()) {
+        m_friendCount = static_cast<int>(friends.data()->count);
+        emit changed();
+    } else if (!friends.success()) {
+        meLog(QStringLiteral("Error loading friend data: ") + friends.error().value_or(QString()));
+    }
+}
+
+void MeController::setPendingRequestCount(int count)
+{
+    m_pendingRequestCount = count;
+    emit changed();
+}
+
+void MeController::setTotalCoins(double coins)
+{
+    m_totalCoins = coins;
+    emit changed();
+}
+
+QCoro::Task<> MeController::handleSignOut()
+{
+    meLog(QStringLiteral("🚪 MeScreen: Sign-out confirmed"));
+    meTrack(QStringLiteral("sign_out_clicked"), { { QStringLiteral("source"), QStringLiteral("me_screen") } });
+    try {
+        AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("signOut"));
+        co_await client.signOut();
+        meLog(QStringLiteral("🚪 MeScreen: Signed out of the authentication client"));
+    } catch (...) {
+        // Its outcome changes nothing: the session is wiped here either way.
+        meLog(QStringLiteral("🚪 MeScreen: Authentication sign-out failed: ") + exceptionText(std::current_exception()));
+    }
+    try {
+        // The token leaves the key store and the user's keys the preferences; the wallet forgets
+        // the user's coins with the session.
+        co_await UserSession::instance().signOut();
+        meLog(QStringLiteral("🚪 MeScreen: Session keys cleared"));
+    } catch (...) {
+        meLog(QStringLiteral("🚪 MeScreen: Error signing out: ") + exceptionText(std::current_exception()));
+        Preferences::instance().clearAll();
+    }
+}
+
+void MeController::trackOpened()
+{
+    meTrack(QStringLiteral("me_screen_opened"));
+}
+
+void MeController::trackMenu(const QString& item)
+{
+    meTrack(QStringLiteral("me_menu_tapped"), { { QStringLiteral("item"), item } });
+}
+
+void MeController::trackEdit()
+{
+    meTrack(QStringLiteral("hero_edit_tapped"));
+}
+
+void MeController::trackPill(const QString& pill, int count)
+{
+    meTrack(QStringLiteral("highlight_pill_tapped"),
+        { { QStringLiteral("pill"), pill }, { QStringLiteral("count"), count } });
+}
+
+void MeController::trackGetCoins()
+{
+    meTrack(QStringLiteral("get_coins_modal_opened"), { { QStringLiteral("source"), QStringLiteral("me_screen") } });
+}
+
+int MeController::freeCoinsShown(double freeCoins)
+{
+    if (!std::isfinite(freeCoins))
+        return 0;
+    const double truncated = std::trunc(std::clamp(freeCoins, -1.0, double(kMaxFreeCoins) + 1.0));
+    return std::clamp(static_cast<int>(truncated), 0, kMaxFreeCoins);
+}
+
+QString MeController::walletText(double walletCoins)
+{
+    if (std::isfinite(walletCoins) && walletCoins == std::trunc(walletCoins))
+        return QString::number(walletCoins, 'f', 0);
+    QString text = QString::number(walletCoins, 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString MeController::freeCoinsResetText(int shownFreeCoins, const QDateTime& now)
+{
+    if (shownFreeCoins > 0)
+        return QStringLiteral("Resets every day at 6:00 AM");
+    const QDate day = now.time().hour() < 6 ? now.date() : now.date().addDays(1);
+    const QDateTime refill(day, QTime(6, 0), now.timeSpec());
+    const qint64 seconds = std::max<qint64>(0, now.secsTo(refill));
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds / 60 - hours * 60;
+    if (hours >= 3)
+        return QStringLiteral("New coins at 6:00 AM");
+    const QString left
+        = hours == 0 ? QStringLiteral("%1m").arg(minutes) : QStringLiteral("%1h %2m").arg(hours).arg(minutes);
+    return QStringLiteral("Refills in ") + left + QStringLiteral(" (6:00 AM)");
+}
+
+QString MeController::pendingSubtitle(int count)
+{
+    return count < 1 ? QStringLiteral("View requests") : QStringLiteral("%1 pending").arg(count);
+}
+
+QString MeController::pendingBadge(int count)
+{
+    if (count < 1)
+        return {};
+    return count > 9 ? QStringLiteral("9+") : QString::number(count);
+}
+
+QString MeController::friendsLabel(int count)
+{
+    return count == 1 ? QStringLiteral("Friend") : QStringLiteral("Friends");
+}

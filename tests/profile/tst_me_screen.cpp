@@ -1,0 +1,560 @@
+#include "app/config/env_config.h"
+#include "app/config/feature_flags.h"
+#include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
+#include "app/features/auth/terms_and_privacy.h"
+#include "app/features/auth/unified_auth_screen.h"
+#include "app/features/history/match_history_screen.h"
+#include "app/features/profile/me/me_coin_section.h"
+#include "app/features/profile/me/me_hero_card.h"
+#include "app/features/profile/me/me_menu_item.h"
+#include "app/features/profile/me/me_screen.h"
+#include "app/features/settings/settings_screen.h"
+#include "app/features/settings/support_and_feedback_screen.h"
+#include "app/features/social/friends/friends_screen.h"
+#include "app/features/social/inbox/party_invites_screen.h"
+#include "app/platform/auth_exception.h"
+#include "app/services/coins/coins_service.h"
+#include "app/utils/preferences.h"
+#include "app/widgets/modals/base_dialog.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/account_area.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kEmail = QString::fromLatin1(CognitoArea::kDemoEmail);
+
+// The demo user signed in against the fake backend, with the page on the root navigator.
+struct MeRig {
+    ApiTestFixture f;
+    FakeBackend backend;
+    std::unique_ptr<RootNavigator> root;
+    QPointer<MeScreen> screen;
+    QString userId;
+    int backs = 0;
+
+    MeRig()
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        CognitoArea& pool = backend.area<CognitoArea>();
+        userId = pool.accountState(kEmail)->userId;
+        UserSession::instance().saveUserId(userId);
+        TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(kEmail)));
+        Json& profile = backend.area<AccountArea>().profileOf(userId, kEmail);
+        profile["first_name"] = "Ada";
+        profile["last_name"] = "Lovelace";
+    }
+    ~MeRig()
+    {
+        root.reset();
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+
+    MeScreen* open()
+    {
+        root = std::make_unique<RootNavigator>();
+        root->navigator.resize(420, 860);
+        root->navigator.show();
+        screen = new MeScreen([this] { ++backs; });
+        root->navigator.push(screen);
+        return screen;
+    }
+    bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                f.clock.advance(10);
+                return condition();
+            },
+            10'000);
+    }
+    // The page's last load has answered (the demo user has one friend).
+    bool loaded()
+    {
+        return waitFor([this] { return screen->controller().friendCount() > 0; });
+    }
+    // The paths asked, each once, in the order first asked.
+    QStringList pathsAsked()
+    {
+        QStringList paths;
+        for (const RecordedRequest& request : backend.server().requests()) {
+            if (!paths.contains(request.path))
+                paths << request.path;
+        }
+        return paths;
+    }
+    // The sign-out dialog's button labelled text.
+    QWidget* dialogButton(const QString& text)
+    {
+        BaseDialog* dialog = root->navigator.findChild<BaseDialog*>();
+        // The title reads "Sign Out" too: only a button counts.
+        for (QAbstractButton* button : dialog ? dialog->findChildren<QAbstractButton*>() : QList<QAbstractButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+    void failRoute(const QByteArray& method, const QString& path)
+    {
+        backend.server().removeRoutes(path);
+        backend.server().on(method, path, FakeResponse::json({ { "error", "Down for maintenance" } }, 500));
+    }
+    QWidget* top() const { return root->navigator.currentScreen(); }
+};
+
+MeScreen* previewOf(const MeController::Preview& figures)
+{
+    MeScreen* screen = MeScreen::preview(figures);
+    screen->resize(420, 860);
+    return screen;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestMeScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The coin tiles: free coins truncated and held to 0..10; the wallet whole, or with up to
+    // two decimals and no trailing zeros.
+    void coinFigures_data()
+    {
+        QTest::addColumn<double>("wallet");
+        QTest::addColumn<double>("free");
+        QTest::addColumn<QString>("walletText");
+        QTest::addColumn<QString>("freeText");
+        QTest::newRow("12 free shows 10") << 7.0 << 12.0 << "7"
+                                          << "10";
+        QTest::newRow("2.9 free shows 2") << 7.5 << 2.9 << "7.5"
+                                          << "2";
+        QTest::newRow("-1 free shows 0") << 7.25 << -1.0 << "7.25"
+                                         << "0";
+        QTest::newRow("12.999 rounds to 13") << 12.999 << 3.0 << "13"
+                                             << "3";
+        QTest::newRow("0.001 shows 0") << 0.001 << 0.0 << "0"
+                                       << "0";
+    }
+    void coinFigures()
+    {
+        QFETCH(double, wallet);
+        QFETCH(double, free);
+        ApiTestFixture f;
+        std::unique_ptr<MeScreen> screen(previewOf({ .walletCoins = wallet, .freeCoins = free }));
+        QFETCH(QString, walletText);
+        QCOMPARE(screen->coinSection()->walletText(), walletText);
+        QFETCH(QString, freeText);
+        QCOMPARE(screen->coinSection()->freeText(), freeText);
+    }
+
+    // The line under the tiles, worked out from the clock when the page is built.
+    void refillText_data()
+    {
+        QTest::addColumn<double>("free");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("04:30") << 0.0 << QTime(4, 30) << "Refills in 1h 30m (6:00 AM)";
+        QTest::newRow("02:59, 3 h 1 min left") << 0.0 << QTime(2, 59) << "New coins at 6:00 AM";
+        QTest::newRow("05:59:30") << 0.0 << QTime(5, 59, 30) << "Refills in 0m (6:00 AM)";
+        QTest::newRow("06:00, tomorrow's refill") << 0.0 << QTime(6, 0) << "New coins at 6:00 AM";
+        QTest::newRow("05:20") << 0.4 << QTime(5, 20) << "Refills in 40m (6:00 AM)";
+        QTest::newRow("coins left") << 4.0 << QTime(5, 0) << "Resets every day at 6:00 AM";
+    }
+    void refillText()
+    {
+        QFETCH(double, free);
+        QFETCH(QTime, time);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 3, 10), time));
+        std::unique_ptr<MeScreen> screen(previewOf({ .freeCoins = free }));
+        QFETCH(QString, text);
+        QCOMPARE(screen->coinSection()->resetText(), text);
+    }
+
+    // The friends pill's label and the friend-requests row's subtitle and badge.
+    void countsAndBadge_data()
+    {
+        QTest::addColumn<int>("friends");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("none") << 0 << 0 << "0 Friends"
+                              << "View requests"
+                              << "";
+        QTest::newRow("one") << 1 << 5 << "1 Friend"
+                             << "5 pending"
+                             << "5";
+        QTest::newRow("many") << 2 << 12 << "2 Friends"
+                              << "12 pending"
+                              << "9+";
+    }
+    void countsAndBadge()
+    {
+        QFETCH(int, friends);
+        QFETCH(int, pending);
+        ApiTestFixture f;
+        std::unique_ptr<MeScreen> screen(previewOf({ .pendingRequestCount = pending, .friendCount = friends }));
+        QFETCH(QString, pill);
+        QCOMPARE(screen->heroCard()->friendsPill()->text(), pill);
+        MeMenuItem* requests = screen->row(QStringLiteral("Friend Requests"));
+        QFETCH(QString, subtitle);
+        QCOMPARE(requests->subtitle(), subtitle);
+        QFETCH(QString, badge);
+        QCOMPARE(requests->badge(), badge);
+    }
+
+    // The hero card is 55 % of the page's height, held to 340..480.
+    void heroHeight_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("hero");
+        QTest::newRow("short page") << 500 << 340;
+        QTest::newRow("between") << 760 << 418;
+        QTest::newRow("tall page") << 1200 << 480;
+    }
+    void heroHeight()
+    {
+        ApiTestFixture f;
+        std::unique_ptr<MeScreen> screen(previewOf({}));
+        QFETCH(int, page);
+        screen->resize(420, page);
+        screen->show();
+        QFETCH(int, hero);
+        QTRY_COMPARE(screen->heroCard()->height(), hero);
+    }
+
+    // Cached values first, then the name, the coins, the connections and the friends, one request
+    // after another.
+    void theLoadRunsItsStepsInOrder()
+    {
+        MeRig rig;
+        Preferences& prefs = Preferences::instance();
+        prefs.saveName(QStringLiteral("Cached Name"));
+        prefs.setBool(QStringLiteral("is_premium_user"), true);
+        prefs.setInt(QStringLiteral("successful_connects_") + rig.userId, 4);
+        MeScreen* screen = rig.open();
+        QVERIFY(!screen->showsSpinner());
+        QCOMPARE(screen->heroCard()->name(), QString("Cached Name"));
+        QVERIFY(screen->heroCard()->showsPremium());
+        QCOMPARE(rig.f.events.take("me_screen_opened").size(), 1);
+
+        QVERIFY(rig.loaded());
+        QCOMPARE(
+            rig.pathsAsked(), (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
+        QCOMPARE(screen->heroCard()->name(), QString("Ada Lovelace"));
+        QCOMPARE(prefs.getName(), std::optional<QString>("Ada Lovelace"));
+        QCOMPARE(screen->coinSection()->walletText(), QString("20"));
+        QCOMPARE(screen->heroCard()->introsPill()->text(), QString("4 Intros"));
+        QCOMPARE(screen->heroCard()->friendsPill()->text(), QString("1 Friend"));
+        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), QString("1"));
+    }
+
+    // A step that fails is logged; the steps after it still run and the earlier figures stay.
+    void aFailingStepLeavesTheOthers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("wallet");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("profile") << "/getUserInfo"
+                                 << "Error fetching user data from API: "
+                                 << "Cached Name"
+                                 << "20"
+                                 << "1";
+        QTest::newRow("coins") << "/credits/balance"
+                               << "Error refreshing coin balance: "
+                               << "Ada Lovelace"
+                               << "0"
+                               << "1";
+        QTest::newRow("requests") << "/friend-requests"
+                                  << "Error loading friend data: "
+                                  << "Ada Lovelace"
+                                  << "20"
+                                  << "";
+    }
+    void aFailingStepLeavesTheOthers()
+    {
+        QFETCH(QString, path);
+        MeRig rig;
+        LogCapture log;
+        Preferences::instance().saveName(QStringLiteral("Cached Name"));
+        rig.failRoute("GET", path);
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        QFETCH(QString, logLine);
+        QCOMPARE(log.linesStartingWith(logLine).size(), 1);
+        QCOMPARE(
+            rig.pathsAsked(), (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
+        QFETCH(QString, name);
+        QCOMPARE(screen->heroCard()->name(), name);
+        QFETCH(QString, wallet);
+        QCOMPARE(screen->coinSection()->walletText(), wallet);
+        QFETCH(QString, badge);
+        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), badge);
+        QCOMPARE(screen->heroCard()->friendsPill()->text(), QString("1 Friend"));
+    }
+
+    // Of two loads that overlap, the one started last sets the figures, even when the first one's
+    // answer comes after.
+    void theLaterOfTwoLoadsWins()
+    {
+        MeRig rig;
+        Json first = rig.backend.area<AccountArea>().profileOf(rig.userId, kEmail);
+        first["first_name"] = "Slow";
+        first["last_name"] = "Answer";
+        Json second = first;
+        second["first_name"] = "Fresh";
+        rig.backend.server().removeRoutes(QStringLiteral("/getUserInfo"));
+        rig.backend.server().onSequence("GET", QStringLiteral("/getUserInfo"),
+            { FakeResponse::json(first).after(400), FakeResponse::json(second) });
+        MeScreen* screen = rig.open();
+        QVERIFY(
+            rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size() == 1; }));
+        screen->controller().loadUserData();
+        QVERIFY(rig.waitFor([&] { return screen->heroCard()->name() == QLatin1String("Fresh Answer"); }));
+        QTest::qWait(600);
+        rig.f.clock.advance(10);
+        QCOMPARE(screen->heroCard()->name(), QString("Fresh Answer"));
+        QCOMPARE(Preferences::instance().getName(), std::optional<QString>("Fresh Answer"));
+    }
+
+    // The friend-requests page's own back arrow brings its count, shown without a reload; any
+    // other way back reloads the page.
+    void friendRequestsResultOrReload_data()
+    {
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("count") << QVariant(12) << "9+" << 0;
+        QTest::newRow("nothing") << QVariant() << "1" << 1;
+    }
+    void friendRequestsResultOrReload()
+    {
+        MeRig rig;
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        rig.f.events.take();
+        const qsizetype asked = rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size();
+        WidgetTest::click(screen->row(QStringLiteral("Friend Requests")));
+        QVERIFY(rig.waitFor([&] { return qobject_cast<FriendsScreen*>(rig.top()) != nullptr; }));
+        QCOMPARE(qobject_cast<FriendsScreen*>(rig.top())->initialTabIndex, 1);
+        QCOMPARE(rig.f.events.take("me_menu_tapped").value(0).properties.value("item"), QVariant("Friend Requests"));
+        QFETCH(QVariant, result);
+        rig.root->navigator.pop(result);
+        QFETCH(int, reloads);
+        if (reloads)
+            QVERIFY(
+                rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/friends")).size() == 2; }));
+        else
+            QVERIFY(rig.waitFor([&] { return rig.top() == screen; }));
+        QFETCH(QString, badge);
+        QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), badge);
+        QCOMPARE(rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size(), asked + reloads);
+    }
+
+    // Each row and pill is tracked first, then opens its page.
+    void rowsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("party invites") << "Party Invites"
+                                       << "me_menu_tapped" << QVariantMap { { "item", "Party Invites" } }
+                                       << "PartyInvitesScreen";
+        QTest::newRow("match history") << "Match History"
+                                       << "me_menu_tapped" << QVariantMap { { "item", "Match History" } }
+                                       << "MatchHistoryScreen";
+        QTest::newRow("preferences") << "Preferences"
+                                     << "me_menu_tapped" << QVariantMap { { "item", "Preferences" } }
+                                     << "SettingsScreen";
+        QTest::newRow("support") << "Support & Feedback"
+                                 << "me_menu_tapped" << QVariantMap { { "item", "Support & Feedback" } }
+                                 << "SupportAndFeedbackScreen";
+        QTest::newRow("terms") << "Terms & Privacy"
+                               << "me_menu_tapped" << QVariantMap { { "item", "Terms & Privacy" } }
+                               << "TermsAndPrivacy";
+        QTest::newRow("intros pill") << "introsPill"
+                                     << "highlight_pill_tapped"
+                                     << QVariantMap { { "pill", "conversations" }, { "count", 0 } }
+                                     << "MatchHistoryScreen";
+        QTest::newRow("friends pill") << "friendsPill"
+                                      << "highlight_pill_tapped"
+                                      << QVariantMap { { "pill", "friends" }, { "count", 0 } } << "FriendsScreen";
+    }
+    void rowsOpenTheirPages()
+    {
+        QFETCH(QString, control);
+        MeRig rig;
+        MeScreen* screen = rig.open();
+        rig.f.events.take();
+        QWidget* target = screen->row(control);
+        if (!target)
+            target = screen->findChild<QAbstractButton*>(control);
+        QVERIFY(target);
+        WidgetTest::click(target);
+        QFETCH(QString, page);
+        QVERIFY(rig.waitFor([&] { return rig.top() != screen && rig.top()->inherits(page.toLatin1()); }));
+        QFETCH(QString, event);
+        const auto events = rig.f.events.take(event);
+        QCOMPARE(events.size(), 1);
+        QFETCH(QVariantMap, properties);
+        QCOMPARE(events.first().properties, properties);
+    }
+
+    // "Get More" only while the full paid offer is on; it opens the get-coins sheet.
+    void getMoreFollowsTheFlag_data()
+    {
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void getMoreFollowsTheFlag()
+    {
+        QFETCH(bool, flag);
+        MeRig rig;
+        FeatureFlags::setOverride(QStringLiteral("monetization_full_ui"), flag);
+        MeScreen* screen = rig.open();
+        FeatureFlags::removeOverride(QStringLiteral("monetization_full_ui"));
+        QCOMPARE(screen->coinSection()->getMoreButton() != nullptr, flag);
+        if (!flag)
+            return;
+        rig.f.events.take();
+        WidgetTest::click(screen->coinSection()->getMoreButton());
+        QVERIFY(rig.waitFor([&] { return rig.root->navigator.depth() == 3; }));
+        QCOMPARE(rig.f.events.take("get_coins_modal_opened").value(0).properties,
+            (QVariantMap { { "source", "me_screen" } }));
+    }
+
+    // The photo: a kept file for a "local://" address, a download only from an address the app
+    // may load media from, and the placeholder otherwise.
+    void photoSources_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<int>("photo");
+        QTest::newRow("none") << "" << false << int(MeHeroCard::Photo::none);
+        QTest::newRow("kept file") << "local://profile_u.jpg" << true << int(MeHeroCard::Photo::shown);
+        QTest::newRow("kept file gone") << "local://profile_u.jpg" << false << int(MeHeroCard::Photo::failed);
+        QTest::newRow("fake backend") << "LOOPBACK" << false << int(MeHeroCard::Photo::shown);
+        QTest::newRow("plain http elsewhere")
+            << "http://photos.example.com/me.png" << false << int(MeHeroCard::Photo::failed);
+    }
+    void photoSources()
+    {
+        QFETCH(QString, address);
+        ApiTestFixture f;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("profile.png"));
+        QImage(6, 6, QImage::Format_RGB32).save(file);
+        f.server.on("GET", QStringLiteral("/photos/me.png"), FakeResponse::text(pngBytes(), 200, "image/png"));
+        if (address == QLatin1String("LOOPBACK"))
+            address = f.server.baseUrl().toString() + QStringLiteral("/photos/me.png");
+        MeHeroCard card({}, {}, {});
+        QFETCH(bool, withFile);
+        card.setPhoto(address, withFile ? file : QString());
+        QVERIFY(QTest::qWaitFor([&] { return card.photo() != MeHeroCard::Photo::loading; }, 5000));
+        QFETCH(int, photo);
+        QCOMPARE(int(card.photo()), photo);
+        if (address.contains(QLatin1String("example.com")))
+            QVERIFY(f.server.requests().isEmpty());
+    }
+
+    // Sign-out: confirmed, it ends on the sign-in screen alone, with the session's keys and the
+    // wallet's coins gone, even when the authentication client cannot sign out.
+    void signOutReachesSignIn_data()
+    {
+        QTest::addColumn<bool>("clientFails");
+        QTest::newRow("client signs out") << false;
+        QTest::newRow("client fails") << true;
+    }
+    void signOutReachesSignIn()
+    {
+        MeRig rig;
+        QFETCH(bool, clientFails);
+        if (clientFails)
+            rig.f.auth->signOutError = AuthException("NetworkException", "offline");
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(QStringLiteral("profile_image_url"), QStringLiteral("local://profile_u.jpg"));
+        prefs.setString(QStringLiteral("dismissed_update_version"), QStringLiteral("9.9.9"));
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        QCOMPARE(coinsService().balance().balance, 20.0);
+        QVERIFY(prefs.getString(QString::fromLatin1(CoinsService::kCacheKey)));
+        rig.f.events.take();
+
+        WidgetTest::click(screen->signOutButton());
+        QVERIFY(rig.waitFor([&] { return rig.dialogButton("Sign Out") != nullptr; }));
+        WidgetTest::click(rig.dialogButton("Sign Out"));
+        QVERIFY(rig.waitFor([&] { return qobject_cast<UnifiedAuthScreen*>(rig.top()) != nullptr; }));
+        QCOMPARE(rig.root->navigator.depth(), 1);
+        QCOMPARE(rig.f.auth->signOutCount, 1);
+        QCOMPARE(
+            rig.f.events.take("sign_out_clicked").value(0).properties, (QVariantMap { { "source", "me_screen" } }));
+        QVERIFY(!UserSession::instance().heldToken());
+        QVERIFY(!prefs.getString(QStringLiteral("user_id")));
+        QVERIFY(!prefs.getString(QStringLiteral("user_name")));
+        QVERIFY(!prefs.getString(QStringLiteral("profile_image_url")));
+        QVERIFY(prefs.getString(QStringLiteral("dismissed_update_version")));
+        // The next user never sees these coins.
+        QCOMPARE(coinsService().coins(), 0.0);
+        QVERIFY(!prefs.getString(QString::fromLatin1(CoinsService::kCacheKey)));
+    }
+
+    // "Cancel" closes the dialog and nothing else happens.
+    void cancellingSignOutDoesNothing()
+    {
+        MeRig rig;
+        MeScreen* screen = rig.open();
+        rig.f.events.take();
+        WidgetTest::click(screen->signOutButton());
+        QVERIFY(rig.waitFor([&] { return rig.dialogButton("Cancel") != nullptr; }));
+        WidgetTest::click(rig.dialogButton("Cancel"));
+        QVERIFY(rig.waitFor([&] { return rig.root->navigator.findChild<BaseDialog*>() == nullptr; }));
+        QCOMPARE(rig.f.auth->signOutCount, 0);
+        QVERIFY(rig.f.events.take("sign_out_clicked").isEmpty());
+        QVERIFY(UserSession::instance().heldToken());
+    }
+
+    // The back arrow runs onBack and is not tracked.
+    void theBackArrowRunsOnBack()
+    {
+        MeRig rig;
+        MeScreen* screen = rig.open();
+        rig.f.events.take();
+        WidgetTest::click(screen->findChild<QAbstractButton*>(QStringLiteral("backButton")));
+        QCOMPARE(rig.backs, 1);
+        QVERIFY(rig.f.events.take().isEmpty());
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestMeScreen)
+#include "tst_me_screen.moc"
