@@ -1,5 +1,8 @@
 #include "app/core/navigation/navigator.h"
 #include "app/features/connect/map/glyph_button.h"
+#include "app/features/connect/rooms/create_room_controller.h"
+#include "app/features/connect/rooms/create_room_created_view.h"
+#include "app/features/connect/rooms/create_room_form.h"
 #include "app/features/connect/rooms/create_room_screen.h"
 #include "app/features/connect/rooms/room_browser_controller.h"
 #include "app/features/connect/rooms/room_browser_screen.h"
@@ -11,6 +14,8 @@
 #include "tests/support/test_registration.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -280,6 +285,68 @@ private slots:
         QCOMPARE(b.screen->contentShown(), QStringLiteral("noResults"));
         QTest::mouseClick(b.screen->noResultsCreateButton(), Qt::LeftButton);
         QVERIFY(dynamic_cast<CreateRoomScreen*>(b.root.navigator.currentScreen()));
+    }
+
+    // The whole way against the stand-in service: "Morning Devotional" found and joined, the full
+    // youth group refused, a group created, its code copied, and the group found by name.
+    void againstTheFakeBackend()
+    {
+        ApiTestFixture f;
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        PartyRig::signIn(token, backend.area<CognitoArea>().validateIdToken(token)->userId);
+        RootNavigator root;
+        root.navigator.show();
+        auto* browser = new RoomBrowserScreen;
+        root.navigator.push(browser);
+        const auto settle = [&](const std::function<bool()>& done) {
+            return f.clock.advanceUntil([&] {
+                QTest::qWait(5);
+                return done();
+            }, 10'000);
+        };
+        const auto search = [&](const char* text) {
+            browser->searchField()->setText(QString::fromLatin1(text));
+            return settle([&] { return browser->controller()->hasSearched() && !browser->controller()->isSearching(); });
+        };
+        const auto tapFirst = [&] {
+            const QRect card = browser->list()->visualRect(browser->model()->index(0));
+            QTest::mouseClick(browser->list()->viewport(), Qt::LeftButton, {}, card.center());
+        };
+
+        QVERIFY(search("youth"));
+        QCOMPARE(browser->model()->rowCount(), 1);
+        QCOMPARE(browser->controller()->results().first().currentParticipantCount, 10);
+        QSignalSpy snackBars(browser->controller(), &RoomBrowserController::snackBar);
+        tapFirst();
+        QVERIFY(settle([&] { return !snackBars.isEmpty(); }));
+        QCOMPARE(snackBars.first().at(0).toString(), QStringLiteral("This group is full"));
+
+        QVERIFY(search("morning"));
+        QCOMPARE(browser->model()->index(0).data(RoomListModel::NameRole).toString(), QStringLiteral("Morning Devotional"));
+        const QString devotional = browser->controller()->results().first().roomId;
+        tapFirst();
+        QVERIFY(settle([&] { return dynamic_cast<VideoRoomScreen*>(root.navigator.currentScreen()); }));
+        QCOMPARE(dynamic_cast<VideoRoomScreen*>(root.navigator.currentScreen())->roomId, devotional);
+        root.navigator.pop();
+
+        QTest::mouseClick(browser->createPill(), Qt::LeftButton);
+        auto* create = dynamic_cast<CreateRoomScreen*>(root.navigator.currentScreen());
+        QVERIFY(create);
+        create->form()->nameField()->setText(QStringLiteral("Evening Psalms"));
+        QTest::mouseClick(create->form()->createButton(), Qt::LeftButton);
+        QVERIFY(settle([&] { return create->isCreatedShown(); }));
+        const QString roomId = *create->controller()->roomId();
+        QCOMPARE(*create->controller()->roomCode(), roomId.left(8).toUpper());
+        QTest::mouseClick(create->createdView()->codeButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), roomId.left(8).toUpper());
+        QTest::mouseClick(create->createdView()->doneButton(), Qt::LeftButton);
+        QCOMPARE(root.navigator.currentScreen(), browser);
+        QVERIFY(search("psalms"));
+        QCOMPARE(browser->controller()->results().first().roomId, roomId);
+        EnvConfig::setApiBaseUrlOverride(QString());
     }
 };
 

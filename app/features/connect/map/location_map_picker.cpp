@@ -229,7 +229,7 @@ void LocationMapPicker::render()
         locating ? GlyphButton::Glyph() : GlyphButton::Glyph([locationColour](QPainter& p, const QRectF& r) {
             paintMapGlyph(p, r, MapGlyph::myLocation, locationColour);
         }));
-    m_panel->show(c.radiusMiles(), c.sliderMaximum(), c.radiusText());
+    m_panel->showRadius(c.radiusMiles(), c.sliderMaximum(), c.radiusText());
     layOut();
 }
 

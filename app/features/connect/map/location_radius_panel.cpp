@@ -90,7 +90,7 @@ LocationRadiusPanel::LocationRadiusPanel(const LocationMapPickerStyle& style, QW
     layout->addWidget(m_confirm);
 }
 
-void LocationRadiusPanel::show(double radiusMiles, double maximum, const QString& radiusText)
+void LocationRadiusPanel::showRadius(double radiusMiles, double maximum, const QString& radiusText)
 {
     m_showing = true;
     m_slider->setRange(1, int(maximum));

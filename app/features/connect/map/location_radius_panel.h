@@ -16,7 +16,7 @@ public:
     explicit LocationRadiusPanel(const LocationMapPickerStyle& style, QWidget* parent = nullptr);
 
     // Shows a radius on a slider that runs to maximum.
-    void show(double radiusMiles, double maximum, const QString& radiusText);
+    void showRadius(double radiusMiles, double maximum, const QString& radiusText);
 
     QSlider* slider() const { return m_slider; }
     QAbstractButton* rangeToggle() const { return m_toggle; }

@@ -170,7 +170,7 @@ CreateRoomForm::CreateRoomForm(const RoomsStyle& style, QWidget* parent)
     lines->addWidget(m_learnMore, 0, Qt::AlignLeft);
     m_panel->addWidget(m_panelClosed);
     m_panel->addWidget(m_panelOpen);
-    m_panel->show(m_panelClosed);
+    m_panel->switchTo(m_panelClosed);
     m_panel->setVisible(false);
     column->addWidget(m_panel);
     column->addStretch();
@@ -196,6 +196,6 @@ void CreateRoomForm::toggleHowItWorks()
     m_open = !m_open;
     static_cast<RoomChevron*>(m_chevron)->setOpen(m_open);
     m_panel->setVisible(true);
-    m_panel->show(m_open ? m_panelOpen : m_panelClosed);
+    m_panel->switchTo(m_open ? m_panelOpen : m_panelClosed);
     m_panel->setFixedHeight(m_open ? m_panelOpen->sizeHint().height() : 0);
 }

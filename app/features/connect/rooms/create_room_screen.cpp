@@ -82,7 +82,7 @@ void CreateRoomScreen::render()
     m_form->setCreating(m_controller->isCreating());
     if (m_controller->roomCode()) {
         m_created->showRoom(groupName(), *m_controller->roomCode());
-        m_body->show(m_created);
+        m_body->switchTo(m_created);
     }
 }
 

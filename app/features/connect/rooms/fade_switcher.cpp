@@ -40,7 +40,7 @@ FadeSwitcher::FadeSwitcher(qint64 durationMs, QWidget* parent)
     });
 }
 
-void FadeSwitcher::show(QWidget* page)
+void FadeSwitcher::switchTo(QWidget* page)
 {
     if (indexOf(page) < 0)
         addWidget(page);

@@ -12,7 +12,7 @@ class FadeSwitcher : public QStackedWidget {
 public:
     explicit FadeSwitcher(qint64 durationMs, QWidget* parent = nullptr);
 
-    void show(QWidget* page);
+    void switchTo(QWidget* page);
     bool isFading() const;
 
 private:

@@ -271,16 +271,16 @@ void RoomBrowserScreen::render()
     m_model->setRooms(c.results());
     switch (c.content()) {
     case RoomBrowserController::Content::initial:
-        m_content->show(m_initial);
+        m_content->switchTo(m_initial);
         break;
     case RoomBrowserController::Content::noResults:
-        m_content->show(m_noResults);
+        m_content->switchTo(m_noResults);
         break;
     case RoomBrowserController::Content::results:
-        m_content->show(m_list);
+        m_content->switchTo(m_list);
         break;
     case RoomBrowserController::Content::nothing:
-        m_content->show(m_nothing);
+        m_content->switchTo(m_nothing);
         break;
     }
 }
