@@ -175,9 +175,10 @@ private slots:
         rig.advance(40);
         QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 1);
         QVERIFY(!picker->isAreaBubbleShown());
+        const double latitude = map->latitude();
         QTest::mouseClick(picker->panel()->confirmButton(), Qt::LeftButton);
         QCOMPARE(rig.results.size(), 1);
-        QCOMPARE(rig.results.first().at(0).toDouble(), map->latitude());
+        QCOMPARE(rig.results.first().at(0).toDouble(), latitude);
         QCOMPARE(rig.results.first().at(2).toString(), QStringLiteral("Unknown location"));
         QCOMPARE(rig.results.first().at(3).toDouble(), 10.0);
         QCOMPARE(rig.root.top(), QStringLiteral("home"));

@@ -237,7 +237,7 @@ QCoro::Task<> LocationMapPickerController::goToMyLocation()
     m_locating = true;
     emit changed();
     QPointer<LocationMapPickerController> self(this);
-    bool refused = false;
+    QString failure;
     try {
         LocationPlugin& location
             = PluginRegistry::instance().require<LocationPlugin>(QStringLiteral("checkPermission"));
@@ -250,7 +250,7 @@ QCoro::Task<> LocationMapPickerController::goToMyLocation()
                 co_return;
         }
         if (isDenied(permission)) {
-            refused = true;
+            failure = QStringLiteral("Location permission is required");
         } else {
             const GeoPosition position = co_await location.currentPosition();
             if (!self)
@@ -264,30 +264,17 @@ QCoro::Task<> LocationMapPickerController::goToMyLocation()
             lookUpPlace();
             co_return;
         }
-    } catch (const PlatformException& error) {
-        qDebug().noquote() << QStringLiteral("Error getting current location: ") + locationErrorText(error);
-        // A source that refused access is a refused permission: the system has no other way to say so.
-        refused = error.code() == QLatin1String(LocationPlugin::kPermissionDenied);
-        if (!refused) {
-            if (!self)
-                co_return;
-            m_locating = false;
-            emit changed();
-            emit snackBar(QStringLiteral("Could not determine your location"), kSnackBarMs);
-            co_return;
-        }
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Error getting current location: ") + locationErrorText(error);
-        if (!self)
-            co_return;
-        m_locating = false;
-        emit changed();
-        emit snackBar(QStringLiteral("Could not determine your location"), kSnackBarMs);
-        co_return;
+        // A source that refused access is a refused permission: the system has no other way to say so.
+        const auto* platform = dynamic_cast<const PlatformException*>(&error);
+        failure = platform && platform->code() == QLatin1String(LocationPlugin::kPermissionDenied)
+            ? QStringLiteral("Location permission is required")
+            : QStringLiteral("Could not determine your location");
     }
-    if (!self || !refused)
+    if (!self)
         co_return;
     m_locating = false;
     emit changed();
-    emit snackBar(QStringLiteral("Location permission is required"), kSnackBarMs);
+    emit snackBar(failure, kSnackBarMs);
 }

@@ -1,30 +1,10 @@
 #include "app/features/connect/map/map_glyphs.h"
 
+#include "app/features/connect/party_glyphs.h"
 #include "packages/design_system/foundation/icon_paths.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-void mapStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width = 2.0)
-{
-    painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-}
-
-QPainterPath mapPerson(double x, double scale)
-{
-    QPainterPath path = IconPaths::circle({ x, 8.0 }, 3.5 * scale);
-    QPainterPath body;
-    body.moveTo(x - 6.5 * scale, 20.0);
-    body.cubicTo(x - 6.5 * scale, 15.0, x + 6.5 * scale, 15.0, x + 6.5 * scale, 20.0);
-    path.addPath(body);
-    return path;
-}
-
-} // namespace
 
 void paintMapGlyph(QPainter& painter, const QRectF& rect, MapGlyph glyph, const QColor& color)
 {
@@ -55,7 +35,7 @@ void paintMapGlyph(QPainter& painter, const QRectF& rect, MapGlyph glyph, const 
         path.addPath(IconPaths::polyline({ { 12, 19 }, { 12, 22.5 } }));
         path.addPath(IconPaths::polyline({ { 1.5, 12 }, { 5, 12 } }));
         path.addPath(IconPaths::polyline({ { 19, 12 }, { 22.5, 12 } }));
-        mapStroke(painter, path, color);
+        strokeGlyphPath(painter, path, color);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(QPointF(12, 12), 3, 3);
@@ -74,7 +54,7 @@ void paintMapGlyph(QPainter& painter, const QRectF& rect, MapGlyph glyph, const 
         door.cubicTo(10, 14.5, 14, 14.5, 14, 17);
         door.lineTo(14, 21.5);
         path.addPath(door);
-        mapStroke(painter, path, color, 1.8);
+        strokeGlyphPath(painter, path, color, 1.8);
         break;
     }
     case MapGlyph::searchOff: {
@@ -82,12 +62,12 @@ void paintMapGlyph(QPainter& painter, const QRectF& rect, MapGlyph glyph, const 
         path.addPath(IconPaths::polyline({ { 14.5, 14.5 }, { 20.5, 20.5 } }));
         path.addPath(IconPaths::polyline({ { 7.5, 7.5 }, { 12.5, 12.5 } }));
         path.addPath(IconPaths::polyline({ { 12.5, 7.5 }, { 7.5, 12.5 } }));
-        mapStroke(painter, path, color);
+        strokeGlyphPath(painter, path, color);
         break;
     }
     case MapGlyph::group:
-        mapStroke(painter, mapPerson(8.5, 0.9), color);
-        mapStroke(painter, mapPerson(16.5, 0.75), color, 1.6);
+        strokeGlyphPath(painter, glyphPerson(8.5, 0.9), color);
+        strokeGlyphPath(painter, glyphPerson(16.5, 0.75), color, 1.6);
         break;
     case MapGlyph::help: {
         QPainterPath path = IconPaths::circle({ 12, 12 }, 9.5);
@@ -96,7 +76,7 @@ void paintMapGlyph(QPainter& painter, const QRectF& rect, MapGlyph glyph, const 
         hook.cubicTo(9.3, 6.2, 14.7, 6.2, 14.7, 9.5);
         hook.cubicTo(14.7, 11.5, 12, 11.8, 12, 14);
         path.addPath(hook);
-        mapStroke(painter, path, color);
+        strokeGlyphPath(painter, path, color);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(QPointF(12, 17.3), 1.2, 1.2);
@@ -107,19 +87,19 @@ void paintMapGlyph(QPainter& painter, const QRectF& rect, MapGlyph glyph, const 
         path.addPath(IconPaths::polyline({ { 15.5, 10.5 }, { 21.5, 7 }, { 21.5, 17 }, { 15.5, 13.5 } }));
         path.addPath(IconPaths::polyline({ { 9, 9.5 }, { 9, 14.5 } }));
         path.addPath(IconPaths::polyline({ { 6.5, 12 }, { 11.5, 12 } }));
-        mapStroke(painter, path, color, 1.8);
+        strokeGlyphPath(painter, path, color, 1.8);
         break;
     }
     case MapGlyph::unfoldMore: {
         QPainterPath path = IconPaths::polyline({ { 7, 9 }, { 12, 4 }, { 17, 9 } });
         path.addPath(IconPaths::polyline({ { 7, 15 }, { 12, 20 }, { 17, 15 } }));
-        mapStroke(painter, path, color);
+        strokeGlyphPath(painter, path, color);
         break;
     }
     case MapGlyph::unfoldLess: {
         QPainterPath path = IconPaths::polyline({ { 7, 4 }, { 12, 9 }, { 17, 4 } });
         path.addPath(IconPaths::polyline({ { 7, 20 }, { 12, 15 }, { 17, 20 } }));
-        mapStroke(painter, path, color);
+        strokeGlyphPath(painter, path, color);
         break;
     }
     }

@@ -110,26 +110,9 @@ CreateRoomCreatedView::CreateRoomCreatedView(const RoomsStyle& style, QWidget* p
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    const QColor primary = s.secondaryButton.color;
-    m_copyLink = new PartySheetButton(QStringLiteral("Copy Link"),
-        { .label = s.secondaryButton,
-            .fill = s.card,
-            .border = s.cardBorder,
-            .height = 50,
-            .radius = 14,
-            .icon = [primary](QPainter& p, const QRectF& r,
-                        const QColor&) { paintPartyGlyph(p, r, PartyGlyph::link, primary); } },
-        this);
+    m_copyLink = buildActionButton(QStringLiteral("Copy Link"), PartyGlyph::link);
     connect(m_copyLink, &QAbstractButton::clicked, this, &CreateRoomCreatedView::copyLinkRequested);
-    m_share = new PartySheetButton(QStringLiteral("Share"),
-        { .label = s.secondaryButton,
-            .fill = s.card,
-            .border = s.cardBorder,
-            .height = 50,
-            .radius = 14,
-            .icon = [primary](QPainter& p, const QRectF& r,
-                        const QColor&) { paintPartyGlyph(p, r, PartyGlyph::share, primary); } },
-        this);
+    m_share = buildActionButton(QStringLiteral("Share"), PartyGlyph::share);
     connect(m_share, &QAbstractButton::clicked, this, &CreateRoomCreatedView::shareRequested);
     actions->addWidget(m_copyLink, 1);
     actions->addWidget(m_share, 1);
@@ -147,6 +130,20 @@ CreateRoomCreatedView::CreateRoomCreatedView(const RoomsStyle& style, QWidget* p
         m_badge->scale = Curve::elasticOut(kBadgeElasticPeriod).transform(value);
         m_badge->update();
     });
+}
+
+QAbstractButton* CreateRoomCreatedView::buildActionButton(const QString& text, PartyGlyph glyph)
+{
+    const QColor colour = m_style.secondaryButton.color;
+    return new PartySheetButton(text,
+        { .label = m_style.secondaryButton,
+            .fill = m_style.card,
+            .border = m_style.cardBorder,
+            .height = 50,
+            .radius = 14,
+            .icon
+            = [colour, glyph](QPainter& p, const QRectF& r, const QColor&) { paintPartyGlyph(p, r, glyph, colour); } },
+        this);
 }
 
 void CreateRoomCreatedView::showRoom(const QString& groupName, const QString& code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/connect/party_glyphs.h"
 #include "app/features/connect/rooms/rooms_style.h"
 
 #include <QWidget>
@@ -39,6 +40,9 @@ protected:
 
 private:
     class InitialBadge;
+
+    // One of the two equal buttons under the code.
+    QAbstractButton* buildActionButton(const QString& text, PartyGlyph glyph);
 
     RoomsStyle m_style;
     InitialBadge* m_badge;
