@@ -3,6 +3,7 @@
 #include "app/features/connect/rooms/create_room_created_view.h"
 #include "app/features/connect/rooms/create_room_form.h"
 #include "app/features/connect/rooms/create_room_screen.h"
+#include "app/utils/wire_json.h"
 #include "tests/connect/party_rig.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/root_navigator.h"
@@ -87,7 +88,7 @@ private slots:
         QSignalSpy snackBars(c.screen->controller(), &CreateRoomController::snackBar);
         c.submit(name);
         QVERIFY(c.rig.runUntil([&] { return !c.screen->controller()->isCreating(); }));
-        QCOMPARE(c.creations(), QFETCH(int, creations));
+        QTEST(c.creations(), "creations");
         if (!snackBar.isEmpty()) {
             QCOMPARE(snackBars.size(), 1);
             QCOMPARE(snackBars.first().at(0).toString(), snackBar);

@@ -117,14 +117,14 @@ private slots:
         QFETCH(double, radius);
         PickerRig rig;
         LocationMapPicker* picker = rig.open(latitude, longitude, radius);
-        QCOMPARE(rig.c().latitude(), QFETCH(double, startLatitude));
-        QCOMPARE(rig.c().longitude(), QFETCH(double, startLongitude));
-        QCOMPARE(picker->map()->zoom(), QFETCH(double, zoom));
+        QTEST(rig.c().latitude(), "startLatitude");
+        QTEST(rig.c().longitude(), "startLongitude");
+        QTEST(picker->map()->zoom(), "zoom");
         QCOMPARE(picker->map()->latitude(), rig.c().latitude());
-        QCOMPARE(rig.c().radiusMiles(), QFETCH(double, startRadius));
-        QCOMPARE(picker->panel()->slider()->maximum(), QFETCH(int, sliderMaximum));
-        QCOMPARE(picker->panel()->toggleText(), QFETCH(QString, toggle));
-        QCOMPARE(picker->panel()->radiusText(), QFETCH(QString, pill));
+        QTEST(rig.c().radiusMiles(), "startRadius");
+        QTEST(picker->panel()->slider()->maximum(), "sliderMaximum");
+        QTEST(picker->panel()->toggleText(), "toggle");
+        QTEST(picker->panel()->radiusText(), "pill");
         // No geocoder on this desktop: the first lookup fails at once.
         QCOMPARE(rig.c().placeName(), QStringLiteral("Unknown location"));
         QCOMPARE(picker->placeLineText(), QStringLiteral("Search city, zip code, or address..."));
@@ -218,7 +218,7 @@ private slots:
         rig.advance(399);
         QCOMPARE(log.linesStartingWith(QStringLiteral("Location search error: ")).size(), 0);
         rig.advance(1);
-        QCOMPARE(log.linesStartingWith(QStringLiteral("Location search error: ")).size(), QFETCH(int, searches));
+        QTEST(log.linesStartingWith(QStringLiteral("Location search error: ")).size(), "searches");
         QVERIFY(rig.c().searchResults().isEmpty());
         QVERIFY(!rig.c().isSearching());
         QVERIFY(!picker->isResultsCardShown());
@@ -240,12 +240,12 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("snackBar");
         const int denied = int(LocationPermission::denied);
-        const int forever = int(LocationPermission::deniedForever);
+        const int deniedForGood = int(LocationPermission::deniedForever);
         const int granted = int(LocationPermission::whileInUse);
         QTest::newRow("denied, asked, denied")
             << true << denied << denied << true << QString() << 1 << "Location permission is required";
         QTest::newRow("denied for good is not asked")
-            << true << forever << forever << true << QString() << 0 << "Location permission is required";
+            << true << deniedForGood << deniedForGood << true << QString() << 0 << "Location permission is required";
         QTest::newRow("source refused access")
             << true << granted << granted << false << "PERMISSION_DENIED" << 0 << "Location permission is required";
         QTest::newRow("no fix") << true << granted << granted << false << "POSITION_UNAVAILABLE" << 0
@@ -259,14 +259,17 @@ private slots:
     {
         QFETCH(bool, plugin);
         QFETCH(bool, fix);
+        QFETCH(int, permission);
+        QFETCH(int, afterRequest);
+        QFETCH(QString, failure);
         PickerRig rig(plugin);
         if (plugin) {
             // Denied at first: the screen's creation reads no position and asks nothing.
             rig.location->permission = LocationPermission::denied;
-            rig.location->afterRequest = LocationPermission(QFETCH(int, afterRequest));
+            rig.location->afterRequest = LocationPermission(afterRequest);
             if (!fix) {
                 rig.location->position.reset();
-                rig.location->failureCode = QFETCH(QString, failure);
+                rig.location->failureCode = failure;
             }
         }
         LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 4);
@@ -274,7 +277,7 @@ private slots:
         if (plugin) {
             QCOMPARE(rig.location->requests, 0);
             QCOMPARE(rig.location->positionReads, 0);
-            rig.location->permission = LocationPermission(QFETCH(int, permission));
+            rig.location->permission = LocationPermission(permission);
         }
         QSignalSpy snackBars(picker->controller(), &LocationMapPickerController::snackBar);
         LogCapture log;
@@ -282,7 +285,7 @@ private slots:
         rig.settle();
         QVERIFY(!rig.c().isLocating());
         if (plugin)
-            QCOMPARE(rig.location->requests, QFETCH(int, requests));
+            QTEST(rig.location->requests, "requests");
         QFETCH(QString, snackBar);
         if (!snackBar.isEmpty()) {
             QCOMPARE(snackBars.size(), 1);
@@ -316,8 +319,9 @@ private slots:
     void deviceDotAtCreation()
     {
         QFETCH(bool, dot);
+        QFETCH(int, permission);
         PickerRig rig;
-        rig.location->permission = LocationPermission(QFETCH(int, permission));
+        rig.location->permission = LocationPermission(permission);
         LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
         QCOMPARE(rig.location->requests, 0);
         QCOMPARE(bool(picker->map()->devicePosition()), dot);

@@ -55,8 +55,9 @@ private slots:
     void levelAndScale()
     {
         QFETCH(double, zoom);
-        QCOMPARE(WebMercator::tileLevel(zoom), QFETCH(int, level));
-        QVERIFY(std::abs(WebMercator::tileScale(zoom) - QFETCH(double, scale)) < 1e-12);
+        QTEST(WebMercator::tileLevel(zoom), "level");
+        QFETCH(double, scale);
+        QVERIFY(std::abs(WebMercator::tileScale(zoom) - scale) < 1e-12);
     }
 
     void tilesOfAView_data()
@@ -92,7 +93,7 @@ private slots:
         QFETCH(QList<int>, last);
         QFETCH(QRectF, firstTarget);
         const QList<MapViewTile> tiles = WebMercator::tilesForView(latitude, longitude, zoom, size);
-        QCOMPARE(int(tiles.size()), QFETCH(int, count));
+        QTEST(int(tiles.size()), "count");
         const auto same = [](const MapTileId& id, const QList<int>& expected) {
             return id == MapTileId { expected[0], expected[1], expected[2] };
         };
@@ -140,7 +141,7 @@ private slots:
     void zoomForRadius()
     {
         QFETCH(double, miles);
-        QCOMPARE(LocationMapPickerController::zoomForRadius(miles), QFETCH(double, zoom));
+        QTEST(LocationMapPickerController::zoomForRadius(miles), "zoom");
     }
 };
 

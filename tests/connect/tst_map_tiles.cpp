@@ -139,7 +139,7 @@ private slots:
             qunsetenv("TALVIO_MAP_TILES_URL");
         else
             qputenv("TALVIO_MAP_TILES_URL", before);
-        QCOMPARE(used, QFETCH(QString, used));
+        QTEST(used, "used");
         QVERIFY(!MapTileLoader(used).needsAttribution());
         QVERIFY(MapTileLoader(QStringLiteral("https://tile.openstreetmap.org")).needsAttribution());
     }

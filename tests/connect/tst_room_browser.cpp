@@ -8,6 +8,7 @@
 #include "app/features/connect/rooms/room_browser_screen.h"
 #include "app/features/connect/rooms/room_list_model.h"
 #include "app/screens/call/video_room_screen.h"
+#include "app/utils/wire_json.h"
 #include "tests/connect/party_rig.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
@@ -156,10 +157,10 @@ private slots:
         QVERIFY(b.rig.runUntil([&] { return b.c().hasSearched(); }));
         QCOMPARE(b.screen->contentShown(), QStringLiteral("results"));
         const QModelIndex index = b.screen->model()->index(0);
-        QCOMPARE(index.data(RoomListModel::NameRole).toString(), QFETCH(QString, name));
-        QCOMPARE(index.data(RoomListModel::LetterRole).toString(), QFETCH(QString, letter));
-        QCOMPARE(index.data(RoomListModel::TypeRole).toString(), QFETCH(QString, chip));
-        QCOMPARE(index.data(RoomListModel::MembersRole).toString(), QFETCH(QString, members));
+        QTEST(index.data(RoomListModel::NameRole).toString(), "name");
+        QTEST(index.data(RoomListModel::LetterRole).toString(), "letter");
+        QTEST(index.data(RoomListModel::TypeRole).toString(), "chip");
+        QTEST(index.data(RoomListModel::MembersRole).toString(), "members");
     }
 
     // An answer for a text no longer in the field is dropped: the newer search's results win and
@@ -260,7 +261,7 @@ private slots:
         const QRect card = list->visualRect(b.screen->model()->index(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
         b.rig.run(200);
-        QCOMPARE(log.linesStartingWith(QString::fromUtf8(kPermissionLine)).size(), QFETCH(int, permissionAsks));
+        QTEST(log.linesStartingWith(QString::fromUtf8(kPermissionLine)).size(), "permissionAsks");
         if (!snackBar.isEmpty()) {
             QCOMPARE(snackBars.size(), 1);
             QCOMPARE(snackBars.first().at(0).toString(), snackBar);
@@ -302,14 +303,17 @@ private slots:
         auto* browser = new RoomBrowserScreen;
         root.navigator.push(browser);
         const auto settle = [&](const std::function<bool()>& done) {
-            return f.clock.advanceUntil([&] {
-                QTest::qWait(5);
-                return done();
-            }, 10'000);
+            return f.clock.advanceUntil(
+                [&] {
+                    QTest::qWait(5);
+                    return done();
+                },
+                10'000);
         };
         const auto search = [&](const char* text) {
             browser->searchField()->setText(QString::fromLatin1(text));
-            return settle([&] { return browser->controller()->hasSearched() && !browser->controller()->isSearching(); });
+            return settle(
+                [&] { return browser->controller()->hasSearched() && !browser->controller()->isSearching(); });
         };
         const auto tapFirst = [&] {
             const QRect card = browser->list()->visualRect(browser->model()->index(0));
@@ -325,7 +329,8 @@ private slots:
         QCOMPARE(snackBars.first().at(0).toString(), QStringLiteral("This group is full"));
 
         QVERIFY(search("morning"));
-        QCOMPARE(browser->model()->index(0).data(RoomListModel::NameRole).toString(), QStringLiteral("Morning Devotional"));
+        QCOMPARE(
+            browser->model()->index(0).data(RoomListModel::NameRole).toString(), QStringLiteral("Morning Devotional"));
         const QString devotional = browser->controller()->results().first().roomId;
         tapFirst();
         QVERIFY(settle([&] { return dynamic_cast<VideoRoomScreen*>(root.navigator.currentScreen()); }));
