@@ -157,7 +157,7 @@ void ConnectHomeOverlay::rebuild()
                                                                                   : buildSubOptionCards();
     m_content->setGraphicsEffect(new QGraphicsOpacityEffect(m_content));
     m_topBar->show();
-    m_content->switchTo();
+    m_content->show();
     layoutContent();
 }
 
