@@ -20,6 +20,13 @@ namespace {
 
 const char kCreate[] = "/video/room/create";
 
+// Pushes screen and keeps the value it is closed with.
+QCoro::Task<> pushAndKeepResult(Navigator* navigator, QWidget* screen, QVariant* closedWith)
+{
+    const QVariant result = co_await navigator->push(screen);
+    *closedWith = result;
+}
+
 struct CreateRig {
     PartyRig rig;
     RootNavigator root;
@@ -30,10 +37,7 @@ struct CreateRig {
     {
         root.navigator.show();
         screen = new CreateRoomScreen;
-        [](CreateRig* self) -> QCoro::Task<> {
-            const QVariant result = co_await self->root.navigator.push(self->screen);
-            self->closedWith = result;
-        }(this);
+        pushAndKeepResult(&root.navigator, screen, &closedWith);
     }
     int creations() const { return int(rig.f.server.requestsTo(QString::fromLatin1(kCreate), "POST").size()); }
     void answer(const QString& roomId, int status = 201)

@@ -218,7 +218,7 @@ private slots:
         rig.advance(399);
         QCOMPARE(log.linesStartingWith(QStringLiteral("Location search error: ")).size(), 0);
         rig.advance(1);
-        QTEST(log.linesStartingWith(QStringLiteral("Location search error: ")).size(), "searches");
+        QTEST(int(log.linesStartingWith(QStringLiteral("Location search error: ")).size()), "searches");
         QVERIFY(rig.c().searchResults().isEmpty());
         QVERIFY(!rig.c().isSearching());
         QVERIFY(!picker->isResultsCardShown());

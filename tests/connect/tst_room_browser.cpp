@@ -261,7 +261,7 @@ private slots:
         const QRect card = list->visualRect(b.screen->model()->index(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
         b.rig.run(200);
-        QTEST(log.linesStartingWith(QString::fromUtf8(kPermissionLine)).size(), "permissionAsks");
+        QTEST(int(log.linesStartingWith(QString::fromUtf8(kPermissionLine)).size()), "permissionAsks");
         if (!snackBar.isEmpty()) {
             QCOMPARE(snackBars.size(), 1);
             QCOMPARE(snackBars.first().at(0).toString(), snackBar);

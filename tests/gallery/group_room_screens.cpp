@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -53,7 +54,11 @@ VideoRoom galleryRoom(const char* id, std::optional<QString> name, const char* t
 RoomBrowserScreen* galleryBrowser(const QString& text, QList<VideoRoom> rooms, bool searched)
 {
     auto* screen = new RoomBrowserScreen;
-    screen->searchField()->setText(text);
+    {
+        // The preview stands for the search: none runs.
+        const QSignalBlocker quiet(screen->searchField());
+        screen->searchField()->setText(text);
+    }
     if (searched)
         screen->controller()->showPreview(std::move(rooms));
     return screen;

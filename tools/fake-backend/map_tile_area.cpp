@@ -161,15 +161,16 @@ QImage MapTileArea::drawTile(int z, int x, int y)
 
     // Lakes, the sea and parks, in 4-pixel cells.
     constexpr int kCell = 4;
-    // One level-0 unit is about 156 km: lakes come a few kilometres across, parks under one.
-    const double waterScale = 50;
-    const double parkScale = 250;
+    // One level-0 unit is about 156 km: lakes and bays come several kilometres across, parks
+    // about one.
+    const double waterScale = 12;
+    const double parkScale = 90;
     for (int cy = 0; cy < kTileSize; cy += kCell) {
         for (int cx = 0; cx < kTileSize; cx += kCell) {
             const QPointF w = world(cx + kCell / 2.0, cy + kCell / 2.0);
-            if (terrain(w.x(), w.y(), waterScale, 11) < 0.3)
+            if (terrain(w.x(), w.y(), waterScale, 11) < 0.33)
                 painter.fillRect(cx, cy, kCell, kCell, QColor::fromRgba(kWater));
-            else if (terrain(w.x(), w.y(), parkScale, 23) < 0.22)
+            else if (terrain(w.x(), w.y(), parkScale, 23) < 0.25)
                 painter.fillRect(cx, cy, kCell, kCell, QColor::fromRgba(kPark));
         }
     }
