@@ -16,12 +16,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const char kCreate[] = "/video/room/create";
 
-// Pushes screen and keeps the value it is closed with.
-QCoro::Task<> pushAndKeepResult(Navigator* navigator, QWidget* screen, QVariant* closedWith)
+// Pushes screen and keeps the value it is closed with (shared: a navigator that goes away
+// completes its routes later).
+QCoro::Task<> pushAndKeepResult(Navigator* navigator, QWidget* screen, std::shared_ptr<QVariant> closedWith)
 {
     const QVariant result = co_await navigator->push(screen);
     *closedWith = result;
@@ -31,13 +34,13 @@ struct CreateRig {
     PartyRig rig;
     RootNavigator root;
     CreateRoomScreen* screen = nullptr;
-    QVariant closedWith = QStringLiteral("open");
+    std::shared_ptr<QVariant> closedWith = std::make_shared<QVariant>(QStringLiteral("open"));
 
     CreateRig()
     {
         root.navigator.show();
         screen = new CreateRoomScreen;
-        pushAndKeepResult(&root.navigator, screen, &closedWith);
+        pushAndKeepResult(&root.navigator, screen, closedWith);
     }
     int creations() const { return int(rig.f.server.requestsTo(QString::fromLatin1(kCreate), "POST").size()); }
     void answer(const QString& roomId, int status = 201)
@@ -129,7 +132,7 @@ private slots:
                            "https://talvio.app/room/abcdef12-3456-4000-8000-000000000001\n\nGroup code: ABCDEF12"));
         QTest::mouseClick(view->doneButton(), Qt::LeftButton);
         c.rig.run(100);
-        QCOMPARE(c.closedWith.toString(), QStringLiteral("abcdef12-3456-4000-8000-000000000001"));
+        QCOMPARE(c.closedWith->toString(), QStringLiteral("abcdef12-3456-4000-8000-000000000001"));
         QCOMPARE(c.root.top(), QStringLiteral("home"));
     }
 
