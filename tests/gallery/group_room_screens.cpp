@@ -34,7 +34,7 @@ LocationMapPicker* galleryPicker(double radius, bool searching = false, bool dev
     }
     picker->controller()->lookUpPlace();
     if (device)
-        picker->map()->setDevicePosition(QPointF(37.7849, -122.4294));
+        picker->controller()->showDevicePreview(QPointF(37.7849, -122.4294));
     if (searching)
         picker->controller()->enterSearchMode();
     return picker;

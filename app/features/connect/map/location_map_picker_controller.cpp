@@ -95,6 +95,12 @@ QCoro::Task<> LocationMapPickerController::readDevicePosition()
     }
 }
 
+void LocationMapPickerController::showDevicePreview(const QPointF& latitudeLongitude)
+{
+    m_device = latitudeLongitude;
+    emit changed();
+}
+
 void LocationMapPickerController::onMapMoved(double latitude, double longitude)
 {
     m_latitude = latitude;

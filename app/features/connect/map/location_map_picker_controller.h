@@ -71,6 +71,8 @@ public:
     void chooseResult(int index);
 
     QCoro::Task<> goToMyLocation();
+    // Stands with a known device position, asking nothing (previews).
+    void showDevicePreview(const QPointF& latitudeLongitude);
     QCoro::Task<> lookUpPlace();
     QCoro::Task<> searchPlaces(QString text);
 
