@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev
   qcoro-qt6-dev qt6-websockets-dev qt6-networkauth-dev qt6-httpserver-dev
   qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev qt6-charts-dev qt6-svg-dev
+  qt6-positioning-dev libqt6positioning6-plugins
   libqt6sql6-sqlite qtkeychain-qt6-dev nlohmann-json3-dev libssl-dev
   librlottie-dev libphonenumber-dev libbenchmark-dev
   # codecs for QtMultimedia

@@ -1,6 +1,7 @@
 #include "app/config/env_config.h"
 
 #include "app/config/build_decisions.h"
+#include "app/config/configured_base_url.h"
 
 #include "build_config.h"
 
@@ -65,20 +66,9 @@ QString EnvConfig::elevenLabsKey()
 
 QString EnvConfig::elevenLabsBaseUrl()
 {
-    const QString configured = qEnvironmentVariable("TALVIO_ELEVENLABS_BASE_URL").trimmed();
-    if (!configured.isEmpty()) {
-        const QUrl url(configured);
-        const bool loopback = url.scheme() == QLatin1String("http")
-            && (url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost")
-                || url.host() == QLatin1String("::1"));
-        if (url.isValid() && (url.scheme() == QLatin1String("https") || loopback) && !url.host().isEmpty()) {
-            QString base = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
-            while (base.endsWith(QLatin1Char('/')))
-                base.chop(1);
-            return base;
-        }
-        qDebug().noquote() << "EnvConfig: ignoring TALVIO_ELEVENLABS_BASE_URL, which is neither https nor loopback";
-    }
+    const QString configured = configuredBaseUrl("TALVIO_ELEVENLABS_BASE_URL");
+    if (!configured.isEmpty())
+        return configured;
     return isDevelopment() ? QStringLiteral(TALVIO_DEV_API_BASE_URL) : QStringLiteral(TALVIO_PROD_ELEVENLABS_BASE_URL);
 }
 

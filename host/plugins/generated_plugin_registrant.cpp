@@ -17,6 +17,7 @@
 #include "host/plugins/network_connectivity.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_package_info.h"
+#include "host/plugins/qt_positioning_location.h"
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "host/plugins/standard_path_provider.h"
 #include "host/plugins/system_device_info.h"
@@ -54,6 +55,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<NetworkConnectivity>(registry, "ConnectivityPlugin");
     add<SystemDeviceInfo>(registry, "DeviceInfoPlugin");
     add<FileDialogImagePicker>(registry, "FileSelectorPlugin");
+    add<QtPositioningLocation>(registry, "GeolocatorPlugin");
     add<UnavailableFirebaseCore>(registry, "FirebaseCorePlugin");
     add<UnavailablePushMessaging>(registry, "FirebaseMessagingPlugin");
     add<WebMeetingClient>(registry, "MeetingClientPlugin");

@@ -87,13 +87,19 @@ void VideoRoomArea::install(FakeBackend& backend)
         return backend.area<MatchmakingArea>().previewStatus(r, who);
     });
 
-    // Two public rooms that people are already in.
+    // Public rooms that people are already in; the youth group is full.
     const QString devotional = openRoom("GROUP", "Morning Devotional", "host-grace", true, 50);
     m_rooms[devotional].tags = { "faith", "prayer" };
     addMember(m_rooms[devotional], "host-grace", "Grace").isHost = true;
     const QString books = openRoom("GROUP", "Sunday Book Club", "host-daniel", true, 20);
     m_rooms[books].tags = { "books", "faith" };
     addMember(m_rooms[books], "host-daniel", "Daniel").isHost = true;
+    const QString youth = openRoom("GROUP", "Grace Youth Night", "host-miriam", true, 10);
+    m_rooms[youth].tags = { "youth", "faith" };
+    addMember(m_rooms[youth], "host-miriam", "Miriam").isHost = true;
+    const QStringList youthMembers = { "Aaron", "Beth", "Caleb", "Dinah", "Eli", "Faith", "Gideon", "Hannah", "Isaac" };
+    for (const QString& name : youthMembers)
+        addMember(m_rooms[youth], QStringLiteral("youth-") + name.toLower(), name);
 }
 
 QString VideoRoomArea::openRoom(

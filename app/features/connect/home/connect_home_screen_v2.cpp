@@ -16,8 +16,8 @@
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/connect/party_ping.h"
-#include "app/screens/connect/create_room_screen.h"
-#include "app/screens/connect/room_browser_screen.h"
+#include "app/features/connect/rooms/create_room_screen.h"
+#include "app/features/connect/rooms/room_browser_screen.h"
 #include "app/services/connect/video_chat_flow.h"
 #include "packages/core/haptics/haptic_feedback.h"
 

@@ -1,0 +1,334 @@
+#include "app/core/navigation/navigator.h"
+#include "app/features/connect/map/glyph_button.h"
+#include "app/features/connect/map/location_map_picker.h"
+#include "app/features/connect/map/location_map_picker_controller.h"
+#include "app/features/connect/map/location_radius_panel.h"
+#include "app/features/connect/map/slippy_map_view.h"
+#include "app/platform/plugin_registry.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_location.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/test_registration.h"
+#include "tools/fake-backend/map_tile_area.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+// A picker opened on the app's navigator over a local server that answers every tile.
+struct PickerRig {
+    ApiTestFixture f;
+    FakeLocation* location = nullptr;
+    RootNavigator root;
+    QPointer<LocationMapPicker> picker;
+    QList<QVariantList> results;
+
+    explicit PickerRig(bool withLocation = true)
+    {
+        if (withLocation) {
+            auto plugin = std::make_unique<FakeLocation>();
+            location = plugin.get();
+            PluginRegistry::instance().registerPlugin(std::move(plugin));
+        }
+        f.server.on("GET", "/map/tiles/{z}/{x}/{file}", [](const RecordedRequest& request) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            MapTileArea::drawTile(request.params.value("z").toInt(), request.params.value("x").toInt(), 0)
+                .save(&buffer, "PNG");
+            return FakeResponse::text(png, 200, "image/png");
+        });
+        root.navigator.resize(400, 800);
+        root.navigator.show();
+    }
+    ~PickerRig() { PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(LocationPlugin::kChannel)); }
+
+    LocationMapPicker* open(std::optional<double> latitude, std::optional<double> longitude, double radius)
+    {
+        picker = new LocationMapPicker(
+            latitude, longitude, radius, [this](double lat, double lon, const QString& name, double miles) {
+                results.append({ lat, lon, name, miles });
+            });
+        root.navigator.push(picker);
+        settle();
+        return picker;
+    }
+    LocationMapPickerController& c() const { return *picker->controller(); }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(1);
+    }
+    void advance(qint64 ms)
+    {
+        f.clock.advance(ms);
+        settle();
+    }
+};
+
+} // namespace
+
+class TestLocationMapPicker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startingView_data()
+    {
+        QTest::addColumn<std::optional<double>>("latitude");
+        QTest::addColumn<std::optional<double>>("longitude");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("startLatitude");
+        QTest::addColumn<double>("startLongitude");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("startRadius");
+        QTest::addColumn<int>("sliderMaximum");
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QString>("pill");
+        const std::optional<double> none;
+        QTest::newRow("no pin") << none << none << 10.0 << 37.7749 << -122.4194 << 11.5 << 10.0 << 15 << "More"
+                                << "10 miles";
+        QTest::newRow("half a mile") << none << none << 0.5 << 37.7749 << -122.4194 << 13.0 << 1.0 << 15 << "More"
+                                     << "1 miles";
+        QTest::newRow("80 miles") << none << none << 80.0 << 37.7749 << -122.4194 << 9.5 << 50.0 << 50 << "Less"
+                                  << "50 miles";
+        QTest::newRow("30 miles") << none << none << 30.0 << 37.7749 << -122.4194 << 10.0 << 30.0 << 50 << "Less"
+                                  << "30 miles";
+        QTest::newRow("a pin of its own") << std::optional(51.5074) << std::optional(-0.1278) << 3.0 << 51.5074
+                                          << -0.1278 << 13.0 << 3.0 << 15 << "More"
+                                          << "3 miles";
+        // Each coordinate falls back on its own.
+        QTest::newRow("latitude only") << std::optional(40.0) << none << 7.4 << 40.0 << -122.4194 << 11.5 << 7.4 << 15
+                                       << "More"
+                                       << "7 miles";
+    }
+    void startingView()
+    {
+        QFETCH(std::optional<double>, latitude);
+        QFETCH(std::optional<double>, longitude);
+        QFETCH(double, radius);
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(latitude, longitude, radius);
+        QTEST(rig.c().latitude(), "startLatitude");
+        QTEST(rig.c().longitude(), "startLongitude");
+        QTEST(picker->map()->zoom(), "zoom");
+        QCOMPARE(picker->map()->latitude(), rig.c().latitude());
+        QTEST(rig.c().radiusMiles(), "startRadius");
+        QTEST(picker->panel()->slider()->maximum(), "sliderMaximum");
+        QTEST(picker->panel()->toggleText(), "toggle");
+        QTEST(picker->panel()->radiusText(), "pill");
+        // No geocoder on this desktop: the first lookup fails at once.
+        QCOMPARE(rig.c().placeName(), QStringLiteral("Unknown location"));
+        QCOMPARE(picker->placeLineText(), QStringLiteral("Search city, zip code, or address..."));
+    }
+
+    void lessNarrowsTheRange()
+    {
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 30);
+        QTest::mouseClick(picker->panel()->rangeToggle(), Qt::LeftButton);
+        QCOMPARE(rig.c().radiusMiles(), 15.0);
+        QCOMPARE(picker->panel()->slider()->maximum(), 15);
+        QCOMPARE(picker->panel()->slider()->value(), 15);
+        QCOMPARE(picker->panel()->toggleText(), QStringLiteral("More"));
+        QCOMPARE(picker->panel()->upperBoundText(), QStringLiteral("15 mi"));
+        QTest::mouseClick(picker->panel()->rangeToggle(), Qt::LeftButton);
+        QCOMPARE(picker->panel()->slider()->maximum(), 50);
+        QCOMPARE(rig.c().radiusMiles(), 15.0);
+        picker->panel()->slider()->setValue(42);
+        QCOMPARE(rig.c().radiusMiles(), 42.0);
+        QCOMPARE(picker->panel()->radiusText(), QStringLiteral("42 miles"));
+    }
+
+    // The point follows the map while it moves; the place is looked up 100 ms after the last move
+    // end, and a further move end within those 100 ms starts the delay again.
+    void dragThenLookUpOnce()
+    {
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        LogCapture log;
+        SlippyMapView* map = picker->map();
+        const QPoint centre = map->rect().center();
+        QTest::mousePress(map, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(map, centre + QPoint(40, 30));
+        QVERIFY(rig.c().isMoving());
+        QVERIFY(picker->isAreaBubbleShown());
+        const QPointF expected = map->toLatLng(QPointF(map->width() / 2.0, map->height() / 2.0));
+        QCOMPARE(rig.c().latitude(), expected.x());
+        QVERIFY(rig.c().latitude() > 37.7749);
+        QVERIFY(rig.c().longitude() < -122.4194);
+        rig.advance(500); // no fling: the pointer rested before it was let go
+        QTest::mouseRelease(map, Qt::LeftButton, {}, centre + QPoint(40, 30));
+        QVERIFY(!rig.c().isMoving());
+        rig.advance(60);
+        emit map->moveEnded(map->latitude(), map->longitude());
+        rig.advance(60);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 0);
+        rig.advance(40);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 1);
+        QVERIFY(!picker->isAreaBubbleShown());
+        const double latitude = map->latitude();
+        QTest::mouseClick(picker->panel()->confirmButton(), Qt::LeftButton);
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results.first().at(0).toDouble(), latitude);
+        QCOMPARE(rig.results.first().at(2).toString(), QStringLiteral("Unknown location"));
+        QCOMPARE(rig.results.first().at(3).toDouble(), 10.0);
+        QCOMPARE(rig.root.top(), QStringLiteral("home"));
+    }
+
+    void backClosesWithoutResult()
+    {
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        QTest::mouseClick(picker->backButton(), Qt::LeftButton);
+        QVERIFY(rig.results.isEmpty());
+        QCOMPARE(rig.root.top(), QStringLiteral("home"));
+    }
+
+    // Searching waits 500 ms after the last keystroke; blank text clears without searching; this
+    // desktop's searches fail and show no card.
+    void searchDebounce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("searches");
+        QTest::newRow("spaces") << "   " << 0;
+        QTest::newRow("a city") << "Oakland" << 1;
+    }
+    void searchDebounce()
+    {
+        QFETCH(QString, text);
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        QTest::mouseClick(picker->searchButton(), Qt::LeftButton);
+        QVERIFY(rig.c().isSearchMode());
+        QVERIFY(picker->searchField()->isVisible());
+        LogCapture log;
+        for (const QChar c : text) {
+            QTest::keyClick(picker->searchField(), c.toLatin1());
+            rig.advance(100);
+        }
+        rig.advance(399);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("Location search error: ")).size(), 0);
+        rig.advance(1);
+        QTEST(int(log.linesStartingWith(QStringLiteral("Location search error: ")).size()), "searches");
+        QVERIFY(rig.c().searchResults().isEmpty());
+        QVERIFY(!rig.c().isSearching());
+        QVERIFY(!picker->isResultsCardShown());
+        QCOMPARE(picker->searchField()->text(), text);
+        // The close icon leaves search mode and clears the text.
+        QTest::mouseClick(picker->backButton(), Qt::LeftButton);
+        QVERIFY(!rig.c().isSearchMode());
+        QVERIFY(picker->searchField()->text().isEmpty());
+        QVERIFY(rig.results.isEmpty());
+    }
+
+    void myLocation_data()
+    {
+        QTest::addColumn<bool>("plugin");
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<int>("afterRequest");
+        QTest::addColumn<bool>("fix");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("snackBar");
+        const int denied = int(LocationPermission::denied);
+        const int deniedForGood = int(LocationPermission::deniedForever);
+        const int granted = int(LocationPermission::whileInUse);
+        QTest::newRow("denied, asked, denied")
+            << true << denied << denied << true << QString() << 1 << "Location permission is required";
+        QTest::newRow("denied for good is not asked")
+            << true << deniedForGood << deniedForGood << true << QString() << 0 << "Location permission is required";
+        QTest::newRow("source refused access")
+            << true << granted << granted << false << "PERMISSION_DENIED" << 0 << "Location permission is required";
+        QTest::newRow("no fix") << true << granted << granted << false << "POSITION_UNAVAILABLE" << 0
+                                << "Could not determine your location";
+        QTest::newRow("no location plugin")
+            << false << granted << granted << false << QString() << 0 << "Could not determine your location";
+        QTest::newRow("denied, asked, granted") << true << denied << granted << true << QString() << 1 << QString();
+        QTest::newRow("found") << true << granted << granted << true << QString() << 0 << QString();
+    }
+    void myLocation()
+    {
+        QFETCH(bool, plugin);
+        QFETCH(bool, fix);
+        QFETCH(int, permission);
+        QFETCH(int, afterRequest);
+        QFETCH(QString, failure);
+        PickerRig rig(plugin);
+        if (plugin) {
+            // Denied at first: the screen's creation reads no position and asks nothing.
+            rig.location->permission = LocationPermission::denied;
+            rig.location->afterRequest = LocationPermission(afterRequest);
+            if (!fix) {
+                rig.location->position.reset();
+                rig.location->failureCode = failure;
+            }
+        }
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 4);
+        QVERIFY(!rig.c().devicePosition());
+        if (plugin) {
+            QCOMPARE(rig.location->requests, 0);
+            QCOMPARE(rig.location->positionReads, 0);
+            rig.location->permission = LocationPermission(permission);
+        }
+        QSignalSpy snackBars(picker->controller(), &LocationMapPickerController::snackBar);
+        LogCapture log;
+        QTest::mouseClick(picker->myLocationButton(), Qt::LeftButton);
+        rig.settle();
+        QVERIFY(!rig.c().isLocating());
+        if (plugin)
+            QTEST(rig.location->requests, "requests");
+        QFETCH(QString, snackBar);
+        if (!snackBar.isEmpty()) {
+            QCOMPARE(snackBars.size(), 1);
+            QCOMPARE(snackBars.first().at(0).toString(), snackBar);
+            QCOMPARE(snackBars.first().at(1).toLongLong(), 4000);
+            // The map and the point stay where they were.
+            QCOMPARE(rig.c().latitude(), 37.7749);
+            QCOMPARE(picker->map()->latitude(), 37.7749);
+            QCOMPARE(picker->map()->zoom(), 12.5);
+            return;
+        }
+        QCOMPARE(snackBars.size(), 0);
+        QCOMPARE(rig.c().latitude(), 40.7128);
+        QCOMPARE(rig.c().longitude(), -74.006);
+        QCOMPARE(rig.c().devicePosition(), std::optional(QPointF(40.7128, -74.006)));
+        // Recentred at the zoom for the radius, and looked up again.
+        QCOMPARE(picker->map()->latitude(), 40.7128);
+        QCOMPARE(picker->map()->zoom(), 12.5);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 1);
+    }
+
+    // Creation shows the device's position as a dot without asking and without moving the map.
+    void deviceDotAtCreation_data()
+    {
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("granted") << int(LocationPermission::whileInUse) << true;
+        QTest::newRow("denied") << int(LocationPermission::denied) << false;
+        QTest::newRow("denied for good") << int(LocationPermission::deniedForever) << false;
+    }
+    void deviceDotAtCreation()
+    {
+        QFETCH(bool, dot);
+        QFETCH(int, permission);
+        PickerRig rig;
+        rig.location->permission = LocationPermission(permission);
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        QCOMPARE(rig.location->requests, 0);
+        QCOMPARE(bool(picker->map()->devicePosition()), dot);
+        QCOMPARE(rig.c().latitude(), 37.7749);
+        QCOMPARE(picker->map()->latitude(), 37.7749);
+    }
+};
+
+TALVIO_TEST_MAIN(TestLocationMapPicker)
+#include "tst_location_map_picker.moc"
