@@ -3,7 +3,7 @@
 #include "app/features/social/dm_glyphs.h"
 #include "app/features/social/inbox/dm_inbox_list_model.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QFontMetricsF>
