@@ -52,6 +52,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<UnavailableAudioSession>(registry, "AudioSessionPlugin");
     add<MultimediaCamera>(registry, "CameraPlugin");
     add<NetworkConnectivity>(registry, "ConnectivityPlugin");
+    add<UnavailableContacts>(registry, "ContactsPlugin");
     add<SystemDeviceInfo>(registry, "DeviceInfoPlugin");
     add<FileDialogImagePicker>(registry, "FileSelectorPlugin");
     add<UnavailableFirebaseCore>(registry, "FirebaseCorePlugin");
