@@ -1,0 +1,40 @@
+#include "app/features/social/inbox/group_name_dialog.h"
+
+#include "app/core/navigation/navigator.h"
+#include "app/widgets/modals/base_dialog.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+QCoro::Task<std::optional<QString>> GroupNameDialog::ask(QWidget* context, QList<ComposeRecipient> recipients)
+{
+    if (!context)
+        co_return std::nullopt;
+    const QString fallback = defaultGroupName(recipients);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("groupNameField"));
+    field->setPlaceholderText(fallback);
+    field->setMinimumHeight(44);
+    QPointer<QLineEdit> guard(field);
+    auto close = [guard](QVariant value) {
+        if (guard) {
+            if (Navigator* navigator = Navigator::of(guard))
+                navigator->pop(std::move(value));
+        }
+    };
+    QList<DialogAction> actions;
+    actions.append(DialogAction(QStringLiteral("Cancel"), [close] { close({}); }));
+    actions.append(DialogAction(
+        QStringLiteral("Create"),
+        [close, guard, fallback] {
+            const QString typed = guard ? guard->text().trimmed() : QString();
+            close(typed.isEmpty() ? fallback : typed);
+        },
+        true));
+    QMetaObject::invokeMethod(field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    const QVariant name = co_await BaseDialog::show(context, QStringLiteral("Name Your Group"),
+        QString::number(recipients.size()) + QStringLiteral(" members"), nullptr, actions, field);
+    if (!name.isValid())
+        co_return std::nullopt;
+    co_return name.toString();
+}
