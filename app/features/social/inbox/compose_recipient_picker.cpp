@@ -207,7 +207,9 @@ void ComposeRecipientPicker::render()
 
 int ComposeRecipientPicker::heightForWidth(int) const
 {
-    const int available = parentWidget() ? parentWidget()->height() : kPickerFallbackHeight / kHeightShare;
+    // A share of the window's height: the navigator's, the sheet's barrier may not be sized yet.
+    const Navigator* navigator = Navigator::of(this);
+    const int available = navigator ? navigator->height() : int(kPickerFallbackHeight / kHeightShare);
     return int(available * kHeightShare);
 }
 
