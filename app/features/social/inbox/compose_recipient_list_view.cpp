@@ -21,6 +21,8 @@ ComposeRecipientListView::ComposeRecipientListView(QWidget* parent)
     setObjectName(QStringLiteral("composeRecipientList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The wheel and the keys still scroll; the sheet shows no bar.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     verticalScrollBar()->setSingleStep(m_style.pickerRowHeight / 2);

@@ -4,21 +4,19 @@
 #include "app/core/navigation/navigator.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/inbox/compose_recipient_list_view.h"
+#include "app/features/social/inbox/dm_inbox_sheet.h"
 #include "packages/design_system/foundation/brand_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kPickerHandleTop = 10;
-constexpr int kPickerHandleWidth = 40;
 constexpr int kPickerChipHeight = 32;
 constexpr int kPickerFieldHeight = 44;
 constexpr int kPickerFallbackHeight = 560;
@@ -220,14 +218,6 @@ QSize ComposeRecipientPicker::sizeHint() const
 
 void ComposeRecipientPicker::paintEvent(QPaintEvent*)
 {
-    const DmInboxStyle& s = m_style;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath panel;
-    const double r = s.sheetRadius;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
-    p.fillPath(panel, s.sheetFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.handle);
-    p.drawRoundedRect(QRectF((width() - kPickerHandleWidth) / 2.0, kPickerHandleTop, kPickerHandleWidth, 4), 2, 2);
+    DmInboxSheet::paintPanel(p, rect(), m_style);
 }

@@ -159,19 +159,25 @@ void DmInboxSheet::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void DmInboxSheet::paintPanel(QPainter& p, const QRect& rect, const DmInboxStyle& s)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    const double r = s.sheetRadius;
+    panel.addRoundedRect(QRectF(rect).adjusted(0, 0, 0, r), r, r);
+    p.fillPath(panel, s.sheetFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.handle);
+    p.drawRoundedRect(QRectF(rect.left() + (rect.width() - kInboxSheetHandleWidth) / 2.0,
+                          rect.top() + kInboxSheetHandleTop, kInboxSheetHandleWidth, kInboxSheetHandleHeight),
+        2, 2);
+}
+
 void DmInboxSheet::paintEvent(QPaintEvent*)
 {
     const DmInboxStyle& s = m_style;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath panel;
-    const double r = s.sheetRadius;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, r), r, r);
-    p.fillPath(panel, s.sheetFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.handle);
-    p.drawRoundedRect(QRectF((width() - kInboxSheetHandleWidth) / 2.0, kInboxSheetHandleTop, kInboxSheetHandleWidth, kInboxSheetHandleHeight),
-        2, 2);
+    paintPanel(p, rect(), s);
     if (!m_headerName.isEmpty()) {
         const QRectF avatar(kInboxSheetPadH, kInboxSheetRowsTop + (kInboxSheetHeaderHeight - kInboxSheetHeaderAvatar) / 2.0,
             kInboxSheetHeaderAvatar, kInboxSheetHeaderAvatar);

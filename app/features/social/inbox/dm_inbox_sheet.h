@@ -5,6 +5,7 @@
 #include "app/features/social/inbox/dm_inbox_style.h"
 
 #include <QList>
+#include <QPainter>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -37,6 +38,9 @@ public:
     // The badge of the party invites' row: none for 0, the count up to 9, "9+" above.
     static QString partyInviteBadge(int count);
     static QString filterName(DMInboxController::Filter filter);
+
+    // The sheets' panel: rounded top corners and the drag handle.
+    static void paintPanel(QPainter& painter, const QRect& rect, const DmInboxStyle& style);
 
     // Shows the sheet over context's navigator; the tapped row, none when dismissed.
     static QCoro::Task<std::optional<int>> show(QWidget* context, DmInboxSheet* sheet);

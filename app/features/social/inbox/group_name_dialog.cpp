@@ -1,7 +1,9 @@
 #include "app/features/social/inbox/group_name_dialog.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/features/social/inbox/dm_inbox_style.h"
 #include "app/widgets/modals/base_dialog.h"
+#include "packages/design_system/foundation/brand_colors.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -14,7 +16,12 @@ QCoro::Task<std::optional<QString>> GroupNameDialog::ask(QWidget* context, QList
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("groupNameField"));
     field->setPlaceholderText(fallback);
+    const DmInboxStyle style = DmInboxStyle::current();
+    field->setFont(style.field.font());
     field->setMinimumHeight(44);
+    field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; "
+                                        "border-radius: 12px; padding: 0 12px; }")
+                             .arg(cssColor(style.field.color), cssColor(style.fieldFill), cssColor(style.fieldBorder)));
     QPointer<QLineEdit> guard(field);
     auto close = [guard](QVariant value) {
         if (guard) {
