@@ -3,6 +3,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
 #include "app/widgets/modals/base_dialog.h"
+#include "app/widgets/modals/dialog_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 
 #include <QLineEdit>
@@ -16,12 +17,16 @@ QCoro::Task<std::optional<QString>> GroupNameDialog::ask(QWidget* context, QList
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("groupNameField"));
     field->setPlaceholderText(fallback);
-    const DmInboxStyle style = DmInboxStyle::current();
-    field->setFont(style.field.font());
+    // The dialog's card is light in either palette: the field takes the dialog's colours.
+    const DialogStyle& dialog = DialogStyle::standard();
+    field->setFont(DmInboxStyle::current().field.font());
     field->setMinimumHeight(44);
-    field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; "
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, dialog.message);
+    field->setPalette(palette);
+    field->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %2; "
                                         "border-radius: 12px; padding: 0 12px; }")
-                             .arg(cssColor(style.field.color), cssColor(style.fieldFill), cssColor(style.fieldBorder)));
+                             .arg(cssColor(dialog.title), cssColor(dialog.secondary)));
     QPointer<QLineEdit> guard(field);
     auto close = [guard](QVariant value) {
         if (guard) {
