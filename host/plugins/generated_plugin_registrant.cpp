@@ -53,6 +53,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<UnavailableAudioSession>(registry, "AudioSessionPlugin");
     add<MultimediaCamera>(registry, "CameraPlugin");
     add<NetworkConnectivity>(registry, "ConnectivityPlugin");
+    add<UnavailableContacts>(registry, "ContactsPlugin");
     add<SystemDeviceInfo>(registry, "DeviceInfoPlugin");
     add<FileDialogImagePicker>(registry, "FileSelectorPlugin");
     add<QtPositioningLocation>(registry, "GeolocatorPlugin");

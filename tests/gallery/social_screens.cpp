@@ -2,7 +2,12 @@
 
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_message_model.h"
+#include "app/core/navigation/navigator.h"
+#include "app/features/social/inbox/compose_recipient_picker.h"
 #include "app/features/social/inbox/dm_inbox_controller.h"
+#include "app/features/social/inbox/dm_inbox_search_bar.h"
+#include "app/features/social/inbox/dm_inbox_sheet.h"
+#include "app/features/social/inbox/group_name_dialog.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/party_invites_controller.h"
 #include "app/features/social/inbox/party_invites_screen.h"
@@ -247,4 +252,63 @@ GALLERY_SCREEN("party-invites-empty", QSize(420, 760), [] {
     PartyInvitesScreen* screen = PartyInvitesScreen::preview();
     screen->controller()->showLoaded({});
     return screen;
+});
+
+namespace {
+
+Navigator* galleryOverInbox()
+{
+    auto* navigator = new Navigator;
+    navigator->push(galleryInboxScreen(false));
+    return navigator;
+}
+
+QList<ComposeRecipient> galleryRecipients()
+{
+    QList<ComposeRecipient> people;
+    const char* names[] = { "Maya Chen", "Jonah Reed", "Priya Patel", "Sam Ortiz", "Ava Thompson", "Lena Fischer" };
+    for (const char* name : names) {
+        ComposeRecipient r;
+        r.id = QStringLiteral("u-") + QString::fromLatin1(name).section(QLatin1Char(' '), 0, 0).toLower();
+        r.name = QString::fromLatin1(name);
+        r.avatar = r.id == QLatin1String("u-maya") ? QStringLiteral("https://media.talvio.app/maya.jpg") : QString();
+        people << r;
+    }
+    return people;
+}
+
+} // namespace
+
+// The inbox's controls: the search bar open on a query, the filter sheet with more than nine
+// party invites, a channel's sheet, the compose picker with two people chosen, the group's name.
+GALLERY_SCREEN("dm-inbox-search", QSize(420, 760), [] {
+    DMInboxScreen* screen = galleryInboxScreen(false);
+    screen->toggleSearch();
+    screen->searchBar()->field()->setText(QStringLiteral("ma"));
+    return screen;
+});
+GALLERY_SCREEN("dm-inbox-filter-sheet", QSize(420, 760), [] {
+    Navigator* navigator = galleryOverInbox();
+    DmInboxSheet::show(navigator->currentScreen(), DmInboxSheet::filterSheet(DMInboxController::Filter::unread, 12));
+    return navigator;
+});
+GALLERY_SCREEN("dm-inbox-channel-sheet", QSize(420, 760), [] {
+    Navigator* navigator = galleryOverInbox();
+    DmInboxSheet::show(navigator->currentScreen(), DmInboxSheet::channelSheet(galleryInbox().first(), false));
+    return navigator;
+});
+GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {
+    Navigator* navigator = galleryOverInbox();
+    PopupRouteOptions options;
+    options.placement = PopupRouteOptions::Placement::bottomSheet;
+    auto* picker = new ComposeRecipientPicker(galleryRecipients());
+    picker->toggleSelection(QStringLiteral("u-maya"));
+    picker->toggleSelection(QStringLiteral("u-priya"));
+    navigator->pushPopup(picker, options);
+    return navigator;
+});
+GALLERY_SCREEN("dm-group-name-dialog", QSize(420, 760), [] {
+    Navigator* navigator = galleryOverInbox();
+    GroupNameDialog::ask(navigator->currentScreen(), galleryRecipients().mid(0, 4));
+    return navigator;
 });

@@ -1,8 +1,10 @@
 #include "app/main/app_view.h"
+#include "app/platform/contacts_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
+#include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
 #include <QApplication>
@@ -52,7 +54,7 @@ private slots:
         const QStringList expected {
             "talvio/auth_cognito", "talvio/auth_secure_storage", "talvio/app_links", "talvio/audio_session",
             "talvio/camera",
-            "talvio/connectivity", "talvio/device_info", "talvio/image_picker", "talvio/firebase_core",
+            "talvio/connectivity", "talvio/contacts", "talvio/device_info", "talvio/image_picker", "talvio/firebase_core",
             "talvio/firebase_messaging", "talvio/meeting_client", "talvio/local_notifications",
             "talvio/secure_storage", "talvio/timezone", "talvio/streaming_audio_player", "talvio/local_auth",
             "talvio/package_info", "talvio/path_provider", "talvio/audio_recorder", "talvio/preferences",
@@ -60,6 +62,11 @@ private slots:
         };
         QCOMPARE(seenAtFirstCall, expected);
         QCOMPARE(PluginRegistry::instance().pluginNames().first(), QString("CognitoAuthPlugin"));
+        // No address book on Linux: access is refused and no contact is read.
+        auto* contacts = PluginRegistry::instance().find<ContactsPlugin>();
+        QVERIFY(contacts);
+        QVERIFY(!TaskTest::waitForTask(contacts->requestPermission()));
+        QVERIFY(TaskTest::waitForTask(contacts->getContacts()).isEmpty());
     }
 
     void windowCannotShrinkBelow400()

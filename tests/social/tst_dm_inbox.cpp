@@ -7,7 +7,7 @@
 #include "app/features/social/inbox/dm_inbox_list_view.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/dm_muted_channels.h"
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "app/utils/preferences.h"

@@ -8,7 +8,7 @@
 #include "app/features/history/match_history_controller.h"
 #include "app/features/history/match_history_list.h"
 #include "app/features/history/session_detail_screen.h"
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/entrance_effect.h"

@@ -13,7 +13,10 @@
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/friends/friend_rows.h"
 #include "app/features/social/friends/friend_search.h"
+#include "app/features/social/friends/friend_suggestions.h"
+#include "app/features/social/friends/friend_suggestions_section.h"
 #include "app/features/social/friends/user_profile_sheet.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
@@ -98,6 +101,7 @@ FriendsScreen::FriendsScreen(int initialTabIndex, bool load, QWidget* parent)
     , initialTabIndex(initialTabIndex)
     , m_controller(new FriendsController(this))
     , m_search(new FriendSearch(this))
+    , m_suggestions(new FriendSuggestions(this))
     , m_tab(initialTabIndex == 1 ? 1 : 0)
     , m_enter(new AnimationController(m_style.enterMs, this))
 {
@@ -194,6 +198,11 @@ FriendsScreen::FriendsScreen(int initialTabIndex, bool load, QWidget* parent)
     m_body->addWidget(m_requestsArea);
     m_body->addWidget(m_searchArea);
     column->addWidget(m_body, 1);
+    for (int tab = 0; tab < 2; ++tab) {
+        m_pulls[tab] = new PullToRefresh(
+            tab == 0 ? m_friendsArea : m_requestsArea, m_style.pullThreshold, m_style.brand);
+        connect(m_pulls[tab], &PullToRefresh::triggered, this, [this, tab] { refreshTab(tab); });
+    }
 
     m_fade = new QGraphicsOpacityEffect(m_content);
     m_fade->setOpacity(0);
@@ -203,9 +212,29 @@ FriendsScreen::FriendsScreen(int initialTabIndex, bool load, QWidget* parent)
     connect(m_controller, &FriendsController::changed, this, &FriendsScreen::rebuild);
     connect(m_controller, &FriendsController::notice, this, &FriendsScreen::showNotice);
     connect(m_search, &FriendSearch::changed, this, &FriendsScreen::rebuild);
+    connect(m_suggestions, &FriendSuggestions::changed, this, &FriendsScreen::rebuild);
     rebuild();
-    if (load)
-        m_controller->initialize();
+    if (!load) {
+        m_suggestions->showRefused();
+        return;
+    }
+    m_controller->initialize();
+    m_suggestions->loadDeviceContacts();
+}
+
+QCoro::Task<> FriendsScreen::refreshTab(int tab)
+{
+    QPointer<FriendsScreen> self(this);
+    QPointer<PullToRefresh> pull = m_pulls[tab];
+    pull->setRefreshing(true);
+    if (tab == 0) {
+        m_suggestions->loadDeviceContacts();
+        co_await m_controller->loadFriends();
+    } else {
+        co_await m_controller->loadFriendRequests();
+    }
+    if (self && pull)
+        pull->setRefreshing(false);
 }
 
 int FriendsScreen::currentTab() const
@@ -296,39 +325,10 @@ QWidget* FriendsScreen::buildFriendsTab()
         }
         column->addSpacing(16);
     }
-    // No address book on this desktop: the contacts are never granted, so the card asks.
-    auto* card = new QWidget(box);
-    card->setObjectName(QStringLiteral("contactsCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#contactsCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(cssColor(m_style.cardFill), cssColor(m_style.cardBorder))
-                            .arg(m_style.radius));
-    auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(14, 12, 14, 12);
-    cardRow->setSpacing(12);
-    auto* contactsIcon = new DmIconButton(MaterialIcon::people_outline, 40, 24, card);
-    contactsIcon->setColor(m_style.brand);
-    contactsIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cardRow->addWidget(contactsIcon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    for (QLabel* text : { FriendRows::label(m_style.name, QStringLiteral("Find friends from your contacts"), card),
-             FriendRows::label(m_style.secondary, QStringLiteral("See which contacts are already on Talvio"), card) }) {
-        text->setWordWrap(true);
-        texts->addWidget(text);
-    }
-    cardRow->addLayout(texts, 1);
-    auto* allow = new QPushButton(QStringLiteral("Allow"), card);
-    allow->setFont(m_style.button.font());
-    allow->setFixedHeight(34);
-    allow->setCursor(Qt::PointingHandCursor);
-    allow->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 17px; padding: 0 16px; }")
-            .arg(cssColor(m_style.onBrand), cssColor(m_style.brand)));
-    connect(allow, &QPushButton::clicked, this,
-        [] { qDebug().noquote() << "Contacts access is not available on this desktop"; });
-    cardRow->addWidget(allow);
-    column->addWidget(card);
+    if (QWidget* section = FriendSuggestionsSection::build(
+            m_style, *m_suggestions, m_controller->sentContactRequestIds(), [this] { m_suggestions->requestPermission(); },
+            [this](const QString& userId) { m_controller->sendContactRequest(userId); }, box))
+        column->addWidget(section);
     column->addStretch();
     return box;
 }

@@ -10,6 +10,8 @@
 
 class AnimationController;
 class FriendSearch;
+class FriendSuggestions;
+class PullToRefresh;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
@@ -31,6 +33,7 @@ public:
 
     FriendsController& controller() const { return *m_controller; }
     FriendSearch& search() const { return *m_search; }
+    FriendSuggestions& suggestions() const { return *m_suggestions; }
     QLineEdit* searchField() const { return m_field; }
     int currentTab() const;
     void setCurrentTab(int index);
@@ -38,6 +41,11 @@ public:
     QString shownBody() const;
     QPushButton* tabPill(int index) const;
     bool requestsDotShown() const;
+    // The pull of tab 0 or 1.
+    PullToRefresh* pullToRefresh(int tab) const { return m_pulls[tab]; }
+    // A pull over the top of a tab: My Friends reloads the friends and the contacts' suggestions,
+    // Requests the requests.
+    QCoro::Task<> refreshTab(int tab);
 
     void goBack();
     QCoro::Task<> declineRequest(FriendRequest request);
@@ -67,6 +75,7 @@ private:
     FriendsStyle m_style = FriendsStyle::current();
     FriendsController* m_controller;
     FriendSearch* m_search;
+    FriendSuggestions* m_suggestions;
     QWidget* m_content = nullptr;
     QLineEdit* m_field = nullptr;
     QPushButton* m_clear = nullptr;
@@ -76,6 +85,7 @@ private:
     QScrollArea* m_friendsArea = nullptr;
     QScrollArea* m_requestsArea = nullptr;
     QScrollArea* m_searchArea = nullptr;
+    PullToRefresh* m_pulls[2] = {};
     int m_tab = 0;
     QGraphicsOpacityEffect* m_fade = nullptr;
     AnimationController* m_enter = nullptr;

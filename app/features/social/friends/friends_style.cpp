@@ -57,5 +57,6 @@ FriendsStyle FriendsStyle::current()
         .buttonHeight = 52,
         .enterMs = 400,
         .enterSlide = 0.12,
+        .pullThreshold = 72,
     };
 }

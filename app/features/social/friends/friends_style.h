@@ -43,6 +43,8 @@ struct FriendsStyle {
     int buttonHeight;
     int enterMs;
     double enterSlide;
+    // How far a pull over the top of a tab goes before it reloads the tab.
+    int pullThreshold;
 
     static FriendsStyle current();
 };

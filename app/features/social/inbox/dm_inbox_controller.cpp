@@ -3,6 +3,7 @@
 #include "app/config/feature_flags.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
+#include "app/features/social/inbox/dm_deleted_channels.h"
 #include "app/features/social/inbox/dm_demo_channels.h"
 #include "app/features/social/dm_muted_channels.h"
 #include "app/models/dm_message.h"
@@ -175,7 +176,7 @@ QCoro::Task<> DMInboxController::loadOnce()
         co_return;
     }
     if (response.success() && response.data()) {
-        m_channels = response.data()->channels;
+        m_channels = DmDeletedChannels::keepListed(m_currentUserId, response.data()->channels);
         if (m_isTestAccount)
             mergeMockMessages();
         m_isLoading = false;
@@ -360,6 +361,29 @@ void DMInboxController::setMuted(const QString& channelId, bool muted)
     else
         m_muted.remove(channelId);
     DmMutedChannels::setMuted(m_currentUserId, channelId, muted);
+    emit changed();
+}
+
+bool DMInboxController::toggleMute(const DMChannel& channel)
+{
+    const bool muted = !isMuted(channel.channelId);
+    setMuted(channel.channelId, muted);
+    MixpanelAnalyticsService::instance().track(QStringLiteral("dm_channel_mute_toggled"),
+        QVariantMap { { QStringLiteral("channel_id"), channel.channelId }, { QStringLiteral("muted"), muted },
+            { QStringLiteral("channel_name"), channel.displayName() } });
+    return muted;
+}
+
+void DMInboxController::deleteChannel(const DMChannel& channel)
+{
+    const QString id = channel.channelId;
+    m_channels.removeIf([&id](const DMChannel& held) { return held.channelId == id; });
+    DmDeletedChannels::markDeleted(m_currentUserId, id, IsoDateTime::now().microsecondsSinceEpoch());
+    m_hasChannels = !m_channels.isEmpty();
+    updatePartyInviteCount();
+    clampHighlight();
+    MixpanelAnalyticsService::instance().track(QStringLiteral("dm_channel_deleted"),
+        QVariantMap { { QStringLiteral("channel_id"), id }, { QStringLiteral("channel_name"), channel.displayName() } });
     emit changed();
 }
 

@@ -77,6 +77,11 @@ public:
 
     bool isMuted(const QString& channelId) const { return m_muted.contains(channelId); }
     void setMuted(const QString& channelId, bool muted);
+    // Mutes the channel, or unmutes it when it was muted, and tracks it; gives the new state.
+    bool toggleMute(const DMChannel& channel);
+    // Takes every held channel with that id out of the inbox, and keeps it out of later loads
+    // until a message newer than now arrives in it.
+    void deleteChannel(const DMChannel& channel);
 
     // The participant a direct row stands for: the first who is not the user, else the first.
     std::optional<DMParticipant> otherParticipant(const DMChannel& channel) const;

@@ -3,10 +3,12 @@
 #include "app/features/social/dm_glyphs.h"
 #include "app/features/social/inbox/dm_inbox_list_model.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
+#include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QFontMetricsF>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr int kInboxTimeColumn = 64;
+// How far a press may wander and still be a long press.
+constexpr int kInboxLongPressSlop = 8;
 constexpr int kInboxTextGap = 12;
 constexpr int kInboxMarkSize = 16;
 
@@ -147,7 +151,13 @@ DmInboxListView::DmInboxListView(DmInboxListModel* model, QWidget* parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: none; }"));
     const DmInboxStyle s = DmInboxStyle::current();
     m_pull = new PullToRefresh(this, s.pullThreshold, s.accent);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit rowActivated(index.row()); });
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (m_longPressed) {
+            m_longPressed = false;
+            return;
+        }
+        emit rowActivated(index.row());
+    });
 }
 
 void DmInboxListView::setEmptyTexts(const QString& title, const QString& line)
@@ -173,7 +183,46 @@ void DmInboxListView::mousePressEvent(QMouseEvent* event)
 {
     // A tap anywhere on the list gives it the keys.
     setFocus(Qt::MouseFocusReason);
+    m_longPressed = false;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        m_pressAt = event->position().toPoint();
+        const int row = index.row();
+        m_longPress = Clock::instance().schedule(kLongPressMs, this, [this, row] {
+            m_longPress = 0;
+            m_longPressed = true;
+            emit rowMenuRequested(row);
+        });
+    }
     QListView::mousePressEvent(event);
+}
+
+void DmInboxListView::mouseMoveEvent(QMouseEvent* event)
+{
+    // A drag (a pull, a scroll) is no long press.
+    if (m_longPress && (event->position().toPoint() - m_pressAt).manhattanLength() > kInboxLongPressSlop) {
+        Clock::instance().cancel(m_longPress);
+        m_longPress = 0;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void DmInboxListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_longPress) {
+        Clock::instance().cancel(m_longPress);
+        m_longPress = 0;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void DmInboxListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    if (!index.isValid())
+        return;
+    event->accept();
+    emit rowMenuRequested(index.row());
 }
 
 void DmInboxListView::paintEvent(QPaintEvent* event)

@@ -27,6 +27,8 @@ private:
 class DmInboxListView : public QListView {
     Q_OBJECT
 public:
+    static constexpr qint64 kLongPressMs = 500;
+
     explicit DmInboxListView(DmInboxListModel* model, QWidget* parent = nullptr);
 
     // Shown when the list has no rows; an empty title shows nothing.
@@ -39,11 +41,16 @@ public:
 
 signals:
     void rowActivated(int row);
+    // A long press or a right click on a row.
+    void rowMenuRequested(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     DmInboxListModel* m_model;
@@ -51,4 +58,9 @@ private:
     QString m_emptyTitle;
     QString m_emptyLine;
     std::function<bool(int)> m_keyHandler;
+    // The long press under way: its timer, where it began, and whether it fired (then the
+    // release is no tap).
+    quint64 m_longPress = 0;
+    QPoint m_pressAt;
+    bool m_longPressed = false;
 };

@@ -5,15 +5,24 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/social/confirm_dialog.h"
+#include "app/features/social/contact_entry.h"
+#include "app/features/social/contacts/contacts_management_screen.h"
+#include "app/features/social/dm_action_snack_bar.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/friends/friends_screen.h"
+#include "app/features/social/inbox/dm_compose_flow.h"
 #include "app/features/social/inbox/dm_inbox_controller.h"
 #include "app/features/social/inbox/dm_inbox_list_model.h"
 #include "app/features/social/inbox/dm_inbox_list_view.h"
+#include "app/features/social/inbox/dm_inbox_search_bar.h"
+#include "app/features/social/inbox/dm_inbox_sheet.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "packages/design_system/foundation/animation_controller.h"
+#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
 
@@ -21,10 +30,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -40,6 +53,39 @@ QLabel* inboxTitle(const DmInboxStyle& s, QWidget* parent)
     palette.setColor(QPalette::WindowText, s.title.color);
     title->setPalette(palette);
     return title;
+}
+
+QPushButton* inboxFilterChip(const DmInboxStyle& s, QWidget* parent)
+{
+    auto* chip = new QPushButton(parent);
+    chip->setObjectName(QStringLiteral("dmInboxFilterChip"));
+    chip->setFont(s.filterChip.font());
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(32);
+    chip->setLayoutDirection(Qt::RightToLeft);
+    QPixmap arrow(QSize(18, 18) * 2);
+    arrow.setDevicePixelRatio(2);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    MaterialIcons::paint(painter, QRectF(0, 0, 18, 18), MaterialIcon::expand_more, s.filterChip.color);
+    painter.end();
+    chip->setIcon(QIcon(arrow));
+    chip->setIconSize(QSize(18, 18));
+    chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                                       "border-radius: 16px; padding: 0 8px 0 12px; }")
+                            .arg(cssColor(s.filterChip.color), cssColor(s.filterChipFill), cssColor(s.chipBorder)));
+    return chip;
+}
+
+DmIconButton* inboxBarButton(const DmInboxStyle& s, DmIconButton::Icon icon, const char* name, const QString& tip,
+    QWidget* parent)
+{
+    auto* button = new DmIconButton(icon, 40, 22, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tip);
+    button->setColor(s.icon);
+    return button;
 }
 
 } // namespace
@@ -64,6 +110,10 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopBar());
+    m_searchBar = new DmInboxSearchBar(m_content);
+    m_searchBar->hide();
+    column->addWidget(m_searchBar);
+    m_compose = new DmComposeFlow(this, m_controller);
 
     m_list = new DmInboxListView(m_model, m_content);
     m_list->setKeyHandler([this](int key) { return m_controller->handleKey(key); });
@@ -83,6 +133,11 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
         [this](const DmConversationArgs& args) { openConversation(args); });
     connect(m_list, &DmInboxListView::rowActivated, m_controller, &DMInboxController::openRow);
     connect(m_list->pullToRefresh(), &PullToRefresh::triggered, this, &DMInboxScreen::onPull);
+    connect(m_list, &DmInboxListView::rowMenuRequested, this, [this](int row) { showChannelMenu(row); });
+    connect(m_searchBar, &DmInboxSearchBar::queryChanged, m_controller, &DMInboxController::setSearchQuery);
+    connect(m_searchBar, &DmInboxSearchBar::contactsRequested, this, [this] { openContacts(); });
+    connect(m_compose, &DmComposeFlow::openConversation, this,
+        [this](const DmConversationArgs& args) { openConversation(args); });
     render();
     if (!live)
         return;
@@ -115,11 +170,14 @@ QWidget* DMInboxScreen::buildTopBar()
     row->setContentsMargins(s.sideMargin - 4, 0, s.sideMargin - 4, 0);
     row->setSpacing(4);
     QLabel* title = inboxTitle(s, bar);
-    m_friendsButton = new DmIconButton(MaterialIcon::people_outline, 40, 22, bar);
-    m_friendsButton->setObjectName(QStringLiteral("dmInboxFriends"));
-    m_friendsButton->setToolTip(QStringLiteral("Friends"));
-    m_friendsButton->setColor(s.icon);
+    m_filterChip = inboxFilterChip(s, bar);
+    connect(m_filterChip, &QPushButton::clicked, this, [this] { showFilterSheet(); });
+    m_searchButton = inboxBarButton(s, DmGlyph::search, "dmInboxSearch", QStringLiteral("Search conversations"), bar);
+    connect(m_searchButton, &QAbstractButton::clicked, this, &DMInboxScreen::toggleSearch);
+    m_friendsButton = inboxBarButton(s, MaterialIcon::people_outline, "dmInboxFriends", QStringLiteral("Friends"), bar);
     connect(m_friendsButton, &QAbstractButton::clicked, this, &DMInboxScreen::openFriends);
+    m_newButton = inboxBarButton(s, DmGlyph::pencil, "dmInboxNewMessage", QStringLiteral("New message"), bar);
+    connect(m_newButton, &QAbstractButton::clicked, this, [this] { m_compose->start(); });
     if (isStandalone) {
         auto* back = new DmIconButton(MaterialIcon::arrow_back_ios_new, 40, 20, bar);
         back->setObjectName(QStringLiteral("dmInboxBack"));
@@ -128,25 +186,26 @@ QWidget* DMInboxScreen::buildTopBar()
             if (Navigator* navigator = Navigator::of(this))
                 navigator->pop();
         });
-        // The title centred in the space between the back arrow and the buttons.
-        auto* spacer = new QWidget(bar);
-        spacer->setFixedSize(40, 40);
         title->setAlignment(Qt::AlignCenter);
         row->addWidget(back);
+        row->addWidget(m_filterChip);
         row->addWidget(title, 1);
-        row->addWidget(spacer);
     } else {
-        row->addSpacing(4);
+        row->addWidget(m_filterChip);
+        row->addSpacing(8);
         row->addWidget(title);
         row->addStretch(1);
     }
+    row->addWidget(m_searchButton);
     row->addWidget(m_friendsButton);
+    row->addWidget(m_newButton);
     return bar;
 }
 
 void DMInboxScreen::render()
 {
     const DMInboxController& c = *m_controller;
+    m_filterChip->setText(DmInboxSheet::filterName(c.filter()));
     m_model->setRows(DmInboxListModel::rowsOf(c));
     m_loading->setVisible(c.view() == DMInboxController::View::loading);
     m_loading->move(
@@ -198,6 +257,125 @@ void DMInboxScreen::openFriends()
 {
     MixpanelAnalyticsService::instance().track(QStringLiteral("friends_opened_from_inbox"));
     appNavigator().push(this, new FriendsScreen(0));
+}
+
+void DMInboxScreen::toggleSearch()
+{
+    m_searchOpen = !m_searchOpen;
+    m_searchBar->setVisible(m_searchOpen);
+    m_searchButton->setIcon(m_searchOpen ? DmGlyph::searchOff : DmGlyph::search);
+    QLineEdit* field = m_searchBar->field();
+    if (m_searchOpen) {
+        QMetaObject::invokeMethod(field, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    } else {
+        field->clear();
+        field->clearFocus();
+        m_controller->setSearchQuery({});
+    }
+    MixpanelAnalyticsService::instance().track(
+        QStringLiteral("dm_inbox_search_toggled"), QVariantMap { { QStringLiteral("expanded"), m_searchOpen } });
+}
+
+QCoro::Task<> DMInboxScreen::showFilterSheet()
+{
+    QPointer<DMInboxScreen> self(this);
+    using Filter = DMInboxController::Filter;
+    const std::optional<int> chosen = co_await DmInboxSheet::show(
+        this, DmInboxSheet::filterSheet(m_controller->filter(), m_controller->partyInviteCount()));
+    if (!self || !chosen)
+        co_return;
+    const Filter filter = std::array { Filter::all, Filter::unread, Filter::partyInvites }.at(size_t(*chosen));
+    m_controller->setFilter(filter);
+    MixpanelAnalyticsService::instance().track(QStringLiteral("dm_inbox_filter_changed"),
+        QVariantMap { { QStringLiteral("filter"), DmInboxSheet::filterName(filter) } });
+}
+
+QCoro::Task<> DMInboxScreen::showChannelMenu(int row)
+{
+    QPointer<DMInboxScreen> self(this);
+    if (m_controller->view() != DMInboxController::View::channels)
+        co_return;
+    const QList<DMChannel> shown = m_controller->visibleChannels();
+    if (row < 0 || row >= shown.size())
+        co_return;
+    const DMChannel channel = shown[row];
+    const std::optional<int> chosen = co_await DmInboxSheet::show(
+        this, DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId)));
+    if (!self || !chosen)
+        co_return;
+    if (*chosen == 0)
+        toggleMute(channel);
+    else
+        co_await confirmDeleteChannel(channel);
+}
+
+void DMInboxScreen::toggleMute(const DMChannel& channel)
+{
+    const bool muted = m_controller->toggleMute(channel);
+    QPointer<DMInboxScreen> self(this);
+    showAccentSnackBar(channel.displayName() + (muted ? QStringLiteral(" muted") : QStringLiteral(" unmuted")),
+        DmInboxStyle::kMuteSnackMs, [self, channel] {
+            if (self)
+                self->toggleMute(channel);
+        });
+}
+
+QCoro::Task<> DMInboxScreen::confirmDeleteChannel(DMChannel channel)
+{
+    QPointer<DMInboxScreen> self(this);
+    const bool yes = co_await confirmWithDialog(this, QStringLiteral("Delete Conversation"),
+        QStringLiteral("Delete your conversation with ") + channel.displayName()
+            + QStringLiteral("? This can't be undone."),
+        QStringLiteral("Delete"));
+    if (!self || !yes)
+        co_return;
+    m_controller->deleteChannel(channel);
+    showAccentSnackBar(QStringLiteral("Conversation deleted"), ScaffoldMessenger::SnackBar().durationMs);
+}
+
+void DMInboxScreen::showAccentSnackBar(const QString& message, qint64 durationMs, std::function<void()> undo)
+{
+    ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(this);
+    if (!messenger) {
+        qDebug().noquote() << "DM_INBOX: " + message;
+        return;
+    }
+    messenger->hideCurrentSnackBar();
+    ScaffoldMessenger::SnackBar snackBar;
+    snackBar.message = message;
+    snackBar.backgroundColor = DmInboxStyle::current().accent;
+    snackBar.durationMs = durationMs;
+    if (undo) {
+        QPointer<ScaffoldMessenger> guard(messenger);
+        snackBar.view = [message, undo, guard] {
+            return new DmActionSnackBar(message, DmInboxStyle::current().accent, QStringLiteral("Undo"), [undo, guard] {
+                if (guard)
+                    guard->hideCurrentSnackBar();
+                undo();
+            });
+        };
+    }
+    messenger->showSnackBar(snackBar);
+}
+
+QCoro::Task<> DMInboxScreen::openContacts()
+{
+    QPointer<DMInboxScreen> self(this);
+    MixpanelAnalyticsService::instance().track(QStringLiteral("contacts_management_opened_from_inbox"),
+        QVariantMap { { QStringLiteral("contact_count"), contacts.size() } });
+    QList<ContactEntry> entries;
+    for (const QVariant& contact : contacts)
+        entries << makeContactEntry(contact.toMap());
+    const QVariant result = co_await appNavigator().push(this, new ContactsManagementScreen(entries));
+    if (!self)
+        co_return;
+    const QVariantMap answer = result.toMap();
+    if (answer.value(QStringLiteral("action")).toString() != QLatin1String("open_chat"))
+        co_return;
+    const ContactEntry contact = answer.value(QStringLiteral("contact")).value<ContactEntry>();
+    if (!contact)
+        co_return;
+    co_await openConversation(DMInboxController::conversationArgs(*contact));
 }
 
 void DMInboxScreen::paintEvent(QPaintEvent*)

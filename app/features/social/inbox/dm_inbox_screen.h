@@ -4,13 +4,18 @@
 #include "app/models/dm_channel.h"
 
 #include <QVariantList>
+
+#include <functional>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 class CircularProgressIndicator;
 class DMInboxController;
+class DmComposeFlow;
 class DmIconButton;
+class DmInboxSearchBar;
+class QPushButton;
 class DmInboxListModel;
 class DmInboxListView;
 class QLabel;
@@ -36,6 +41,22 @@ public:
     // The spinner of the first load.
     CircularProgressIndicator* loadingIndicator() const { return m_loading; }
     DmIconButton* friendsButton() const { return m_friendsButton; }
+    DmIconButton* searchButton() const { return m_searchButton; }
+    DmIconButton* newMessageButton() const { return m_newButton; }
+    QPushButton* filterChip() const { return m_filterChip; }
+    DmInboxSearchBar* searchBar() const { return m_searchBar; }
+    DmComposeFlow* compose() const { return m_compose; }
+    bool isSearchOpen() const { return m_searchOpen; }
+
+    // Opens or closes the search bar; closing clears the query.
+    void toggleSearch();
+    QCoro::Task<> showFilterSheet();
+    // The sheet of a visible channel row: mute or unmute, delete.
+    QCoro::Task<> showChannelMenu(int row);
+    // Mutes or unmutes, with a snack bar whose "Undo" toggles it back.
+    void toggleMute(const DMChannel& channel);
+    QCoro::Task<> confirmDeleteChannel(DMChannel channel);
+    QCoro::Task<> openContacts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +74,7 @@ private:
     void onPull();
     QCoro::Task<> openConversation(DmConversationArgs args);
     void openFriends();
+    void showAccentSnackBar(const QString& message, qint64 durationMs, std::function<void()> undo = {});
 
     DMInboxController* m_controller;
     DmInboxListModel* m_model;
@@ -61,6 +83,12 @@ private:
     DmInboxListView* m_list = nullptr;
     CircularProgressIndicator* m_loading = nullptr;
     DmIconButton* m_friendsButton = nullptr;
+    DmIconButton* m_searchButton = nullptr;
+    DmIconButton* m_newButton = nullptr;
+    QPushButton* m_filterChip = nullptr;
+    DmInboxSearchBar* m_searchBar = nullptr;
+    DmComposeFlow* m_compose = nullptr;
+    bool m_searchOpen = false;
     // The entry's progress, 0 to 1: the content fades in and rises into place.
     double m_entry = 1.0;
     bool m_entered = false;

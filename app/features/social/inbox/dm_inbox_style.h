@@ -71,5 +71,30 @@ struct DmInboxStyle {
     TextStyle joinLabel;
     int joinHeight;
 
+    // The controls: the filter chip, the search bar, the sheets and the compose picker.
+    QColor filterChipFill;
+    QColor chipBorder;
+    TextStyle filterChip;
+    QColor fieldFill;
+    QColor fieldBorder;
+    TextStyle field;
+    QColor hint;
+    QColor sheetFill;
+    QColor handle;
+    TextStyle sheetTitle;
+    TextStyle sheetRow;
+    int sheetRadius;
+    int sheetRowHeight;
+    QColor danger;
+    QColor partyBadge;
+    QColor ring;
+    int pickerRowHeight;
+    int pickerAvatarRadius;
+    QColor pickerChipFill;
+    TextStyle pickerChip;
+
+    // A mute's snack bar with its Undo.
+    static constexpr qint64 kMuteSnackMs = 2000;
+
     static DmInboxStyle current();
 };

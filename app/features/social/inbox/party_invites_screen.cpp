@@ -7,7 +7,7 @@
 #include "app/features/social/inbox/dm_inbox_style.h"
 #include "app/features/social/inbox/party_invite_card.h"
 #include "app/features/social/inbox/party_invites_controller.h"
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"

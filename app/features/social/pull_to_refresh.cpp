@@ -1,4 +1,4 @@
-#include "app/features/social/inbox/pull_to_refresh.h"
+#include "app/features/social/pull_to_refresh.h"
 
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 
