@@ -106,7 +106,7 @@ MyAppState::MyAppState(QWidget* root)
     initializeMetaSdk();
     initializeNotificationService();
     initializeUpdateChecker();
-    initializeCallService();
+    routeIncomingCallPushes();
     installLinkRoutes();
     DeepLinkService::instance().init();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -180,11 +180,10 @@ QCoro::Task<> MyAppState::checkForUpdates()
     }
 }
 
-void MyAppState::initializeCallService()
+void MyAppState::routeIncomingCallPushes()
 {
-    // Without its start an incoming call that did ring could never be answered or declined.
-    CallService::instance().init();
-    qDebug() << "📞 Call service started";
+    // As on macOS the call service is not started (no incoming-call screen listens here), but an
+    // incoming-call push still reaches it, which records the call and logs the failed show.
     EnhancedNotificationService::onIncomingCallPush
         = [](QVariantMap data) { return CallService::instance().handleIncomingCallPush(std::move(data)); };
 }

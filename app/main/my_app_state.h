@@ -30,8 +30,8 @@ public:
 
     // Fills the notification service's tap callbacks; they stay for the life of the process.
     static void installNotificationTapCallbacks();
-    // Starts the call service and hands it the incoming-call pushes.
-    static void initializeCallService();
+    // Hands the incoming-call pushes to the call service, which is not started on this desktop.
+    static void routeIncomingCallPushes();
     // Lets the deep-link service open routes of the app's route table on the root navigator.
     static void installLinkRoutes();
 

@@ -116,6 +116,8 @@ private slots:
         QVERIFY(lines.contains("[DeepLink] Initializing deep link service..."));
         QVERIFY(m_fixture->events.take().isEmpty());
         QVERIFY(EnhancedNotificationService::onSurgeOnlineTap);
+        QVERIFY(EnhancedNotificationService::onIncomingCallPush);
+        QVERIFY(!lines.contains("[CallService] Initialized"));
         QVERIFY(m_app->state().isWakelockTimerActive());
 
         QCOMPARE(AppNavigator::state(), &navigator());
@@ -139,8 +141,7 @@ private slots:
         startApp();
         const QStringList lines = log.lines();
         const QStringList steps { "📊 Skipping Mixpanel initialization on macOS platform",
-            "📊 Skipping Adjust initialization on macOS platform", "📞 Call service started",
-            "[DeepLink] Initializing deep link service..." };
+            "📊 Skipping Adjust initialization on macOS platform", "[DeepLink] Initializing deep link service..." };
         qsizetype last = -1;
         for (const QString& step : steps) {
             const qsizetype at = lines.indexOf(step);

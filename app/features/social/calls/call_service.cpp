@@ -49,6 +49,7 @@ QCoro::Task<> CallService::init()
     m_initialized = true;
     if (auto* plugin = PluginRegistry::instance().find<IncomingCallPlugin>())
         connect(plugin, &IncomingCallPlugin::callEvent, this, &CallService::onCallEvent);
+    qDebug() << "[CallService] Initialized";
 }
 
 QCoro::Task<> CallService::initiateCall(std::optional<QString> calleeAvatar, QString calleeName, QString calleeUserId,
