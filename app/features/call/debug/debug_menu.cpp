@@ -43,11 +43,29 @@ void DebugMenu::setAvailableForTesting(std::optional<bool> available)
 QList<DebugMenu::Section> DebugMenu::sections(const DebugMenuCallbacks& c)
 {
     using std::chrono::seconds;
-    const auto call = [](const std::function<void()>& f) { return [f] { if (f) f(); }; };
-    const auto timer = [&c](int s) { return [f = c.onSetTimer, s] { if (f) f(seconds(s)); }; };
-    const auto hearts = [](const std::function<void(double)>& f, double n) { return [f, n] { if (f) f(n); }; };
+    const auto call = [](const std::function<void()>& f) {
+        return [f] {
+            if (f)
+                f();
+        };
+    };
+    const auto timer = [&c](int s) {
+        return [f = c.onSetTimer, s] {
+            if (f)
+                f(seconds(s));
+        };
+    };
+    const auto hearts = [](const std::function<void(double)>& f, double n) {
+        return [f, n] {
+            if (f)
+                f(n);
+        };
+    };
     const auto named = [](const std::function<void(const QString&)>& f, const char* name) {
-        return [f, name = QString::fromLatin1(name)] { if (f) f(name); };
+        return [f, name = QString::fromLatin1(name)] {
+            if (f)
+                f(name);
+        };
     };
     return {
         { QStringLiteral("Timer:"),
@@ -131,11 +149,10 @@ DebugMenu* DebugMenu::showSections(QWidget* context, const QList<Section>& secti
     return sheet;
 }
 
-DebugMenu::DebugMenu(const QList<Section>& sections, const QString& subtitle, const QString& statusText,
-    bool draggable, QWidget* parent)
-    : InCallSheet(true, draggable ? InCallSheetSizing { .initial = 0.7, .minimum = 0.4, .maximum = 0.9 }
-                                  : InCallSheetSizing {},
-          parent)
+DebugMenu::DebugMenu(
+    const QList<Section>& sections, const QString& subtitle, const QString& statusText, bool draggable, QWidget* parent)
+    : InCallSheet(true,
+        draggable ? InCallSheetSizing { .initial = 0.7, .minimum = 0.4, .maximum = 0.9 } : InCallSheetSizing {}, parent)
     , m_status(statusText)
 {
     setObjectName(QStringLiteral("debugMenu"));

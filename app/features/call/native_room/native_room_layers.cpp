@@ -1,10 +1,10 @@
 #include "app/features/call/native_room/native_room_layers.h"
 
 #include "app/features/call/coach/ai_assistant_button.h"
-#include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/coach/ai_assistant_overlay.h"
 #include "app/features/call/coach/coach_style.h"
 #include "app/features/call/coach/talvio_coach_service.h"
+#include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/in_call/icebreaker_feature.h"
 #include "app/features/call/in_call/icebreaker_overlay.h"
@@ -154,15 +154,14 @@ void NativeRoomLayers::render()
         m_audioKey = audioKey;
         AudioCallOverlay* next = nullptr;
         if (audio) {
-            next = new AudioCallOverlay(
-                { .partnerName = m_room.displayPartnerName(),
-                    .partnerAvatar = m_room.args().partnerAvatar.value_or(QString()),
-                    .isMicEnabled = controller.isMicEnabled(),
-                    .isSpeakerOn = m_room.isSpeakerOn(),
-                    .elapsedMs = qint64(m_room.audioCallElapsed().count()) * 1000,
-                    .onToggleMute = [this] { m_room.toggleAudioOnlyMute(); },
-                    .onToggleSpeaker = [this] { m_room.toggleSpeaker(); },
-                    .onEndCall = [this] { m_room.handleEndCall(true); } },
+            next = new AudioCallOverlay({ .partnerName = m_room.displayPartnerName(),
+                                            .partnerAvatar = m_room.args().partnerAvatar.value_or(QString()),
+                                            .isMicEnabled = controller.isMicEnabled(),
+                                            .isSpeakerOn = m_room.isSpeakerOn(),
+                                            .elapsedMs = qint64(m_room.audioCallElapsed().count()) * 1000,
+                                            .onToggleMute = [this] { m_room.toggleAudioOnlyMute(); },
+                                            .onToggleSpeaker = [this] { m_room.toggleSpeaker(); },
+                                            .onEndCall = [this] { m_room.handleEndCall(true); } },
                 this);
         }
         nativeRoomReplace(m_audio, next);
@@ -261,35 +260,33 @@ QWidget* NativeRoomLayers::buildLayout() const
     case VideoLayoutMode::grid:
         break;
     }
-    return new GridLayout({ .config = config,
-        .isGroupRoom = false,
-        .onShowPinned = [room] { room->setLayoutMode(VideoLayoutMode::pinned); } });
+    return new GridLayout({ .config = config, .isGroupRoom = false, .onShowPinned = [room] {
+                               room->setLayoutMode(VideoLayoutMode::pinned);
+                           } });
 }
 
 void NativeRoomLayers::renderControls()
 {
     VideoRoomController& controller = *m_room.controller();
     const bool group = m_room.isGroupLayout();
-    const QString key = isAudioView() ? QString()
-                                      : QStringLiteral("%1/%2/%3")
-                                            .arg(group)
-                                            .arg(controller.isMicEnabled())
-                                            .arg(controller.isVideoEnabled());
+    const QString key = isAudioView()
+        ? QString()
+        : QStringLiteral("%1/%2/%3").arg(group).arg(controller.isMicEnabled()).arg(controller.isVideoEnabled());
     VideoRoomScreenV2* room = &m_room;
     if (key != m_controlsKey) {
         m_controlsKey = key;
         nativeRoomReplace(m_callControls,
-            key.isEmpty() || group ? nullptr
-                                   : new CallControls({ .isMicEnabled = controller.isMicEnabled(),
-                                                          .isVideoEnabled = controller.isVideoEnabled(),
-                                                          .isExpanded = m_room.showControls(),
-                                                          .onToggleAudio = [room] { room->toggleAudio(); },
-                                                          .onToggleVideo = [room] { room->toggleVideo(); },
-                                                          .onSwitchCamera = [room] { room->switchCamera(); },
-                                                          .onToggleExpanded =
-                                                              [room] { room->setControlsShown(!room->showControls()); },
-                                                          .showCameraSwitch = true },
-                                       this));
+            key.isEmpty() || group
+                ? nullptr
+                : new CallControls({ .isMicEnabled = controller.isMicEnabled(),
+                                       .isVideoEnabled = controller.isVideoEnabled(),
+                                       .isExpanded = m_room.showControls(),
+                                       .onToggleAudio = [room] { room->toggleAudio(); },
+                                       .onToggleVideo = [room] { room->toggleVideo(); },
+                                       .onSwitchCamera = [room] { room->switchCamera(); },
+                                       .onToggleExpanded = [room] { room->setControlsShown(!room->showControls()); },
+                                       .showCameraSwitch = true },
+                    this));
         m_leftFade = nullptr;
         nativeRoomReplace(m_leftControls,
             key.isEmpty() || !group ? nullptr
@@ -311,8 +308,8 @@ void NativeRoomLayers::renderControls()
         m_callControls->setExpanded(shown);
     for (AnimationController* motion : { m_controlsFade, m_controlsSlide, m_heartMove }) {
         const bool atRest = motion->value() == (shown ? 1.0 : 0.0);
-        const bool heading = motion->status() == (shown ? AnimationController::Status::forward
-                                                        : AnimationController::Status::reverse);
+        const bool heading
+            = motion->status() == (shown ? AnimationController::Status::forward : AnimationController::Status::reverse);
         if (atRest || heading)
             continue;
         if (shown)
@@ -349,10 +346,11 @@ void NativeRoomLayers::renderBars()
         UtilityBar* next = nullptr;
         if (!dm) {
             PhotoFeature* photoFeature = m_room.photoFeature();
-            auto* photoButton = new PhotoButton({ .isApproved = photo.photosApproved(),
-                                                    .isRequestPending = photo.isRequestPending(),
-                                                    .hasIncomingRequest = photo.hasIncomingRequest(),
-                                                    .isCountingDown = photo.isCountingDown() },
+            auto* photoButton = new PhotoButton(
+                { .isApproved = photo.photosApproved(),
+                    .isRequestPending = photo.isRequestPending(),
+                    .hasIncomingRequest = photo.hasIncomingRequest(),
+                    .isCountingDown = photo.isCountingDown() },
                 [photoFeature] { photoFeature->onPhotoButtonTap(); },
                 [photoFeature] { photoFeature->approvePhotoRequest(); },
                 [photoFeature] { photoFeature->denyPhotoRequest(); });
@@ -379,7 +377,7 @@ void NativeRoomLayers::renderBars()
                                                       .onExtend = [room] { room->showExtensionModal(); },
                                                       .onEnd = [room] { room->handleEndCall(); },
                                                       .onEndLongPress = [room] { room->handleEndCall(true); } },
-                         this)
+                this)
                    : nullptr);
     }
 
@@ -392,24 +390,26 @@ void NativeRoomLayers::renderBars()
     }
     const QString joined = topKey.join(QLatin1Char('|'));
     const bool debug = DebugMenu::isAvailable();
-    if (!m_topBar || joined != m_topBarKey) {
-        m_topBarKey = joined;
-        nativeRoomReplace(m_topBar,
-            new VideoCallTopBar(
-                { .partnerName = m_room.displayPartnerName(),
-                    .isVerified = false,
-                    .isDMCall = dm,
-                    .callDurationMs = qint64(controller.callDuration().count()) * 1000,
-                    .isUnlimited = controller.isUnlimited,
-                    .connectionQuality = controller.connectionQuality(),
-                    .participants = m_room.participants(),
-                    // Free time and the developer menu: development builds only.
-                    .onTimerTap = debug ? std::function<void()>([room] { room->onTimerTap(); }) : nullptr,
-                    .onTimerLongPress = debug ? std::function<void()>([room] { room->showDebugMenu(); }) : nullptr,
-                    .formatDuration =
-                        [](qint64 ms) { return VideoRoomScreenV2::formatDuration(std::chrono::milliseconds(ms)); } },
-                this));
-    }
+    if (m_topBar && joined == m_topBarKey)
+        return;
+    m_topBarKey = joined;
+    VideoCallTopBar::Inputs inputs { .partnerName = m_room.args().partnerName,
+        .isVerified = false,
+        .isDMCall = dm,
+        .callDurationMs = qint64(controller.callDuration().count()) * 1000,
+        .isUnlimited = controller.isUnlimited,
+        .connectionQuality = controller.connectionQuality(),
+        .participants = m_room.participants(),
+        // Free time and the developer menu: development builds only.
+        .onTimerTap = debug ? std::function<void()>([room] { room->onTimerTap(); }) : nullptr,
+        .onTimerLongPress = debug ? std::function<void()>([room] { room->showDebugMenu(); }) : nullptr,
+        .formatDuration =
+            [](qint64 ms) { return VideoRoomScreenV2::formatDuration(std::chrono::milliseconds(ms)); } };
+    // Updated in place: a press on the pill outlives the second's tick.
+    if (m_topBar)
+        m_topBar->setInputs(std::move(inputs));
+    else
+        nativeRoomReplace(m_topBar, new VideoCallTopBar(std::move(inputs), this));
 }
 
 void NativeRoomLayers::renderPanels()
@@ -497,9 +497,14 @@ void NativeRoomLayers::placeMoving()
     const NativeRoomStyle& style = NativeRoomStyle::standard();
     const int bottomLine = height() - CoachStyle::standard().switchInset;
     if (m_callControls) {
+        // The cluster opens upwards from the bottom-right corner, by as much as the heart column
+        // rises, and keeps that room until it has folded again.
         const QSize size = m_callControls->sizeHint();
-        m_callControls->setGeometry(width() - style.edgeInset - size.width(), bottomLine - size.height(),
-            size.width(), size.height());
+        const int folded = size.height() - m_callControls->trayHeight();
+        const int lift = style.heartColumnBottomExpanded - style.heartColumnBottom;
+        const int height = std::max(size.height(), folded + (m_heartMove->value() > 0.0 ? lift : 0));
+        m_callControls->setGeometry(
+            width() - style.edgeInset - size.width(), bottomLine - height, size.width(), height);
     }
     if (m_leftControls) {
         const QSize size = m_leftControls->sizeHint();
@@ -511,10 +516,11 @@ void NativeRoomLayers::placeMoving()
     }
     if (m_heartColumn) {
         const double t = Curves::easeInOutCubic.transform(m_heartMove->value());
-        const int lift = int(std::lround(
-            style.heartColumnBottom + (style.heartColumnBottomExpanded - style.heartColumnBottom) * t));
+        const int lift = int(
+            std::lround(style.heartColumnBottom + (style.heartColumnBottomExpanded - style.heartColumnBottom) * t));
         m_heartColumn->adjustSize();
-        m_heartColumn->move(width() - style.edgeInset - m_heartColumn->width(), height() - lift - m_heartColumn->height());
+        m_heartColumn->move(
+            width() - style.edgeInset - m_heartColumn->width(), height() - lift - m_heartColumn->height());
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/features/call/coach/coach_tip.h"
 #include "app/features/call/views/draggable_pip_controller.h"
 #include "app/features/call/views/pip_corner.h"
 #include "app/features/call/views/video_layout_mode.h"
 #include "app/features/call/views/video_tile_config.h"
 #include "app/features/results/video_session_result.h"
-#include "app/features/call/coach/coach_tip.h"
 #include "app/models/arcade_extension.h"
 #include "app/models/subscription_tier.h"
 #include "app/services/coins/coins_service.h"

@@ -129,16 +129,16 @@ void VideoRoomScreenV2::showDebugMenu()
             options.onExtend = [](ArcadeExtension choice, bool coverBoth) {
                 qDebug().noquote() << "🧪 Debug: Selected " + ExtensionModal::label(choice) << coverBoth;
             };
-            ExtensionModal::show(&room, room.m_controller->extensionCount, room.m_controller->wasExtended,
-                std::move(options));
+            ExtensionModal::show(
+                &room, room.m_controller->extensionCount, room.m_controller->wasExtended, std::move(options));
         }),
         .onTriggerTimesUp = on([](VideoRoomScreenV2& room) { room.showTimesUpModal(); }),
         .onPartnerDisconnected = on([](VideoRoomScreenV2& room) { room.showPartnerDisconnectedModal(); }),
         .onPartnerLeft = on([](VideoRoomScreenV2& room) { room.showPartnerLeftModal(); }),
         .onPartnerExtends = on([](VideoRoomScreenV2& room) {
             room.m_controller->partnerExtendedNotifier().setValue(true);
-            room.showNotice({ QStringLiteral("Partner extended! Modal will close if open."), Notice::Tone::success,
-                4000 });
+            room.showNotice(
+                { QStringLiteral("Partner extended! Modal will close if open."), Notice::Tone::success, 4000 });
         }),
         .onConnectionSuccess = on([](VideoRoomScreenV2& room) { room.showConnectionSuccessModal(); }),
         .onGetHearts = on([](VideoRoomScreenV2& room) { room.showGetHeartsScreen(); }),
@@ -163,16 +163,14 @@ void VideoRoomScreenV2::showDebugMenu()
                     return;
                 using Quality = VideoRoomController::ConnectionQuality;
                 const Quality quality = name == QLatin1String("excellent") ? Quality::excellent
-                    : name == QLatin1String("fair")                       ? Quality::fair
-                                                                          : Quality::poor;
+                    : name == QLatin1String("fair")                        ? Quality::fair
+                                                                           : Quality::poor;
                 self->m_controller->setConnectionQuality(quality);
             },
-        .onToggleMic = on([](VideoRoomScreenV2& room) {
-            room.m_controller->setMicEnabled(!room.m_controller->isMicEnabled());
-        }),
-        .onToggleVideo = on([](VideoRoomScreenV2& room) {
-            room.m_controller->setVideoEnabled(!room.m_controller->isVideoEnabled());
-        }),
+        .onToggleMic
+        = on([](VideoRoomScreenV2& room) { room.m_controller->setMicEnabled(!room.m_controller->isMicEnabled()); }),
+        .onToggleVideo
+        = on([](VideoRoomScreenV2& room) { room.m_controller->setVideoEnabled(!room.m_controller->isVideoEnabled()); }),
         .onTogglePermanentConnection = on([](VideoRoomScreenV2& room) { room.debugTogglePermanentConnection(); }),
         .onTogglePartnerMic
         = on([](VideoRoomScreenV2& room) { room.debugTogglePartnerFlag(QStringLiteral("isMicOn")); }),
@@ -193,9 +191,9 @@ void VideoRoomScreenV2::showDebugMenu()
             [self](const QString& name) {
                 if (!stillShown(self))
                     return;
-                self->debugSetLayout(name == QLatin1String("pip")        ? VideoLayoutMode::pip
-                        : name == QLatin1String("split")                 ? VideoLayoutMode::split
-                                                                         : VideoLayoutMode::grid);
+                self->debugSetLayout(name == QLatin1String("pip") ? VideoLayoutMode::pip
+                        : name == QLatin1String("split")          ? VideoLayoutMode::split
+                                                                  : VideoLayoutMode::grid);
             },
         .onAddParticipant = on([](VideoRoomScreenV2& room) { room.debugAddParticipant(); }),
         .onRemoveParticipant = on([](VideoRoomScreenV2& room) { room.debugRemoveParticipant(); }),

@@ -87,8 +87,8 @@ protected:
 bool nativeRoomTyping()
 {
     QWidget* focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
-        || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)
+        || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
 } // namespace
@@ -406,8 +406,9 @@ bool VideoRoomScreenV2::handleKeyEvent(QKeyEvent* event)
         setLayoutMode(m_layoutMode == VideoLayoutMode::pip ? VideoLayoutMode::split : VideoLayoutMode::pip);
         return true;
     case Qt::Key_Escape: {
+        // The open question takes its own Escape.
         if (m_isShowingEndCallModal)
-            return true;
+            return false;
         // A sheet or dialog over the room, or the reactions picker, closes with its own Escape.
         const Navigator* navigator = Navigator::of(this);
         const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;

@@ -48,7 +48,8 @@ protected:
         m_paintCircle(painter, circle());
         painter.setFont(style.label.font());
         painter.setPen(style.text);
-        painter.drawText(QRectF(0, circle().bottom() + kOlderLabelGap, width(), kOlderLabelHeight), Qt::AlignCenter, m_label);
+        painter.drawText(
+            QRectF(0, circle().bottom() + kOlderLabelGap, width(), kOlderLabelHeight), Qt::AlignCenter, m_label);
     }
 
 private:

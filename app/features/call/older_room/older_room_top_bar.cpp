@@ -66,7 +66,8 @@ QRectF OlderRoomTopBar::pillRect() const
 {
     const OlderRoomStyle& style = OlderRoomStyle::standard();
     const QFontMetricsF metrics(style.pillText.font());
-    double width = 12 + kOlderPillDot + 8 + std::max(metrics.horizontalAdvance(pillText()), metrics.horizontalAdvance(QStringLiteral("0:00"))) + 12;
+    double width = 12 + kOlderPillDot + 8
+        + std::max(metrics.horizontalAdvance(pillText()), metrics.horizontalAdvance(QStringLiteral("0:00"))) + 12;
     if (m_state.wasExtended)
         width += 16 + 4;
     return QRectF(this->width() - style.edgeInset - width, (height() - kOlderPillHeight) / 2, width, kOlderPillHeight);
@@ -110,8 +111,8 @@ void OlderRoomTopBar::paintEvent(QPaintEvent*)
         CallIcons::paint(painter, QRectF(x, badgeTop, kOlderBadge, kOlderBadge), CallIcon::verified, style.verified);
         x += kOlderBadge + 6;
     }
-    for (const auto& [shown, icon] : { std::pair(m_state.isMuted, CallIcon::mic_off),
-             std::pair(m_state.isVideoOff, CallIcon::videocam_off) }) {
+    for (const auto& [shown, icon] :
+        { std::pair(m_state.isMuted, CallIcon::mic_off), std::pair(m_state.isVideoOff, CallIcon::videocam_off) }) {
         if (!shown)
             continue;
         const QRectF badge(x, badgeTop, kOlderBadge, kOlderBadge);

@@ -2,9 +2,9 @@
 
 #include "app/config/feature_flags.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/components/c_snack_bar.h"
 #include "app/core/lifecycle/app_lifecycle_state.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/design/components/c_snack_bar.h"
 #include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/meeting_view/meeting_view.h"
@@ -16,6 +16,7 @@
 #include "app/features/coins/extension_modal.h"
 #include "app/features/coins/subscription_paywall_screen.h"
 #include "app/features/results/video_call_results_screen.h"
+#include "app/platform/meeting_client_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
 #include "app/services/api/video_chat_api.h"
@@ -91,12 +92,11 @@ VideoRoomScreen::VideoRoomScreen(const QString& roomId, const QString& token, QW
     m_notConnected = new OlderRoomNotConnectedView(this);
     m_countPill = new OlderRoomCountPill(this);
     m_topBar = new OlderRoomTopBar(this);
-    m_controls = new OlderRoomControls(
-        { .onHeart = [this] { sendHeart(); },
-            .onHeartLongPress = [this] { showExtensionModal(); },
-            .onMic = [this] { toggleAudio(); },
-            .onCamera = [this] { toggleVideo(); },
-            .onEnd = [this] { endCall(); } },
+    m_controls = new OlderRoomControls({ .onHeart = [this] { sendHeart(); },
+                                           .onHeartLongPress = [this] { showExtensionModal(); },
+                                           .onMic = [this] { toggleAudio(); },
+                                           .onCamera = [this] { toggleVideo(); },
+                                           .onEnd = [this] { endCall(); } },
         this);
     const bool debug = DebugMenu::isAvailable();
     m_topBar->setPillGestures(debug ? std::function<void()>([this] { onTimerTap(); }) : nullptr,
@@ -370,14 +370,28 @@ void VideoRoomScreen::endCall()
                 self->navigateToResults(SessionEndReason::leftEarly);
         },
         true, true));
-    BaseDialog::show(this, QStringLiteral("End Round?"), QStringLiteral("Are you sure you want to leave this video chat?"),
-        nullptr, actions);
+    BaseDialog::show(this, QStringLiteral("End Round?"),
+        QStringLiteral("Are you sure you want to leave this video chat?"), nullptr, actions);
+}
+
+// The engine lists the user as well; the title and the count are about the others.
+QList<VideoParticipant> VideoRoomScreen::remoteParticipants() const
+{
+    const auto* meeting = PluginRegistry::instance().find<MeetingClientPlugin>();
+    const QString self = meeting ? meeting->localAttendeeId() : QString();
+    QList<VideoParticipant> others;
+    for (const VideoParticipant& participant : m_chimeService->participants()) {
+        if (self.isEmpty() || participant.chimeAttendeeId != self)
+            others << participant;
+    }
+    return others;
 }
 
 std::optional<QString> VideoRoomScreen::partnerName() const
 {
-    if (!m_chimeService->participants().isEmpty())
-        return m_chimeService->participants().first().username;
+    const QList<VideoParticipant> others = remoteParticipants();
+    if (!others.isEmpty())
+        return others.first().username;
     if (m_room && m_room->participants && !m_room->participants->isEmpty())
         return m_room->participants->first().username;
     return std::nullopt;
@@ -385,10 +399,9 @@ std::optional<QString> VideoRoomScreen::partnerName() const
 
 QString VideoRoomScreen::title() const
 {
-    if (!m_chimeService->participants().isEmpty()) {
-        if (const auto& name = m_chimeService->participants().first().username)
-            return *name;
-    }
+    const QList<VideoParticipant> others = remoteParticipants();
+    if (!others.isEmpty() && others.first().username)
+        return *others.first().username;
     if (m_room && m_room->participants && !m_room->participants->isEmpty())
         return m_room->participants->first().username.value_or(QStringLiteral("Video Chat"));
     return QStringLiteral("Video Chat");
@@ -487,8 +500,10 @@ void VideoRoomScreen::showDebugMenu()
                 { QStringLiteral("2. Extension Modal (already extended)"), on(sheet(true, 1)) },
                 { QStringLiteral("3. Extension Modal (max extensions)"), on(sheet(false, 2)) } } },
         { QStringLiteral("Extension Modal (Arcade):"),
-            { { QStringLiteral("4. Show Extension Modal"), on([](VideoRoomScreen& room) { room.testExtensionModal(); }) },
-                { QStringLiteral("5. Trigger Time's Up"), on([](VideoRoomScreen& room) { room.showTimesUpModal(); }) } } },
+            { { QStringLiteral("4. Show Extension Modal"),
+                  on([](VideoRoomScreen& room) { room.testExtensionModal(); }) },
+                { QStringLiteral("5. Trigger Time's Up"),
+                    on([](VideoRoomScreen& room) { room.showTimesUpModal(); }) } } },
         { QStringLiteral("Other:"),
             { { QStringLiteral("8. Leave confirmation"), on([](VideoRoomScreen& room) { room.endCall(); }) },
                 { QStringLiteral("9. Set timer to 5 sec"), on([](VideoRoomScreen& room) { room.onTimerTap(); }) },
@@ -511,7 +526,8 @@ void VideoRoomScreen::render()
         static_cast<DesktopRoomErrorView*>(m_errorView)->setMessage(*m_error);
     const bool connected = m_chimeService->isConnected();
     m_notConnected->setVisible(call && !connected);
-    const int count = int(m_chimeService->participants().size()) + 1;
+    const QList<VideoParticipant> others = remoteParticipants();
+    const int count = int(others.size()) + 1;
     if (call && connected && (!m_layout || count != m_layoutCount)) {
         delete m_layout;
         m_layoutCount = count;
@@ -523,12 +539,11 @@ void VideoRoomScreen::render()
     }
     if (m_layout)
         m_layout->setVisible(call && connected);
-    const qsizetype people = m_chimeService->participants().size();
+    const qsizetype people = others.size();
     static_cast<OlderRoomCountPill*>(m_countPill)->setCount(int(people));
     m_countPill->setVisible(call && connected && people > 0);
 
-    const VideoParticipant* first
-        = m_chimeService->participants().isEmpty() ? nullptr : &m_chimeService->participants().first();
+    const VideoParticipant* first = others.isEmpty() ? nullptr : &others.first();
     m_topBar->setVisible(call);
     m_topBar->setState({ .title = title(),
         .isVerified = FeatureFlags::isVerificationEnabled() && first && first->isVerified,
@@ -559,8 +574,8 @@ void VideoRoomScreen::place()
     const int barHeight = m_topBar->sizeHint().height();
     m_topBar->setGeometry(0, 0, width(), barHeight);
     const QSize pill = m_countPill->sizeHint();
-    m_countPill->setGeometry(width() - style.edgeInset - pill.width(), barHeight + style.edgeInset, pill.width(),
-        pill.height());
+    m_countPill->setGeometry(
+        width() - style.edgeInset - pill.width(), barHeight + style.edgeInset, pill.width(), pill.height());
     const int controls = m_controls->sizeHint().height();
     m_controls->setGeometry(0, height() - controls, width(), controls);
     for (QWidget* layer : { static_cast<QWidget*>(m_layout), m_notConnected, m_countPill,

@@ -2,6 +2,7 @@
 
 #include "app/features/results/video_session_result.h"
 #include "app/models/arcade_extension.h"
+#include "app/models/video_participant.h"
 #include "app/models/video_room.h"
 
 #include <QDateTime>
@@ -55,6 +56,8 @@ public:
     QString title() const;
     // The first engine participant's name when there are any (even none), else the room's first member's.
     std::optional<QString> partnerName() const;
+    // The people in the call other than the user, in the meeting's order.
+    QList<VideoParticipant> remoteParticipants() const;
     // "4:59".
     static QString formatRemaining(int seconds);
     OlderRoomTopBar* topBar() const { return m_topBar; }
