@@ -12,6 +12,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/call/chime_service.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_connectivity.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/fake_meeting_client.h"
 #include "tests/support/meeting_samples.h"
@@ -43,6 +44,8 @@ FakeMeetingClient& nativeRoomBackend()
         PluginRegistry::instance().registerPlugin(std::move(plugin));
     }
     meeting->joinOutcomes.clear();
+    if (!PluginRegistry::instance().find<ConnectivityPlugin>())
+        PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
     UserSession::instance().saveUserId(QStringLiteral("gallery-user"));
     TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(24 * 3600)));
     DebugMenu::setAvailableForTesting(true);

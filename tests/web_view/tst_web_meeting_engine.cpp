@@ -1,3 +1,4 @@
+#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/call/video_room_controller.h"
 #include "app/features/call/views/hybrid_video_tile_view.h"
 #include "app/features/call/views/real_mode_video_tile.h"
@@ -5,7 +6,6 @@
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
-#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"

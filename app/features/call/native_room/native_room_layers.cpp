@@ -345,15 +345,7 @@ void NativeRoomLayers::renderBars()
         m_utilityKey = utilityKey;
         UtilityBar* next = nullptr;
         if (!dm) {
-            PhotoFeature* photoFeature = m_room.photoFeature();
-            auto* photoButton = new PhotoButton(
-                { .isApproved = photo.photosApproved(),
-                    .isRequestPending = photo.isRequestPending(),
-                    .hasIncomingRequest = photo.hasIncomingRequest(),
-                    .isCountingDown = photo.isCountingDown() },
-                [photoFeature] { photoFeature->onPhotoButtonTap(); },
-                [photoFeature] { photoFeature->approvePhotoRequest(); },
-                [photoFeature] { photoFeature->denyPhotoRequest(); });
+            auto* photoButton = PhotoButton::forFeature(*m_room.photoFeature());
             next = new UtilityBar({ .showMessages = chat.showMessages,
                                       .isChatOpen = chat.isChatOpen,
                                       .isIcebreakerVisible = deck.isVisible(),
@@ -403,8 +395,7 @@ void NativeRoomLayers::renderBars()
         // Free time and the developer menu: development builds only.
         .onTimerTap = debug ? std::function<void()>([room] { room->onTimerTap(); }) : nullptr,
         .onTimerLongPress = debug ? std::function<void()>([room] { room->showDebugMenu(); }) : nullptr,
-        .formatDuration =
-            [](qint64 ms) { return VideoRoomScreenV2::formatDuration(std::chrono::milliseconds(ms)); } };
+        .formatDuration = [](qint64 ms) { return VideoRoomScreenV2::formatDuration(std::chrono::milliseconds(ms)); } };
     // Updated in place: a press on the pill outlives the second's tick.
     if (m_topBar)
         m_topBar->setInputs(std::move(inputs));
@@ -451,9 +442,11 @@ void NativeRoomLayers::place()
     m_coachButton->placeBottomLeft();
     const int bottomLine = area.height() - coach.switchInset;
     if (m_utilityBar) {
+        // The bar keeps its own 88-pixel lead; it is only as wide as its row, so the controls at
+        // the right stay reachable.
         const QSize bar = m_utilityBar->sizeHint();
-        m_utilityBar->setGeometry(style.panelColumnRight,
-            bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
+        m_utilityBar->setGeometry(
+            0, bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
     }
 
     // The coach's card, the captions and the messages, bottom up from above the bars.
@@ -483,8 +476,9 @@ void NativeRoomLayers::place()
         m_extensionSuccess->setGeometry(area);
     placeMoving();
 
+    // The coach button sits in the utility bar's empty lead, so it goes above it.
     for (QWidget* layer : std::initializer_list<QWidget*> { m_audio, m_layoutFrame, m_banner, m_leftControls,
-             m_callControls, m_coachButton, m_utilityBar, m_heartColumn, m_coachOverlay, m_captions, m_messages,
+             m_callControls, m_utilityBar, m_coachButton, m_heartColumn, m_coachOverlay, m_captions, m_messages,
              m_reactions, m_icebreakers, m_topBar, m_reconnecting, m_extensionSuccess.data() }) {
         if (layer)
             layer->raise();

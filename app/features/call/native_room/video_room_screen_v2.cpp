@@ -563,4 +563,3 @@ void VideoRoomScreenV2::onControllerActiveSpeakerChanged(const QString& attendee
     }
     rebuild();
 }
-

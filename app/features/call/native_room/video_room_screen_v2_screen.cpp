@@ -106,15 +106,8 @@ void VideoRoomScreenV2::buildView()
     m_photoOverlay = new PhotoOverlay(*m_photoFeature, this);
     m_connectingView = new VideoConnectingTransition(m_args.isAudioOnly, this);
     m_connectingView->setObjectName(QStringLiteral("nativeRoomConnecting"));
-    QPointer<VideoRoomScreenV2> self(this);
-    auto* error = new DesktopRoomErrorView(
-        [self] {
-            if (!self)
-                return;
-            if (Navigator* navigator = Navigator::of(self))
-                navigator->removeRoute(self);
-        },
-        this);
+    auto* error = DesktopRoomErrorView::leavingRoute(this);
+    error->setBackground(NativeRoomStyle::standard().page);
     error->setObjectName(QStringLiteral("nativeRoomError"));
     m_errorView = error;
     m_noticeLabel = new QLabel(this);

@@ -75,19 +75,8 @@ VideoRoomScreen::VideoRoomScreen(const QString& roomId, const QString& token, QW
     setObjectName(QStringLiteral("olderVideoRoom"));
     const OlderRoomStyle& style = OlderRoomStyle::standard();
     m_loadingView = new OlderRoomLoadingView(this);
-    QPointer<VideoRoomScreen> self(this);
-    auto* error = new DesktopRoomErrorView(
-        [self] {
-            if (!self)
-                return;
-            if (Navigator* navigator = Navigator::of(self))
-                navigator->removeRoute(self);
-        },
-        this);
-    error->setAutoFillBackground(true);
-    QPalette palette = error->palette();
-    palette.setColor(QPalette::Window, style.errorPage);
-    error->setPalette(palette);
+    auto* error = DesktopRoomErrorView::leavingRoute(this);
+    error->setBackground(style.errorPage);
     m_errorView = error;
     m_notConnected = new OlderRoomNotConnectedView(this);
     m_countPill = new OlderRoomCountPill(this);
