@@ -10,6 +10,7 @@
 #include "app/features/call/in_call/icebreaker_feature.h"
 #include "app/features/call/in_call/photo_feature.h"
 #include "app/features/call/in_call/report_block_feature.h"
+#include "app/features/call/native_room/native_room_layers.h"
 #include "app/features/call/native_room/native_room_style.h"
 #include "app/features/call/native_room/partner_left_modal.h"
 #include "app/features/call/video_room_controller.h"
@@ -200,6 +201,9 @@ void VideoRoomScreenV2::teardown()
 {
     if (std::exchange(m_disposed, true))
         return;
+    // The views go first: stopping the meeting below reports its attendees once more, and the
+    // live tiles must not build anything while the window around the room is being torn down.
+    delete std::exchange(m_layers, nullptr);
     // 1.
     setVideoChatFlowActive(false);
     nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: dispose - cleared video chat flow active"));

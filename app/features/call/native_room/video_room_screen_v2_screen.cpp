@@ -189,8 +189,10 @@ void VideoRoomScreenV2::showNotice(Notice notice)
 
 void VideoRoomScreenV2::resizeEvent(QResizeEvent*)
 {
-    for (QWidget* view : { static_cast<QWidget*>(m_layers), m_photoOverlay, m_connectingView, m_errorView })
-        view->setGeometry(rect());
+    for (QWidget* view : { static_cast<QWidget*>(m_layers), m_photoOverlay, m_connectingView, m_errorView }) {
+        if (view)
+            view->setGeometry(rect());
+    }
     m_noticeLabel->move((width() - m_noticeLabel->width()) / 2, NativeRoomStyle::standard().bannerTop);
 }
 
@@ -579,7 +581,7 @@ void VideoRoomScreenV2::onChatLongPress()
 void VideoRoomScreenV2::onIcebreakerTap()
 {
     HapticFeedback::lightImpact();
-    if (!m_icebreakerFeature->toggleCards() || !m_icebreakerFeature->isVisible())
+    if (!m_layers || !m_icebreakerFeature->toggleCards() || !m_icebreakerFeature->isVisible())
         return;
     // After the frame, and only while the cards are on screen.
     QPointer<IcebreakerOverlay> pages = m_layers->icebreakerOverlay();
@@ -638,6 +640,8 @@ void VideoRoomScreenV2::showConversationHistory()
 
 void VideoRoomScreenV2::showReactionsPicker()
 {
+    if (!m_layers)
+        return;
     QPointer<CallReactionList> reactions = m_reactions;
     ReactionsPicker::show(m_layers, [reactions](const QString& emoji) {
         if (!reactions)

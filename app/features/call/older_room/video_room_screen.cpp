@@ -119,6 +119,8 @@ VideoRoomScreen::~VideoRoomScreen()
     if (QCoreApplication::instance())
         disconnect(QCoreApplication::instance(), nullptr, this, nullptr);
     disconnect(m_chimeService, nullptr, this, nullptr);
+    // The meeting's views go before the meeting stops and reports its attendees once more.
+    delete std::exchange(m_layout, nullptr);
     // 3. The engine outlives the room until its leave is done.
     m_chimeService->setParent(nullptr);
     olderRoomLeave(m_chimeService, roomId, token);
