@@ -42,13 +42,18 @@ void NetworkImageLoader::load(const QString& address, QObject* context, std::fun
     request.setTransferTimeout(kNetworkImageTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, context, [reply, done] {
+    const QMetaObject::Connection finished = connect(reply, &QNetworkReply::finished, context, [reply, done] {
         reply->deleteLater();
         QImage image;
         if (reply->error() == QNetworkReply::NoError)
             image.loadFromData(reply->readAll());
         done(image);
     });
-    // A reply whose caller is gone is dropped.
-    connect(context, &QObject::destroyed, reply, [reply] { reply->abort(); });
+    // A reply whose caller is gone is dropped without a word: its context is still being torn
+    // down when this runs, and the abort would otherwise report to it.
+    connect(context, &QObject::destroyed, reply, [reply, finished] {
+        QObject::disconnect(finished);
+        reply->abort();
+        reply->deleteLater();
+    });
 }

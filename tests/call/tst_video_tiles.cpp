@@ -185,6 +185,24 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // A tile that goes while its picture is still loading (a layout switched away) hears nothing
+    // more of the download.
+    void tileGoneWhileItsPictureLoads()
+    {
+        TestEnvironment environment;
+        VirtualClock clock;
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/avatars/slow.png", FakeResponse::manual([](ResponseWriter*) {}));
+        auto* tile = new VideoTile(
+            { { "name", "Maya Lind" }, { "imageUrl", server.url("/avatars/slow.png") } }, true, tileConfig());
+        QSignalSpy settled(tile, &VideoTile::imageSettled);
+        QTRY_COMPARE(server.requests().size(), 1);
+        delete tile;
+        QCoreApplication::processEvents();
+        QCOMPARE(settled.size(), 0);
+    }
+
     // In a real meeting the tile is the live one, whatever the record says.
     void realModeTileIgnoresRecord()
     {

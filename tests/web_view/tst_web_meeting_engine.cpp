@@ -1,3 +1,4 @@
+#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/call/video_room_controller.h"
 #include "app/features/call/views/hybrid_video_tile_view.h"
 #include "app/features/call/views/real_mode_video_tile.h"
@@ -5,7 +6,6 @@
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
-#include "app/features/call/native_room/video_room_screen_v2.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
@@ -254,6 +254,40 @@ private slots:
             [&] { return partnerTile.videoView() && !partnerTile.videoView()->frame().isNull(); }, 30'000, 2));
         QCOMPARE(partnerTile.videoView()->frame().width(), 640);
         controller.dispose();
+        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
+    }
+
+    // The same call as the room itself draws it: the friend's picture from the stand-in SDK
+    // reaches the room's full-bleed tile. With TALVIO_SCREENSHOT_DIR set, the room is saved there
+    // as native-room-friend-call.png.
+    void friendCallRoomShowsThePartner()
+    {
+        SocialBackend b;
+        PluginRegistry::instance().registerPlugin(std::make_unique<WebEngineMeetingPagePlugin>());
+        PluginRegistry::instance().registerPlugin(std::make_unique<WebMeetingClient>());
+        b.root.navigator.resize(420, 820);
+        b.root.navigator.show();
+        const auto screen = [&] { return b.root.navigator.currentScreen(); };
+        auto calling = TaskTest::start(CallService::instance().initiateCall(std::nullopt, QStringLiteral("Maya"),
+            QString::fromLatin1(DmArea::kSeedPartner), std::nullopt, QStringLiteral("video")));
+        QVERIFY(b.f.clock.advanceUntil([&] { return dynamic_cast<VideoRoomScreenV2*>(screen()); }, 70'000, 2));
+        QPointer<VideoRoomScreenV2> room = dynamic_cast<VideoRoomScreenV2*>(screen());
+        const auto showsPicture = [room] {
+            if (!room)
+                return false;
+            for (const HybridVideoTileView* view : room->findChildren<HybridVideoTileView*>()) {
+                if (view->isVisible() && !view->frame().isNull())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(b.f.clock.advanceUntil(showsPicture, 90'000, 2));
+        QCOMPARE(room->currentView(), VideoRoomScreenV2::View::call);
+        const QString folder = qEnvironmentVariable("TALVIO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(room->grab().save(folder + QStringLiteral("/native-room-friend-call.png")));
+        b.root.navigator.pop();
+        QTRY_VERIFY(!room);
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
     }
 };

@@ -74,6 +74,8 @@ struct AppColors {
     static constexpr QRgb nightPage = 0xFF0D0D0D;
     // The desktop room's call and connecting views.
     static constexpr QRgb callNight = 0xFF0D0D1A;
+    // The native room's stand-in for the own camera before its picture comes.
+    static constexpr QRgb cameraPreviewGrey = 0xFF2A2A2A;
     // The signed-in shell's tab track at night.
     static constexpr QRgb midnightNavy = 0xFF1A1A2E;
     // The get-coins sheet's panel and its plain pack cards.

@@ -1,5 +1,7 @@
 #include "app/features/call/desktop_room/desktop_room_views.h"
 
+#include "app/core/navigation/navigator.h"
+
 #include "app/features/call/desktop_room/desktop_room_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +61,19 @@ void DesktopRoomConnectingView::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), DesktopRoomStyle::standard().callBackground);
 }
 
+DesktopRoomErrorView* DesktopRoomErrorView::leavingRoute(QWidget* screen)
+{
+    QPointer<QWidget> guard(screen);
+    return new DesktopRoomErrorView(
+        [guard] {
+            if (!guard)
+                return;
+            if (Navigator* navigator = Navigator::of(guard))
+                navigator->removeRoute(guard);
+        },
+        screen);
+}
+
 DesktopRoomErrorView::DesktopRoomErrorView(std::function<void()> onBack, QWidget* parent)
     : QWidget(parent)
 {
@@ -95,9 +111,16 @@ void DesktopRoomErrorView::resizeEvent(QResizeEvent* event)
     m_column->setFixedWidth(std::min(style.errorMaxWidth, std::max(0, width() - 2 * style.errorPadding)));
 }
 
+void DesktopRoomErrorView::setBackground(const QColor& background)
+{
+    m_background = background;
+    update();
+}
+
 void DesktopRoomErrorView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), DesktopRoomStyle::standard().errorBackground);
+    QPainter(this).fillRect(
+        rect(), m_background.isValid() ? m_background : DesktopRoomStyle::standard().errorBackground);
 }
 
 DesktopRoomStrikeBanner::DesktopRoomStrikeBanner(QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,10 @@ class DesktopRoomErrorView : public QWidget {
     Q_OBJECT
 public:
     explicit DesktopRoomErrorView(std::function<void()> onBack, QWidget* parent = nullptr);
+    // The view over screen whose "Go Back" takes screen's route off its navigator.
+    static DesktopRoomErrorView* leavingRoute(QWidget* screen);
+    // The page behind the column (the style's error background unless set).
+    void setBackground(const QColor& background);
 
     void setMessage(const QString& message);
     QLabel* message() const { return m_message; }
@@ -40,6 +45,7 @@ private:
     QWidget* m_column;
     QLabel* m_message;
     FilledButton* m_back;
+    QColor m_background;
 };
 
 // The moderation warning across the call, just below the top bar: a warning icon, the service's

@@ -226,15 +226,7 @@ void DesktopVideoRoomScreen::renderBars()
                                    .arg(QLatin1Char('/') + QString::number(chat.unreadCount));
     if (!m_utilityBar || utilityKey != m_utilityKey) {
         m_utilityKey = utilityKey;
-        PhotoFeature* photoFeature = &m_features->photo();
-        auto* photoButton = new PhotoButton(
-            { .isApproved = photo.photosApproved(),
-                .isRequestPending = photo.isRequestPending(),
-                .hasIncomingRequest = photo.hasIncomingRequest(),
-                .isCountingDown = photo.isCountingDown() },
-            [photoFeature] { photoFeature->onPhotoButtonTap(); },
-            [photoFeature] { photoFeature->approvePhotoRequest(); },
-            [photoFeature] { photoFeature->denyPhotoRequest(); });
+        auto* photoButton = PhotoButton::forFeature(m_features->photo());
         replace(m_utilityBar,
             new UtilityBar({ .showMessages = chat.showMessages,
                                .isChatOpen = chat.isChatOpen,

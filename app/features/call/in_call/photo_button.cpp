@@ -2,6 +2,7 @@
 
 #include "app/features/call/in_call/in_call_icons.h"
 #include "app/features/call/in_call/in_call_style.h"
+#include "app/features/call/in_call/photo_feature.h"
 #include "app/features/call/views/utility_button.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
@@ -28,7 +29,10 @@ public:
         setAccessibleName(QStringLiteral("Approve photos?"));
     }
 
-    QRectF approveRect() const { return QRectF(width() / 2.0 - kCircleGap / 2.0 - kPromptCircle, 0, kPromptCircle, kPromptCircle); }
+    QRectF approveRect() const
+    {
+        return QRectF(width() / 2.0 - kCircleGap / 2.0 - kPromptCircle, 0, kPromptCircle, kPromptCircle);
+    }
     QRectF denyRect() const { return QRectF(width() / 2.0 + kCircleGap / 2.0, 0, kPromptCircle, kPromptCircle); }
 
 protected:
@@ -49,8 +53,8 @@ protected:
             painter, QRectF(denyRect().topLeft() + inset, QSizeF(18, 18)), InCallIcon::close, style.white);
         painter.setFont(style.prompt.font());
         painter.setPen(style.prompt.color);
-        painter.drawText(QRectF(0, kPromptCircle + 4, width(), height() - kPromptCircle - 4), Qt::AlignHCenter | Qt::AlignTop,
-            QStringLiteral("Approve photos?"));
+        painter.drawText(QRectF(0, kPromptCircle + 4, width(), height() - kPromptCircle - 4),
+            Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Approve photos?"));
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -85,6 +89,18 @@ PhotoButton::PhotoButton(State state, std::function<void()> onTap, std::function
     setFixedSize(m_button->size());
     setAttribute(Qt::WA_TranslucentBackground);
     setState(state);
+}
+
+PhotoButton* PhotoButton::forFeature(PhotoFeature& feature)
+{
+    PhotoFeature* photo = &feature;
+    return new PhotoButton(
+        { .isApproved = photo->photosApproved(),
+            .isRequestPending = photo->isRequestPending(),
+            .hasIncomingRequest = photo->hasIncomingRequest(),
+            .isCountingDown = photo->isCountingDown() },
+        [photo] { photo->onPhotoButtonTap(); }, [photo] { photo->approvePhotoRequest(); },
+        [photo] { photo->denyPhotoRequest(); });
 }
 
 PhotoButton::~PhotoButton()

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class PhotoFeature;
 class UtilityButton;
 
 // The camera button of the utility row, drawn from the photo feature's state: a timer while a
@@ -22,6 +23,8 @@ public:
 
     PhotoButton(State state, std::function<void()> onTap, std::function<void()> onApprove, std::function<void()> onDeny,
         QWidget* parent = nullptr);
+    // The button as the feature's state is now, wired to the feature's tap, approve and deny.
+    static PhotoButton* forFeature(PhotoFeature& feature);
     ~PhotoButton() override;
 
     void setState(State state);

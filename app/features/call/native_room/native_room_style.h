@@ -4,19 +4,38 @@
 
 #include <QColor>
 
-// The look of the native room's plain call view and its notices. The room is dark at any hour.
+// The look of the native room: its black page, where its layers sit, how they move, and its
+// notices. The room is dark at any hour.
 struct NativeRoomStyle {
     QColor page;
-    TextStyle title;
-    TextStyle status;
-    TextStyle timer;
-    QColor pill;
-    int pillRadius;
-    int buttonSize;
-    TextStyle button;
-    QColor glass;
-    QColor heart;
-    QColor endCall;
+    // The own camera's stand-in: a grey panel with a small spinner.
+    QColor cameraPreview;
+    QColor cameraSpinner;
+    int cameraSpinnerStroke;
+    int cameraSpinnerDiameter;
+    // The top bar's height: the video of a call that is not between friends starts below it.
+    int topBarHeight;
+    // The video of a call that is not between friends: inset, rounded.
+    int layoutInset;
+    double layoutRadius;
+    int bannerInset;
+    int bannerTop;
+    int edgeInset;
+    int heartColumnBottom;
+    int heartColumnBottomExpanded;
+    int panelColumnRight;
+    int panelColumnBottom;
+    int panelGap;
+    int icebreakerInset;
+    int icebreakerTop;
+    qint64 controlsFadeMs;
+    qint64 controlsSlideMs;
+    // How far the group controls slide out, in their own widths.
+    double controlsSlideWidths;
+    qint64 heartColumnMoveMs;
+    qint64 manualPinMs;
+    qint64 cornerHighlightMs;
+    qint64 icebreakerPageMs;
     TextStyle notice;
     QColor noticeInk;
     QColor plainNotice;

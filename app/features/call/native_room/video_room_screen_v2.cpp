@@ -10,10 +10,10 @@
 #include "app/features/call/in_call/icebreaker_feature.h"
 #include "app/features/call/in_call/photo_feature.h"
 #include "app/features/call/in_call/report_block_feature.h"
+#include "app/features/call/native_room/native_room_layers.h"
 #include "app/features/call/native_room/native_room_style.h"
 #include "app/features/call/native_room/partner_left_modal.h"
 #include "app/features/call/video_room_controller.h"
-#include "app/features/coins/extension_success_overlay.h"
 #include "app/platform/meeting_client_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
@@ -36,8 +36,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -68,27 +66,6 @@ QVariantMap nativeRoomPersona(const char* name, const char* imageUrl, bool micOn
         { QStringLiteral("imageUrl"), QString::fromUtf8(imageUrl) }, { QStringLiteral("isMicOn"), micOn },
         { QStringLiteral("isVideoOn"), videoOn } };
 }
-
-// Forwards the keys pressed anywhere in the app while the room is shown.
-class NativeRoomKeyHandler final : public QObject {
-public:
-    NativeRoomKeyHandler(VideoRoomScreenV2* room, std::function<bool(QKeyEvent*)> handle)
-        : QObject(room)
-        , m_handle(std::move(handle))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_handle)
-            return m_handle(static_cast<QKeyEvent*>(event));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> m_handle;
-};
 
 } // namespace
 
@@ -166,15 +143,7 @@ VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
     for (int i = 0; i < std::clamp(participantCount, 2, 8); ++i)
         m_participants.append(table[i]);
     // 11.
-    qApp->installEventFilter(new NativeRoomKeyHandler(this, [this](QKeyEvent* event) {
-        // Only while nothing covers the room: a dialog or sheet above it keeps its keys.
-        const Navigator* navigator = Navigator::of(this);
-        const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
-        if (event->key() != Qt::Key_Escape || !top || top->widget() != this)
-            return false;
-        handleEndCall();
-        return true;
-    }));
+    installKeyHandler();
     nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: Hardware keyboard handler added"));
     // 12.
     KeyboardShortcutManager::instance().suspendShortcuts();
@@ -215,70 +184,7 @@ VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
     // 20.
     initializeCoach();
 
-    // The minimal view of the call; its full layout and controls come later.
-    const NativeRoomStyle& style = NativeRoomStyle::standard();
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, style.page);
-    setPalette(palette);
-    m_captureBoundary = new QWidget(this);
-    auto* column = new QVBoxLayout(m_captureBoundary);
-    column->setContentsMargins(24, 48, 24, 32);
-    column->setSpacing(12);
-    m_title = new QLabel(m_captureBoundary);
-    m_title->setObjectName(QStringLiteral("roomTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(style.title.font());
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.title.color)));
-    m_status = new QLabel(m_captureBoundary);
-    m_status->setObjectName(QStringLiteral("roomStatus"));
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->setWordWrap(true);
-    m_status->setFont(style.status.font());
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.status.color)));
-    m_timer = new QLabel(m_captureBoundary);
-    m_timer->setObjectName(QStringLiteral("roomTimer"));
-    m_timer->setAlignment(Qt::AlignCenter);
-    m_timer->setFont(style.timer.font());
-    m_timer->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 6px 14px;")
-                               .arg(cssColor(style.timer.color), cssColor(style.pill))
-                               .arg(style.pillRadius));
-    column->addStretch();
-    column->addWidget(m_title);
-    column->addWidget(m_status);
-    column->addWidget(m_timer, 0, Qt::AlignHCenter);
-    column->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(16);
-    auto* heart = new QPushButton(QStringLiteral("♥"), m_captureBoundary);
-    heart->setObjectName(QStringLiteral("roomHeartButton"));
-    auto* end = new QPushButton(QStringLiteral("End"), m_captureBoundary);
-    end->setObjectName(QStringLiteral("roomEndButton"));
-    for (QPushButton* button : { heart, end }) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(style.buttonSize, style.buttonSize);
-        button->setFont(style.button.font());
-    }
-    heart->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2; color: %3; }")
-                             .arg(style.buttonSize / 2)
-                             .arg(cssColor(style.glass), cssColor(style.heart)));
-    end->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2; color: %3; }")
-                           .arg(style.buttonSize / 2)
-                           .arg(cssColor(style.endCall), cssColor(style.button.color)));
-    connect(heart, &QPushButton::clicked, this, [this] { showExtensionModal(); });
-    connect(end, &QPushButton::clicked, this, [this] { handleEndCall(); });
-    m_heartButton = heart;
-    m_endButton = end;
-    buttons->addStretch();
-    buttons->addWidget(heart);
-    buttons->addWidget(end);
-    buttons->addStretch();
-    column->addLayout(buttons);
-    m_noticeLabel = new QLabel(this);
-    m_noticeLabel->setObjectName(QStringLiteral("roomNotice"));
-    m_noticeLabel->setAlignment(Qt::AlignCenter);
-    m_noticeLabel->setFont(style.notice.font());
-    m_noticeLabel->hide();
+    buildView();
     rebuild();
 
     // 21.
@@ -295,6 +201,9 @@ void VideoRoomScreenV2::teardown()
 {
     if (std::exchange(m_disposed, true))
         return;
+    // The views go first: stopping the meeting below reports its attendees once more, and the
+    // live tiles must not build anything while the window around the room is being torn down.
+    delete std::exchange(m_layers, nullptr);
     // 1.
     setVideoChatFlowActive(false);
     nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: dispose - cleared video chat flow active"));
@@ -309,12 +218,7 @@ void VideoRoomScreenV2::teardown()
     // 7.
     m_controller->disposeTimerAndExtension();
     // 8.
-    for (QObject* child : children()) {
-        if (auto* handler = dynamic_cast<NativeRoomKeyHandler*>(child)) {
-            qApp->removeEventFilter(handler);
-            delete handler;
-        }
-    }
+    removeKeyHandler();
     nativeRoomLog(QStringLiteral("🎥 VideoRoomV2: Hardware keyboard handler removed"));
     // 9.
     KeyboardShortcutManager::instance().resumeShortcuts();
@@ -328,6 +232,8 @@ void VideoRoomScreenV2::teardown()
     // 13.
     if (m_audioCallTimer)
         m_audioCallTimer->stop();
+    if (m_manualPinTimer)
+        m_manualPinTimer->stop();
 }
 
 void VideoRoomScreenV2::setWakeLock(bool on)
@@ -368,7 +274,7 @@ void VideoRoomScreenV2::createFeatures()
     m_photoFeature = new PhotoFeature({ .getMessenger = messengerHook,
                                           .getRoomId = roomIdHook,
                                           .getPartnerUserId = partnerIdHook,
-                                          .getCaptureBoundary = [this] { return m_captureBoundary; },
+                                          .getCaptureBoundary = [this] { return captureBoundary(); },
                                           .isMounted = isShown,
                                           .onStateChanged = rebuildHook,
                                           .showNotice = noticeHook },
@@ -660,73 +566,4 @@ void VideoRoomScreenV2::onControllerActiveSpeakerChanged(const QString& attendee
         }
     }
     rebuild();
-}
-
-// ---- the view ----
-
-void VideoRoomScreenV2::rebuild()
-{
-    if (m_disposed || !m_title)
-        return;
-    const QString partner = m_isRealMode ? m_args.partnerName.value_or(QStringLiteral("Partner"))
-                                         : m_participants.value(0).value(QStringLiteral("name")).toString();
-    m_title->setText(partner);
-    QString status;
-    if (m_controller->chimeError())
-        status = *m_controller->chimeError();
-    else if (m_controller->isJoiningChime())
-        status = QStringLiteral("Connecting...");
-    else if (m_controller->isReconnecting())
-        status = QStringLiteral("Reconnecting...");
-    else if (m_args.isAudioOnly && m_args.isDMCall)
-        status = formatDuration(m_audioCallElapsed);
-    else
-        status = m_controller->isVideoEnabled() ? QString() : QStringLiteral("Camera off");
-    m_status->setText(status);
-    m_status->setVisible(!status.isEmpty());
-    m_timer->setVisible(!m_args.isDMCall);
-    m_timer->setText(m_controller->isUnlimited ? QStringLiteral("∞") : formatDuration(m_controller->callDuration()));
-    if (m_controller->showExtensionSuccess && !m_successOverlay) {
-        m_successOverlay = new ExtensionSuccessOverlay(
-            m_controller->extensionSuccessMessage, m_controller->extensionSuccessIsUnlimited, this);
-        m_successOverlay->show();
-    } else if (!m_controller->showExtensionSuccess && m_successOverlay) {
-        delete std::exchange(m_successOverlay, nullptr);
-    }
-    if (m_successOverlay)
-        m_successOverlay->setGeometry(rect());
-    emit stateChanged();
-}
-
-void VideoRoomScreenV2::showNotice(Notice notice)
-{
-    m_notices.append(notice);
-    const NativeRoomStyle& style = NativeRoomStyle::standard();
-    QColor fill = style.plainNotice;
-    if (notice.tone == Notice::Tone::success)
-        fill = style.successNotice;
-    else if (notice.tone == Notice::Tone::failure)
-        fill = style.failureNotice;
-    else if (notice.tone == Notice::Tone::pink)
-        fill = style.pinkNotice;
-    m_noticeLabel->setText(notice.text);
-    m_noticeLabel->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 10px 16px;")
-                                     .arg(cssColor(fill), cssColor(style.noticeInk)));
-    m_noticeLabel->adjustSize();
-    m_noticeLabel->move((width() - m_noticeLabel->width()) / 2, 24);
-    m_noticeLabel->show();
-    m_noticeLabel->raise();
-    const quint64 shown = ++m_noticeSerial;
-    Clock::instance().schedule(notice.durationMs, this, [this, shown] {
-        if (shown == m_noticeSerial)
-            m_noticeLabel->hide();
-    });
-}
-
-void VideoRoomScreenV2::resizeEvent(QResizeEvent*)
-{
-    m_captureBoundary->setGeometry(rect());
-    if (m_successOverlay)
-        m_successOverlay->setGeometry(rect());
-    m_noticeLabel->move((width() - m_noticeLabel->width()) / 2, 24);
 }

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "app/features/call/coach/coach_tip.h"
+#include "app/features/call/views/draggable_pip_controller.h"
+#include "app/features/call/views/pip_corner.h"
+#include "app/features/call/views/video_layout_mode.h"
+#include "app/features/call/views/video_tile_config.h"
 #include "app/features/results/video_session_result.h"
 #include "app/models/arcade_extension.h"
 #include "app/models/subscription_tier.h"
 #include "app/services/coins/coins_service.h"
 #include "app/utils/wire_json.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -18,12 +24,15 @@
 #include <functional>
 #include <optional>
 
+class CallReactionList;
 class ChatFeature;
 class ClockTimer;
 class IcebreakerFeature;
 class InCallMessenger;
 class MatchmakingService;
+class NativeRoomLayers;
 class PhotoFeature;
+class QKeyEvent;
 class QLabel;
 class ReportBlockFeature;
 class VideoRoomController;
@@ -158,6 +167,78 @@ public:
     void showExtensionModal();
     void handleUserExtendChoice(CoinsAction action);
 
+    // ---- the screen: views, layers, layouts, keyboard and toggles ----
+
+    enum class View { connecting, error, call };
+    View currentView() const;
+    NativeRoomLayers* layers() const { return m_layers; }
+    QWidget* captureBoundary() const;
+    // More than two people: the group controls.
+    bool isGroupLayout() const { return m_participants.size() > 2; }
+    VideoLayoutMode layoutMode() const { return m_layoutMode; }
+    bool showControls() const { return m_showControls; }
+    bool isViewSwapped() const { return m_isViewSwapped; }
+    bool isPiPMinimized() const { return m_isPiPMinimized; }
+    PiPCorner pipCorner() const { return m_pipCorner; }
+    std::optional<PiPCorner> highlightedCorner() const { return m_highlightedCorner; }
+    bool showCaptions() const { return m_showCaptions; }
+    bool showAIAssistant() const { return m_showAIAssistant; }
+    bool isSpeakerOn() const { return m_isSpeakerOn; }
+    bool isCoachListening() const { return m_isCoachListening; }
+    bool showCoachUpgradePrompt() const { return m_showCoachUpgradePrompt; }
+    const std::optional<CoachTip>& currentCoachTip() const { return m_currentCoachTip; }
+    DraggablePiPController* pipController() { return &m_pipController; }
+    CallReactionList* reactions() const { return m_reactions; }
+    QString displayPartnerName() const;
+    VideoTileConfig videoTileConfig() const;
+    std::optional<QString> getAttendeeIdForParticipantIndex(int index) const;
+    // Where an arrow key sends the floating video from each corner that has moves.
+    static const QHash<PiPCorner, QHash<int, PiPCorner>>& arrowTransitions();
+
+    // Called for every key event while the room exists; true when it took the key.
+    bool handleHardwareKeyboardEvent(QKeyEvent* event);
+    bool handleKeyEvent(QKeyEvent* event);
+    void handleDirectionalArrow(int key);
+    void movePiPToCorner(PiPCorner corner);
+    void handleCornerTap(PiPCorner corner);
+    void handleSplitViewLongPress(int index);
+    void pinParticipant(int index);
+    void setLayoutMode(VideoLayoutMode mode);
+    void swapViews();
+    void setPiPMinimized(bool minimized);
+    void onPiPCornerChanged(PiPCorner corner);
+    void toggleControlsVisibility();
+    void setControlsShown(bool shown);
+    QCoro::Task<> toggleAudio();
+    QCoro::Task<> toggleVideo();
+    QCoro::Task<> switchCamera();
+    QCoro::Task<> toggleSpeaker();
+    QCoro::Task<> toggleAudioOnlyMute();
+    void toggleCaptions();
+    void toggleAIAssistant();
+    void startAITipRotation();
+    void stopAITipRotation();
+    void toggleMessages();
+    void onChatTap();
+    void onChatLongPress();
+    void onIcebreakerTap();
+    void onUtilityTap();
+    void onTimerTap();
+    void showChatHistory();
+    void showReactionsPicker();
+    void showConversationHistory();
+
+    // ---- the debug menu ----
+
+    void showDebugMenu();
+    // "Current: 2 participants, pip layout".
+    QString debugStatusText() const;
+    void debugSetLayout(VideoLayoutMode mode);
+    void debugAddParticipant();
+    void debugRemoveParticipant();
+    void debugTogglePartnerFlag(const QString& key);
+    void debugTogglePermanentConnection();
+
 signals:
     // Any state the screen shows changed.
     void stateChanged();
@@ -166,6 +247,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildView();
+    void installKeyHandler();
+    void removeKeyHandler();
     bool mounted() const { return !m_disposed; }
     static bool stillShown(const QPointer<VideoRoomScreenV2>& self) { return self && self->mounted(); }
     void rebuild();
@@ -222,13 +306,27 @@ private:
     QList<Notice> m_notices;
     quint64 m_noticeSerial = 0;
 
-    // The minimal view; the room's full layout comes later.
-    QWidget* m_captureBoundary = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_timer = nullptr;
-    QWidget* m_endButton = nullptr;
-    QWidget* m_heartButton = nullptr;
+    VideoLayoutMode m_layoutMode = VideoLayoutMode::pip;
+    bool m_showControls = false;
+    bool m_isViewSwapped = false;
+    bool m_isPiPMinimized = false;
+    PiPCorner m_pipCorner = PiPCorner::topRight;
+    std::optional<PiPCorner> m_highlightedCorner;
+    quint64 m_cornerHighlightSerial = 0;
+    ClockTimer* m_manualPinTimer = nullptr;
+    bool m_showCaptions = false;
+    bool m_showAIAssistant = false;
+    bool m_isSpeakerOn = false;
+    bool m_isCoachListening = false;
+    bool m_showCoachUpgradePrompt = false;
+    std::optional<CoachTip> m_currentCoachTip;
+    DraggablePiPController m_pipController;
+    CallReactionList* m_reactions = nullptr;
+    QObject* m_keyHandler = nullptr;
+
+    QWidget* m_connectingView = nullptr;
+    QWidget* m_errorView = nullptr;
+    NativeRoomLayers* m_layers = nullptr;
+    QWidget* m_photoOverlay = nullptr;
     QLabel* m_noticeLabel = nullptr;
-    QWidget* m_successOverlay = nullptr;
 };

@@ -45,6 +45,22 @@ PiPLayout::PiPLayout(Inputs inputs, QWidget* parent)
     m_targets = CornerTouchTargets::build(this, m_inputs.pipCorner, m_inputs.onCornerTap, m_inputs.highlightedCorner);
 }
 
+void PiPLayout::setCorners(PiPCorner pipCorner, std::optional<PiPCorner> highlightedCorner)
+{
+    if (pipCorner == m_inputs.pipCorner && highlightedCorner == m_inputs.highlightedCorner)
+        return;
+    m_inputs.pipCorner = pipCorner;
+    m_inputs.highlightedCorner = highlightedCorner;
+    // A target may be the one being clicked: it goes after the click.
+    for (QWidget* target : std::exchange(m_targets, {})) {
+        target->hide();
+        target->deleteLater();
+    }
+    m_targets = CornerTouchTargets::build(this, pipCorner, m_inputs.onCornerTap, highlightedCorner);
+    for (QWidget* target : m_targets)
+        target->show();
+}
+
 void PiPLayout::resizeEvent(QResizeEvent*)
 {
     m_main->setGeometry(rect());

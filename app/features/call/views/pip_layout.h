@@ -49,6 +49,9 @@ public:
     MinimizedPiP* minimized() const { return m_minimized; }
     VideoTile* pipTile() const { return m_pipTile; }
     const QList<QWidget*>& cornerTargets() const { return m_targets; }
+    // The room's corner and highlight changed: the targets follow, the floating window stays put
+    // (it moves only by itself or through the controller).
+    void setCorners(PiPCorner pipCorner, std::optional<PiPCorner> highlightedCorner);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -36,6 +36,12 @@ VideoCallTopBar::VideoCallTopBar(Inputs inputs, QWidget* parent)
     };
 }
 
+void VideoCallTopBar::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+    update();
+}
+
 QSize VideoCallTopBar::sizeHint() const
 {
     return QSize(400, CallViewsStyle::standard().topBarHeight);

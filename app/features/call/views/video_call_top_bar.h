@@ -51,6 +51,9 @@ public:
 
     explicit VideoCallTopBar(Inputs inputs, QWidget* parent = nullptr);
 
+    // The room's new state, drawn in place: a press on the pill survives the clock's ticks.
+    void setInputs(Inputs inputs);
+
     static PillLook pillLook(const Inputs& inputs);
     static QColor qualityColor(ConnectionQuality quality);
     PillLook pillLook() const { return pillLook(m_inputs); }

@@ -50,7 +50,12 @@ void VideoLayoutSwitcher::setChild(VideoLayoutMode mode, QWidget* child)
     child->setGeometry(rect());
     child->show();
     if (!modeChanged) {
-        delete m_child;
+        // The layout replaced may be the one whose gesture asked for the change: it goes after
+        // the event.
+        if (m_child) {
+            m_child->hide();
+            m_child->deleteLater();
+        }
         m_child = child;
         applyFade();
         return;

@@ -1,0 +1,333 @@
+// The older room on the virtual clock, against the fake backend and the fake meeting client:
+// joining and its failures, the five-minute countdown, times up with the camera and microphone
+// paused and given back, extensions, the title rule, leaving through "End Round?", and its
+// numbered debug sheet.
+
+#include "app/core/session/user_session.h"
+#include "app/features/call/debug/debug_menu.h"
+#include "app/features/call/older_room/older_room_controls.h"
+#include "app/features/call/older_room/older_room_top_bar.h"
+#include "app/features/call/older_room/video_room_screen.h"
+#include "app/features/coins/extension_modal.h"
+#include "app/features/results/video_call_results_screen.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/wake_lock_plugin.h"
+#include "app/services/call/chime_service.h"
+#include "app/widgets/modals/base_dialog.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_connectivity.h"
+#include "tests/support/fake_meeting_client.h"
+#include "tests/support/fake_wake_lock.h"
+#include "tests/support/meeting_samples.h"
+#include "tests/support/root_navigator.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json olderRoomDetails(bool withMember, std::optional<const char*> memberName)
+{
+    Json room { { "room_id", "room-7" }, { "room_type", "GROUP" }, { "created_at", "2026-12-15T20:00:00.000000Z" } };
+    if (withMember) {
+        Json member { { "user_id", "user-ann" }, { "joined_at", "2026-12-15T20:00:00.000000Z" } };
+        if (memberName)
+            member["username"] = *memberName;
+        room["participants"] = Json::array({ member });
+    }
+    return { { "room", room } };
+}
+
+QAbstractButton* olderRoomButton(QWidget* parent, const QString& text)
+{
+    for (auto* button : parent->findChildren<QAbstractButton*>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestOlderRoom : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestFixture> m_f;
+    std::unique_ptr<RootNavigator> m_root;
+    FakeMeetingClient* m_meeting = nullptr;
+    QPointer<VideoRoomScreen> m_room;
+
+    bool run(const std::function<bool()>& predicate, qint64 maxMs = 20'000)
+    {
+        return m_f->clock.advanceUntil(predicate, maxMs, 10);
+    }
+    VideoRoomScreen* open()
+    {
+        m_room = new VideoRoomScreen(QStringLiteral("room-7"), QStringLiteral("id-token-1"));
+        m_root->navigator.push(m_room);
+        m_root->navigator.show();
+        return m_room;
+    }
+    VideoRoomScreen* openJoined()
+    {
+        VideoRoomScreen* room = open();
+        if (!run([room] { return !room->isLoading(); }))
+            qFatal("the room did not load");
+        return room;
+    }
+    QWidget* top() const { return m_root->navigator.topRoute()->widget(); }
+    int requests(const QString& path) const { return int(m_f->server.requestsTo(path).size()); }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ApiTestFixture>();
+        m_f->auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("id-token-1")));
+        auto meeting = std::make_unique<FakeMeetingClient>();
+        m_meeting = meeting.get();
+        PluginRegistry::instance().registerPlugin(std::move(meeting));
+        FakeWakeLock::install();
+        m_f->server.on("POST", "/video/room/join", FakeResponse::json(meetingCredentialsSample()));
+        m_f->server.on("GET", "/video/room/room-7", FakeResponse::json(olderRoomDetails(true, "Ann")));
+        m_f->server.on("POST", "/video/room/leave", FakeResponse::json({ { "success", true } }));
+        m_root = std::make_unique<RootNavigator>();
+        DebugMenu::setAvailableForTesting(true);
+    }
+    void cleanup()
+    {
+        DebugMenu::setAvailableForTesting(std::nullopt);
+        m_root.reset();
+        m_f->clock.advance(60'000);
+        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
+        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(WakeLockPlugin::kChannel));
+        m_f.reset();
+    }
+
+    // Joined, the countdown reads "4:59" after one tick; leaving tells the backend.
+    void joinsAndCounts()
+    {
+        VideoRoomScreen* room = open();
+        QVERIFY(room->isLoading());
+        QVERIFY(run([room] { return !room->isLoading(); }));
+        QVERIFY(!room->error());
+        QCOMPARE(room->topBar()->pillText(), QStringLiteral("5:00"));
+        m_f->clock.advance(1000);
+        QCOMPARE(room->topBar()->pillText(), QStringLiteral("4:59"));
+        QVERIFY(room->layoutManager());
+        m_root->navigator.pop();
+        QTRY_VERIFY(!m_room);
+        QVERIFY(run([this] { return requests(QStringLiteral("/video/room/leave")) == 1; }, 5000));
+    }
+
+    void joinFailures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no credentials") << "backend"
+                                        << "Failed to join room";
+        QTest::newRow("meeting refused") << "meeting"
+                                         << "Failed to connect to video";
+    }
+    void joinFailures()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, text);
+        if (failure == QLatin1String("backend"))
+            m_f->server.on("POST", "/video/room/join", FakeResponse::json({ { "error", "full" } }, 500));
+        else
+            m_meeting->joinOutcomes.assign(3, { .kind = FakeMeetingClient::JoinOutcome::refused });
+        VideoRoomScreen* room = open();
+        QVERIFY(run([room] { return !room->isLoading(); }));
+        QCOMPARE(room->error(), std::optional<QString>(text));
+        QVERIFY(!room->isCounting());
+    }
+
+    // The title: the first person in the call, else the room's first member, else "Video Chat".
+    void title_data()
+    {
+        QTest::addColumn<bool>("withMember");
+        QTest::addColumn<bool>("memberNamed");
+        QTest::addColumn<bool>("inCall");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("resultName");
+        QTest::newRow("someone in the call") << true << true << true << "user-partner-1"
+                                             << "user-partner-1";
+        QTest::newRow("a named member") << true << true << false << "Ann"
+                                        << "Ann";
+        QTest::newRow("a member without a name") << true << false << false << "Video Chat"
+                                                 << "";
+        QTest::newRow("nobody") << false << false << false << "Video Chat"
+                                << "";
+    }
+    void title()
+    {
+        QFETCH(bool, withMember);
+        QFETCH(bool, memberNamed);
+        QFETCH(bool, inCall);
+        QFETCH(QString, title);
+        QFETCH(QString, resultName);
+        m_f->server.on("GET", "/video/room/room-7",
+            FakeResponse::json(olderRoomDetails(withMember, memberNamed ? std::optional("Ann") : std::nullopt)));
+        VideoRoomScreen* room = openJoined();
+        if (inCall) {
+            m_meeting->putAttendee({ .attendeeId = QStringLiteral("partner-1"),
+                .externalUserId = QStringLiteral("user-partner-1"),
+                .isMuted = false,
+                .isVideoOn = true,
+                .videoTileId = 41,
+                .joinedAt = Clock::instance().now() });
+        }
+        m_f->clock.advance(100);
+        QCOMPARE(room->topBar()->state().title, title);
+        room->navigateToResults(SessionEndReason::completed);
+        auto* results = qobject_cast<VideoCallResultsScreen*>(top());
+        QVERIFY(results);
+        QCOMPARE(results->result.partnerName.value_or(QString()), resultName);
+    }
+
+    // Time is up at zero whatever the connection: the sheet opens, the camera and microphone that
+    // were on are turned off, and only those come back when it closes.
+    void timesUp_data()
+    {
+        QTest::addColumn<bool>("micOnBefore");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("microphone on") << true << false;
+        QTest::newRow("microphone already muted") << false << false;
+        QTest::newRow("while disconnected") << true << true;
+    }
+    void timesUp()
+    {
+        QFETCH(bool, micOnBefore);
+        QFETCH(bool, offline);
+        VideoRoomScreen* room = openJoined();
+        ChimeService* engine = room->chimeService();
+        if (engine->isAudioEnabled() != micOnBefore)
+            room->toggleAudio();
+        if (!engine->isVideoEnabled())
+            room->toggleVideo();
+        QVERIFY(run([&] { return engine->isAudioEnabled() == micOnBefore && engine->isVideoEnabled(); }, 1000));
+        if (offline)
+            m_f->connectivity->change({ ConnectivityResult::none });
+        m_f->clock.advance(299'000);
+        QVERIFY(!room->isExtensionModalOpen());
+        m_f->clock.advance(1000);
+        QVERIFY(room->isExtensionModalOpen());
+        auto* sheet = qobject_cast<ExtensionModal*>(top());
+        QVERIFY(sheet);
+        QVERIFY(run([engine] { return !engine->isVideoEnabled() && !engine->isAudioEnabled(); }, 1000));
+        QCOMPARE(room->audioMutedForTimesUp(), micOnBefore);
+        m_root->navigator.removeRoute(sheet);
+        QVERIFY(run([room] { return !room->isExtensionModalOpen(); }, 1000));
+        QVERIFY(run([engine] { return engine->isVideoEnabled(); }, 1000));
+        m_f->clock.advance(500);
+        QCOMPARE(engine->isAudioEnabled(), micOnBefore);
+    }
+
+    // Every confirmed choice is applied: 15 minutes restarts the count at 15:00, unlimited stops it.
+    void extensions_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("15 minutes") << int(ArcadeExtension::fifteenMinutes) << "15:00" << true;
+        QTest::newRow("unlimited") << int(ArcadeExtension::unlimited) << "∞" << false;
+    }
+    void extensions()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, pill);
+        QFETCH(bool, counting);
+        VideoRoomScreen* room = openJoined();
+        m_f->clock.advance(300'000);
+        QVERIFY(room->isExtensionModalOpen());
+        room->handleArcadeExtension(ArcadeExtension(choice), false);
+        QCOMPARE(room->topBar()->pillText(), pill);
+        QCOMPARE(room->isCounting(), counting);
+        QCOMPARE(room->wasExtended(), !counting);
+    }
+
+    // The sheet's own time-out ends the round as completed.
+    void sheetTimeoutShowsResults()
+    {
+        openJoined();
+        m_f->clock.advance(300'000);
+        QVERIFY(qobject_cast<ExtensionModal*>(top()));
+        QVERIFY(run([this] { return qobject_cast<VideoCallResultsScreen*>(top()) != nullptr; }, 75'000));
+        QCOMPARE(qobject_cast<VideoCallResultsScreen*>(top())->result.reason, SessionEndReason::completed);
+    }
+
+    // "End" asks "End Round?"; "Stay" keeps the call, "Next Match" shows the results as leftEarly.
+    void endRound()
+    {
+        VideoRoomScreen* room = openJoined();
+        room->endCall();
+        QAbstractButton* stay = olderRoomButton(top(), QStringLiteral("Stay"));
+        QVERIFY(stay);
+        stay->click();
+        QCOMPARE(top(), room);
+        room->endCall();
+        QAbstractButton* next = olderRoomButton(top(), QStringLiteral("Next Match"));
+        QVERIFY(next);
+        next->click();
+        auto* results = qobject_cast<VideoCallResultsScreen*>(top());
+        QVERIFY(results);
+        QCOMPARE(results->result.reason, SessionEndReason::leftEarly);
+        QCOMPARE(results->result.roomId, QStringLiteral("room-7"));
+    }
+
+    // The heart is lit for 500 ms after a tap; the heart shows only with the "hearts" flag.
+    void heart()
+    {
+        VideoRoomScreen* room = openJoined();
+        room->sendHeart();
+        QVERIFY(room->heartHighlighted());
+        m_f->clock.advance(510);
+        QVERIFY(!room->heartHighlighted());
+        QVERIFY(!room->controls()->labels().contains(QStringLiteral("Heart")));
+        QCOMPARE(room->controls()->labels(), (QStringList { "Mic", "Camera", "End" }));
+    }
+
+    // The numbered sheet and the pill's gestures, in a development build only.
+    void debugSheet_data()
+    {
+        QTest::addColumn<bool>("development");
+        QTest::newRow("development") << true;
+        QTest::newRow("production") << false;
+    }
+    void debugSheet()
+    {
+        QFETCH(bool, development);
+        DebugMenu::setAvailableForTesting(development);
+        VideoRoomScreen* room = openJoined();
+        QCOMPARE(room->topBar()->hasPillGestures(), development);
+        room->onTimerTap();
+        QCOMPARE(room->remainingSeconds() == 5, development);
+        room->showDebugMenu();
+        auto* menu = qobject_cast<DebugMenu*>(top());
+        QCOMPARE(menu != nullptr, development);
+        if (!menu)
+            return;
+        QCOMPARE(menu->labels(),
+            (QStringList { "1. Extension Modal (fresh)", "2. Extension Modal (already extended)",
+                "3. Extension Modal (max extensions)", "4. Show Extension Modal", "5. Trigger Time's Up",
+                "8. Leave confirmation", "9. Set timer to 5 sec", "10. Toggle permanent connection" }));
+        menu->button(QStringLiteral("10. Toggle permanent connection"))->click();
+        QCOMPARE(top(), room);
+        QVERIFY(room->isUnlimited());
+        QVERIFY(!room->isCounting());
+        room->debugTogglePermanentConnection();
+        QCOMPARE(room->remainingSeconds(), 300);
+        QVERIFY(room->isCounting());
+    }
+};
+
+TALVIO_TEST_MAIN(TestOlderRoom)
+#include "tst_older_room.moc"
