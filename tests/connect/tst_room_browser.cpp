@@ -1,4 +1,5 @@
 #include "app/core/navigation/navigator.h"
+#include "app/features/call/older_room/video_room_screen.h"
 #include "app/features/connect/map/glyph_button.h"
 #include "app/features/connect/rooms/create_room_controller.h"
 #include "app/features/connect/rooms/create_room_created_view.h"
@@ -7,7 +8,6 @@
 #include "app/features/connect/rooms/room_browser_controller.h"
 #include "app/features/connect/rooms/room_browser_screen.h"
 #include "app/features/connect/rooms/room_list_model.h"
-#include "app/screens/call/video_room_screen.h"
 #include "app/utils/wire_json.h"
 #include "tests/connect/party_rig.h"
 #include "tests/support/log_capture.h"

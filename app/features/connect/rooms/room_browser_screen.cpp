@@ -1,6 +1,7 @@
 #include "app/features/connect/rooms/room_browser_screen.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/features/call/older_room/video_room_screen.h"
 #include "app/features/connect/map/glyph_button.h"
 #include "app/features/connect/map/map_glyphs.h"
 #include "app/features/connect/party_glyphs.h"
@@ -11,7 +12,6 @@
 #include "app/features/connect/rooms/room_card_delegate.h"
 #include "app/features/connect/rooms/room_list_model.h"
 #include "app/features/connect/rooms/room_views.h"
-#include "app/screens/call/video_room_screen.h"
 #include "app/services/call/video_permissions_helper.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "packages/core/haptics/haptic_feedback.h"
