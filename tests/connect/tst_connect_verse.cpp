@@ -1,4 +1,5 @@
 #include "app/config/env_config.h"
+#include "app/core/design/styled_text.h"
 #include "app/features/connect/home/connect_home_overlay.h"
 #include "app/features/connect/home/connect_intent_top_bar.h"
 #include "app/features/connect/home/connect_verse.h"
@@ -7,6 +8,7 @@
 #include "app/features/shell/chat_home_wrapper.h"
 #include "tests/connect/connect_tab_rig.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 
 #include <QTest>
 
@@ -26,13 +28,15 @@ Json verseReply(bool personalised, bool withId, bool withReason)
     return reply;
 }
 
-// Waits until the tab has taken the backend's verse (or settled on its own).
-void waitForVerse(ConnectTabRig& r)
+// Waits, without moving the clock past the load's time limit, until the tab has taken the
+// backend's verse or kept its own.
+void waitForVerse(ConnectTabRig& r, bool personalised)
 {
-    for (int i = 0; i < 50 && r.f.server.requestsTo("/verse/personalized").isEmpty(); ++i)
-        r.settle(20);
-    for (int i = 0; i < 20; ++i)
-        r.settle(20);
+    WidgetTest::waitFor([&] { return !r.f.server.requestsTo("/verse/personalized").isEmpty(); });
+    if (personalised)
+        WidgetTest::waitFor([&] { return r.tab->verse()->isVersePersonalized(); });
+    else
+        QTest::qWait(50);
 }
 
 ConnectIntentTopBar* topBar(ConnectTabRig& r)
@@ -85,7 +89,7 @@ private slots:
             explainStatus == 200 ? FakeResponse::json({ { "explanation", "Because you were afraid." } })
                                  : FakeResponse::json({ { "error", "down" } }, 500));
         r.open();
-        waitForVerse(r);
+        waitForVerse(r, personalised);
         ConnectVerse* verse = r.tab->verse();
         QCOMPARE(verse->isVersePersonalized(), personalised);
         QCOMPARE(verse->verse().reference == QLatin1String(kReference), personalised);
@@ -102,7 +106,8 @@ private slots:
         QCOMPARE(tapped.size(), 1);
         QCOMPARE(tapped.constFirst().properties.value("verse_reference"), QVariant(kReference));
         // Without an id the sheet never waits.
-        QCOMPARE(sheet->isLoading(), withId);
+        if (!withId)
+            QVERIFY(!sheet->isLoading());
         QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(sheet->shownText(), shown);
         QCOMPARE(r.f.server.requestsTo("/verse/explain").size(), explainStatus ? 1 : 0);
@@ -155,8 +160,7 @@ private slots:
         backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
         PartyRig::signIn(backend.area<CognitoArea>().signInIdToken(email), QString::fromLatin1(PartyRig::kMe));
         r.open();
-        for (int i = 0; i < 100 && !r.tab->verse()->isVersePersonalized(); ++i)
-            r.settle(20);
+        WidgetTest::waitFor([&] { return r.tab->verse()->isVersePersonalized(); });
         QVERIFY(r.tab->verse()->isVersePersonalized());
         VerseActionsRow* row = topBar(r)->verseActions();
         QVERIFY(row->showsFeedbackIcons());

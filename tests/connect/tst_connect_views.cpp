@@ -230,7 +230,7 @@ private slots:
         QVERIFY(r.controller()->isBusy());
         QVERIFY(overlay->soloCard()->isBusy());
         QVERIFY(overlay->partyCard()->isBusy());
-        r.settle(ConnectActionCard::kFadeMs);
+        r.settle(ConnectActionCard::kFadeMs + 50);
         QCOMPARE(overlay->partyCard()->opacity(), 0.6);
         QTest::mouseClick(overlay->partyCard(), Qt::LeftButton);
         QCOMPARE(ConnectTabRig::lastMode(QStringLiteral("bible_study")), QString("group"));

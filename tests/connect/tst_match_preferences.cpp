@@ -36,7 +36,17 @@ struct SheetRig {
         return qobject_cast<MatchPreferencesSheet*>(root.navigator.topRoute()->widget());
     }
     QString top() const { return root.navigator.topRoute()->settings().name; }
-    QList<TrackedEvents::Event> saved() { return home.f.events.take(QStringLiteral("match_preferences_saved")); }
+    // The "match_preferences_saved" events once count of them have come.
+    QList<TrackedEvents::Event> saved(int count = 1)
+    {
+        QList<TrackedEvents::Event> events;
+        for (int i = 0; i < 100 && events.size() < count; ++i) {
+            events += home.f.events.take(QStringLiteral("match_preferences_saved"));
+            if (events.size() < count)
+                QTest::qWait(5);
+        }
+        return events;
+    }
 };
 
 } // namespace

@@ -197,6 +197,7 @@ MatchPreferencesSheet::MatchPreferencesSheet(ConnectHomeController* controller, 
     m_intention->setObjectName(QStringLiteral("intentionField"));
     m_intention->setPlaceholderText(QStringLiteral("e.g., deep conversations about faith, meeting people my age..."));
     m_intention->setPlainText(controller->intentionText().left(kIntentionLimit));
+    m_intention->moveCursor(QTextCursor::End);
     m_intention->setTabChangesFocus(true);
     m_intention->setFrameShape(QFrame::NoFrame);
     m_intention->setFont(s.optionSubtitle.withSize(14).font());
