@@ -193,7 +193,8 @@ QWidget* ConnectHomeOverlay::buildSubOptionsTopBar()
     back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(QStringLiteral("Back"));
     row->addWidget(back);
-    auto* title = new StyledText(QStringLiteral("How do you want to match?"), s.title.withSize(19), bar);
+    auto* title = new StyledText(QStringLiteral("How do you want to match?"), s.title.withSize(18), bar);
+    title->setWordWrap(true);
     row->addWidget(title, 1);
     FilledButton::Style chip = connectGlassButton();
     chip.fullWidth = false;
@@ -293,7 +294,10 @@ void ConnectHomeOverlay::layoutContent()
     if (!m_topBar || !m_content)
         return;
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
-    m_topBar->setGeometry(0, 0, width(), m_topBar->sizeHint().height());
+    // A title that wraps needs the height of its lines at this width.
+    const int barHeight
+        = m_topBar->hasHeightForWidth() ? m_topBar->heightForWidth(width()) : m_topBar->sizeHint().height();
+    m_topBar->setGeometry(0, 0, width(), std::max(barHeight, m_topBar->sizeHint().height()));
     const double shown = m_controller->phaseAnimation()->value();
     const int contentWidth = std::min(width() - 2 * s.sideMargin, 520);
     const int contentHeight = m_content->sizeHint().height();

@@ -5,6 +5,7 @@
 #include "app/features/connect/home/connect_circle_button.h"
 #include "app/features/connect/home/connect_glyphs.h"
 #include "app/features/connect/home/connect_home_style.h"
+#include "app/features/connect/home/connect_scroll_area.h"
 #include "app/features/connect/home/language_list.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -51,10 +52,10 @@ LanguagePickerScreen::LanguagePickerScreen(
     m_search->setFont(s.optionTitle.withSize(15).font());
     m_search->setTextMargins(40, 0, 12, 0);
     m_search->setFixedHeight(46);
-    QPalette palette = m_search->palette();
     // The screen paints the field's rounded ground and magnifier.
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, s.optionTitle.color);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                .arg(s.optionTitle.color.name(QColor::HexArgb)));
+    QPalette palette = m_search->palette();
     palette.setColor(QPalette::PlaceholderText, s.optionSubtitle.color);
     m_search->setPalette(palette);
     auto* searchRow = new QHBoxLayout;
@@ -63,10 +64,7 @@ LanguagePickerScreen::LanguagePickerScreen(
     page->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, &LanguagePickerScreen::setQuery);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = makeConnectScrollArea(this);
     m_list = new LanguageList(
         m_selected, [this](const QString& code) { choose(code); }, scroll);
     scroll->setWidget(m_list);

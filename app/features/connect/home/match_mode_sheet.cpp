@@ -37,8 +37,8 @@ protected:
         p.setFont(s.optionTitle.withSize(26).font());
         p.setPen(s.optionTitle.color);
         p.drawText(QRectF(16, 0, 36, height()), Qt::AlignCenter, m_emoji);
-        const double left = 66;
-        const double textWidth = width() - left - 40;
+        const double left = 62;
+        const double textWidth = width() - left - 34;
         p.setFont(s.optionTitle.font());
         p.drawText(QRectF(left, 14, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter, m_title);
         p.setFont(s.optionSubtitle.font());

@@ -6,6 +6,7 @@
 #include "app/features/connect/home/connect_glyphs.h"
 #include "app/features/connect/home/connect_home_controller.h"
 #include "app/features/connect/home/connect_home_style.h"
+#include "app/features/connect/home/connect_scroll_area.h"
 #include "app/features/connect/home/language_options.h"
 #include "app/features/connect/home/preference_card.h"
 #include "app/features/connect/home/preference_chip.h"
@@ -99,11 +100,7 @@ MatchPreferencesSheet::MatchPreferencesSheet(ConnectHomeController* controller, 
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
     setObjectName(QStringLiteral("matchPreferencesSheet"));
     column()->setContentsMargins(0, 24, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = makeConnectScrollArea(this);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* c = new QVBoxLayout(content);
@@ -201,9 +198,12 @@ MatchPreferencesSheet::MatchPreferencesSheet(ConnectHomeController* controller, 
     m_intention->setTabChangesFocus(true);
     m_intention->setFrameShape(QFrame::NoFrame);
     m_intention->setFont(s.optionSubtitle.withSize(14).font());
+    m_intention->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; color: %3; "
+                       "padding: 4px 6px; }")
+            .arg(s.optionFill.name(QColor::HexArgb), s.cardBorder.name(QColor::HexArgb),
+                s.optionTitle.color.name(QColor::HexArgb)));
     QPalette palette = m_intention->palette();
-    palette.setColor(QPalette::Base, s.optionFill);
-    palette.setColor(QPalette::Text, s.optionTitle.color);
     palette.setColor(QPalette::PlaceholderText, s.optionSubtitle.color);
     m_intention->setPalette(palette);
     const int line = QFontMetrics(m_intention->font()).lineSpacing();
