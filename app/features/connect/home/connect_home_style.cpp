@@ -77,7 +77,7 @@ ConnectHomeStyle connectHomeStyle()
         .navyPanel = argb(AppColors::midnightNavy),
         .sheetBody = connectText(15, 400, AppColors::white70, 1.5),
         .sheetReference = connectText(20, 700, AppColors::white),
-        .frostedPanel = argb(AppColors::sheetDark, 0.94),
+        .frostedPanel = argb(AppColors::sheetDark),
         .optionFill = argb(AppColors::white8),
         .optionTitle = connectText(16, 600, AppColors::white),
         .optionSubtitle = connectText(13, 400, AppColors::white60),

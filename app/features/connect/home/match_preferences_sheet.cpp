@@ -182,8 +182,7 @@ MatchPreferencesSheet::MatchPreferencesSheet(ConnectHomeController* controller, 
         = new PreferenceCard(materialIcon(MaterialIcon::language), QStringLiteral("Language"), QString(), content);
     m_languageRow->setObjectName(QStringLiteral("languageRow"));
     m_languageRow->setOnTap([this] { tapLanguageRow(); });
-    auto* chevron = new StyledText(
-        QStringLiteral("›"), s.sheetTitle.withSize(22).withColor(s.optionSubtitle.color), m_languageRow);
+    auto* chevron = new MaterialIconView(MaterialIcon::chevron_right, 22, s.optionSubtitle.color, m_languageRow);
     m_languageRow->headerRow()->addWidget(chevron, 0, Qt::AlignVCenter);
     c->addWidget(m_languageRow);
 
