@@ -15,6 +15,7 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/matching_preferences.h"
+#include "app/utils/platform_checker.h"
 #include "app/utils/preferences.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -229,6 +230,76 @@ bool ConnectHomeController::handleGlobalKey(int key, bool routeIsCurrent)
 QString ConnectHomeController::enterMatchMode(const QString& intentId)
 {
     return intentId == QLatin1String("bible_study") ? QStringLiteral("group") : QStringLiteral("1on1");
+}
+
+namespace {
+
+std::optional<bool>& appleGroupOnlyOverride()
+{
+    static std::optional<bool> appleGroupOnly;
+    return appleGroupOnly;
+}
+
+} // namespace
+
+bool ConnectHomeController::isGroupOnly(const QString& intentId)
+{
+    if (intentId == QLatin1String("bible_study"))
+        return true;
+    const bool blocked = intentId == QLatin1String("make_friends") || intentId == QLatin1String("emotional_support");
+    const bool apple = appleGroupOnlyOverride().value_or(PlatformChecker::isMacOS() || PlatformChecker::isIOS());
+    return blocked && apple;
+}
+
+void ConnectHomeController::setAppleGroupOnlyPlatformOverride(std::optional<bool> appleGroupOnly)
+{
+    appleGroupOnlyOverride() = appleGroupOnly;
+}
+
+void ConnectHomeController::saveLastMode(const QString& intentId, const QString& mode)
+{
+    Preferences::instance().setString(QString::fromLatin1(kLastModePrefix) + intentId, mode);
+}
+
+void ConnectHomeController::setGenderPreference(const QString& preference)
+{
+    m_genderPreference = preference;
+    emit changed();
+}
+
+void ConnectHomeController::setUserGender(const QString& gender)
+{
+    m_userGender = gender;
+    emit changed();
+}
+
+void ConnectHomeController::setAgeRange(int minimum, int maximum)
+{
+    m_ageMin = minimum;
+    m_ageMax = maximum;
+    emit changed();
+}
+
+void ConnectHomeController::setPreferredLanguage(const QString& language)
+{
+    m_preferredLanguage = language;
+    emit changed();
+}
+
+void ConnectHomeController::setIntentionText(const QString& text)
+{
+    m_intentionText = text;
+    emit changed();
+}
+
+void ConnectHomeController::setLocalPin(double latitude, double longitude, const QString& name, double radiusMiles)
+{
+    m_isLocalMode = true;
+    m_localLatitude = latitude;
+    m_localLongitude = longitude;
+    m_localPinName = name;
+    m_localRadiusMiles = radiusMiles;
+    emit changed();
 }
 
 void ConnectHomeController::setLocalMode(bool local)

@@ -92,6 +92,13 @@ public:
     // ---- the search ----
     // The match mode of the intention's Enter key: "group" for Bible study, else "1on1".
     static QString enterMatchMode(const QString& intentId);
+    // Matched only in groups: Bible study everywhere; every intention on Apple platforms, where
+    // one-to-one matching is closed. The override stands in for another platform in tests.
+    static bool isGroupOnly(const QString& intentId);
+    static void setAppleGroupOnlyPlatformOverride(std::optional<bool> appleGroupOnly);
+    // Remembers how the user last matched for an intention ("group", "1on1" or "party").
+    static void saveLastMode(const QString& intentId, const QString& mode);
+    static constexpr auto kLastModePrefix = "connect_last_mode_";
     QCoro::Task<> startMatchFlow(bool solo, std::optional<QString> matchMode);
     bool isMatchFlowRunning() const { return m_isMatchFlowRunning; }
     bool isSearching() const { return m_isSearching; }
@@ -113,6 +120,17 @@ public:
     std::optional<QString> localPinName() const { return m_localPinName; }
     bool isLocalMode() const { return m_isLocalMode; }
     void setLocalMode(bool local);
+    std::optional<double> localLatitude() const { return m_localLatitude; }
+    std::optional<double> localLongitude() const { return m_localLongitude; }
+
+    // ---- the filters the preferences sheet edits (the sheet stores them) ----
+    void setGenderPreference(const QString& preference);
+    void setUserGender(const QString& gender);
+    void setAgeRange(int minimum, int maximum);
+    void setPreferredLanguage(const QString& language);
+    void setIntentionText(const QString& text);
+    // A place picked on the map: local matching turns on around it.
+    void setLocalPin(double latitude, double longitude, const QString& name, double radiusMiles);
     QString onboardingSignal(const QString& key) const { return m_signals.value(key); }
 
 signals:

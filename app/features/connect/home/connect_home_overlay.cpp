@@ -1,97 +1,25 @@
 #include "app/features/connect/home/connect_home_overlay.h"
 
 #include "app/core/design/styled_text.h"
+#include "app/features/connect/home/connect_action_card.h"
+#include "app/features/connect/home/connect_circle_button.h"
+#include "app/features/connect/home/connect_glyphs.h"
 #include "app/features/connect/home/connect_home_controller.h"
 #include "app/features/connect/home/connect_home_style.h"
+#include "app/features/connect/home/connect_intent_top_bar.h"
+#include "app/features/connect/home/intention_wheel.h"
 #include "packages/design_system/foundation/animation_controller.h"
-#include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-
-// A rounded translucent card that runs its action on a tap: an intention, or a way to match.
-class ConnectTapCard : public QWidget {
-public:
-    struct Look {
-        QString emoji;
-        QString title;
-        QString subtitle; // none: the emoji and title sit centred
-        bool highlighted = false;
-        bool busy = false;
-    };
-
-    ConnectTapCard(Look look, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_look(std::move(look))
-        , m_onTap(std::move(onTap))
-    {
-        const ConnectHomeStyle& s = ConnectHomeStyle::standard();
-        setCursor(m_look.busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        setFixedHeight(
-            m_look.subtitle.isEmpty() ? (m_look.highlighted ? s.selectedCardHeight : s.cardHeight) : s.actionHeight);
-        if (m_look.busy) {
-            auto* spinner = new CircularProgressIndicator(s.spinner, 2.0, 20.0, this);
-            spinner->setGeometry(20, (height() - 20) / 2, 20, 20);
-            auto* fade = new QGraphicsOpacityEffect(this);
-            fade->setOpacity(s.busyOpacity);
-            setGraphicsEffect(fade);
-        }
-        setAccessibleName(m_look.title);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ConnectHomeStyle& s = ConnectHomeStyle::standard();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        p.setPen(QPen(m_look.highlighted ? s.selectedBorder : s.cardBorder, 1.5));
-        p.setBrush(m_look.highlighted ? s.selectedFill : s.cardFill);
-        const double radius = m_look.subtitle.isEmpty() ? s.cardRadius : s.actionRadius;
-        p.drawRoundedRect(box, radius, radius);
-        if (m_look.subtitle.isEmpty()) {
-            const TextStyle& name = m_look.highlighted ? s.selectedName : s.cardName;
-            p.setFont(name.font());
-            p.setPen(name.color);
-            p.drawText(rect(), Qt::AlignCenter, m_look.emoji + QStringLiteral("  ") + m_look.title);
-            return;
-        }
-        if (!m_look.busy) {
-            p.setFont(s.actionTitle.withSize(26).font());
-            p.drawText(QRectF(14, 0, 36, height()), Qt::AlignCenter, m_look.emoji);
-        }
-        const double textLeft = 64;
-        const double textWidth = width() - textLeft - 40;
-        p.setFont(s.actionTitle.font());
-        p.setPen(s.actionTitle.color);
-        p.drawText(QRectF(textLeft, height() / 2.0 - 24, textWidth, 24), Qt::AlignLeft | Qt::AlignBottom,
-            p.fontMetrics().elidedText(m_look.title, Qt::ElideRight, int(textWidth)));
-        p.setFont(s.actionSubtitle.font());
-        p.setPen(s.actionSubtitle.color);
-        p.drawText(QRectF(textLeft, height() / 2.0 + 2, textWidth, 20), Qt::AlignLeft | Qt::AlignTop,
-            p.fontMetrics().elidedText(m_look.subtitle, Qt::ElideRight, int(textWidth)));
-        MaterialIcons::paint(
-            p, QRectF(width() - 36, (height() - 22) / 2.0, 22, 22), MaterialIcon::chevron_right, s.chevron);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (!m_look.busy && m_onTap && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    Look m_look;
-    std::function<void()> m_onTap;
-};
 
 FilledButton::Style connectGlassButton()
 {
@@ -109,11 +37,51 @@ FilledButton::Style connectGlassButton()
     return style;
 }
 
+// A glass button whose icon is one of the tab's own glyphs, drawn before its label.
+class ConnectGlyphButton : public FilledButton {
+public:
+    ConnectGlyphButton(ConnectGlyph glyph, const QString& label, std::function<void()> onTap, QWidget* parent,
+        FilledButton::Style style = connectGlassButton())
+        : FilledButton(label, std::move(onTap), withRoomForGlyph(std::move(style)), parent)
+        , m_glyph(glyph)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        FilledButton::paintEvent(event);
+        const ConnectHomeStyle& s = ConnectHomeStyle::standard();
+        QPainter p(this);
+        const FilledButton::Style& style = buttonStyle();
+        const QFontMetricsF metrics(style.label.font());
+        const double content = style.iconSize + style.iconSpacing + metrics.horizontalAdvance(text());
+        const double left = (width() - content) / 2;
+        paintConnectGlyph(p, QRectF(left, (height() - style.iconSize) / 2.0, style.iconSize, style.iconSize), m_glyph,
+            s.buttonLabel.color);
+    }
+
+private:
+    // The button keeps room for an icon that this class draws itself (a stroke, not a fill).
+    static FilledButton::Style withRoomForGlyph(FilledButton::Style style)
+    {
+        QPainterPath room;
+        room.addRect(0, 0, 0.01, 0.01);
+        style.icon = room;
+        style.iconSize = style.height > 40 ? 20 : 16;
+        style.iconSpacing = 8;
+        return style;
+    }
+    ConnectGlyph m_glyph;
+};
+
 } // namespace
 
-ConnectHomeOverlay::ConnectHomeOverlay(ConnectHomeController* controller, Actions actions, QWidget* parent)
+ConnectHomeOverlay::ConnectHomeOverlay(
+    ConnectHomeController* controller, ConnectVerse* verse, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_verse(verse)
     , m_actions(std::move(actions))
 {
     connect(m_controller, &ConnectHomeController::changed, this, &ConnectHomeOverlay::rebuild);
@@ -131,20 +99,56 @@ QString ConnectHomeOverlay::intentionName(const QString& intentId)
     return QStringLiteral("Group Bible Study");
 }
 
+QString ConnectHomeOverlay::intentionEmoji(const QString& intentId)
+{
+    if (intentId == QLatin1String("make_friends"))
+        return QStringLiteral("🤝");
+    if (intentId == QLatin1String("emotional_support"))
+        return QStringLiteral("🙏");
+    return QStringLiteral("📖");
+}
+
 QString ConnectHomeOverlay::soloSubtitle(const QString& intentId)
 {
-    return intentId == QLatin1String("bible_study") ? QStringLiteral("Join a Bible study group")
-                                                    : QStringLiteral("Match me into a group");
+    if (intentId == QLatin1String("bible_study"))
+        return QStringLiteral("Join a Bible study group");
+    return ConnectHomeController::isGroupOnly(intentId) ? QStringLiteral("Match me into a group")
+                                                        : QStringLiteral("Match me with someone");
+}
+
+void ConnectHomeOverlay::onSoloTapped()
+{
+    const QString intent = m_controller->selectedCategory().value_or(QString());
+    if (m_controller->isBusy() || intent.isEmpty())
+        return;
+    if (ConnectHomeController::isGroupOnly(intent)) {
+        ConnectHomeController::saveLastMode(intent, QStringLiteral("group"));
+        m_controller->startMatchFlow(true, QStringLiteral("group"));
+    } else if (m_actions.showMatchModeSheet) {
+        m_actions.showMatchModeSheet();
+    }
+}
+
+void ConnectHomeOverlay::onPartyTapped()
+{
+    const QString intent = m_controller->selectedCategory().value_or(QString());
+    if (m_controller->isBusy() || intent.isEmpty())
+        return;
+    ConnectHomeController::saveLastMode(intent, QStringLiteral("party"));
+    m_controller->startMatchFlow(false, std::nullopt);
 }
 
 void ConnectHomeOverlay::rebuild()
 {
     const int phase = int(m_controller->phase());
-    if (phase == m_builtPhase && m_controller->selectedIndex() == m_builtIndex && m_controller->isBusy() == m_builtBusy)
+    if (phase == m_builtPhase) {
+        if (m_solo)
+            m_solo->setBusy(m_controller->isBusy());
+        if (m_party)
+            m_party->setBusy(m_controller->isBusy());
         return;
+    }
     m_builtPhase = phase;
-    m_builtIndex = m_controller->selectedIndex();
-    m_builtBusy = m_controller->isBusy();
     // Later: a tap on the old content may be what changed the phase.
     for (QWidget* old : { m_topBar, m_content }) {
         if (old) {
@@ -152,39 +156,62 @@ void ConnectHomeOverlay::rebuild()
             old->deleteLater();
         }
     }
-    m_topBar = buildTopBar();
-    m_content = m_controller->phase() == ConnectHomeController::Phase::categories ? buildCategoryCards()
-                                                                                  : buildSubOptionCards();
+    m_wheel = nullptr;
+    m_solo = nullptr;
+    m_party = nullptr;
+    const bool categories = m_controller->phase() == ConnectHomeController::Phase::categories;
+    m_topBar = categories ? buildIntentTopBar() : buildSubOptionsTopBar();
+    m_content = categories ? buildCategoryCards() : buildSubOptionCards();
     m_content->setGraphicsEffect(new QGraphicsOpacityEffect(m_content));
     m_topBar->show();
     m_content->show();
     layoutContent();
 }
 
-QWidget* ConnectHomeOverlay::buildTopBar()
+QWidget* ConnectHomeOverlay::buildIntentTopBar()
+{
+    return new ConnectIntentTopBar(m_verse,
+        { .showHowItWorks = m_actions.showHowItWorks,
+            .openHistory = m_actions.openHistory,
+            .whyThisVerse = m_actions.whyThisVerse },
+        this);
+}
+
+QWidget* ConnectHomeOverlay::buildSubOptionsTopBar()
 {
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(s.sideMargin, 16, s.sideMargin, 0);
-    row->setSpacing(8);
-    const bool categories = m_controller->phase() == ConnectHomeController::Phase::categories;
-    if (!categories) {
-        FilledButton::Style style = connectGlassButton();
-        style.icon = MaterialIcons::path(MaterialIcon::arrow_back);
-        style.fullWidth = false;
-        style.height = 40;
-        style.radius = 20;
-        style.horizontalPadding = 8;
-        style.iconSpacing = 0;
-        auto* back = new FilledButton(
-            QString(), [this] { m_controller->backToCategories(); }, style, bar);
-        back->setAccessibleName(QStringLiteral("Back"));
-        row->addWidget(back);
-    }
-    auto* title = new StyledText(
-        categories ? QStringLiteral("Rapid Video Intros") : QStringLiteral("How do you want to match?"), s.title, bar);
+    row->setSpacing(10);
+    auto* back = new ConnectCircleButton(
+        40,
+        [](QPainter& p, const QRectF& area) {
+            MaterialIcons::paint(p, area, MaterialIcon::arrow_back, ConnectHomeStyle::standard().buttonLabel.color);
+        },
+        [this] { m_controller->backToCategories(); }, bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    row->addWidget(back);
+    auto* title = new StyledText(QStringLiteral("How do you want to match?"), s.title.withSize(18), bar);
+    title->setWordWrap(true);
     row->addWidget(title, 1);
+    FilledButton::Style chip = connectGlassButton();
+    chip.fullWidth = false;
+    chip.height = 36;
+    chip.radius = 18;
+    chip.horizontalPadding = 14;
+    chip.label = s.buttonLabel.withSize(13);
+    auto* preferences = new ConnectGlyphButton(
+        ConnectGlyph::tune, QStringLiteral("Preferences"),
+        [this] {
+            if (m_actions.showPreferences)
+                m_actions.showPreferences();
+        },
+        bar, chip);
+    preferences->setObjectName(QStringLiteral("preferencesChip"));
+    preferences->setFixedHeight(36);
+    row->addWidget(preferences);
     return bar;
 }
 
@@ -194,30 +221,28 @@ QWidget* ConnectHomeOverlay::buildCategoryCards()
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(s.cardSpacing);
-    auto* header = new StyledText(QStringLiteral("Select your intention"), s.subtitle, column);
-    header->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(header);
-    static const char* const emojis[] = { "🤝", "🙏", "📖" };
-    const QStringList& ids = ConnectHomeController::intentionIds();
-    for (int i = 0; i < ids.size(); ++i) {
-        const bool centred = i == m_controller->selectedIndex();
-        const QString id = ids.at(i);
-        auto* card = new ConnectTapCard(
-            { .emoji = QString::fromUtf8(emojis[i]),
-                .title = intentionName(id).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                .subtitle = QString(),
-                .highlighted = centred },
-            [this, i, id, centred] {
-                if (centred)
-                    m_controller->selectIntent(id);
-                else
-                    m_controller->setSelectedIndex(i);
-            },
-            column);
-        card->setObjectName(QStringLiteral("intention_") + id);
-        layout->addWidget(card);
-    }
+    layout->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->addSpacing(36);
+    auto* title = new StyledText(QStringLiteral("Select your intention"), s.subtitle, column);
+    title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title, 1);
+    auto* gear = new ConnectCircleButton(
+        36,
+        [](QPainter& p, const QRectF& area) {
+            MaterialIcons::paint(p, area, MaterialIcon::settings, ConnectHomeStyle::standard().buttonLabel.color);
+        },
+        [this] {
+            if (m_actions.showPreferences)
+                m_actions.showPreferences();
+        },
+        column);
+    gear->setObjectName(QStringLiteral("preferencesButton"));
+    gear->setAccessibleName(QStringLiteral("Match preferences"));
+    header->addWidget(gear);
+    layout->addLayout(header);
+    m_wheel = new IntentionWheel(m_controller, column);
+    layout->addWidget(m_wheel);
     return column;
 }
 
@@ -225,44 +250,38 @@ QWidget* ConnectHomeOverlay::buildSubOptionCards()
 {
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
     const QString intent = m_controller->selectedCategory().value_or(QString());
-    const bool busy = m_controller->isBusy();
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(s.cardSpacing);
-    auto* solo = new ConnectTapCard(
-        { .emoji = QStringLiteral("🙋"),
-            .title = QStringLiteral("I'm By Myself"),
-            .subtitle = soloSubtitle(intent),
-            .busy = busy },
-        [this] { m_controller->startMatchFlow(true, QStringLiteral("group")); }, column);
-    solo->setObjectName(QStringLiteral("soloCard"));
-    auto* party = new ConnectTapCard(
-        { .emoji = QStringLiteral("👥"),
-            .title = QStringLiteral("Invite Friends"),
-            .subtitle = QStringLiteral("Create a party and queue together"),
-            .busy = busy },
-        [this] { m_controller->startMatchFlow(false, std::nullopt); }, column);
-    party->setObjectName(QStringLiteral("partyCard"));
-    layout->addWidget(solo);
-    layout->addWidget(party);
+    m_solo = new ConnectActionCard(
+        QStringLiteral("🙋"), QStringLiteral("I'm By Myself"), soloSubtitle(intent), [this] { onSoloTapped(); }, column);
+    m_solo->setObjectName(QStringLiteral("soloCard"));
+    m_party = new ConnectActionCard(
+        QStringLiteral("👥"), QStringLiteral("Invite Friends"), QStringLiteral("Create a party and queue together"),
+        [this] { onPartyTapped(); }, column);
+    m_party->setObjectName(QStringLiteral("partyCard"));
+    m_solo->setBusy(m_controller->isBusy());
+    m_party->setBusy(m_controller->isBusy());
+    layout->addWidget(m_solo);
+    layout->addWidget(m_party);
     auto* row = new QHBoxLayout;
     row->setSpacing(s.cardSpacing);
-    auto* create = new FilledButton(
-        QStringLiteral("Create Group"),
+    auto* create = new ConnectGlyphButton(
+        ConnectGlyph::addCircle, QStringLiteral("Create Group"),
         [this] {
             if (m_actions.createRoom)
                 m_actions.createRoom();
         },
-        connectGlassButton(), column);
+        column);
     create->setObjectName(QStringLiteral("createGroup"));
-    auto* join = new FilledButton(
-        QStringLiteral("Join Group"),
+    auto* join = new ConnectGlyphButton(
+        ConnectGlyph::search, QStringLiteral("Join Group"),
         [this] {
             if (m_actions.joinRoom)
                 m_actions.joinRoom();
         },
-        connectGlassButton(), column);
+        column);
     join->setObjectName(QStringLiteral("joinGroup"));
     row->addWidget(create);
     row->addWidget(join);
@@ -275,7 +294,10 @@ void ConnectHomeOverlay::layoutContent()
     if (!m_topBar || !m_content)
         return;
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
-    m_topBar->setGeometry(0, 0, width(), m_topBar->sizeHint().height());
+    // A title that wraps needs the height of its lines at this width.
+    const int barHeight
+        = m_topBar->hasHeightForWidth() ? m_topBar->heightForWidth(width()) : m_topBar->sizeHint().height();
+    m_topBar->setGeometry(0, 0, width(), std::max(barHeight, m_topBar->sizeHint().height()));
     const double shown = m_controller->phaseAnimation()->value();
     const int contentWidth = std::min(width() - 2 * s.sideMargin, 520);
     const int contentHeight = m_content->sizeHint().height();

@@ -4,28 +4,46 @@
 
 #include <functional>
 
+class ConnectActionCard;
 class ConnectHomeController;
-class QVBoxLayout;
+class ConnectVerse;
+class IntentionWheel;
 
-// The controls over the Connect tab's selfie, in plain form: a top bar and, at the bottom, the
-// phase's content fading and sliding in with the phase animation. Pick an intention from the
-// three cards (a tap on the highlighted card chooses it, on another moves the highlight); then
-// "I'm By Myself", "Invite Friends", "Create Group" and "Join Group". Every intention is matched
-// in groups on this desktop, so "I'm By Myself" starts a group search at once.
+// The controls over the Connect tab's selfie: the phase's top bar and, at the bottom, the phase's
+// content fading and sliding in with the phase animation. First the wheel of intentions under
+// "Select your intention" with the preferences button; then how to match: "I'm By Myself",
+// "Invite Friends", "Create Group" and "Join Group".
 class ConnectHomeOverlay : public QWidget {
     Q_OBJECT
 public:
+    // What the overlay opens; the screen carries each out.
     struct Actions {
         std::function<void()> createRoom;
         std::function<void()> joinRoom;
+        std::function<void()> showPreferences;
+        std::function<void()> showHowItWorks;
+        std::function<void()> openHistory;
+        std::function<void()> whyThisVerse;
+        std::function<void()> showMatchModeSheet;
     };
 
-    ConnectHomeOverlay(ConnectHomeController* controller, Actions actions, QWidget* parent = nullptr);
+    ConnectHomeOverlay(
+        ConnectHomeController* controller, ConnectVerse* verse, Actions actions, QWidget* parent = nullptr);
 
     // The subtitle of "I'm By Myself" for an intention.
     static QString soloSubtitle(const QString& intentId);
-    // The shown name of an intention.
+    // The shown name of an intention (Emotional Support takes two lines).
     static QString intentionName(const QString& intentId);
+    static QString intentionEmoji(const QString& intentId);
+
+    IntentionWheel* wheel() const { return m_wheel; }
+    ConnectActionCard* soloCard() const { return m_solo; }
+    ConnectActionCard* partyCard() const { return m_party; }
+    QWidget* topBar() const { return m_topBar; }
+
+    // The solo card's tap: a group search at once for a group-only intention, else the sheet.
+    void onSoloTapped();
+    void onPartyTapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,15 +52,18 @@ protected:
 private:
     void rebuild();
     void layoutContent();
-    QWidget* buildTopBar();
+    QWidget* buildIntentTopBar();
+    QWidget* buildSubOptionsTopBar();
     QWidget* buildCategoryCards();
     QWidget* buildSubOptionCards();
 
     ConnectHomeController* m_controller;
+    ConnectVerse* m_verse;
     Actions m_actions;
     QWidget* m_topBar = nullptr;
     QWidget* m_content = nullptr;
+    IntentionWheel* m_wheel = nullptr;
+    ConnectActionCard* m_solo = nullptr;
+    ConnectActionCard* m_party = nullptr;
     int m_builtPhase = -1;
-    int m_builtIndex = -1;
-    bool m_builtBusy = false;
 };

@@ -12,18 +12,27 @@
 #include "app/features/connect/home/connect_home_routes.h"
 #include "app/features/connect/home/connect_selfie_camera.h"
 #include "app/features/connect/home/connect_selfie_preview.h"
+#include "app/features/connect/home/connect_sheet_frame.h"
+#include "app/features/connect/home/connect_verse.h"
+#include "app/features/connect/home/how_it_works_sheet.h"
+#include "app/features/connect/home/match_mode_sheet.h"
+#include "app/features/connect/home/match_preferences_flow.h"
 #include "app/features/connect/home/profile_photo_gate_sheet.h"
+#include "app/features/connect/home/verse_explain_sheet.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/connect/party_ping.h"
 #include "app/features/connect/rooms/create_room_screen.h"
 #include "app/features/connect/rooms/room_browser_screen.h"
+#include "app/features/history/match_history_screen.h"
 #include "app/services/connect/video_chat_flow.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +57,47 @@ QCoro::Task<> expireSession(QWidget* context)
         AppNotices::instance().reportSessionLost();
 }
 
+void showSnackBar(QWidget* context, const QString& text, qint64 durationMs)
+{
+    if (ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(context)) {
+        messenger->hideCurrentSnackBar();
+        ScaffoldMessenger::SnackBar snackBar;
+        snackBar.message = text;
+        snackBar.durationMs = durationMs;
+        messenger->showSnackBar(snackBar);
+    }
+}
+
+// The match-mode sheet's choice starts a solo search in that mode.
+QCoro::Task<> chooseMatchMode(QWidget* context, ConnectHomeController* controller)
+{
+    QPointer<ConnectHomeController> guard(controller);
+    const std::optional<QString> mode = co_await MatchModeSheet::show(context);
+    if (!guard || !mode || !controller->selectedCategory())
+        co_return;
+    ConnectHomeController::saveLastMode(*controller->selectedCategory(), *mode);
+    controller->startMatchFlow(true, *mode);
+}
+
+QCoro::Task<> explainVerse(QWidget* context, BibleVerse verse)
+{
+    QPointer<QWidget> guard(context);
+    // The sheet's button closes the sheet it sits in, known once it is made.
+    auto shown = std::make_shared<QPointer<QWidget>>();
+    auto* sheet = new VerseExplainSheet(
+        verse,
+        [shown, guard, verse] {
+            if (*shown)
+                ConnectSheetFrame::close(*shown);
+            if (guard)
+                appNavigator().pushNamed(
+                    guard, QString::fromLatin1(AppNavigator::kChatHomeRoute), ConnectVerse::discussMessage(verse));
+        },
+        verse.verseId);
+    *shown = sheet;
+    co_await ConnectSheetFrame::show(context, sheet, QStringLiteral("verse_explain_sheet"));
+}
+
 } // namespace
 
 ConnectHomeScreenV2::ConnectHomeScreenV2(bool isActive, QWidget* parent)
@@ -64,15 +114,7 @@ ConnectHomeScreenV2::ConnectHomeScreenV2(bool isActive, QWidget* parent)
     ui.showProfilePhotoGate = [this] { return ProfilePhotoGateSheet::show(this); };
     ui.showGuidelines = [this] { return ConnectHomeDialogs::showGuidelines(this); };
     ui.showPermissionsDialog = [this] { ConnectHomeDialogs::showPermissions(this); };
-    ui.showSnackBar = [this](const QString& text, qint64 durationMs) {
-        if (ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(this)) {
-            messenger->hideCurrentSnackBar();
-            ScaffoldMessenger::SnackBar snackBar;
-            snackBar.message = text;
-            snackBar.durationMs = durationMs;
-            messenger->showSnackBar(snackBar);
-        }
-    };
+    ui.showSnackBar = [this](const QString& text, qint64 durationMs) { showSnackBar(this, text, durationMs); };
     ui.playPing = [] { return PartyPing::play(); };
     ui.pushWaitingScreen = [this](MatchmakingWaitingOptions options, MatchmakingService* service) {
         return pushAndWait(this, new MatchmakingWaitingScreen(std::move(options), service));
@@ -88,7 +130,9 @@ ConnectHomeScreenV2::ConnectHomeScreenV2(bool isActive, QWidget* parent)
     m_controller = new ConnectHomeController(std::move(ui), this);
     m_camera = new ConnectSelfieCamera([this] { return mayRunCamera(); }, this);
     m_preview = new ConnectSelfiePreview(m_camera, this);
-    m_overlay = new ConnectHomeOverlay(m_controller,
+    m_verse = new ConnectVerse(
+        [this](const QString& text, qint64 durationMs) { showSnackBar(this, text, durationMs); }, this);
+    m_overlay = new ConnectHomeOverlay(m_controller, m_verse,
         { .createRoom =
                 [this] {
                     HapticFeedback::lightImpact();
@@ -98,7 +142,16 @@ ConnectHomeScreenV2::ConnectHomeScreenV2(bool isActive, QWidget* parent)
                 [this] {
                     HapticFeedback::lightImpact();
                     appNavigator().push(this, new RoomBrowserScreen);
-                } },
+                },
+            .showPreferences = [this] { MatchPreferencesFlow::showPreferencesSheet(this, m_controller); },
+            .showHowItWorks = [this] { HowItWorksSheet::show(this); },
+            .openHistory = [this] { appNavigator().push(this, new MatchHistoryScreen); },
+            .whyThisVerse =
+                [this] {
+                    m_verse->onWhyThisVerseTapped();
+                    explainVerse(this, m_verse->verse());
+                },
+            .showMatchModeSheet = [this] { chooseMatchMode(this, m_controller); } },
         this);
 
     connect(&VideoChatFlow::instance(), &VideoChatFlow::changed, this, [this](bool active) {
@@ -122,6 +175,7 @@ ConnectHomeScreenV2::ConnectHomeScreenV2(bool isActive, QWidget* parent)
     }
 
     m_controller->loadPreferences();
+    m_verse->loadPersonalizedVerse();
     m_camera->initCameraIfPermitted();
     if (isActive)
         scheduleFocusRequest();

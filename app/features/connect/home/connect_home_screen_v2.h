@@ -7,6 +7,7 @@ class ConnectHomeController;
 class ConnectHomeOverlay;
 class ConnectSelfieCamera;
 class ConnectSelfiePreview;
+class ConnectVerse;
 class Navigator;
 
 // The Connect tab: the user's selfie behind the controls that pick an intention and a way to
@@ -29,6 +30,8 @@ public:
     ConnectHomeController* controller() const { return m_controller; }
     ConnectSelfieCamera* camera() const { return m_camera; }
     ConnectSelfiePreview* preview() const { return m_preview; }
+    ConnectVerse* verse() const { return m_verse; }
+    ConnectHomeOverlay* overlay() const { return m_overlay; }
     // Nothing (dialog, sheet, screen) lies above the tab's route.
     bool isRouteCurrent() const;
 
@@ -48,6 +51,7 @@ private:
     ConnectSelfieCamera* m_camera = nullptr;
     ConnectSelfiePreview* m_preview = nullptr;
     ConnectHomeOverlay* m_overlay = nullptr;
+    ConnectVerse* m_verse = nullptr;
     QPointer<Navigator> m_navigator;
     bool m_covered = false;
 };

@@ -63,5 +63,24 @@ struct ConnectHomeStyle {
     TextStyle guidelineText;
     QColor guidelineTile;
 
+    // The verse in the top bar and its sheet.
+    TextStyle verseText;
+    TextStyle verseLink;
+    QColor verseIcon;
+    QColor verseMarked;
+    QColor navyPanel;
+    TextStyle sheetBody;
+    TextStyle sheetReference;
+
+    // The match-mode and how-it-works sheets.
+    QColor frostedPanel;
+    QColor optionFill;
+    TextStyle optionTitle;
+    TextStyle optionSubtitle;
+    QColor stepTile;
+    QColor stepIcon;
+    // The fixed accent of the preferences sheet and the pickers.
+    QColor accent;
+
     static const ConnectHomeStyle& standard();
 };

@@ -48,9 +48,12 @@ QFrame* makeCard(const LocationMapPickerStyle& style, QWidget* parent)
 LocationMapPicker::LocationMapPicker(std::optional<double> initialLatitude, std::optional<double> initialLongitude,
     double initialRadiusMiles, ResultCallback onResult, QWidget* parent)
     : QWidget(parent)
+    , initialLatitude(initialLatitude)
+    , initialLongitude(initialLongitude)
+    , initialRadiusMiles(initialRadiusMiles)
+    , onResult(std::move(onResult))
     , m_style(LocationMapPickerStyle::current())
     , m_controller(new LocationMapPickerController(initialLatitude, initialLongitude, initialRadiusMiles, this))
-    , m_onResult(std::move(onResult))
     , m_loader(MapTileLoader::createDefault(this))
 {
     const LocationMapPickerStyle& style = m_style;
@@ -293,8 +296,8 @@ void LocationMapPicker::confirm()
     if (m_closed)
         return;
     const LocationMapPickerController& c = *m_controller;
-    if (m_onResult)
-        m_onResult(c.latitude(), c.longitude(), c.placeName(), c.radiusMiles());
+    if (onResult)
+        onResult(c.latitude(), c.longitude(), c.placeName(), c.radiusMiles());
     close();
 }
 

@@ -32,6 +32,12 @@ public:
         double initialRadiusMiles, ResultCallback onResult, QWidget* parent = nullptr);
     ~LocationMapPicker() override;
 
+    // The creation arguments; onResult is called once, on confirmation.
+    const std::optional<double> initialLatitude;
+    const std::optional<double> initialLongitude;
+    const double initialRadiusMiles;
+    const ResultCallback onResult;
+
     LocationMapPickerController* controller() const { return m_controller; }
     SlippyMapView* map() const { return m_map; }
     MapTileLoader* tileLoader() const { return m_loader; }
@@ -60,7 +66,6 @@ private:
 
     LocationMapPickerStyle m_style;
     LocationMapPickerController* m_controller;
-    ResultCallback m_onResult;
     bool m_started = false;
     bool m_closed = false;
     MapTileLoader* m_loader;
