@@ -51,7 +51,6 @@ private slots:
     // every switch off.
     void opensOnTheDefaults()
     {
-        ApiTestFixture& f = *m_f;
         OpenDeveloperOptions open;
         QCOMPARE(open.screen->apiVersion(), QString("v2"));
         QVERIFY(open.control("v2")->isChecked());

@@ -1,3 +1,4 @@
+#include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/call/video_room_controller.h"
 #include "app/features/call/views/hybrid_video_tile_view.h"
@@ -12,6 +13,7 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
+#include "tests/support/widget_test_helpers.h"
 #include "tests/web_view/web_view_environment.h"
 #include "tools/fake-backend/dm_area.h"
 
@@ -286,6 +288,45 @@ private slots:
         const QString folder = qEnvironmentVariable("TALVIO_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             QVERIFY(room->grab().save(folder + QStringLiteral("/native-room-friend-call.png")));
+
+        // A chat both ways through the page: ours reaches the friend, hers reaches the room.
+        auto* client = static_cast<WebMeetingClient*>(PluginRegistry::instance().find<MeetingClientPlugin>());
+        QWebEnginePage* page = static_cast<WebEngineMeetingPage*>(client->page())->page();
+        const auto evaluate = [page](const QString& script) {
+            auto result = std::make_shared<std::optional<QVariant>>();
+            page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+            (void)QTest::qWaitFor([&] { return result->has_value(); }, 10'000);
+            return result->value_or(QVariant());
+        };
+        room->chatFeature()->setInput(QStringLiteral("Hi Maya, can you hear me?"));
+        room->chatFeature()->sendChatMessage();
+        QVERIFY(b.f.clock.advanceUntil(
+            [&] {
+                return evaluate(QStringLiteral("ChimeStandIn.sent.some(m => m.topic === 'chat' && "
+                                               "m.text.includes('can you hear me'))"))
+                    .toBool();
+            },
+            10'000, 2));
+        evaluate(QStringLiteral("ChimeStandIn.receive('chat', JSON.stringify({ type: 'chat', data: { text: "
+                                "'Loud and clear!' }, timestamp: Date.now() }))"));
+        const auto heard = [&] {
+            for (const ChatFeature::Record& record : room->chatFeature()->messages()) {
+                if (record.text == QLatin1String("Loud and clear!"))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(b.f.clock.advanceUntil(heard, 10'000, 2));
+
+        // She leaves: the room asks whether to meet someone new or go home.
+        evaluate(QStringLiteral("ChimeStandIn.partnerLeaves()"));
+        QVERIFY(b.f.clock.advanceUntil(
+            [&] {
+                return WidgetTest::findByText(
+                    b.root.navigator.topRoute()->widget(), QStringLiteral("Partner left the call"));
+            },
+            10'000, 2));
+        b.root.navigator.pop();
         b.root.navigator.pop();
         QTRY_VERIFY(!room);
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
