@@ -3,6 +3,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/connect/home/connect_home_style.h"
+#include "app/features/connect/home/connect_tile.h"
 #include "app/services/call/video_permissions_helper.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -25,34 +26,6 @@ std::function<void()> closeDialogWith(QWidget* context, QVariant result)
         }
     };
 }
-
-// A rule's emoji in a rounded translucent square.
-class GuidelineTile : public QWidget {
-public:
-    GuidelineTile(QString mark, QWidget* parent)
-        : QWidget(parent)
-        , m_mark(std::move(mark))
-    {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ConnectHomeStyle& s = ConnectHomeStyle::standard();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.guidelineTile);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-        p.setFont(s.guidelineText.withSize(20).font());
-        p.setPen(s.guidelineText.color);
-        p.drawText(rect(), Qt::AlignCenter, m_mark);
-    }
-
-private:
-    QString m_mark;
-};
 
 // The guidelines card: a dark rounded panel with the header, the three rules and the button.
 class GuidelinesCard : public QWidget {
@@ -112,7 +85,14 @@ private:
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
-        auto* tile = new GuidelineTile(mark, row);
+        // The rule's emoji in a rounded translucent square.
+        auto* tile = new ConnectTile(40, s.guidelineTile,
+            [mark, style = s.guidelineText](QPainter& p, const QRectF& square) {
+                p.setFont(style.withSize(20).font());
+                p.setPen(style.color);
+                p.drawText(square, Qt::AlignCenter, mark);
+            },
+            row);
         auto* label = new StyledText(text, s.guidelineText, row);
         label->setWordWrap(true);
         layout->addWidget(tile, 0, Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "app/features/connect/home/connect_circle_button.h"
 #include "app/features/connect/home/connect_glyphs.h"
 #include "app/features/connect/home/connect_home_style.h"
+#include "app/features/connect/home/connect_tile.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QHBoxLayout>
@@ -14,32 +15,6 @@ namespace {
 
 using StepIcon = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
-// A step's icon in a rounded square of faint accent.
-class HowItWorksTile : public QWidget {
-public:
-    HowItWorksTile(StepIcon icon, QWidget* parent)
-        : QWidget(parent)
-        , m_icon(std::move(icon))
-    {
-        setFixedSize(44, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ConnectHomeStyle& s = ConnectHomeStyle::standard();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.stepTile);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-        m_icon(p, QRectF(11, 11, 22, 22), s.stepIcon);
-    }
-
-private:
-    StepIcon m_icon;
-};
-
 // One step: an icon in a rounded square, a title and a text.
 QWidget* howItWorksStep(const QString& title, const QString& text, StepIcon icon, QWidget* parent)
 {
@@ -48,7 +23,12 @@ QWidget* howItWorksStep(const QString& title, const QString& text, StepIcon icon
     auto* row = new QHBoxLayout(step);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    auto* tile = new HowItWorksTile(std::move(icon), step);
+    // The step's icon in a rounded square of faint accent.
+    auto* tile = new ConnectTile(44, s.stepTile,
+        [icon = std::move(icon), colour = s.stepIcon](QPainter& p, const QRectF& square) {
+            icon(p, square.adjusted(11, 11, -11, -11), colour);
+        },
+        step);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
