@@ -323,7 +323,7 @@ private slots:
         QVERIFY(b.f.clock.advanceUntil(
             [&] {
                 return WidgetTest::findByText(
-                    b.root.navigator.topRoute()->widget(), QStringLiteral("Partner left the call"));
+                    b.root.navigator.topRoute()->widget(), QStringLiteral("Maya left the call"));
             },
             10'000, 2));
         b.root.navigator.pop();

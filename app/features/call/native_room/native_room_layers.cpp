@@ -205,7 +205,9 @@ QString NativeRoomLayers::layoutKey() const
         // The floating window keeps its place as the corner changes; the folded tab does not.
         m_room.isPiPMinimized() ? QString::number(int(m_room.pipCorner())) : QStringLiteral("open"),
         QString::number(m_room.focusedParticipantIndex()), m_room.activeSpeakerId().value_or(QString()),
-        QString::number(m_room.controller()->isVideoEnabled()), QString::number(m_room.isRealMode()) };
+        QString::number(m_room.controller()->isVideoEnabled()),
+        // Real tiles need the engine, which comes after the room's first layout.
+        QString::number(m_room.videoTileConfig().isRealMode) };
     for (const QVariantMap& person : m_room.participants()) {
         parts << person.value(QStringLiteral("name")).toString()
                 + QString::number(person.value(QStringLiteral("isMicOn"), true).toBool())
