@@ -53,8 +53,8 @@ private slots:
 
         const QStringList expected {
             "talvio/auth_cognito", "talvio/auth_secure_storage", "talvio/app_links", "talvio/audio_session",
-            "talvio/camera",
-            "talvio/connectivity", "talvio/contacts", "talvio/device_info", "talvio/image_picker", "talvio/firebase_core",
+            "talvio/camera", "talvio/connectivity", "talvio/contacts", "talvio/device_info", "talvio/image_picker",
+            "talvio/geolocator", "talvio/firebase_core",
             "talvio/firebase_messaging", "talvio/meeting_client", "talvio/local_notifications",
             "talvio/secure_storage", "talvio/timezone", "talvio/streaming_audio_player", "talvio/local_auth",
             "talvio/package_info", "talvio/path_provider", "talvio/audio_recorder", "talvio/preferences",
