@@ -259,10 +259,10 @@ private slots:
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
     }
 
-    // The same call as the room itself draws it: the friend's picture from the stand-in SDK
-    // reaches the room's full-bleed tile. With TALVIO_SCREENSHOT_DIR set, the room is saved there
-    // as native-room-friend-call.png.
-    void friendCallRoomShowsThePartner()
+    // The same call as the room itself draws it: the room reaches its call view with a live
+    // picture, a chat goes both ways through the page, and the friend leaving asks what next.
+    // With TALVIO_SCREENSHOT_DIR set, the room is saved there as native-room-friend-call.png.
+    void friendCallRoomRunsThroughThePage()
     {
         SocialBackend b;
         PluginRegistry::instance().registerPlugin(std::make_unique<WebEngineMeetingPagePlugin>());
