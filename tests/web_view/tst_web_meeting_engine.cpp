@@ -259,8 +259,9 @@ private slots:
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
     }
 
-    // The same call as the room itself draws it: the room reaches its call view with a live
-    // picture, a chat goes both ways through the page, and the friend leaving asks what next.
+    // The same call as the room itself draws it: the room reaches its call view with the friend's
+    // picture and our own, a chat goes both ways through the page, and the friend leaving asks
+    // what next.
     // With TALVIO_SCREENSHOT_DIR set, the room is saved there as native-room-friend-call.png.
     void friendCallRoomRunsThroughThePage()
     {
@@ -274,14 +275,14 @@ private slots:
             QString::fromLatin1(DmArea::kSeedPartner), std::nullopt, QStringLiteral("video")));
         QVERIFY(b.f.clock.advanceUntil([&] { return dynamic_cast<VideoRoomScreenV2*>(screen()); }, 70'000, 2));
         QPointer<VideoRoomScreenV2> room = dynamic_cast<VideoRoomScreenV2*>(screen());
+        // Both tiles live: the friend's full-bleed one and our own floating one.
         const auto showsPicture = [room] {
             if (!room)
                 return false;
-            for (const HybridVideoTileView* view : room->findChildren<HybridVideoTileView*>()) {
-                if (view->isVisible() && !view->frame().isNull())
-                    return true;
-            }
-            return false;
+            int live = 0;
+            for (const HybridVideoTileView* view : room->findChildren<HybridVideoTileView*>())
+                live += view->isVisible() && !view->frame().isNull();
+            return live == 2;
         };
         QVERIFY(b.f.clock.advanceUntil(showsPicture, 90'000, 2));
         QCOMPARE(room->currentView(), VideoRoomScreenV2::View::call);
