@@ -47,7 +47,14 @@ class TestDesktopVideoRoom : public QObject {
 
         FakeMeetingPageHost* page() const { return pages->host; }
         void post(const QString& message) { page()->post(message); }
-        int joins() const { return api.server.requests().size(); }
+        // The backend joins only: a room that ends also leaves, and that request may arrive first.
+        int joins() const
+        {
+            int count = 0;
+            for (const RecordedRequest& r : api.server.requests())
+                count += r.method == "POST" && r.path == QLatin1String("/video/room/join");
+            return count;
+        }
         QStringList scriptsStartingWith(const QString& prefix) const
         {
             QStringList found;
