@@ -1,25 +1,9 @@
 #include "app/features/history/clip_glyphs.h"
 
+#include "packages/design_system/foundation/material_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-QPainterPath clipHeartPath()
-{
-    QPainterPath heart;
-    heart.moveTo(12, 21);
-    heart.cubicTo(5, 15.5, 2, 12.5, 2, 8.5);
-    heart.cubicTo(2, 5.5, 4.4, 3, 7.3, 3);
-    heart.cubicTo(9.2, 3, 11, 4, 12, 5.6);
-    heart.cubicTo(13, 4, 14.8, 3, 16.7, 3);
-    heart.cubicTo(19.6, 3, 22, 5.5, 22, 8.5);
-    heart.cubicTo(22, 12.5, 19, 15.5, 12, 21);
-    heart.closeSubpath();
-    return heart;
-}
-
-} // namespace
 
 void paintClipGlyph(QPainter& painter, const QRectF& rect, ClipGlyph glyph, const QColor& color)
 {
@@ -82,10 +66,10 @@ void paintClipGlyph(QPainter& painter, const QRectF& rect, ClipGlyph glyph, cons
     case ClipGlyph::heart:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawPath(clipHeartPath());
+        painter.drawPath(MaterialIcons::path(MaterialIcon::favorite));
         break;
     case ClipGlyph::heartOutline:
-        painter.drawPath(clipHeartPath());
+        painter.drawPath(MaterialIcons::path(MaterialIcon::favorite));
         break;
     case ClipGlyph::eye: {
         QPainterPath eye;

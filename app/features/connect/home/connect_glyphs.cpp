@@ -1,6 +1,7 @@
 #include "app/features/connect/home/connect_glyphs.h"
 
 #include "packages/design_system/foundation/icon_paths.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,20 +13,6 @@ void connectStroke(QPainter& painter, const QPainterPath& path, const QColor& co
     painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
-}
-
-QPainterPath connectHeart()
-{
-    QPainterPath heart;
-    heart.moveTo(12, 20);
-    heart.cubicTo(4, 14.5, 2.5, 11, 2.5, 8.5);
-    heart.cubicTo(2.5, 5.5, 4.8, 3.5, 7.3, 3.5);
-    heart.cubicTo(9.2, 3.5, 11, 4.6, 12, 6.3);
-    heart.cubicTo(13, 4.6, 14.8, 3.5, 16.7, 3.5);
-    heart.cubicTo(19.2, 3.5, 21.5, 5.5, 21.5, 8.5);
-    heart.cubicTo(21.5, 11, 20, 14.5, 12, 20);
-    heart.closeSubpath();
-    return heart;
 }
 
 } // namespace
@@ -88,12 +75,12 @@ void paintConnectGlyph(QPainter& painter, const QRectF& rect, ConnectGlyph glyph
         connectStroke(painter, IconPaths::polyline({ { 15, 6 }, { 15, 20.5 } }), color, 1.6);
         break;
     case ConnectGlyph::heartOutline:
-        connectStroke(painter, connectHeart(), color);
+        connectStroke(painter, MaterialIcons::path(MaterialIcon::favorite), color);
         break;
     case ConnectGlyph::heart:
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawPath(connectHeart());
+        painter.drawPath(MaterialIcons::path(MaterialIcon::favorite));
         break;
     case ConnectGlyph::cross:
         connectStroke(painter, IconPaths::polyline({ { 6, 6 }, { 18, 18 } }), color);
