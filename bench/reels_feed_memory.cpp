@@ -1,7 +1,7 @@
 // What the reels feed costs, run by hand:
 //   QT_QPA_PLATFORM=offscreen build/debug/bench/talvio-bench-reels-feed
 // The reels page plays the in-process fake backend's clips through the desktop's own players
-// (QMediaPlayer and QVideoWidget, GStreamer underneath), offscreen, as the demo user. It moves
+// (QMediaPlayer on GStreamer, each on a thread of its own), offscreen, as the demo user. It moves
 // down one clip at a time with the arrow key's eased move, each time waiting until the players
 // around the clip have loaded, to the clip where the next page is asked for; the feed then also
 // prepares its first clip again, so five players are alive. Printed: the process's resident set

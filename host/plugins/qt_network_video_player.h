@@ -3,12 +3,20 @@
 #include "app/platform/network_video_player_plugin.h"
 
 #include <QPointer>
+#include <QSize>
 
-class QMediaPlayer;
-class QVideoWidget;
+#include <memory>
 
-// A network video on QtMultimedia (GStreamer underneath): QMediaPlayer drawing into a
-// QVideoWidget.
+class QThread;
+class QWidget;
+class VideoPlayerWorker;
+struct VideoFrameMailbox;
+
+// A network video on QtMultimedia (GStreamer underneath). The media player lives on a thread of
+// its own: GStreamer's video sink hands each frame to the player's thread and waits for it, so a
+// pause, seek or stop issued on the thread that must also take the frame stalls it for up to
+// 300 ms. Here those waits fall on the player's thread, and the GUI thread only paints pictures
+// already converted and scaled to the view.
 class QtNetworkVideoPlayer final : public NetworkVideoPlayer {
     Q_OBJECT
 public:
@@ -24,15 +32,26 @@ public:
     void setLooping(bool looping) override;
     void seekToStart() override;
     bool isInitialized() const override { return m_initialized; }
-    bool isPlaying() const override;
+    // What the player was last told: a play or pause takes effect on the player's thread.
+    bool isPlaying() const override { return m_playing; }
     double aspectRatio() const override;
     QWidget* view() override;
 
 private:
+    void notifyChanged();
+    void takeFrame();
+
     QUrl m_url;
-    QMediaPlayer* m_player = nullptr;
-    QPointer<QVideoWidget> m_view;
+    QPointer<QThread> m_thread;
+    VideoPlayerWorker* m_worker = nullptr;
+    std::shared_ptr<VideoFrameMailbox> m_mailbox;
+    QPointer<QWidget> m_view;
+    QSize m_videoSize;
     bool m_initialized = false;
+    bool m_playing = false;
+    bool m_loadSettled = false;
+    QString m_loadFailure;
+    bool m_changePending = false;
 };
 
 class QtNetworkVideoPlayerPlugin final : public NetworkVideoPlayerPlugin {

@@ -514,6 +514,32 @@ private slots:
         QVERIFY(!screen->isMoving());
         QVERIFY(!press(Qt::Key_Left));
     }
+
+    // A clip moved away from and back to shows its video again: the page that is let go leaves
+    // the view with its player.
+    void videoShownAgainAfterMovingBack()
+    {
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.on("GET", kFeedPath, feedPage({ "a", "b", "c" }));
+        RootNavigator root;
+        auto* screen = new ReelsFeedScreen(true);
+        root.navigator.push(screen);
+        ReelsFeedController& feed = *screen->controller();
+        const auto shown = [&](int index) {
+            NetworkVideoPlayer* player = feed.player(index);
+            return player && player->isInitialized() && player->view() && player->view()->isVisibleTo(screen);
+        };
+        QVERIFY(WidgetTest::waitFor([&] { return shown(0); }));
+        for (const int step : { 1, -1 }) {
+            QVERIFY(screen->moveBy(step));
+            r.f.clock.advance(ReelsFeedScreen::kPageMoveMs);
+            QVERIFY(WidgetTest::waitFor([&] { return !screen->isMoving(); }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(feed.currentIndex(), 0);
+        QVERIFY(shown(0));
+    }
 };
 
 TALVIO_TEST_MAIN(TestReelsFeed)

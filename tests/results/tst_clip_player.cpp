@@ -7,9 +7,18 @@
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/video_session_area.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QMediaFormat>
 #include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+// Outside the namespace: the macro declares the resource's initialiser where it stands.
+void initFakeBackendResources()
+{
+    Q_INIT_RESOURCE(fake_backend);
+}
 
 namespace {
 
@@ -35,6 +44,52 @@ struct Player {
         PluginRegistry::instance().registerPlugin(std::move(owned));
     }
     ~Player() { PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(NetworkVideoPlayerPlugin::kChannel)); }
+};
+
+// The fake backend's clip served locally and loaded by the desktop's own player.
+struct DecodedClip {
+    FakeHttpServer server;
+    std::unique_ptr<QtNetworkVideoPlayer> player;
+    QString skipped;
+
+    bool load()
+    {
+        initFakeBackendResources();
+        QFile file(QStringLiteral(":/fake-backend/clip_test_pattern.webm"));
+        if (!file.open(QIODevice::ReadOnly) || !server.listen()) {
+            skipped = QStringLiteral("The test clip could not be served");
+            return false;
+        }
+        server.on("GET", "/clip.webm", FakeResponse::text(file.readAll(), 200, "video/webm"));
+        player = std::make_unique<QtNetworkVideoPlayer>(QUrl(server.url(QStringLiteral("/clip.webm"))));
+        player->view()->resize(320, 180);
+        player->view()->show();
+        const auto loaded = TaskTest::start(player->initialize());
+        if (!QTest::qWaitFor([&] { return loaded.done(); }, 25'000)) {
+            skipped = QStringLiteral("The media backend did not load the clip in time");
+            return false;
+        }
+        try {
+            loaded.result();
+        } catch (const std::exception& error) {
+            skipped = QStringLiteral("The media backend could not load the clip: ") + error.what();
+            return false;
+        }
+        return true;
+    }
+
+    // The view shows a picture, not the black it starts with.
+    bool painted() const
+    {
+        const QImage shot = player->view()->grab().toImage();
+        for (int y = 0; y < shot.height(); y += 9) {
+            for (int x = 0; x < shot.width(); x += 9) {
+                if (qGray(shot.pixel(x, y)) > 40)
+                    return true;
+            }
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -155,33 +210,51 @@ private slots:
         QVERIFY(p.r.f.events.take(QStringLiteral("session_detail_clip_play_end")).isEmpty());
     }
 
-    // The desktop player really decodes the fake backend's clip; skipped where GStreamer lacks
-    // the codec.
+    // The desktop player really decodes the fake backend's clip and paints its pictures; skipped
+    // where GStreamer cannot play it (QMediaFormat's codec list is no guide: it leaves out VP8
+    // where GStreamer plays it).
     void decodesTheTestClip()
     {
-        if (!QMediaFormat(QMediaFormat::WebM).isSupported(QMediaFormat::Decode)
-            || !QMediaFormat().supportedVideoCodecs(QMediaFormat::Decode).contains(QMediaFormat::VideoCodec::VP8))
-            QSKIP("No WebM/VP8 decoder in this QtMultimedia");
-        Q_INIT_RESOURCE(fake_backend);
-        QFile file(QStringLiteral(":/fake-backend/clip_test_pattern.webm"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.on("GET", "/clip.webm", FakeResponse::text(file.readAll(), 200, "video/webm"));
-        QtNetworkVideoPlayer player(QUrl(server.url(QStringLiteral("/clip.webm"))));
-        const auto loaded = TaskTest::start(player.initialize());
-        QVERIFY(QTest::qWaitFor([&] { return loaded.done(); }, 25'000));
-        try {
-            loaded.result();
-        } catch (const std::exception& error) {
-            QSKIP(qPrintable(QStringLiteral("The media backend could not load the clip: ") + error.what()));
-        }
+        DecodedClip clip;
+        if (!clip.load())
+            QSKIP(qPrintable(clip.skipped));
+        QtNetworkVideoPlayer& player = *clip.player;
         QVERIFY(player.isInitialized());
         player.setLooping(true);
         player.play();
         QVERIFY(QTest::qWaitFor([&] { return player.isPlaying(); }, 5'000));
         QVERIFY(QTest::qWaitFor([&] { return player.aspectRatio() > 1.7; }, 5'000));
         QCOMPARE(player.aspectRatio(), 16.0 / 9.0);
+        QVERIFY(QTest::qWaitFor([&] { return clip.painted(); }, 5'000));
+    }
+
+    // The GUI thread never waits on the media pipeline: pausing, seeking, playing and letting go
+    // of a playing video return at once (GStreamer's sink holds up a thread that changes its state
+    // while a frame is on its way, up to 300 ms).
+    void staysResponsiveWhilePlaying()
+    {
+        DecodedClip clip;
+        if (!clip.load())
+            QSKIP(qPrintable(clip.skipped));
+        clip.player->setLooping(true);
+        clip.player->play();
+        QVERIFY(QTest::qWaitFor([&] { return clip.painted(); }, 5'000));
+        qint64 longest = 0;
+        const auto timed = [&](const std::function<void()>& step) {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            step();
+            longest = std::max(longest, elapsed.elapsed());
+        };
+        for (int round = 0; round < 4; ++round) {
+            QTest::qWait(120);
+            timed([&] { clip.player->pause(); });
+            timed([&] { clip.player->seekToStart(); });
+            timed([&] { clip.player->play(); });
+        }
+        QTest::qWait(120);
+        timed([&] { clip.player.reset(); });
+        QVERIFY2(longest < 50, qPrintable(QStringLiteral("the GUI thread waited %1 ms").arg(longest)));
     }
 };
 

@@ -117,6 +117,15 @@ ReelsClipPage::ReelsClipPage(
     refresh();
 }
 
+ReelsClipPage::~ReelsClipPage()
+{
+    // The view belongs to its player, which may outlive this page and be shown again.
+    if (m_video && m_video->parentWidget() == this) {
+        m_video->hide();
+        m_video->setParent(nullptr);
+    }
+}
+
 QRectF ReelsClipPage::likeRect() const
 {
     return QRectF(width() - 72, height() - 250, 60, 56);

@@ -15,6 +15,7 @@ class ReelsClipPage : public QWidget {
 public:
     ReelsClipPage(ReelsFeedController* controller, int index, const QHash<QString, QImage>* thumbnails,
         QWidget* parent = nullptr);
+    ~ReelsClipPage() override;
 
     const int index;
     QRectF likeRect() const;
