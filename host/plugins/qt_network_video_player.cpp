@@ -2,9 +2,12 @@
 
 #include "app/platform/platform_exception.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QPainter>
@@ -49,6 +52,7 @@ public:
         m_player = new QMediaPlayer(this);
         auto* sink = new QVideoSink(this);
         m_player->setVideoSink(sink);
+        m_player->setAudioOutput(new QAudioOutput(this));
         m_player->setLoops(m_loops);
         connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayerWorker::frameArrived);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerWorker::checkSettled);
@@ -236,6 +240,13 @@ QtNetworkVideoPlayer::QtNetworkVideoPlayer(QUrl url, QObject* parent)
     , m_url(std::move(url))
     , m_mailbox(std::make_shared<VideoFrameMailbox>())
 {
+    // The media backend and its device monitor come up on the GUI thread, whose event loop runs
+    // as long as the app, rather than on a player's thread that ends with the player.
+    static const bool backendUp = [] {
+        QMediaDevices::defaultAudioOutput();
+        return true;
+    }();
+    Q_UNUSED(backendUp);
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("talvio-video"));
     m_worker = new VideoPlayerWorker(m_mailbox);

@@ -172,6 +172,22 @@ void ReelsClipPage::resizeEvent(QResizeEvent*)
     placeVideo();
 }
 
+// The picture scaled to cover the page, cropped to it: made once per picture and size, as the
+// page repaints on every frame of a move.
+const QImage& ReelsClipPage::coverPicture(const QImage& picture)
+{
+    if (m_cover.size() == size() && m_coverSource.cacheKey() == picture.cacheKey())
+        return m_cover;
+    m_coverSource = picture;
+    m_cover = QImage(size(), QImage::Format_RGB32);
+    const QSizeF covering = QSizeF(picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+    QPainter p(&m_cover);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(QPointF((width() - covering.width()) / 2, (height() - covering.height()) / 2), covering),
+        picture);
+    return m_cover;
+}
+
 void ReelsClipPage::paintEvent(QPaintEvent*)
 {
     const ReelsStyle& look = ReelsStyle::current();
@@ -199,10 +215,8 @@ void ReelsClipPage::paintEvent(QPaintEvent*)
     const QString thumbnail = clip.thumbnailUrl.value_or(QString());
     const QImage picture = m_thumbnails->value(thumbnail);
     if (!thumbnail.isEmpty()) {
-        if (!picture.isNull()) {
-            const QImage fitted = picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawImage(c - QPointF(fitted.width() / 2.0, fitted.height() / 2.0), fitted);
-        }
+        if (!picture.isNull())
+            p.drawImage(0, 0, coverPicture(picture));
         return;
     }
     p.setPen(QPen(look.faint, 2.5, Qt::SolidLine, Qt::RoundCap));

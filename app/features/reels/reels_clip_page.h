@@ -29,9 +29,12 @@ protected:
 
 private:
     void placeVideo();
+    const QImage& coverPicture(const QImage& picture);
 
     ReelsFeedController* m_controller;
     const QHash<QString, QImage>* m_thumbnails;
     QWidget* m_overlay;
     QPointer<QWidget> m_video;
+    QImage m_coverSource;
+    QImage m_cover;
 };
