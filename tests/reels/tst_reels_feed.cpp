@@ -453,7 +453,7 @@ private slots:
             return folder.filePath(name);
         });
         screen->shareClip(0);
-        if (exported == "silent" || exported == "huge") {
+        if (exported == "silent") {
             QVERIFY(WidgetTest::waitFor(
                 [&] { return !r.f.server.requestsTo("/files/" + exported + ".mp4").isEmpty(); }));
             r.f.clock.advance(ReelsFeedController::kExportTimeoutMs);

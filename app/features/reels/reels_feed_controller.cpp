@@ -459,12 +459,17 @@ QCoro::Task<std::optional<QByteArray>> ReelsFeedController::downloadClip(int ind
     request.setTransferTimeout(int(kExportTimeoutMs));
     QNetworkReply* reply = network->get(request);
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kExportMaxBytes || total > kExportMaxBytes)) {
+    // Checked on every arrival: the progress signal is held back while data comes fast, so the
+    // last bytes of a burst would only be counted once more arrive.
+    const auto checkSize = [reply, tooLarge] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!*tooLarge && (announced > kExportMaxBytes || reply->bytesAvailable() > kExportMaxBytes)) {
             *tooLarge = true;
             reply->abort();
         }
-    });
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    connect(reply, &QNetworkReply::readyRead, reply, checkSize);
     // The time-out runs on the app's clock as well, so tests can pass it without waiting.
     auto timedOut = std::make_shared<bool>(false);
     const Clock::TimerId deadline = Clock::instance().schedule(kExportTimeoutMs, reply, [reply, timedOut] {
