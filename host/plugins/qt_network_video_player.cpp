@@ -32,8 +32,8 @@ struct VideoFrameMailbox {
     bool announced = false;
 };
 
-// Lives on its player's thread: owns the media player and its sink, converts the newest frame
-// and scales it for the view.
+// Lives on its player's thread: owns the media player, its sink and audio output, and converts
+// the newest frame for the view.
 class VideoPlayerWorker : public QObject {
     Q_OBJECT
 public:
@@ -179,7 +179,7 @@ public:
     {
         QMutexLocker lock(&m_mailbox->mutex);
         m_mailbox->announced = false;
-        m_picture = std::move(m_mailbox->picture);
+        m_picture = std::exchange(m_mailbox->picture, QImage());
         lock.unlock();
         update();
     }

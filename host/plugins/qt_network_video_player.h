@@ -15,8 +15,8 @@ struct VideoFrameMailbox;
 // A network video on QtMultimedia (GStreamer underneath). The media player lives on a thread of
 // its own: GStreamer's video sink hands each frame to the player's thread and waits for it, so a
 // pause, seek or stop issued on the thread that must also take the frame stalls it for up to
-// 300 ms. Here those waits fall on the player's thread, and the GUI thread only paints pictures
-// already converted and scaled to the view.
+// 300 ms. Here those waits fall on the player's thread, which also converts the frames; the GUI
+// thread only paints them.
 class QtNetworkVideoPlayer final : public NetworkVideoPlayer {
     Q_OBJECT
 public:
