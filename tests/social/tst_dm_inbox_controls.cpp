@@ -468,8 +468,10 @@ private slots:
         const QList<DMChannel> mine = DmDeletedChannels::keepListed(QStringLiteral("me"),
             { controlsChannel(QStringLiteral("a"), QStringLiteral("u"), QStringLiteral("A")) });
         QCOMPARE(mine.size(), 1); // its message is newer than 100 µs after the epoch
-        DmDeletedChannels::markDeleted(QStringLiteral("me"), QStringLiteral("b"), IsoDateTime::now().microsecondsSinceEpoch());
+        // Deleted at the moment of its last message: it has said nothing since. (Read from the
+        // channel itself: the real clock may move on between two readings.)
         DMChannel quiet = controlsChannel(QStringLiteral("b"), QStringLiteral("u"), QStringLiteral("B"));
+        DmDeletedChannels::markDeleted(QStringLiteral("me"), QStringLiteral("b"), quiet.lastMessageAt->microsecondsSinceEpoch());
         QCOMPARE(DmDeletedChannels::keepListed(QStringLiteral("me"), { quiet }).size(), 0);
         QCOMPARE(DmDeletedChannels::keepListed(QStringLiteral("other"), { quiet }).size(), 1);
         quiet.lastMessageAt.reset();
