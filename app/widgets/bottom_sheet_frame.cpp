@@ -27,7 +27,7 @@ void BottomSheetFrame::close(QWidget* inside, QVariant result)
         navigator->pop(std::move(result));
 }
 
-QCoro::Task<QVariant> BottomSheetFrame::show(QWidget* context, BottomSheetFrame* sheet, const QString& name)
+QCoro::Task<QVariant> BottomSheetFrame::show(QWidget* context, QWidget* sheet, const QString& name)
 {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) {
@@ -36,8 +36,8 @@ QCoro::Task<QVariant> BottomSheetFrame::show(QWidget* context, BottomSheetFrame*
     }
     PopupRouteOptions options;
     options.placement = PopupRouteOptions::Placement::bottomSheet;
-    if (sheet->m_frame.barrier)
-        options.barrierColor = *sheet->m_frame.barrier;
+    if (const auto* frame = qobject_cast<const BottomSheetFrame*>(sheet); frame && frame->m_frame.barrier)
+        options.barrierColor = *frame->m_frame.barrier;
     co_return co_await navigator->pushPopup(sheet, options, { name, {} });
 }
 

@@ -40,8 +40,9 @@ public:
     QVBoxLayout* column() const { return m_column; }
     // Closes the sheet holding inside with result.
     static void close(QWidget* inside, QVariant result = {});
-    // Shows sheet over context's navigator until it closes.
-    static QCoro::Task<QVariant> show(QWidget* context, BottomSheetFrame* sheet, const QString& name);
+    // Shows sheet (a frame, or any widget drawn as a sheet) over context's navigator until it
+    // closes.
+    static QCoro::Task<QVariant> show(QWidget* context, QWidget* sheet, const QString& name);
 
     QSize sizeHint() const override;
 

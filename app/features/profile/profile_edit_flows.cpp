@@ -12,6 +12,7 @@
 #include "app/platform/image_picker_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/exception_text.h"
+#include "app/widgets/bottom_sheet_frame.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -110,24 +111,6 @@ StyledText* profileSheetText(
     return label;
 }
 
-QCoro::Task<QVariant> openSheet(QWidget* context, ProfileSheet* sheet, const QString& name)
-{
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        delete sheet;
-        co_return QVariant();
-    }
-    PopupRouteOptions options;
-    options.placement = PopupRouteOptions::Placement::bottomSheet;
-    co_return co_await navigator->pushPopup(sheet, options, { name, {} });
-}
-
-void closeSheet(QWidget* sheet, QVariant result = {})
-{
-    if (Navigator* navigator = Navigator::of(sheet))
-        navigator->pop(std::move(result));
-}
-
 } // namespace
 
 QCoro::Task<> ProfileEditScreen::generateBio()
@@ -168,9 +151,9 @@ QCoro::Task<> ProfileEditScreen::showNotEnoughDataSheet(int callsNeeded)
         ProfileEditController::notEnoughDataText(callsNeeded), s.sheetLine, sheet->body(), Qt::AlignHCenter));
     column->addSpacing(8);
     column->addWidget(new FilledButton(
-        QStringLiteral("Got it"), [sheet] { closeSheet(sheet); }, profileButtonStyle(s.accent, s.snackText),
+        QStringLiteral("Got it"), [sheet] { BottomSheetFrame::close(sheet); }, profileButtonStyle(s.accent, s.snackText),
         sheet->body()));
-    co_await openSheet(this, sheet, QStringLiteral("notEnoughDataSheet"));
+    co_await BottomSheetFrame::show(this, sheet, QStringLiteral("notEnoughDataSheet"));
 }
 
 QCoro::Task<> ProfileEditScreen::showBioOptionsSheet(QStringList options)
@@ -186,7 +169,7 @@ QCoro::Task<> ProfileEditScreen::showBioOptionsSheet(QStringList options)
         profileSheetText(QStringLiteral("Based on your conversations and profile"), s.sheetLine, sheet->body()));
     for (int i = 0; i < options.size(); ++i) {
         auto* tile = new SheetTile(
-            s.optionFill, [sheet, i] { closeSheet(sheet, i); }, sheet->body());
+            s.optionFill, [sheet, i] { BottomSheetFrame::close(sheet, i); }, sheet->body());
         tile->setObjectName(QStringLiteral("bioOption%1").arg(i + 1));
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 12, 14, 12);
@@ -198,7 +181,7 @@ QCoro::Task<> ProfileEditScreen::showBioOptionsSheet(QStringList options)
         row->addWidget(profileSheetText(options[i], s.sheetBody, tile), 1);
         column->addWidget(tile);
     }
-    const QVariant chosen = co_await openSheet(this, sheet, QStringLiteral("bioOptionsSheet"));
+    const QVariant chosen = co_await BottomSheetFrame::show(this, sheet, QStringLiteral("bioOptionsSheet"));
     if (!self || !chosen.isValid())
         co_return;
     co_await showBioDiffSheet(currentBio, options.value(chosen.toInt()));
@@ -227,7 +210,7 @@ QCoro::Task<> ProfileEditScreen::showBioDiffSheet(QString currentBio, QString su
     buttons->setSpacing(10);
     const auto add = [&](const QString& label, bool accept, const QColor& fill, const QColor& text) {
         auto* button = new FilledButton(
-            label, [sheet, accept] { closeSheet(sheet, accept); }, profileButtonStyle(fill, text), sheet->body());
+            label, [sheet, accept] { BottomSheetFrame::close(sheet, accept); }, profileButtonStyle(fill, text), sheet->body());
         button->setObjectName(label.toLower() + QStringLiteral("Button"));
         buttons->addWidget(button, 1);
     };
@@ -236,7 +219,7 @@ QCoro::Task<> ProfileEditScreen::showBioDiffSheet(QString currentBio, QString su
     add(QStringLiteral("Accept"), true, s.accent, s.snackText);
     column->addSpacing(4);
     column->addLayout(buttons);
-    const QVariant accepted = co_await openSheet(this, sheet, QStringLiteral("bioDiffSheet"));
+    const QVariant accepted = co_await BottomSheetFrame::show(this, sheet, QStringLiteral("bioDiffSheet"));
     if (!self || !accepted.toBool())
         co_return;
     // The whole text is replaced, even beyond 150 characters; the counter then shows it.
@@ -258,18 +241,18 @@ QCoro::Task<> ProfileEditScreen::openPhotoSheet()
     const QColor iconColour = s.sheetBody.color;
     column->addWidget(new PhotoSheetEntry(
         [iconColour](QPainter& p, const QRectF& r) { IntakeIcons::paint(p, r, IntakeGlyph::camera, iconColour); },
-        QStringLiteral("Take Photo"), s.sheetBody, [sheet] { closeSheet(sheet, 1); }, sheet->body()));
+        QStringLiteral("Take Photo"), s.sheetBody, [sheet] { BottomSheetFrame::close(sheet, 1); }, sheet->body()));
     column->addWidget(new PhotoSheetEntry(
         [iconColour](QPainter& p, const QRectF& r) { IntakeIcons::paint(p, r, IntakeGlyph::photoLibrary, iconColour); },
-        QStringLiteral("Choose from Gallery"), s.sheetBody, [sheet] { closeSheet(sheet, 2); }, sheet->body()));
+        QStringLiteral("Choose from Gallery"), s.sheetBody, [sheet] { BottomSheetFrame::close(sheet, 2); }, sheet->body()));
     if (!m_controller->imageAddress().isEmpty() || !m_controller->selectedImagePath().isEmpty()) {
         const QColor red = s.removeText;
         column->addWidget(new PhotoSheetEntry(
             [red](QPainter& p, const QRectF& r) { MaterialIcons::paint(p, r, MaterialIcon::delete_outline, red); },
-            QStringLiteral("Remove Photo"), s.sheetBody.withColor(red), [sheet] { closeSheet(sheet, 3); },
+            QStringLiteral("Remove Photo"), s.sheetBody.withColor(red), [sheet] { BottomSheetFrame::close(sheet, 3); },
             sheet->body()));
     }
-    const QVariant choice = co_await openSheet(this, sheet, QStringLiteral("photoSheet"));
+    const QVariant choice = co_await BottomSheetFrame::show(this, sheet, QStringLiteral("photoSheet"));
     if (!self)
         co_return;
     switch (choice.toInt()) {
