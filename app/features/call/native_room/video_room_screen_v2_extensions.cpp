@@ -14,6 +14,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 void roomExtensionLog(const QString& line)
@@ -74,9 +76,13 @@ QCoro::Task<> VideoRoomScreenV2::openTimesUpSheet()
     pauseVideoForTimesUp();
     ExtensionModalOptions options;
     options.userTier = m_userTier;
-    options.timeoutSeconds = kTimesUpSheetSeconds;
+    options.setRoom(extensionSheetRoom());
     options.roomId = m_args.roomId;
     options.token = m_args.token;
+    options.onGroupExtensionGranted = [self] {
+        if (self)
+            self->handleGroupExtensionGranted();
+    };
     options.onExtend = [self](ArcadeExtension choice, bool coverBoth) {
         if (self)
             self->handleArcadeExtension(choice, coverBoth);
@@ -276,10 +282,12 @@ void VideoRoomScreenV2::handleExtensionMessage(const Json& data)
         else if (*extensionType == QLatin1String("unlimited"))
             applyExtension(kUnlimitedMinutes);
     }
-    showNotice(
-        { *extensionType == QLatin1String("unlimited") ? QStringLiteral("♥ Your match sent you a friend request!")
-                                                       : QStringLiteral("♥ Your match covered your extension fee!"),
-            Notice::Tone::pink, 3000 });
+    showNotice({ .text = *extensionType == QLatin1String("unlimited")
+            ? QStringLiteral("Your match sent you a friend request!")
+            : QStringLiteral("Your match covered your extension fee!"),
+        .tone = Notice::Tone::pink,
+        .durationMs = 3000,
+        .icon = Notice::Icon::heart });
 }
 
 void VideoRoomScreenV2::applyExtension(int minutes)
@@ -303,6 +311,37 @@ void VideoRoomScreenV2::applyExtension(int minutes)
         c.extensionSuccessIsUnlimited = true;
         c.extensionSuccessMessage = QStringLiteral("Friend request received!");
     }
+    scheduleExtensionSuccessClear();
+    resumeVideoAfterTimesUp();
+}
+
+ExtensionSheetRoom VideoRoomScreenV2::extensionSheetRoom() const
+{
+    const ChimeService* engine = m_controller->chimeService();
+    // The meeting's people when there is one (the user is among them), else the room's own list.
+    const int people
+        = engine && !engine->participants().isEmpty() ? int(engine->participants().size()) : int(m_participants.size());
+    return { .isBibleStudy = m_args.isBibleStudy,
+        .isTeamMode = m_args.isTeamMode,
+        .isGroupRoom = false,
+        .participants = std::max(2, people) };
+}
+
+void VideoRoomScreenV2::handleGroupExtensionGranted()
+{
+    if (!mounted())
+        return;
+    const int minutes = m_args.isBibleStudy ? 30 : 15;
+    roomExtensionLog(QStringLiteral("👥 VideoRoomV2: Group extension granted - %1 minutes").arg(minutes));
+    VideoRoomController& c = *m_controller;
+    c.isExtensionModalOpen = false;
+    ++c.extensionCount;
+    c.setCallDuration(std::chrono::minutes(minutes));
+    c.wasExtended = false;
+    startCallTimer();
+    c.showExtensionSuccess = true;
+    c.extensionSuccessIsUnlimited = false;
+    c.extensionSuccessMessage = QStringLiteral("+%1 minutes added").arg(minutes);
     scheduleExtensionSuccessClear();
     resumeVideoAfterTimesUp();
 }
@@ -363,5 +402,8 @@ void VideoRoomScreenV2::handleUserExtendChoice(CoinsAction action)
     m_heartsBalance -= cost;
     m_controller->wasExtended = true;
     rebuild();
-    showNotice({ QStringLiteral("✓ You want more time!"), Notice::Tone::success, 2000 });
+    showNotice({ .text = QStringLiteral("You want more time!"),
+        .tone = Notice::Tone::success,
+        .durationMs = 2000,
+        .icon = Notice::Icon::check });
 }
