@@ -108,7 +108,13 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     m_photoOverlay = new PhotoOverlay(m_features->photo(), m_callView);
     m_notice = new QLabel(m_callView);
     m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->hide();
+    connect(m_controller, &DesktopVideoRoomController::microphoneMissing, this, [this] {
+        showNotice({ .text = QString::fromLatin1(InCallNotice::kNoMicrophone),
+            .tone = InCallNotice::Tone::plain,
+            .durationMs = 3000 });
+    });
     m_heartMove = new AnimationController(style.heartColumnMoveMs, this);
     connect(m_heartMove, &AnimationController::valueChanged, this, &DesktopVideoRoomScreen::placeHeartColumn);
     // Drawn once everything above exists; what changed meanwhile is in this first drawing.
@@ -280,7 +286,10 @@ void DesktopVideoRoomScreen::renderBars()
 
 QString DesktopVideoRoomScreen::controlsKey() const
 {
-    return QStringLiteral("%1%2").arg(m_controller->isMuted()).arg(m_controller->isVideoOff());
+    return QStringLiteral("%1%2%3")
+        .arg(m_controller->isMuted())
+        .arg(m_controller->isVideoOff())
+        .arg(m_controller->hasMicrophone());
 }
 
 CallControls* DesktopVideoRoomScreen::makeControls()
@@ -293,7 +302,8 @@ CallControls* DesktopVideoRoomScreen::makeControls()
                                           .onToggleVideo = [this] { m_controller->toggleCamera(); },
                                           .onSwitchCamera = [] {},
                                           .onToggleExpanded = [this] { m_controller->toggleControlsExpanded(); },
-                                          .showCameraSwitch = false },
+                                          .showCameraSwitch = false,
+                                          .isMicAvailable = m_controller->hasMicrophone() },
         m_callView);
     controls->show();
     return controls;
