@@ -11,6 +11,7 @@
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -391,12 +392,7 @@ private slots:
     // the room tells the user once. The controls then ask nothing of the page that it cannot do.
     void joinsWithTheDevicesThereAre_data()
     {
-        QTest::addColumn<bool>("camera");
-        QTest::addColumn<bool>("microphone");
-        QTest::newRow("both") << true << true;
-        QTest::newRow("no camera") << false << true;
-        QTest::newRow("no microphone") << true << false;
-        QTest::newRow("neither") << false << false;
+        addDeviceRows();
     }
     void joinsWithTheDevicesThereAre()
     {

@@ -35,6 +35,7 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
+#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -793,11 +794,7 @@ private slots:
     // M says it again instead of toggling.
     void joinsWithoutDevices_data()
     {
-        QTest::addColumn<bool>("camera");
-        QTest::addColumn<bool>("microphone");
-        QTest::newRow("no camera") << false << true;
-        QTest::newRow("no microphone") << true << false;
-        QTest::newRow("neither") << false << false;
+        addDeviceRows(false);
     }
     void joinsWithoutDevices()
     {

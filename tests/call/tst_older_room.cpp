@@ -24,6 +24,7 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -241,12 +242,7 @@ private slots:
     // off, "Mic" is faint and a tap only says why. The people pill counts what the grid shows.
     void joinsWithTheDevicesThereAre_data()
     {
-        QTest::addColumn<bool>("camera");
-        QTest::addColumn<bool>("microphone");
-        QTest::newRow("both") << true << true;
-        QTest::newRow("no camera") << false << true;
-        QTest::newRow("no microphone") << true << false;
-        QTest::newRow("neither") << false << false;
+        addDeviceRows();
     }
     void joinsWithTheDevicesThereAre()
     {

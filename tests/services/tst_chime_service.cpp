@@ -1,5 +1,6 @@
 #include "tests/services/chime_test_rig.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QTest>
 
@@ -424,12 +425,7 @@ private slots:
     // (the camera cannot come on, the microphone cannot unmute) and says so.
     void devices_data()
     {
-        QTest::addColumn<bool>("camera");
-        QTest::addColumn<bool>("microphone");
-        QTest::newRow("both") << true << true;
-        QTest::newRow("no camera") << false << true;
-        QTest::newRow("no microphone") << true << false;
-        QTest::newRow("neither") << false << false;
+        addDeviceRows();
     }
 
     void devices()

@@ -2,12 +2,11 @@
 
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/hybrid_video_tile_view.h"
+#include "app/features/call/views/video_placeholder.h"
 #include "app/platform/plugin_registry.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
-
-#include <algorithm>
 
 MeetingView::MeetingView(Shows shows, QWidget* parent)
     : QWidget(parent)
@@ -72,13 +71,11 @@ void MeetingView::paintEvent(QPaintEvent*)
     if (m_shows != Shows::own || m_video->isVisibleTo(this))
         return;
     painter.setRenderHint(QPainter::Antialiasing);
-    const double diameter = std::clamp(std::min(width(), height()) * 0.4, 32.0, 96.0);
-    const QRectF circle(
-        QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2), QSizeF(diameter, diameter));
+    const QRectF circle = VideoPlaceholder::discIn(QSizeF(size()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.placeholderFill);
     painter.drawEllipse(circle);
-    const double icon = diameter * 0.6;
+    const double icon = circle.width() * 0.6;
     MaterialIcons::paint(painter, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
         MaterialIcon::person_outline, style.placeholderText.color);
 }

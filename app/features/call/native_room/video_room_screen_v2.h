@@ -290,6 +290,8 @@ private:
     void popToFirstRoute();
     // Shows the success overlay now and clears it after 2.5 s.
     void scheduleExtensionSuccessClear();
+    // One more extension of minutes, the countdown restarted from them, with message shown.
+    void applyTimedExtension(int minutes, const QString& message);
     void createFriendConnection();
 
     const Args m_args;

@@ -296,23 +296,30 @@ void VideoRoomScreenV2::applyExtension(int minutes)
         return;
     VideoRoomController& c = *m_controller;
     if (minutes < kUnlimitedMinutes) {
-        ++c.extensionCount;
-        c.setCallDuration(std::chrono::minutes(minutes));
-        c.wasExtended = false;
-        startCallTimer();
-        c.showExtensionSuccess = true;
-        c.extensionSuccessIsUnlimited = false;
-        c.extensionSuccessMessage
-            = QStringLiteral("Your match covered your fee! +") + QString::number(minutes) + QStringLiteral(" min");
+        applyTimedExtension(minutes,
+            QStringLiteral("Your match covered your fee! +") + QString::number(minutes) + QStringLiteral(" min"));
     } else {
         c.isUnlimited = true;
         c.cancelCallTimer();
         c.showExtensionSuccess = true;
         c.extensionSuccessIsUnlimited = true;
         c.extensionSuccessMessage = QStringLiteral("Friend request received!");
+        scheduleExtensionSuccessClear();
     }
-    scheduleExtensionSuccessClear();
     resumeVideoAfterTimesUp();
+}
+
+void VideoRoomScreenV2::applyTimedExtension(int minutes, const QString& message)
+{
+    VideoRoomController& c = *m_controller;
+    ++c.extensionCount;
+    c.setCallDuration(std::chrono::minutes(minutes));
+    c.wasExtended = false;
+    startCallTimer();
+    c.showExtensionSuccess = true;
+    c.extensionSuccessIsUnlimited = false;
+    c.extensionSuccessMessage = message;
+    scheduleExtensionSuccessClear();
 }
 
 ExtensionSheetRoom VideoRoomScreenV2::extensionSheetRoom() const
@@ -333,16 +340,8 @@ void VideoRoomScreenV2::handleGroupExtensionGranted()
         return;
     const int minutes = m_args.isBibleStudy ? 30 : 15;
     roomExtensionLog(QStringLiteral("👥 VideoRoomV2: Group extension granted - %1 minutes").arg(minutes));
-    VideoRoomController& c = *m_controller;
-    c.isExtensionModalOpen = false;
-    ++c.extensionCount;
-    c.setCallDuration(std::chrono::minutes(minutes));
-    c.wasExtended = false;
-    startCallTimer();
-    c.showExtensionSuccess = true;
-    c.extensionSuccessIsUnlimited = false;
-    c.extensionSuccessMessage = QStringLiteral("+%1 minutes added").arg(minutes);
-    scheduleExtensionSuccessClear();
+    m_controller->isExtensionModalOpen = false;
+    applyTimedExtension(minutes, QStringLiteral("+%1 minutes added").arg(minutes));
     resumeVideoAfterTimesUp();
 }
 
