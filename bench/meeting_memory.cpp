@@ -1,21 +1,26 @@
-// What one open desktop room costs in memory, run by hand:
-//   build/debug/bench/talvio-bench-meeting-memory
-// or, with the argument "client", what one call of the desktop's meeting client costs: memory as
-// below, and while the partner's and the own video reach their sinks, the frames a second of each
-// and the share of one core that the app process uses.
-// The room runs as the web view's test runs it (the fake backend, the stand-in meeting SDK, a
-// synthetic camera, offscreen). Printed before the room opens, once it is in the call with its
-// partner, and after it closed: the app process's own resident and proportional set sizes, and
-// the proportional set size of the web engine's helper processes below it.
+// What calls cost in memory, run by hand:
+//   build/debug/bench/talvio-bench-meeting-memory          two calls in the desktop room
+//   build/debug/bench/talvio-bench-meeting-memory client   two calls of the desktop's meeting client
+// The web engine comes as in the program: its module is loaded by the first call (no shared OpenGL
+// context). Each call runs as the web view's tests run it (the fake backend, the stand-in meeting
+// SDK, a synthetic camera, offscreen). Printed before the first call, in each call, and 3 s and
+// 60 s after each call ended: the app process's resident and proportional set sizes, and the
+// number and proportional set size of the web engine's helper processes below it; and how long
+// each call took from its start to the partner's video. In the client's calls also the frames a
+// second of each video and the share of one core that the app process uses.
+#include "app/features/call/desktop_room/desktop_video_room_controller.h"
+#include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
-#include "tests/web_view/meeting_page_rig.h"
-#include "tests/web_view/web_view_environment.h"
+#include "host/plugins/lazy_meeting_page_plugin.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/meeting_samples.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QWidget>
 #include <QtMultimedia/QVideoSink>
 
 #include <unistd.h>
@@ -23,6 +28,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr auto kSignalingUrl = "wss://signal.meetings.fake-backend.test/control/m-1";
 
 // One field of a process's smaps_rollup, in kB; 0 when it cannot be read.
 qint64 rollupKb(qint64 pid, const QByteArray& field)
@@ -48,24 +55,33 @@ qint64 parentOf(qint64 pid)
     return rest.size() > 1 ? rest.at(1).toLongLong() : -1;
 }
 
-// The proportional set size of every process below pid, in kB.
-qint64 descendantsPssKb(qint64 pid)
+struct Helpers {
+    int count = 0;
+    qint64 pssKb = 0;
+};
+
+// Every process below pid.
+Helpers descendants(qint64 pid)
 {
-    qint64 total = 0;
+    Helpers helpers;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 child = entry.toLongLong(&number);
-        if (number && parentOf(child) == pid)
-            total += rollupKb(child, "Pss") + descendantsPssKb(child);
+        if (number && parentOf(child) == pid) {
+            const Helpers below = descendants(child);
+            helpers.count += 1 + below.count;
+            helpers.pssKb += rollupKb(child, "Pss") + below.pssKb;
+        }
     }
-    return total;
+    return helpers;
 }
 
-void report(const char* moment)
+void report(const QString& moment)
 {
     const qint64 self = QCoreApplication::applicationPid();
-    std::printf("%-10s app RSS %6lld MB  app PSS %6lld MB  helpers PSS %6lld MB\n", moment,
-        rollupKb(self, "Rss") / 1024, rollupKb(self, "Pss") / 1024, descendantsPssKb(self) / 1024);
+    const Helpers helpers = descendants(self);
+    std::printf("%-20s app RSS %6lld MB  app PSS %6lld MB  helpers %2d, PSS %6lld MB\n", qPrintable(moment),
+        rollupKb(self, "Rss") / 1024, rollupKb(self, "Pss") / 1024, helpers.count, helpers.pssKb / 1024);
     std::fflush(stdout);
 }
 
@@ -82,57 +98,81 @@ qint64 cpuMs()
     return ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
-int meetingClientCall()
+// One call of the meeting client, from the join to the stop; false when it did not reach its partner.
+bool meetingClientCall(int call)
 {
-    PluginRegistry::instance().registerPlugin(std::make_unique<WebEngineMeetingPagePlugin>());
     WebMeetingClient client;
-    report("before");
-    {
-        MeetingJoinInfo info;
-        info.meeting.meetingId = QStringLiteral("m-1");
-        info.meeting.signalingUrl = QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1");
-        info.attendee = { .externalUserId = QStringLiteral("me"),
-            .attendeeId = QStringLiteral("self"),
-            .joinToken = QStringLiteral("token") };
-        client.configure(info);
-        bool joined = false;
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            joined = (co_await client.join()).value();
-            co_await client.toggleLocalVideo();
-        }());
-        const auto tiles = [&] {
-            QList<int> ids;
-            for (const MeetingAttendee& attendee : client.attendees()) {
-                if (attendee.videoTileId)
-                    ids.append(*attendee.videoTileId);
-            }
-            return ids;
-        };
-        if (!joined || !QTest::qWaitFor([&] { return tiles().size() == 2; }, 60'000)) {
-            std::fprintf(stderr, "the call did not reach its partner\n");
-            return 1;
+    MeetingJoinInfo info;
+    info.meeting.meetingId = QStringLiteral("m-1");
+    info.meeting.signalingUrl = QString::fromLatin1(kSignalingUrl);
+    info.attendee = { .externalUserId = QStringLiteral("me"),
+        .attendeeId = QStringLiteral("self"),
+        .joinToken = QStringLiteral("token") };
+    QElapsedTimer started;
+    started.start();
+    client.configure(info);
+    bool joined = false;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        joined = (co_await client.join()).value();
+        co_await client.toggleLocalVideo();
+    }());
+    const auto tiles = [&] {
+        QList<int> ids;
+        for (const MeetingAttendee& attendee : client.attendees()) {
+            if (attendee.videoTileId)
+                ids.append(*attendee.videoTileId);
         }
-        QVideoSink sinks[2];
-        qint64 frames[2] = { 0, 0 };
-        for (int i = 0; i < 2; ++i) {
-            client.bindVideoTile(tiles().at(i), &sinks[i]);
-            QObject::connect(&sinks[i], &QVideoSink::videoFrameChanged, [&frames, i] { ++frames[i]; });
-        }
-        QTest::qWait(5000);
-        report("in call");
-        frames[0] = frames[1] = 0;
-        const qint64 cpuBefore = cpuMs();
-        QElapsedTimer wall;
-        wall.start();
-        QTest::qWait(10'000);
-        const double seconds = double(wall.elapsed()) / 1000.0;
-        std::printf("frames a second: own %.1f, partner %.1f; app process %.0f %% of one core\n",
-            double(frames[0]) / seconds, double(frames[1]) / seconds, double(cpuMs() - cpuBefore) / 10.0 / seconds);
-        QCoro::waitFor([&]() -> QCoro::Task<> { co_await client.stop(); }());
+        return ids;
+    };
+    if (!joined || !QTest::qWaitFor([&] { return tiles().size() == 2; }, 60'000))
+        return false;
+    std::printf("call %d: both videos %lld ms after the join was asked\n", call, started.elapsed());
+    QVideoSink sinks[2];
+    qint64 frames[2] = { 0, 0 };
+    for (int i = 0; i < 2; ++i) {
+        client.bindVideoTile(tiles().at(i), &sinks[i]);
+        QObject::connect(&sinks[i], &QVideoSink::videoFrameChanged, [&frames, i] { ++frames[i]; });
     }
-    QTest::qWait(3000);
-    report("stopped");
-    return 0;
+    QTest::qWait(5000);
+    report(QStringLiteral("in call %1").arg(call));
+    frames[0] = frames[1] = 0;
+    const qint64 cpuBefore = cpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(10'000);
+    const double seconds = double(wall.elapsed()) / 1000.0;
+    std::printf("frames a second: own %.1f, partner %.1f; app process %.0f %% of one core\n",
+        double(frames[0]) / seconds, double(frames[1]) / seconds, double(cpuMs() - cpuBefore) / 10.0 / seconds);
+    QCoro::waitFor([&]() -> QCoro::Task<> { co_await client.stop(); }());
+    return true;
+}
+
+// One call in the desktop room, from its page's creation to the room's end.
+bool roomCall(int call)
+{
+    ApiTestFixture api;
+    nlohmann::ordered_json credentials = meetingCredentialsSample();
+    credentials["meeting"]["MediaPlacement"]["SignalingUrl"] = kSignalingUrl;
+    api.server.on("POST", "/video/room/join", FakeResponse::json(credentials));
+    QElapsedTimer started;
+    started.start();
+    {
+        DesktopVideoRoomController room(
+            DesktopRoomInputs { .roomId = QStringLiteral("room-42"), .token = QStringLiteral("id-token-1") });
+        room.initWebView();
+        if (!room.page())
+            return false;
+        QWidget* view = room.page()->view();
+        view->resize(640, 480);
+        view->show();
+        if (!QTest::qWaitFor([&] { return room.isInCall() && room.partnerJoined(); }, 60'000))
+            return false;
+        std::printf("call %d: with the partner %lld ms after the page was asked for\n", call, started.elapsed());
+        // Let the page settle into its steady state (video running, first frame captured).
+        QTest::qWait(5000);
+        report(QStringLiteral("in call %1").arg(call));
+    }
+    return true;
 }
 
 } // namespace
@@ -141,22 +181,24 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareWebViewEnvironment();
+    // A synthetic camera and microphone; no renderer sandbox for root.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--use-fake-device-for-media-stream");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "client")
-        return meetingClientCall();
-    report("before");
-    {
-        MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
-        if (!QTest::qWaitFor([&] { return rig.controller->isInCall() && rig.controller->partnerJoined(); }, 60'000)) {
-            std::fprintf(stderr, "the room did not reach its call\n");
+    PluginRegistry::instance().registerPlugin(
+        std::make_unique<LazyMeetingPagePlugin>(QStringList { QStringLiteral(TALVIO_WEB_ENGINE_MODULE) }));
+    const bool client = argc > 1 && QByteArray(argv[1]) == "client";
+    report(QStringLiteral("before"));
+    for (int call = 1; call <= 2; ++call) {
+        if (!(client ? meetingClientCall(call) : roomCall(call))) {
+            std::fprintf(stderr, "call %d did not reach its partner\n", call);
             return 1;
         }
-        // Let the page settle into its steady state (video running, first frame captured).
-        QTest::qWait(5000);
-        report("in call");
+        QTest::qWait(3000);
+        report(QStringLiteral("3 s after call %1").arg(call));
+        QTest::qWait(57'000);
+        report(QStringLiteral("60 s after call %1").arg(call));
     }
-    QTest::qWait(3000);
-    report("closed");
     return 0;
 }

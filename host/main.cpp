@@ -2,9 +2,10 @@
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
-#include "host/meeting_page/web_engine_meeting_page.h"
 #include "host/plugins/desktop_app_links.h"
+#include "host/plugins/lazy_meeting_page_plugin.h"
 #include "host/single_instance.h"
+#include "host/startup_probe.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -13,12 +14,14 @@
 
 int main(int argc, char* argv[])
 {
-    // The meeting page's web view shares the window's graphics context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it makes the application create an OpenGL context (the
+    // driver, and under a software driver LLVM) before the first window. The web engine's module
+    // sets up the context it shares when the first call loads it.
     // Chromium refuses to sandbox its renderers for root; the web view then runs without it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
+    StartupProbe::install(application);
     QApplication::setApplicationName(QStringLiteral("Talvio"));
     QApplication::setOrganizationName(QStringLiteral("Talvio"));
     QApplication::setOrganizationDomain(QStringLiteral("talvio.app"));
@@ -35,10 +38,10 @@ int main(int argc, char* argv[])
     AppDelegate delegate;
     delegate.install(application);
     MainWindow* window = loadMainInterface(delegate);
-    // Kept out of the host's plugin library, so that only this program loads the web engine.
+    // The web engine's module loads when the first page is asked for.
     PluginRegistry::instance()
         .registrarForPlugin(QStringLiteral("MeetingPagePlugin"))
-        .addPlugin(std::make_unique<WebEngineMeetingPagePlugin>());
+        .addPlugin(std::make_unique<LazyMeetingPagePlugin>());
     QObject::connect(&instance, &SingleInstance::messageReceived, window, [window](const QString& handedOver) {
         qDebug().noquote() << QStringLiteral("[Talvio] Another start handed over ")
                 + (handedOver.isEmpty() ? QStringLiteral("no link") : QStringLiteral("a link"));

@@ -53,13 +53,15 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
     auto* plugin = PluginRegistry::instance().find<MeetingPagePlugin>();
     const MeetingPage::Loaded& loaded = MeetingPage::load();
     m_page.reset();
-    if (!plugin || !loaded.page) {
+    // The plugin makes no page when the web engine cannot be loaded.
+    if (plugin && loaded.page)
+        m_page = plugin->createHost();
+    if (!m_page) {
         qDebug().noquote() << QStringLiteral("Peep: web view unavailable: ")
-                + (plugin ? loaded.error : QStringLiteral("no web view on this system"));
+                + (plugin && !loaded.page ? loaded.error : QStringLiteral("no web view on this system"));
         complete(false);
         co_return false;
     }
-    m_page = plugin->createHost();
     connect(m_page.get(), &MeetingPageHost::messagePosted, this, &PeepWebView::onMessage);
     connect(m_page.get(), &MeetingPageHost::loadFinished, this, &PeepWebView::onPageLoaded);
     connect(m_page.get(), &MeetingPageHost::consoleMessage, this,

@@ -122,12 +122,13 @@ void DesktopVideoRoomController::initWebView()
 {
     if (m_webViewController)
         return;
+    // The plugin makes no page when the web engine cannot be loaded.
     auto* plugin = PluginRegistry::instance().find<MeetingPagePlugin>();
-    if (!plugin) {
+    m_webViewController = plugin ? plugin->createHost() : nullptr;
+    if (!m_webViewController) {
         showError(QStringLiteral("Failed to load video component: no web view on this system"));
         return;
     }
-    m_webViewController = plugin->createHost();
     MeetingPageHost* host = m_webViewController.get();
     connect(host, &MeetingPageHost::messagePosted, this, &DesktopVideoRoomController::onJsMessage);
     connect(host, &MeetingPageHost::consoleMessage, this,

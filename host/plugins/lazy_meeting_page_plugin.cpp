@@ -1,0 +1,99 @@
+#include "host/plugins/lazy_meeting_page_plugin.h"
+
+#include "host/meeting_page/meeting_page_module.h"
+#include "packages/core/clock/clock.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPluginLoader>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr auto kModuleFile = "talvio-web-engine.so";
+
+} // namespace
+
+LazyMeetingPagePlugin::LazyMeetingPagePlugin(QStringList candidates, Release release)
+    : MeetingPagePlugin(QString::fromLatin1(kChannel))
+    , m_candidates(std::move(candidates))
+    , m_release(std::move(release))
+{
+}
+
+// The module stays loaded: QPluginLoader unloads only when asked to.
+LazyMeetingPagePlugin::~LazyMeetingPagePlugin()
+{
+    if (m_releaseTimer)
+        Clock::instance().cancel(m_releaseTimer);
+}
+
+QStringList LazyMeetingPagePlugin::defaultCandidates()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString file = QString::fromLatin1(kModuleFile);
+    return { dir + QLatin1Char('/') + file,
+        dir + QStringLiteral("/../") + QStringLiteral(TALVIO_INSTALL_LIBDIR) + QStringLiteral("/talvio/") + file };
+}
+
+void LazyMeetingPagePlugin::trimHeap()
+{
+    // glibc keeps freed memory in its arenas (one per thread that allocated, and the engine runs
+    // many threads); this gives back what is free.
+    malloc_trim(0);
+}
+
+MeetingPagePlugin* LazyMeetingPagePlugin::engine()
+{
+    if (m_engine || m_failed)
+        return m_engine.get();
+    for (const QString& candidate : std::as_const(m_candidates)) {
+        auto loader = std::make_unique<QPluginLoader>(candidate);
+        auto* module = qobject_cast<MeetingPageModule*>(loader->instance());
+        if (!module) {
+            qDebug().noquote() << QStringLiteral("[MeetingPage] No web engine at ") + candidate + QStringLiteral(": ")
+                    + loader->errorString();
+            continue;
+        }
+        m_loader = std::move(loader);
+        m_engine = module->createPlugin();
+        qDebug().noquote() << QStringLiteral("[MeetingPage] Web engine loaded");
+        return m_engine.get();
+    }
+    m_failed = true;
+    return nullptr;
+}
+
+std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::createHost()
+{
+    MeetingPagePlugin* plugin = engine();
+    return plugin ? track(plugin->createHost()) : nullptr;
+}
+
+std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::createHiddenHost()
+{
+    MeetingPagePlugin* plugin = engine();
+    return plugin ? track(plugin->createHiddenHost()) : nullptr;
+}
+
+std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::track(std::unique_ptr<MeetingPageHost> page)
+{
+    if (!page)
+        return page;
+    ++m_livePages;
+    if (m_releaseTimer) {
+        Clock::instance().cancel(m_releaseTimer);
+        m_releaseTimer = 0;
+    }
+    connect(page.get(), &QObject::destroyed, this, [this] {
+        if (--m_livePages > 0)
+            return;
+        m_releaseTimer = Clock::instance().schedule(kReleaseDelayMs, this, [this] {
+            m_releaseTimer = 0;
+            if (m_release)
+                m_release();
+        });
+    });
+    return page;
+}

@@ -1,0 +1,144 @@
+#include "app/features/call/desktop_room/desktop_video_room_controller.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/call/meeting_page_server.h"
+#include "host/plugins/lazy_meeting_page_plugin.h"
+#include "tests/support/api_test_fixture.h"
+#include "tests/support/test_registration.h"
+#include "tests/support/virtual_clock.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+
+// Whether a library whose file name holds name is mapped into this process.
+bool mapped(const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+const QByteArray kEngineLibrary = "libQt6WebEngineCore";
+
+QStringList moduleCandidates()
+{
+    return { QStringLiteral("/nonexistent/talvio-web-engine.so"), QStringLiteral(TALVIO_WEB_ENGINE_MODULE) };
+}
+
+} // namespace
+
+// The program links no web engine: its meeting pages come from the engine's module, loaded when
+// the first page is asked for. This program links the host as the program does.
+class TestWebEngineModule : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+
+    void missingModuleMakesNoPage_data()
+    {
+        QTest::addColumn<QStringList>("candidates");
+        QTest::newRow("no file") << QStringList { QStringLiteral("/nonexistent/talvio-web-engine.so") };
+        // A file that is no Qt plugin (this test program's own source).
+        QTest::newRow("not a module") << QStringList { QStringLiteral(__FILE__) };
+        QTest::newRow("none") << QStringList {};
+    }
+    void missingModuleMakesNoPage()
+    {
+        QFETCH(QStringList, candidates);
+        LazyMeetingPagePlugin plugin(candidates);
+        QCOMPARE(plugin.createHost(), nullptr);
+        QCOMPARE(plugin.createHiddenHost(), nullptr);
+        QVERIFY(!plugin.isLoaded());
+        QVERIFY(!mapped(kEngineLibrary));
+    }
+
+    // A room on a machine whose engine does not load says so instead of failing silently.
+    void roomWithoutEngineShowsTheError()
+    {
+        ApiTestFixture api;
+        PluginRegistry::instance().registerPlugin(std::make_unique<LazyMeetingPagePlugin>(
+            QStringList { QStringLiteral("/nonexistent/talvio-web-engine.so") }));
+        DesktopVideoRoomController room(
+            DesktopRoomInputs { .roomId = QStringLiteral("room-42"), .token = QStringLiteral("id-token-1") });
+        room.initWebView();
+        QCOMPARE(room.errorMessage().value_or(QString()),
+            QStringLiteral("Failed to load video component: no web view on this system"));
+        QCOMPARE(room.page(), nullptr);
+        PluginRegistry::instance().clear();
+    }
+
+    // Last: once loaded, the engine stays in the process.
+    void engineLoadsWithTheFirstPage()
+    {
+        LazyMeetingPagePlugin plugin(moduleCandidates());
+        QVERIFY(!plugin.isLoaded());
+        QVERIFY(!mapped(kEngineLibrary));
+
+        MeetingPageServer server(QByteArrayLiteral(
+            "<!doctype html><html><body><script>DartBridge.postMessage('loaded')</script></body></html>"));
+        const quint16 port = server.listen();
+        QVERIFY(port != 0);
+        for (const bool hidden : { true, false }) {
+            std::unique_ptr<MeetingPageHost> page = hidden ? plugin.createHiddenHost() : plugin.createHost();
+            QVERIFY(page);
+            QVERIFY(plugin.isLoaded());
+            QVERIFY(mapped(kEngineLibrary));
+            if (!hidden) {
+                page->view()->resize(320, 240);
+                page->view()->show();
+            }
+            QSignalSpy posted(page.get(), &MeetingPageHost::messagePosted);
+            QSignalSpy finished(page.get(), &MeetingPageHost::loadFinished);
+            page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
+            QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 30'000));
+            QCOMPARE(posted.takeFirst().first().toString(), QStringLiteral("loaded"));
+            QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10'000));
+            QCOMPARE(finished.first().first().toBool(), true);
+            page->runJavaScript(QStringLiteral("DartBridge.postMessage('sum ' + (1 + 2))"));
+            QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 10'000));
+            QCOMPARE(posted.first().first().toString(), QStringLiteral("sum 3"));
+        }
+    }
+
+    // The heap goes back to the system a while after the last page, not while one lives.
+    void heapReleasedAfterTheLastPage()
+    {
+        VirtualClock clock;
+        int releases = 0;
+        LazyMeetingPagePlugin plugin(moduleCandidates(), [&releases] { ++releases; });
+        std::unique_ptr<MeetingPageHost> room = plugin.createHost();
+        std::unique_ptr<MeetingPageHost> client = plugin.createHiddenHost();
+        QVERIFY(room && client);
+        QCOMPARE(plugin.livePages(), 2);
+
+        room.reset();
+        clock.advance(LazyMeetingPagePlugin::kReleaseDelayMs);
+        QCOMPARE(releases, 0);
+        client.reset();
+        QCOMPARE(plugin.livePages(), 0);
+        clock.advance(LazyMeetingPagePlugin::kReleaseDelayMs - 1);
+        // A page made before the delay ran out holds the release off until it goes.
+        room = plugin.createHost();
+        clock.advance(LazyMeetingPagePlugin::kReleaseDelayMs);
+        QCOMPARE(releases, 0);
+        room.reset();
+        clock.advance(LazyMeetingPagePlugin::kReleaseDelayMs - 1);
+        QCOMPARE(releases, 0);
+        clock.advance(1);
+        QCOMPARE(releases, 1);
+        clock.advance(LazyMeetingPagePlugin::kReleaseDelayMs);
+        QCOMPARE(releases, 1);
+    }
+};
+
+TALVIO_TEST_MAIN(TestWebEngineModule)
+#include "tst_web_engine_module.moc"
