@@ -474,7 +474,10 @@ private slots:
         s.run(4000);
         s.matchNow();
         s.run(20'100);
+        // The skip is tracked once the decline's reply is back from the local server: that reply
+        // takes real time however fast the clock moved, so it is awaited with the clock standing.
         events = s.f.events.take();
+        QVERIFY(QTest::qWaitFor([&] { return (events += s.f.events.take()).size() >= 3; }, 10'000));
         QCOMPARE(TrackedEvents::names(events), (QStringList { "match_found", "match_auto_skipped", "match_skipped" }));
         QVERIFY(events[0].properties.value("wait_time_seconds").toInt() >= 4);
         QCOMPARE(events[0].properties.value("mock_mode").toBool(), false);

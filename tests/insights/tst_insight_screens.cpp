@@ -282,7 +282,7 @@ private slots:
         QVERIFY(WidgetTest::waitFor([screen] { return screen->shownState() == QLatin1String("list"); }));
         QVERIFY(WidgetTest::waitFor([screen] { return screen->findChildren<QWidget*>("memoryCard").size() == 2; }));
         QCOMPARE(screen->columns(), sideBySide ? 2 : 1);
-        QTest::qWait(20);
+        WidgetTest::settleLayouts();
         const QList<QWidget*> cards = screen->findChildren<QWidget*>("memoryCard");
         QCOMPARE(cards[0]->y() == cards[1]->y(), sideBySide);
 

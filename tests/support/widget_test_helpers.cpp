@@ -46,6 +46,14 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+void settleLayouts()
+{
+    // A layout shows the widgets added to it through a queued call, and activating a layout sets
+    // its children's geometry, which posts their layouts' requests: a few rounds of what is posted.
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
 QImage render(QWidget* widget, const QSize& size)
 {
     widget->resize(size);

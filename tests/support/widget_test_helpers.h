@@ -28,6 +28,9 @@ void type(QWidget* widget, const QString& text);
 
 // Runs the event loop until condition holds (real time); false after timeoutMs.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Delivers what is posted (queued shows, layout requests), however many rounds nested layouts ask
+// for, without waiting: geometry is then final whatever the machine's speed.
+void settleLayouts();
 
 // Lays out and paints widget at size into an image.
 QImage render(QWidget* widget, const QSize& size);
