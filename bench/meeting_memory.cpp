@@ -1,13 +1,14 @@
 // What calls cost in memory, run by hand:
 //   build/debug/bench/talvio-bench-meeting-memory          two calls in the desktop room
 //   build/debug/bench/talvio-bench-meeting-memory client   two calls of the desktop's meeting client
-// The web engine comes as in the program: its module is loaded by the first call (no shared OpenGL
-// context). Each call runs as the web view's tests run it (the fake backend, the stand-in meeting
-// SDK, a synthetic camera, offscreen). Printed before the first call, in each call, and 3 s and
-// 60 s after each call ended: the app process's resident and proportional set sizes, and the
-// number and proportional set size of the web engine's helper processes below it; and how long
-// each call took from its start to the partner's video. In the client's calls also the frames a
-// second of each video and the share of one core that the app process uses.
+// The web engine comes as in the program: the room's page from its module, loaded into the app by
+// the first call (no shared OpenGL context at start), the meeting client's from a helper process
+// that ends with the call. Each call runs as the web view's tests run it (the fake backend, the stand-in meeting
+// SDK, a synthetic camera, offscreen). Printed before the first call, in each call, and 3, 10 and
+// 60 s after each call ended (the heap goes back to the system 10 s after the last page): the app process's resident
+// and proportional set sizes, and the number and proportional set size of the web engine's helper processes below it;
+// and how long each call took from its start to the partner's video. In the client's calls also the frames a second of
+// each video and the share of one core that the app process uses.
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
@@ -76,12 +77,30 @@ Helpers descendants(qint64 pid)
     return helpers;
 }
 
+// Every process below pid, and the meeting helpers with theirs (detached, they are not below it).
+Helpers helpersOf(qint64 pid)
+{
+    Helpers helpers = descendants(pid);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 process = entry.toLongLong(&number);
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry));
+        if (number && exe.endsWith(QLatin1String("/talvio-meeting-helper"))) {
+            const Helpers below = descendants(process);
+            helpers.count += 1 + below.count;
+            helpers.pssKb += rollupKb(process, "Pss") + below.pssKb;
+        }
+    }
+    return helpers;
+}
+
 void report(const QString& moment)
 {
     const qint64 self = QCoreApplication::applicationPid();
-    const Helpers helpers = descendants(self);
-    std::printf("%-20s app RSS %6lld MB  app PSS %6lld MB  helpers %2d, PSS %6lld MB\n", qPrintable(moment),
-        rollupKb(self, "Rss") / 1024, rollupKb(self, "Pss") / 1024, helpers.count, helpers.pssKb / 1024);
+    const Helpers helpers = helpersOf(self);
+    std::printf("%-20s app RSS %4lld MB (anonymous %4lld MB)  app PSS %4lld MB  helpers %d, PSS %4lld MB\n",
+        qPrintable(moment), rollupKb(self, "Rss") / 1024, rollupKb(self, "Anonymous") / 1024,
+        rollupKb(self, "Pss") / 1024, helpers.count, helpers.pssKb / 1024);
     std::fflush(stdout);
 }
 
@@ -150,28 +169,22 @@ bool meetingClientCall(int call)
 // One call in the desktop room, from its page's creation to the room's end.
 bool roomCall(int call)
 {
-    ApiTestFixture api;
-    nlohmann::ordered_json credentials = meetingCredentialsSample();
-    credentials["meeting"]["MediaPlacement"]["SignalingUrl"] = kSignalingUrl;
-    api.server.on("POST", "/video/room/join", FakeResponse::json(credentials));
     QElapsedTimer started;
     started.start();
-    {
-        DesktopVideoRoomController room(
-            DesktopRoomInputs { .roomId = QStringLiteral("room-42"), .token = QStringLiteral("id-token-1") });
-        room.initWebView();
-        if (!room.page())
-            return false;
-        QWidget* view = room.page()->view();
-        view->resize(640, 480);
-        view->show();
-        if (!QTest::qWaitFor([&] { return room.isInCall() && room.partnerJoined(); }, 60'000))
-            return false;
-        std::printf("call %d: with the partner %lld ms after the page was asked for\n", call, started.elapsed());
-        // Let the page settle into its steady state (video running, first frame captured).
-        QTest::qWait(5000);
-        report(QStringLiteral("in call %1").arg(call));
-    }
+    DesktopVideoRoomController room(
+        DesktopRoomInputs { .roomId = QStringLiteral("room-42"), .token = QStringLiteral("id-token-1") });
+    room.initWebView();
+    if (!room.page())
+        return false;
+    QWidget* view = room.page()->view();
+    view->resize(640, 480);
+    view->show();
+    if (!QTest::qWaitFor([&] { return room.isInCall() && room.partnerJoined(); }, 60'000))
+        return false;
+    std::printf("call %d: with the partner %lld ms after the page was asked for\n", call, started.elapsed());
+    // Let the page settle into its steady state (video running, first frame captured).
+    QTest::qWait(5000);
+    report(QStringLiteral("in call %1").arg(call));
     return true;
 }
 
@@ -186,8 +199,15 @@ int main(int argc, char** argv)
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    // The backend that hands out the meeting; the app's timers run on its virtual clock, which is
+    // moved on by hand below.
+    ApiTestFixture api;
+    nlohmann::ordered_json credentials = meetingCredentialsSample();
+    credentials["meeting"]["MediaPlacement"]["SignalingUrl"] = kSignalingUrl;
+    api.server.on("POST", "/video/room/join", FakeResponse::json(credentials));
     PluginRegistry::instance().registerPlugin(
-        std::make_unique<LazyMeetingPagePlugin>(QStringList { QStringLiteral(TALVIO_WEB_ENGINE_MODULE) }));
+        std::make_unique<LazyMeetingPagePlugin>(QStringList { QStringLiteral(TALVIO_WEB_ENGINE_MODULE) },
+            QStringList { QStringLiteral(TALVIO_MEETING_HELPER) }));
     const bool client = argc > 1 && QByteArray(argv[1]) == "client";
     report(QStringLiteral("before"));
     for (int call = 1; call <= 2; ++call) {
@@ -197,7 +217,11 @@ int main(int argc, char** argv)
         }
         QTest::qWait(3000);
         report(QStringLiteral("3 s after call %1").arg(call));
-        QTest::qWait(57'000);
+        // The heap is handed back once no page has lived for a while.
+        api.clock.advance(LazyMeetingPagePlugin::kReleaseDelayMs);
+        QTest::qWait(7000);
+        report(QStringLiteral("10 s after call %1").arg(call));
+        QTest::qWait(50'000);
         report(QStringLiteral("60 s after call %1").arg(call));
     }
     return 0;

@@ -1,23 +1,20 @@
 #include "host/plugins/lazy_meeting_page_plugin.h"
 
 #include "host/meeting_page/meeting_page_module.h"
+#include "host/plugins/helper_meeting_page_host.h"
 #include "packages/core/clock/clock.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QPluginLoader>
 
 #include <malloc.h>
 
-namespace {
-
-constexpr auto kModuleFile = "talvio-web-engine.so";
-
-} // namespace
-
-LazyMeetingPagePlugin::LazyMeetingPagePlugin(QStringList candidates, Release release)
+LazyMeetingPagePlugin::LazyMeetingPagePlugin(QStringList modules, QStringList helpers, Release release)
     : MeetingPagePlugin(QString::fromLatin1(kChannel))
-    , m_candidates(std::move(candidates))
+    , m_modules(std::move(modules))
+    , m_helpers(std::move(helpers))
     , m_release(std::move(release))
 {
 }
@@ -29,10 +26,10 @@ LazyMeetingPagePlugin::~LazyMeetingPagePlugin()
         Clock::instance().cancel(m_releaseTimer);
 }
 
-QStringList LazyMeetingPagePlugin::defaultCandidates()
+QStringList LazyMeetingPagePlugin::defaultCandidates(const char* fileName)
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString file = QString::fromLatin1(kModuleFile);
+    const QString file = QString::fromLatin1(fileName);
     return { dir + QLatin1Char('/') + file,
         dir + QStringLiteral("/../") + QStringLiteral(TALVIO_INSTALL_LIBDIR) + QStringLiteral("/talvio/") + file };
 }
@@ -48,7 +45,7 @@ MeetingPagePlugin* LazyMeetingPagePlugin::engine()
 {
     if (m_engine || m_failed)
         return m_engine.get();
-    for (const QString& candidate : std::as_const(m_candidates)) {
+    for (const QString& candidate : std::as_const(m_modules)) {
         auto loader = std::make_unique<QPluginLoader>(candidate);
         auto* module = qobject_cast<MeetingPageModule*>(loader->instance());
         if (!module) {
@@ -73,6 +70,10 @@ std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::createHost()
 
 std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::createHiddenHost()
 {
+    for (const QString& helper : std::as_const(m_helpers)) {
+        if (QFileInfo(helper).isExecutable())
+            return track(std::make_unique<HelperMeetingPageHost>(helper));
+    }
     MeetingPagePlugin* plugin = engine();
     return plugin ? track(plugin->createHiddenHost()) : nullptr;
 }

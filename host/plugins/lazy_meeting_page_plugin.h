@@ -9,11 +9,13 @@
 
 class QPluginLoader;
 
-// The program's meeting page plugin. The web engine lives in a module of its own, loaded when the
-// first room, peep or meeting client asks for a page: a user who never calls never loads the
-// engine, the OpenGL driver it wants or its helper processes. Once loaded the module stays, as the
-// engine cannot start twice in one process. When no module loads, no page is made (null).
-// A while after the last page has gone, the heap the pages freed is handed back to the system.
+// The program's meeting page plugin: a user who never calls never loads the web engine, the OpenGL
+// driver it wants or its helper processes. A page without a view (the meeting client's) runs in a
+// helper process of its own (HelperMeetingPageHost), which ends with the page. A page with a view
+// (a room's, a peep's) comes from the web engine's module, loaded into the app when the first one
+// is asked for; it then stays, as the engine cannot start twice in one process. A while after the
+// last page has gone, the heap the pages freed is handed back to the system. When neither helper
+// nor module is there, no page is made (null).
 class LazyMeetingPagePlugin final : public MeetingPagePlugin {
     Q_OBJECT
 public:
@@ -21,13 +23,17 @@ public:
     // Long enough for the engine to finish tearing a page down on its own threads.
     static constexpr qint64 kReleaseDelayMs = 10'000;
 
-    // candidates: the module's files, tried in turn; release: what runs once no page has lived for
-    // kReleaseDelayMs (by default the C library's heap trim).
-    explicit LazyMeetingPagePlugin(QStringList candidates = defaultCandidates(), Release release = trimHeap);
+    static constexpr auto kModuleFile = "talvio-web-engine.so";
+    static constexpr auto kHelperFile = "talvio-meeting-helper";
+
+    // modules and helpers: the module's and the helper's files, tried in turn; release: what runs
+    // once no page has lived for kReleaseDelayMs (by default the C library's heap trim).
+    explicit LazyMeetingPagePlugin(QStringList modules = defaultCandidates(kModuleFile),
+        QStringList helpers = defaultCandidates(kHelperFile), Release release = trimHeap);
     ~LazyMeetingPagePlugin() override;
 
     // Next to the program (the build tree), then in the installed program's library folder.
-    static QStringList defaultCandidates();
+    static QStringList defaultCandidates(const char* file);
     static void trimHeap();
 
     std::unique_ptr<MeetingPageHost> createHost() override;
@@ -40,7 +46,8 @@ private:
     MeetingPagePlugin* engine();
     std::unique_ptr<MeetingPageHost> track(std::unique_ptr<MeetingPageHost> page);
 
-    QStringList m_candidates;
+    QStringList m_modules;
+    QStringList m_helpers;
     Release m_release;
     std::unique_ptr<QPluginLoader> m_loader;
     std::unique_ptr<MeetingPagePlugin> m_engine;

@@ -1,16 +1,19 @@
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/call/meeting_page_server.h"
+#include "host/plugins/helper_meeting_page_host.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QFile>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,20 @@ bool mapped(const QByteArray& name)
 }
 
 const QByteArray kEngineLibrary = "libQt6WebEngineCore";
+const QByteArray kPage = "<!doctype html><html><body><script>DartBridge.postMessage('loaded')</script></body></html>";
+
+bool alive(qint64 pid)
+{
+    // A detached helper is no child of this process: no zombie to mistake for a live one.
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// Whether the helper has connected to page: its server has stopped listening.
+bool connected(const HelperMeetingPageHost& page)
+{
+    const auto* server = page.findChild<QLocalServer*>();
+    return server && !server->isListening();
+}
 
 QStringList moduleCandidates()
 {
@@ -54,7 +71,7 @@ private slots:
     void missingModuleMakesNoPage()
     {
         QFETCH(QStringList, candidates);
-        LazyMeetingPagePlugin plugin(candidates);
+        LazyMeetingPagePlugin plugin(candidates, {});
         QCOMPARE(plugin.createHost(), nullptr);
         QCOMPARE(plugin.createHiddenHost(), nullptr);
         QVERIFY(!plugin.isLoaded());
@@ -76,15 +93,80 @@ private slots:
         PluginRegistry::instance().clear();
     }
 
+    // The meeting client's page runs in a helper process: the app never loads the engine, and the
+    // helper ends with the page.
+    void hiddenPageRunsInAHelper()
+    {
+        LazyMeetingPagePlugin plugin(QStringList { QStringLiteral("/nonexistent/talvio-web-engine.so") },
+            QStringList {
+                QStringLiteral("/nonexistent/talvio-meeting-helper"), QStringLiteral(TALVIO_MEETING_HELPER) });
+        MeetingPageServer server(kPage);
+        const quint16 port = server.listen();
+        QVERIFY(port != 0);
+        std::unique_ptr<MeetingPageHost> page = plugin.createHiddenHost();
+        QVERIFY(page);
+        const qint64 pid = static_cast<HelperMeetingPageHost*>(page.get())->helperPid();
+        QVERIFY(pid > 0);
+        QSignalSpy posted(page.get(), &MeetingPageHost::messagePosted);
+        QSignalSpy finished(page.get(), &MeetingPageHost::loadFinished);
+        QSignalSpy gone(page.get(), &MeetingPageHost::renderProcessGone);
+        // Asked before the helper is up: the ask waits for it.
+        page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
+        QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 60'000));
+        QCOMPARE(posted.takeFirst().first().toString(), QStringLiteral("loaded"));
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10'000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        page->runJavaScript(QStringLiteral("DartBridge.postMessage('sum ' + (1 + 2))"));
+        QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 10'000));
+        QCOMPARE(posted.first().first().toString(), QStringLiteral("sum 3"));
+        QVERIFY(!plugin.isLoaded());
+        QVERIFY(!mapped(kEngineLibrary));
+        QVERIFY(alive(pid));
+
+        page.reset();
+        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 30'000));
+        QCOMPARE(gone.size(), 0);
+    }
+
+    void helperThatEndsIsALostPage_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("kill");
+        // It starts, but never connects.
+        QTest::newRow("no helper") << QStringLiteral("/bin/true") << false;
+        QTest::newRow("killed") << QStringLiteral(TALVIO_MEETING_HELPER) << true;
+    }
+    void helperThatEndsIsALostPage()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, kill);
+        VirtualClock clock;
+        HelperMeetingPageHost page(program);
+        QSignalSpy gone(&page, &MeetingPageHost::renderProcessGone);
+        if (kill) {
+            QVERIFY(QTest::qWaitFor([&] { return connected(page); }, 30'000));
+            ::kill(pid_t(page.helperPid()), SIGKILL);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return !alive(page.helperPid()); }, 10'000));
+            clock.advance(HelperMeetingPageHost::kConnectTimeoutMs - 1);
+            QCOMPARE(gone.size(), 0);
+            clock.advance(1);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return gone.size() == 1; }, 10'000));
+        // Asks to a lost page go nowhere.
+        page.runJavaScript(QStringLiteral("1"));
+        clock.advance(HelperMeetingPageHost::kConnectTimeoutMs);
+        QCOMPARE(gone.size(), 1);
+    }
+
     // Last: once loaded, the engine stays in the process.
     void engineLoadsWithTheFirstPage()
     {
-        LazyMeetingPagePlugin plugin(moduleCandidates());
+        LazyMeetingPagePlugin plugin(moduleCandidates(), {});
         QVERIFY(!plugin.isLoaded());
         QVERIFY(!mapped(kEngineLibrary));
 
-        MeetingPageServer server(QByteArrayLiteral(
-            "<!doctype html><html><body><script>DartBridge.postMessage('loaded')</script></body></html>"));
+        MeetingPageServer server(kPage);
         const quint16 port = server.listen();
         QVERIFY(port != 0);
         for (const bool hidden : { true, false }) {
@@ -114,7 +196,7 @@ private slots:
     {
         VirtualClock clock;
         int releases = 0;
-        LazyMeetingPagePlugin plugin(moduleCandidates(), [&releases] { ++releases; });
+        LazyMeetingPagePlugin plugin(moduleCandidates(), {}, [&releases] { ++releases; });
         std::unique_ptr<MeetingPageHost> room = plugin.createHost();
         std::unique_ptr<MeetingPageHost> client = plugin.createHiddenHost();
         QVERIFY(room && client);
