@@ -54,3 +54,12 @@ function(talvio_add_test_program program)
       TIMEOUT 120)
   endforeach()
 endfunction()
+
+# For a program that links the web engine: the App library first among the shared libraries it
+# loads. QtWebEngineCore exports standard-library template instantiations built without RTTI (the
+# control block vtable of std::shared_ptr<bool>, for one); loaded before the App, its copies stand
+# in for the App's own, identical in code but with no type information, and UBSan's vptr check
+# then rejects every such object the App makes.
+function(talvio_app_before_web_engine target)
+  target_link_options(${target} BEFORE PRIVATE $<TARGET_FILE:App>)
+endfunction()
