@@ -46,6 +46,19 @@ QStringList moduleCandidates()
     return { QStringLiteral("/nonexistent/talvio-web-engine.so"), QStringLiteral(TALVIO_WEB_ENGINE_MODULE) };
 }
 
+// Loads the page that posts "loaded" from port, then runs a script that posts back.
+void loadAndTalk(MeetingPageHost& page, quint16 port)
+{
+    QSignalSpy posted(&page, &MeetingPageHost::messagePosted);
+    QSignalSpy finished(&page, &MeetingPageHost::loadFinished);
+    page.load(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
+    QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty() && !finished.isEmpty(); }, 60'000));
+    QCOMPARE(posted.first().first().toString(), QStringLiteral("loaded"));
+    QCOMPARE(finished.first().first().toBool(), true);
+    page.runJavaScript(QStringLiteral("DartBridge.postMessage('sum ' + (1 + 2))"));
+    QVERIFY(QTest::qWaitFor([&] { return posted.last().first().toString() == QLatin1String("sum 3"); }, 10'000));
+}
+
 } // namespace
 
 // The program links no web engine: its meeting pages come from the engine's module, loaded when
@@ -107,18 +120,11 @@ private slots:
         QVERIFY(page);
         const qint64 pid = static_cast<HelperMeetingPageHost*>(page.get())->helperPid();
         QVERIFY(pid > 0);
-        QSignalSpy posted(page.get(), &MeetingPageHost::messagePosted);
-        QSignalSpy finished(page.get(), &MeetingPageHost::loadFinished);
         QSignalSpy gone(page.get(), &MeetingPageHost::renderProcessGone);
-        // Asked before the helper is up: the ask waits for it.
-        page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
-        QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 60'000));
-        QCOMPARE(posted.takeFirst().first().toString(), QStringLiteral("loaded"));
-        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10'000));
-        QCOMPARE(finished.first().first().toBool(), true);
-        page->runJavaScript(QStringLiteral("DartBridge.postMessage('sum ' + (1 + 2))"));
-        QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 10'000));
-        QCOMPARE(posted.first().first().toString(), QStringLiteral("sum 3"));
+        // Asked before the helper is up: the asks wait for it.
+        loadAndTalk(*page, port);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!plugin.isLoaded());
         QVERIFY(!mapped(kEngineLibrary));
         QVERIFY(alive(pid));
@@ -178,16 +184,9 @@ private slots:
                 page->view()->resize(320, 240);
                 page->view()->show();
             }
-            QSignalSpy posted(page.get(), &MeetingPageHost::messagePosted);
-            QSignalSpy finished(page.get(), &MeetingPageHost::loadFinished);
-            page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
-            QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 30'000));
-            QCOMPARE(posted.takeFirst().first().toString(), QStringLiteral("loaded"));
-            QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10'000));
-            QCOMPARE(finished.first().first().toBool(), true);
-            page->runJavaScript(QStringLiteral("DartBridge.postMessage('sum ' + (1 + 2))"));
-            QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 10'000));
-            QCOMPARE(posted.first().first().toString(), QStringLiteral("sum 3"));
+            loadAndTalk(*page, port);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
