@@ -1,3 +1,4 @@
+#include "app/core/async/exit_guard.h"
 #include "app/platform/plugin_registry.h"
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
@@ -49,5 +50,8 @@ int main(int argc, char* argv[])
         window->bringToFront();
     });
     window->show();
-    return application.exec();
+    const int code = application.exec();
+    // What the closing window started on its way out (leaving a search's queue) still goes out.
+    ExitGuard::instance().drain();
+    return code;
 }
