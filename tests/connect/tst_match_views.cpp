@@ -356,6 +356,26 @@ private slots:
         found->goBackButton()->click();
         QCOMPARE(closes, 1);
         QVERIFY(logic.isExiting());
+        // The way out leaves the party once, whatever else asks to go.
+        logic.leaveFinishedParty();
+        logic.onSystemBack();
+        QVERIFY(f.server.waitForRequests(2));
+        f.clock.advance(1000);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/party/party-1/leave"), "POST").size(), 1);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/video/matchmaking/leave")).size(), 0);
+    }
+
+    // Without a group size from the lobby or the match, the group preview counts 0 people.
+    void groupPreviewWithoutAGroupSize()
+    {
+        ApiTestFixture f;
+        MatchmakingWaitingOptions options = party(QStringLiteral("bible_study"));
+        options.groupSize.reset();
+        MatchmakingWaitingScreen screen(options);
+        screen.controller().start();
+        auto* preview = qobject_cast<GroupPreviewView*>(screen.currentView());
+        QVERIFY(preview);
+        QCOMPARE(preview->sizeLabel()->text(), QStringLiteral("0 people"));
     }
 
     // The wait for the partner after an accept: the first word of the name, Cancel searches again.

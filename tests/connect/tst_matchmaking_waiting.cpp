@@ -280,9 +280,11 @@ private slots:
         QCOMPARE(s.controller->currentState(), state);
         QCOMPARE(s.toasts, toast.isEmpty() ? QStringList() : QStringList { toast });
         QCOMPARE(s.closes, closes);
-        QCOMPARE(s.count(kQueueStatus) + s.count(kPreview), 0);
+        QCOMPARE(s.count(kQueueStatus), 0);
+        // One tap, one answer: the wait asks the group's status, it does not answer again.
+        QCOMPARE(s.count(kRespond), 1);
         if (answer == "pending" && intent == "bible_study")
-            QVERIFY(s.count(kRespond) >= 10);
+            QVERIFY(s.count(kPreview) >= 10);
     }
 
     // ---- the search's companions ----

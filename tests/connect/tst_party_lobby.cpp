@@ -108,7 +108,8 @@ private slots:
         const MatchmakingWaitingOptions options = lobby.matches.constFirst();
         QCOMPARE(options.partyId, lobby->partyId());
         QCOMPARE(options.partyIntent, QStringLiteral("make_friends"));
-        QCOMPARE(options.groupSize, 2);
+        // The party of two and as many others again, as the answers to the match count them too.
+        QCOMPARE(options.groupSize, std::optional(4));
         QVERIFY(options.roomId && !options.roomId->isEmpty());
         QCOMPARE(options.token, token);
         QVERIFY(!options.isMockMode && !options.isLocalMode && !options.showRequeueMessage && !options.interests);
@@ -180,7 +181,8 @@ private slots:
         rig.status = WireJson::parse(answer);
         QVERIFY(rig.runUntil([&] { return !lobby.matches.isEmpty(); }));
         const MatchmakingWaitingOptions options = lobby.matches.constFirst();
-        QTEST(options.groupSize, "groupSize");
+        QFETCH(int, groupSize);
+        QCOMPARE(options.groupSize, std::optional(groupSize));
         QFETCH(QString, roomId);
         QCOMPARE(options.roomId, roomId.isEmpty() ? std::nullopt : std::optional(roomId));
         QCOMPARE(options.partyIntent, QStringLiteral("bible_study"));

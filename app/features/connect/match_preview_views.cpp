@@ -41,6 +41,29 @@ QFont previewFont(const TextStyle& text)
     return text.font();
 }
 
+// A layer that paints what its owner draws, above its owner's other children; clicks go through.
+class PreviewPaintLayer : public QWidget {
+public:
+    PreviewPaintLayer(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent)
+        , m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
 void previewLabelStyle(QLabel* label, const TextStyle& text)
 {
     label->setFont(text.font());
@@ -128,6 +151,10 @@ SoloPreviewView::SoloPreviewView(MatchmakingWaitingController& controller, Actio
     layout->setContentsMargins(16, 0, 16, 24);
     layout->addStretch();
     layout->addWidget(m_cards);
+    // Above the photo (and a peep video laid over it), below the cards.
+    m_overlay = new PreviewPaintLayer([this](QPainter& painter) { paintOverlay(painter); }, this);
+    m_overlay->setObjectName(QStringLiteral("previewOverlay"));
+    m_cards->raise();
 
     connect(m_entrance, &AnimationController::valueChanged, this, [this](double t) {
         // Once faded in, the view covers everything: the frame's glow behind it need not be drawn.
@@ -135,12 +162,35 @@ SoloPreviewView::SoloPreviewView(MatchmakingWaitingController& controller, Actio
             setAttribute(Qt::WA_OpaquePaintEvent);
         update();
     });
-    connect(m_countdown, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_countdown, &AnimationController::valueChanged, m_overlay, qOverload<>(&QWidget::update));
     m_entrance->forward();
     m_countdown->forward();
     m_photo.load(
         controller.matchData().value(QStringLiteral("imageUrl")).toString(), kPhotoSigma, this, [this] { update(); });
     refresh();
+}
+
+SoloPreviewView::~SoloPreviewView()
+{
+    if (m_peepVideo && m_peepVideo->parentWidget() == this)
+        m_peepVideo->setParent(parentWidget());
+}
+
+void SoloPreviewView::holdPeepVideo(QWidget* video)
+{
+    m_peepVideo = video;
+    if (video->parentWidget() != this)
+        video->setParent(this);
+    video->setGeometry(rect());
+    video->stackUnder(m_overlay);
+}
+
+void SoloPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    if (m_peepVideo && m_peepVideo->parentWidget() == this)
+        m_peepVideo->setGeometry(rect());
 }
 
 void SoloPreviewView::refresh()
@@ -191,7 +241,12 @@ void SoloPreviewView::paintEvent(QPaintEvent*)
     QColor veil = style.black;
     veil.setAlphaF(0.15);
     painter.fillRect(rect(), veil);
-    painter.setOpacity(1.0);
+}
+
+void SoloPreviewView::paintOverlay(QPainter& painter)
+{
+    const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
+    const double entrance = entranceOpacity(m_entrance->value());
     const double countdown = m_countdown->value();
     MatchPreviewPainters::paintEdgeGlow(painter, QRectF(rect()), 1.0 - countdown, style.white);
     MatchPreviewPainters::paintCountdownBorder(

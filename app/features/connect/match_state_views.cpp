@@ -189,6 +189,7 @@ QVBoxLayout* centredColumn(QWidget* parent, int width)
 PartnerWaitingView::PartnerWaitingView(
     MatchmakingWaitingController& controller, Peep peep, std::function<void()> cancel, QWidget* parent)
     : QWidget(parent)
+    , m_veiled(peep.partnerShown)
     , m_shimmer(new AnimationController(2500, this))
 {
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
@@ -220,6 +221,14 @@ PartnerWaitingView::PartnerWaitingView(
     column->addStretch();
     connect(m_shimmer, &AnimationController::valueChanged, dots, [dots](double v) { dots->setShimmer(v); });
     m_shimmer->repeat();
+}
+
+void PartnerWaitingView::paintEvent(QPaintEvent*)
+{
+    if (!m_veiled)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), MatchPreviewPainters::faded(MatchmakingWaitingStyle::current().black, 0.4));
 }
 
 MatchFoundView::MatchFoundView(MatchmakingWaitingController& controller, std::function<void()> goBack, QWidget* parent)

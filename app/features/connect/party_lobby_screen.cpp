@@ -375,14 +375,21 @@ QCoro::Task<> PartyLobbyScreen::askAndToggleMute(QString memberUserId, QString n
     co_await m_controller->toggleMuteMember(memberUserId);
 }
 
+void PartyLobbyScreen::closeSheets()
+{
+    Navigator* navigator = Navigator::of(this);
+    while (navigator && navigator->topRoute() && navigator->topRoute()->isPopup()
+        && navigator->topRoute()->widget() != this)
+        navigator->pop();
+}
+
 void PartyLobbyScreen::close()
 {
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
     // A sheet or dialog still open over the lobby goes first.
-    while (navigator->topRoute() && navigator->topRoute()->isPopup() && navigator->topRoute()->widget() != this)
-        navigator->pop();
+    closeSheets();
     if (navigator->currentScreen() != this)
         return;
     // Opened after sign-in, the lobby may be the only screen: the shell takes its place.
@@ -395,8 +402,11 @@ void PartyLobbyScreen::close()
 void PartyLobbyScreen::openWaitingScreen(const MatchmakingWaitingOptions& options)
 {
     Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->currentScreen() == this)
-        navigator->pushReplacement(new MatchmakingWaitingScreen(options));
+    if (!navigator || navigator->currentScreen() != this)
+        return;
+    // The waiting screen takes the lobby's place, not that of a sheet or dialog over it.
+    closeSheets();
+    navigator->pushReplacement(new MatchmakingWaitingScreen(options));
 }
 
 void PartyLobbyScreen::showSnackBar(const QString& message, qint64 durationMs)

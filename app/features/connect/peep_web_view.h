@@ -39,6 +39,8 @@ public:
 
     // A peep meeting runs (the page reported its join, and no loss since).
     bool sessionActive() const { return m_sessionActive; }
+    // The current page publishes the user's camera (else it shows the partner's).
+    bool publishing() const { return m_publishVideo; }
     // The web view, while one exists.
     MeetingPageHost* page() const { return m_page.get(); }
 

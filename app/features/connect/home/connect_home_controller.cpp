@@ -656,28 +656,26 @@ QCoro::Task<MatchmakingJoinResult> ConnectHomeController::attemptMatchmaking(QSt
     QPointer<ConnectHomeController> self(this);
     auto* service = new MatchmakingService;
     MatchmakingJoinResult result = co_await service->startMatchmaking(interestsOf(intentId), token, joinOptions(false));
-    if (result == MatchmakingJoinResult::success && self) {
-        // The waiting screen owns the service from here on.
-        co_await m_ui.pushWaitingScreen(waitingOptions(token, intentId, false), service);
-        co_return MatchmakingJoinResult::success;
+    if (result == MatchmakingJoinResult::alreadyInQueue && self) {
+        const bool continueHere = co_await m_ui.askAlreadySearching();
+        service->dispose();
+        service->deleteLater();
+        if (!self || !continueHere)
+            co_return MatchmakingJoinResult::alreadyInQueue;
+        service = new MatchmakingService;
+        result = co_await service->startMatchmaking(interestsOf(intentId), token, joinOptions(true));
     }
-    if (result != MatchmakingJoinResult::alreadyInQueue || !self) {
+    if (result != MatchmakingJoinResult::success) {
         service->dispose();
         service->deleteLater();
         co_return result;
     }
-    const bool continueHere = co_await m_ui.askAlreadySearching();
-    service->dispose();
-    service->deleteLater();
-    if (!self || !continueHere)
-        co_return MatchmakingJoinResult::alreadyInQueue;
-    auto* second = new MatchmakingService;
-    result = co_await second->startMatchmaking(interestsOf(intentId), token, joinOptions(true));
-    if (result == MatchmakingJoinResult::success && self) {
-        co_await m_ui.pushWaitingScreen(waitingOptions(token, intentId, false), second);
-        co_return MatchmakingJoinResult::success;
+    if (!self) {
+        // Queued with no tab left to show it: leave again rather than stay queued unseen.
+        MatchmakingService::release(service, QStringLiteral("screen_disposed"), token);
+        co_return result;
     }
-    second->dispose();
-    second->deleteLater();
-    co_return result;
+    // The waiting screen owns the service from here on.
+    co_await m_ui.pushWaitingScreen(waitingOptions(token, intentId, false), service);
+    co_return MatchmakingJoinResult::success;
 }
