@@ -61,6 +61,48 @@ void DesktopRoomConnectingView::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), DesktopRoomStyle::standard().callBackground);
 }
 
+DesktopRoomPartnerWaitingView::DesktopRoomPartnerWaitingView(QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(new QWidget(this))
+    , m_name(desktopRoomLabel(QString(), DesktopRoomStyle::standard().connectingTitle, this))
+{
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_glyph->setFixedSize(style.waitingIconSize, style.waitingIconSize);
+    m_name->setObjectName(QStringLiteral("waitingPartnerName"));
+    m_name->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->addStretch();
+    layout->addWidget(m_glyph, 0, Qt::AlignHCenter);
+    layout->addSpacing(style.waitingIconToText);
+    layout->addWidget(m_name);
+    layout->addSpacing(style.titleToHint);
+    layout->addWidget(desktopRoomLabel(waitingText(), style.connectingHint, this));
+    layout->addStretch();
+    setPartnerName(std::nullopt);
+}
+
+void DesktopRoomPartnerWaitingView::setPartnerName(const std::optional<QString>& name)
+{
+    m_name->setText(name.value_or(QString()));
+    m_name->setVisible(name && !name->isEmpty());
+}
+
+QString DesktopRoomPartnerWaitingView::waitingText()
+{
+    return QStringLiteral("Waiting for partner...");
+}
+
+void DesktopRoomPartnerWaitingView::paintEvent(QPaintEvent*)
+{
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    MaterialIcons::paint(
+        painter, QRectF(m_glyph->geometry()), MaterialIcon::person_outline, style.connectingHint.color);
+}
+
 DesktopRoomErrorView* DesktopRoomErrorView::leavingRoute(QWidget* screen)
 {
     QPointer<QWidget> guard(screen);

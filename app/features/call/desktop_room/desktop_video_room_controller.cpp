@@ -694,6 +694,7 @@ VideoSessionResult DesktopVideoRoomController::sessionResult(SessionEndReason re
     result.endTime = Clock::instance().now();
     result.partnerId = m_inputs.matchedUserId;
     result.partnerName = m_inputs.partnerName;
+    result.search = m_inputs.search;
     return result;
 }
 
@@ -728,14 +729,22 @@ QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartner
 
     QPointer<DesktopVideoRoomController> self(this);
     auto* service = new MatchmakingService;
-    const MatchmakingJoinResult joined = co_await service->startMatchmaking(QStringList(), m_inputs.token);
+    // The same intention and preferences as the search that found this match.
+    const MatchmakingSearch search = m_inputs.search.value_or(MatchmakingSearch {});
+    const MatchmakingJoinResult joined
+        = co_await service->startMatchmaking(search.interests, m_inputs.token, search.options);
+    if (joined == MatchmakingJoinResult::success) {
+        if (self) {
+            emit requeued(service, showPartnerNoShowMessage);
+            co_return;
+        }
+        // Queued with no screen to show it: leave again rather than stay queued unseen.
+        MatchmakingService::release(service, QStringLiteral("screen_disposed"), m_inputs.token);
+        co_return;
+    }
     if (!self) {
         service->dispose();
         service->deleteLater();
-        co_return;
-    }
-    if (joined == MatchmakingJoinResult::success) {
-        emit requeued(service, showPartnerNoShowMessage);
         co_return;
     }
     service->dispose();

@@ -32,6 +32,7 @@
 #include "app/services/connect/matchmaking_requeue.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "app/services/connect/video_chat_flow.h"
+#include "app/widgets/requeued_search.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -44,7 +45,8 @@
 #include <cmath>
 
 DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, std::optional<QString> matchedUserId,
-    std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom, QWidget* parent)
+    std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom, std::optional<MatchmakingSearch> search,
+    QWidget* parent)
     : QWidget(parent)
     , roomId(roomId)
     , token(token)
@@ -52,9 +54,10 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     , partnerName(partnerName)
     , isVerified(isVerified)
     , isPrivateRoom(isPrivateRoom)
-    , m_controller(new DesktopVideoRoomController({ std::move(roomId), std::move(token), std::move(matchedUserId),
-                                                      std::move(partnerName), isVerified, isPrivateRoom },
-          this))
+    , m_controller(
+          new DesktopVideoRoomController({ std::move(roomId), std::move(token), std::move(matchedUserId),
+                                             std::move(partnerName), isVerified, isPrivateRoom, std::move(search) },
+              this))
     , m_callView(new QWidget(this))
     , m_connecting(new DesktopRoomConnectingView(m_callView))
     , m_errorView(new DesktopRoomErrorView([this] { goBack(); }, this))
@@ -98,6 +101,8 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     connect(
         m_controller, &DesktopVideoRoomController::frameCaptured, m_features, &DesktopRoomFeatures::onFrameCaptured);
 
+    m_partnerWaiting = new DesktopRoomPartnerWaitingView(m_callView);
+    m_partnerWaiting->setPartnerName(this->partnerName);
     m_strikeBanner = new DesktopRoomStrikeBanner(m_callView);
     m_controls = makeControls();
     m_controlsFoldedHeight = m_controls->sizeHint().height();
@@ -137,6 +142,7 @@ void DesktopVideoRoomScreen::render()
     m_errorView->setMessage(error.value_or(QString()));
     m_callView->setVisible(!error);
     m_connecting->setVisible(m_controller->isConnecting());
+    m_partnerWaiting->setVisible(m_controller->isWaitingForPartner());
 
     const std::optional<QString>& strike = m_features->strikeMessage();
     m_strikeBanner->setVisible(strike.has_value());
@@ -342,6 +348,7 @@ void DesktopVideoRoomScreen::place()
     if (MeetingPageHost* page = m_controller->page())
         page->view()->setGeometry(area);
     m_connecting->setGeometry(area);
+    m_partnerWaiting->setGeometry(area);
     m_errorView->setGeometry(rect());
 
     m_topBar->setGeometry(0, 0, area.width(), m_topBar->sizeHint().height());
@@ -388,9 +395,9 @@ void DesktopVideoRoomScreen::place()
     m_notice->move((area.width() - m_notice->width()) / 2, m_topBar->height() + style.bannerInset);
 
     // Bottom to top, as the layers are listed.
-    for (QWidget* layer : std::initializer_list<QWidget*> { m_connecting, m_strikeBanner, m_controls, m_coachButton,
-             m_utilityBar, m_heartColumn, m_coachOverlay, m_messages, m_icebreakers, m_extensionSuccess.data(),
-             m_photoOverlay, m_topBar, m_notice }) {
+    for (QWidget* layer : std::initializer_list<QWidget*> { m_connecting, m_partnerWaiting, m_strikeBanner, m_controls,
+             m_coachButton, m_utilityBar, m_heartColumn, m_coachOverlay, m_messages, m_icebreakers,
+             m_extensionSuccess.data(), m_photoOverlay, m_topBar, m_notice }) {
         if (layer)
             layer->raise();
     }
@@ -477,19 +484,8 @@ void DesktopVideoRoomScreen::showResults(const VideoSessionResult& result)
 
 void DesktopVideoRoomScreen::showWaitingScreen(MatchmakingService* service, bool showPartnerNoShowMessage)
 {
-    Navigator* navigator = Navigator::of(this);
-    QWidget* waiting = navigator ? navigator->buildRoute({ .name = QString::fromLatin1(MatchmakingRequeue::kRoute),
-                           .arguments = QVariant::fromValue(MatchmakingRequeue {
-                               .token = token, .showRequeueMessage = showPartnerNoShowMessage, .service = service }) })
-                                 : nullptr;
-    if (!waiting) {
-        service->dispose();
-        service->deleteLater();
-        return;
-    }
     // The waiting screen sits right above the first route.
-    navigator->pushAndRemoveUntil(
-        waiting, [navigator](const NavigatorRoute& route) { return navigator->isFirst(route); });
+    RequeuedSearch::open(this, { .token = token, .showRequeueMessage = showPartnerNoShowMessage, .service = service });
 }
 
 void DesktopVideoRoomScreen::close()
