@@ -223,8 +223,7 @@ private slots:
             screen->leaveParty();
         else
             screen->memberAvatars().at(1)->longPress();
-        QTest::qWait(20);
-        QVERIFY(root.navigator.topRoute()->isPopup());
+        QVERIFY(rig.runUntil([&] { return root.navigator.topRoute()->isPopup(); }));
 
         rig.status = PartyRig::statusAnswer(
             "matched", Json::array({ PartyRig::member(PartyRig::kMe, "Me"), PartyRig::member("user-2", "Ruth") }));

@@ -23,7 +23,6 @@ public:
         Hold& operator=(const Hold&) = delete;
     };
 
-    int pending() const { return m_pending; }
     // Deletes what waits for deletion (the closed window, whose screens start their last
     // requests as they go), then runs the event loop until nothing is held or timeoutMs has
     // passed. True when nothing is left.

@@ -46,8 +46,6 @@ public:
 
     // The interests and preferences of the last successful join: what searching again asks for.
     const MatchmakingSearch& search() const { return m_search; }
-    // A join is under way.
-    bool isJoining() const { return m_joining > 0; }
 
     const std::optional<MatchmakingStatus>& currentStatus() const { return m_currentStatus; }
     bool isSearching() const { return m_isSearching; }
