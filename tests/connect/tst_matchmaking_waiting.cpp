@@ -287,6 +287,48 @@ private slots:
             QVERIFY(s.count(kPreview) >= 10);
     }
 
+    // The wait after a group's accept reads the preview status: its counts, its status, and
+    // failing a status, its flags.
+    void partyWaitReadsTheGroupStatus_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<MatchmakingState>("state");
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("counts") << QByteArray(R"({"status":"pending","accepted_count":3,"total_participants":5})")
+                                << MatchmakingState::waitingForPartner << 3 << 0;
+        QTest::newRow("all accepted") << QByteArray(R"({"status":"all_accepted","accepted_count":5})")
+                                      << MatchmakingState::matchFound << 5 << 0;
+        QTest::newRow("only the flag: accepted")
+            << QByteArray(R"({"partner_accepted":true})") << MatchmakingState::matchFound << 1 << 0;
+        QTest::newRow("only the flag: declined")
+            << QByteArray(R"({"partner_declined":true})") << MatchmakingState::waitingForPartner << 1 << 1;
+        QTest::newRow("a status outweighs the flag") << QByteArray(R"({"status":"pending","partner_accepted":true})")
+                                                     << MatchmakingState::waitingForPartner << 1 << 0;
+    }
+    void partyWaitReadsTheGroupStatus()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, closes);
+        MatchmakingWaitingOptions party;
+        party.partyId = "party-1";
+        party.partyIntent = "bible_study";
+        party.groupSize = 4;
+        party.roomId = "room-p";
+        Search s(party, false);
+        TaskTest::waitForTask(s.controller->acceptMatch());
+        QCOMPARE(s.controller->currentState(), MatchmakingState::waitingForPartner);
+        s.f.server.on("GET", kPreview, FakeResponse::json(Json::parse(answer.constData())));
+        s.run(2500);
+        QTEST(s.controller->currentState(), "state");
+        QTEST(s.controller->acceptedCount(), "accepted");
+        QCOMPARE(s.controller->totalParticipants(), answer.contains("total_participants") ? 5 : 4);
+        QCOMPARE(s.closes, closes);
+        QCOMPARE(s.toasts,
+            closes ? QStringList { QStringLiteral("Match didn't go through. Returning to party...") } : QStringList());
+        QCOMPARE(s.count(kRespond), 1);
+    }
+
     // ---- the search's companions ----
 
     void connectivityWatch()
