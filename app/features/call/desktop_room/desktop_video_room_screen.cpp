@@ -361,9 +361,11 @@ void DesktopVideoRoomScreen::place()
 
     m_coachButton->placeBottomLeft();
     const int bottomLine = m_coachButton->geometry().bottom() + 1;
+    // The bar keeps its own lead past the coach button; placed further in, it would cover the
+    // controls' chevron in a narrow window.
     const QSize bar = m_utilityBar->sizeHint();
-    m_utilityBar->setGeometry(CallViewsStyle::standard().utilityLeftInset,
-        bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
+    m_utilityBar->setGeometry(
+        0, bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
 
     // The controls open upwards from the bottom-right corner, by as much as the heart moves up.
     const QSize controls = m_controls->sizeHint();
