@@ -16,6 +16,8 @@ struct FrameAnalysisResult {
     std::optional<QString> message;
     // The user has been removed.
     bool banApplied = false;
+    // Made up in place of an answer (none came, or it came too late): it says nothing of the user.
+    bool isFallback = false;
 
     // Raises JsonFormatError for a value of the wrong kind in any of the verdict's keys, kept or
     // not.

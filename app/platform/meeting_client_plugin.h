@@ -68,6 +68,16 @@ struct MeetingDataMessage {
     bool operator==(const MeetingDataMessage&) const = default;
 };
 
+// The devices a meeting joined with. A meeting joins without the camera or the microphone that the
+// machine lacks: the local attendee then shows no video, or stays muted. A refused permission is
+// not a missing device: the join fails.
+struct MeetingDevices {
+    bool camera = true;
+    bool microphone = true;
+
+    bool operator==(const MeetingDevices&) const = default;
+};
+
 // What an operation of the meeting client came to: its value, or the error the native side
 // reported. Returned, never raised.
 template <class T = std::monostate> class MeetingResult {
@@ -130,6 +140,8 @@ public:
     virtual MeetingAttendeeMap attendees() const = 0;
     // Whether a meeting is joined and not stopped.
     virtual bool isActive() const = 0;
+    // The devices of the meeting; both present until a join or a camera toggle finds otherwise.
+    virtual MeetingDevices devices() const { return {}; }
 
     // Sends the frames of a video tile to sink from now on; a null sink unbinds the tile. The
     // client holds no ownership and drops a sink that is destroyed.
@@ -139,4 +151,8 @@ signals:
     void attendeesChanged(const MeetingAttendeeMap& attendees);
     // A message received on kDataTopic; an event may carry none.
     void messageReceived(const std::optional<MeetingDataMessage>& message);
+    void devicesChanged(const MeetingDevices& devices);
+    // A joined meeting ended without a stop: its connection, or what held it, is gone. The client
+    // is no longer active; the call may join again.
+    void meetingLost(const QString& reason);
 };

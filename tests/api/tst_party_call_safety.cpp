@@ -428,13 +428,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error"); // "<success>" when a verdict came back
         QTest::addColumn<bool>("banned");
-        QTest::newRow("200 empty") << 200 << QByteArray("{}") << "<success>" << false;
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("200 empty") << 200 << QByteArray("{}") << "<success>" << false << false;
         QTest::newRow("403 removal") << 403 << QByteArray(R"({"safe":false,"ban_applied":true,"strike_count":3})")
-                                     << "<success>" << true;
-        QTest::newRow("500") << 500 << QByteArray("{}") << "Frame analysis failed" << false;
-        QTest::newRow("200 not JSON") << 200 << QByteArray("<html/>") << "Frame analysis failed" << false;
-        QTest::newRow("200 wrong kind") << 200 << QByteArray(R"({"strike_count":"1"})") << "Frame analysis failed"
-                                        << false;
+                                     << "<success>" << true << false;
+        QTest::newRow("500") << 500 << QByteArray("{}") << "Frame analysis failed" << false << false;
+        // An answer that cannot be read is no answer: the safe default, marked as made up.
+        QTest::newRow("200 not JSON") << 200 << QByteArray("<html/>") << "<success>" << false << true;
+        QTest::newRow("200 wrong kind") << 200 << QByteArray(R"({"strike_count":"1"})") << "<success>" << false << true;
     }
     void frameAnalysisOutcomes()
     {
@@ -442,12 +443,15 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         QFETCH(bool, banned);
+        QFETCH(bool, fallback);
         ApiTestFixture f;
         f.server.on("POST", "/safety/analyze-frame", FakeResponse::reply(code, body));
         const auto response
             = TaskTest::waitForTask(safetyApi().analyzeFrame("aGVsbG8=", "r-1", 12.5, kPartyCallSafetyToken, "u-1"));
         QCOMPARE(errorOf(response), error);
         if (response.success()) {
+            QCOMPARE(response.data()->isFallback, fallback);
+            QCOMPARE(response.data()->strikeCount, banned ? 3 : 0);
             QCOMPARE(response.data()->banApplied, banned);
             QCOMPARE(response.data()->maxStrikes, 3);
             QCOMPARE(response.data()->cadenceSeconds, 15);
@@ -456,7 +460,8 @@ private slots:
             QByteArray(R"({"room_id":"r-1","user_id":"u-1","frame_base64":"aGVsbG8=","timestamp":12.5})"));
     }
 
-    // No verdict within 10 s on the app's clock is a failure the caller sees, not a safe verdict.
+    // No verdict within 10 s on the app's clock, or no answer at all: the safe default (no
+    // strikes of 3, a frame every 15 s, no ban), marked as made up.
     void frameAnalysisTimesOut()
     {
         ApiTestFixture f;
@@ -469,12 +474,16 @@ private slots:
         QVERIFY(!running.done());
         f.clock.advance(1);
         QTRY_VERIFY(running.done());
-        QCOMPARE(errorOf(running.result()), QString("Frame analysis timed out"));
+        FrameAnalysisResult fallback = FrameAnalysisResult::safeDefault();
+        fallback.isFallback = true;
+        QVERIFY(running.result().success());
+        QCOMPARE(*running.result().data(), fallback);
 
         f.pointAtClosedPort();
-        QCOMPARE(errorOf(TaskTest::waitForTask(
-                     safetyApi().analyzeFrame("aGVsbG8=", "r-1", 3.0, kPartyCallSafetyToken, "u-1"))),
-            QString("Frame analysis failed"));
+        const auto closed
+            = TaskTest::waitForTask(safetyApi().analyzeFrame("aGVsbG8=", "r-1", 3.0, kPartyCallSafetyToken, "u-1"));
+        QVERIFY(closed.success());
+        QCOMPARE(*closed.data(), fallback);
     }
 };
 

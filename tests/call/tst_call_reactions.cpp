@@ -125,20 +125,46 @@ private slots:
         QCOMPARE(motion.durationMs, duration);
     }
 
-    // It starts 40 % up the screen at half size, sinks by 350, and has faded by t = 0.85.
+    // Each reaction takes its variations from one reading of the clock in microseconds: the
+    // system clock's own microseconds (so the offsets and durations vary within a millisecond),
+    // the virtual clock's milliseconds in tests.
+    void motionReadsTheClockInMicroseconds()
+    {
+        bool belowAMillisecond = false;
+        for (int reading = 0; reading < 50 && !belowAMillisecond; ++reading) {
+            const qint64 before = QDateTime::currentMSecsSinceEpoch();
+            const qint64 micros = FloatingReaction::nowMicros();
+            QVERIFY(micros >= before * 1000 && micros < (before + 1000) * 1000);
+            belowAMillisecond = micros % 1000 != 0;
+        }
+        QVERIFY(belowAMillisecond);
+
+        TestEnvironment environment;
+        VirtualClock clock;
+        clock.advance(1234);
+        const FloatingReaction emoji(QStringLiteral("🎉"));
+        const FloatingReaction::Motion expected
+            = FloatingReaction::Motion::from(quint64(Clock::instance().nowMs()) * 1000);
+        QCOMPARE(emoji.motion().durationMs, expected.durationMs);
+        QCOMPARE(emoji.motion().startHorizontalOffset, expected.startHorizontalOffset);
+    }
+
+    // Its bottom edge starts 40 % up from the screen's bottom (plus its vertical offset) at half
+    // size, sinks by 350, and has faded by t = 0.85.
     void motionFrames()
     {
         const FloatingReaction::Motion motion = FloatingReaction::Motion::from(0);
         const QSizeF screen(400, 800);
         const FloatingReaction::Frame start = FloatingReaction::frameAt(motion, 0.0, screen);
-        QCOMPARE(start.bottomLeft, QPointF(200 - 24 - 15, 320 - 30));
+        QCOMPARE(start.bottomLeft, QPointF(200 - 24 - 15, 800 - (320 - 30)));
         QCOMPARE(start.scale, 0.5);
         QCOMPARE(start.opacity, 1.0);
         QCOMPARE(start.rotation, -0.1);
         QCOMPARE(FloatingReaction::frameAt(motion, 0.5, screen).opacity, 1.0);
         QVERIFY(qAbs(FloatingReaction::frameAt(motion, 0.85, screen).opacity) < 1e-6);
         const FloatingReaction::Frame end = FloatingReaction::frameAt(motion, 1.0, screen);
-        QVERIFY(qAbs(end.bottomLeft.y() - (320 - 30 - 350.0)) < 1e-6);
+        QVERIFY(qAbs(end.bottomLeft.y() - (800 - (320 - 30 - 350.0))) < 1e-6);
+        QVERIFY(end.bottomLeft.y() > start.bottomLeft.y());
         QVERIFY(qAbs(end.scale - 0.8) < 1e-6);
         QVERIFY(qAbs(end.rotation - 0.1) < 1e-6);
     }

@@ -133,9 +133,12 @@ private slots:
             << QByteArray(verdict(2, 5, "Last warning").dump().c_str()) << 200 << "updateCadence(5)"
             << "Last warning"
             << "Strike 2/3" << true << QString();
-        QTest::newRow("service failure: go on by default")
-            << QByteArray(R"({"error":"boom"})") << 500 << "updateCadence(15)" << QString() << QString() << false
+        QTest::newRow("service failure: nothing changes")
+            << QByteArray(R"({"error":"boom"})") << 500 << QString() << QString() << QString() << false
             << "DesktopVideo: Frame analysis error: Frame analysis failed";
+        QTest::newRow("unreadable answer: nothing changes")
+            << QByteArray(R"({"strike_count":"2"})") << 200 << QString() << QString() << QString() << false
+            << "DesktopVideo: Frame analysis error: no answer from the safety service";
     }
 
     void moderation()
@@ -154,7 +157,7 @@ private slots:
         rig.scripts.clear();
         rig.post(frameEvent());
         QVERIFY(rig.runUntil([&] { return !rig.screen->features()->isAnalyzingFrame(); }));
-        QCOMPARE(rig.scripts, QStringList({ script }));
+        QCOMPARE(rig.scripts, script.isEmpty() ? QStringList() : QStringList({ script }));
 
         const Json sent = rig.api.server.requestsTo(kAnalyze).first().json();
         QVERIFY(sent["frame_base64"] == Json("/9j/4AAQ"));
@@ -178,6 +181,40 @@ private slots:
             QVERIFY(rig.log.lines().contains(logged));
         QVERIFY(rig.room().isInCall());
         QVERIFY(!rig.room().errorMessage());
+    }
+
+    // After a warning, an analysis that fails (a failure status, an answer that cannot be read,
+    // no answer in time) changes nothing: the strikes and the cadence stay as the service set them.
+    void aFailedAnalysisChangesNothing_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("failure status") << "status";
+        QTest::newRow("unreadable answer") << "unreadable";
+        QTest::newRow("no answer within 10 s") << "timeout";
+    }
+    void aFailedAnalysisChangesNothing()
+    {
+        QFETCH(QString, failure);
+        DesktopRoomRig rig;
+        FakeResponse failed = failure == u"status" ? FakeResponse::json({ { "error", "boom" } }, 500)
+            : failure == u"unreadable"             ? FakeResponse::rawJson(QByteArray("<html/>"), 200)
+                                                   : FakeResponse::json(verdict(0, 15)).after(600'000);
+        rig.api.server.onSequence(
+            "POST", kAnalyze, { FakeResponse::json(verdict(1, 10, "Please keep it friendly")), failed });
+        QVERIFY(rig.join());
+        rig.post(frameEvent());
+        QVERIFY(rig.runUntil([&] { return !rig.screen->features()->isAnalyzingFrame(); }));
+        QCOMPARE(rig.screen->features()->strikeCount(), 1);
+        rig.scripts.clear();
+
+        rig.post(frameEvent("second"));
+        QVERIFY(rig.runUntil([&] { return !rig.screen->features()->isAnalyzingFrame(); }, 15'000));
+        QCOMPARE(rig.api.server.requestsTo(kAnalyze).size(), 2);
+        QCOMPARE(rig.screen->features()->strikeCount(), 1);
+        QCOMPARE(rig.screen->features()->maxStrikes(), 3);
+        QVERIFY(rig.scripts.filter(QStringLiteral("updateCadence(")).isEmpty());
+        QVERIFY(rig.scripts.filter(QStringLiteral("stopModeration()")).isEmpty());
+        QVERIFY(rig.room().isInCall());
     }
 
     // The page captures faster than the service answers: the frames in between are dropped.

@@ -77,6 +77,23 @@ private slots:
         QCOMPARE(heartBottom(rig), 88);
     }
 
+    // In a window as narrow as the app opens, the utility bar leaves the controls' chevron free:
+    // a click on the chevron opens the controls.
+    void chevronReachableInANarrowWindow()
+    {
+        DesktopRoomRig rig;
+        rig.root.navigator.resize(480, 900);
+        QVERIFY(rig.join());
+        QWidget* controls = rig.screen->callControls();
+        const QRect bar = rig.screen->utilityBar()->childrenRect().translated(rig.screen->utilityBar()->pos());
+        const QPoint chevron(controls->geometry().center().x(), controls->geometry().bottom() - 30);
+        QVERIFY2(!bar.contains(chevron), "the utility bar covers the chevron");
+        QWidget* target = rig.screen->callView()->childAt(chevron);
+        QVERIFY(target && controls->isAncestorOf(target));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(rig.screen->callView(), chevron));
+        QVERIFY(rig.room().controlsExpanded());
+    }
+
     // The camera and microphone toggles tell the page what they now are.
     void toggles()
     {

@@ -11,6 +11,7 @@
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -316,6 +317,120 @@ private slots:
         // Leaving: later events change nothing.
         room.post(QStringLiteral(R"({"event":"attendeeJoined","attendeeId":"p1"})"));
         QVERIFY(!room.controller->partnerJoined());
+    }
+
+    // One backend join at a time: a "ready" (or the 3 s fallback) while the join is under way
+    // starts no second one; a page that loads afresh in the call has lost its meeting, and the
+    // call ends as disconnected rather than joining again.
+    void joinsOnceAtATime_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("joins");
+        QTest::addColumn<int>("initMeetings");
+        QTest::addColumn<bool>("endedDisconnected");
+        QTest::newRow("ready twice while the backend answers") << "ready" << 1 << 1 << false;
+        QTest::newRow("the 3 s fallback, then ready while joining") << "fallback" << 1 << 1 << false;
+        QTest::newRow("ready again in the call") << "inCall" << 1 << 1 << true;
+    }
+    void joinsOnceAtATime()
+    {
+        QFETCH(QString, second);
+        QFETCH(int, joins);
+        QFETCH(int, initMeetings);
+        QFETCH(bool, endedDisconnected);
+        Room room;
+        FakeResponse slow = FakeResponse::json(meetingCredentialsSample());
+        slow.delayMs = 300;
+        room.api.server.on("POST", "/video/room/join", slow);
+        if (second == u"fallback") {
+            room.page()->finishLoad();
+            room.api.clock.advance(DesktopVideoRoomController::kJsReadyFallbackMs);
+            room.post(QStringLiteral(R"({"event":"ready"})"));
+        } else if (second == u"ready") {
+            room.post(QStringLiteral(R"({"event":"ready"})"));
+            room.post(QStringLiteral(R"({"event":"ready"})"));
+        } else {
+            QVERIFY(room.joined());
+            room.post(QStringLiteral(R"({"event":"ready"})"));
+        }
+        QTest::qWait(600);
+        QCOMPARE(room.joins(), joins);
+        QCOMPARE(room.scriptsStartingWith(QStringLiteral("initMeeting(")).size(), initMeetings);
+        QCOMPARE(room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")),
+            endedDisconnected);
+    }
+
+    // A meeting page whose renderer is gone: a lost connection in the call (it ends as
+    // disconnected), the load error before it.
+    void aLostPageIsALostConnection_data()
+    {
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("in the call") << true;
+        QTest::newRow("while connecting") << false;
+    }
+    void aLostPageIsALostConnection()
+    {
+        QFETCH(bool, inCall);
+        Room room;
+        if (inCall)
+            QVERIFY(room.joined());
+        else
+            QVERIFY(room.ready());
+        emit room.page()->renderProcessGone();
+        QCOMPARE(room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")), inCall);
+        QCOMPARE(room.closes(), inCall ? 1 : 0);
+        QCOMPARE(room.error(),
+            inCall ? QString() : QStringLiteral("Failed to load video component: the meeting page stopped"));
+        // Its join's time limit is over with it.
+        room.api.clock.advance(DesktopVideoRoomController::kJoinTimeoutMs);
+        QCOMPARE(room.error(),
+            inCall ? QString() : QStringLiteral("Failed to load video component: the meeting page stopped"));
+    }
+
+    // The page joins with the devices the machine has and says which: a missing camera shows as
+    // off (the page shows the avatar), a missing microphone as muted with its control off, and
+    // the room tells the user once. The controls then ask nothing of the page that it cannot do.
+    void joinsWithTheDevicesThereAre_data()
+    {
+        addDeviceRows();
+    }
+    void joinsWithTheDevicesThereAre()
+    {
+        QFETCH(bool, camera);
+        QFETCH(bool, microphone);
+        Room room;
+        QSignalSpy missing(room.controller.get(), &DesktopVideoRoomController::microphoneMissing);
+        QVERIFY(room.ready());
+        room.post(QStringLiteral(R"({"event":"mediaDevices","camera":%1,"microphone":%2})")
+                      .arg(camera ? "true" : "false", microphone ? "true" : "false"));
+        room.post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(room.controller->isInCall());
+        QCOMPARE(room.controller->isVideoOff(), !camera);
+        QCOMPARE(room.controller->isMuted(), !microphone);
+        QCOMPARE(room.controller->hasMicrophone(), microphone);
+        QCOMPARE(missing.count(), microphone ? 0 : 1);
+
+        // Without a microphone the toggle says so again and leaves the call muted.
+        const int toggles = room.scriptsStartingWith(QStringLiteral("toggleAudio(")).size();
+        room.controller->toggleMute();
+        QCOMPARE(room.scriptsStartingWith(QStringLiteral("toggleAudio(")).size(), toggles + (microphone ? 1 : 0));
+        QVERIFY(room.controller->isMuted());
+        QCOMPARE(missing.count(), microphone ? 0 : 2);
+
+        // The camera is asked for again; a page that finds none says so, and the camera shows
+        // off once more.
+        if (!camera) {
+            room.controller->toggleCamera();
+            QVERIFY(room.page()->scripts.contains(QStringLiteral("toggleVideo(false)")));
+            QVERIFY(!room.controller->isVideoOff());
+            room.post(QStringLiteral(R"({"event":"mediaDevices","camera":false,"microphone":%1})")
+                          .arg(microphone ? "true" : "false"));
+            QVERIFY(room.controller->isVideoOff());
+            QCOMPARE(missing.count(), microphone ? 0 : 2);
+        }
+        // The times-up pause does not turn a missing camera "off" and back "on".
+        room.controller->showTimesUpModal();
+        QCOMPARE(room.page()->scripts.count(QStringLiteral("toggleVideo(true)")), camera ? 1 : 0);
     }
 
     void unreadableMessagesAreDropped_data()

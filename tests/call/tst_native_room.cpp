@@ -5,9 +5,16 @@
 // own and the partner's extensions.
 
 #include "app/core/session/user_session.h"
+#include "app/features/call/in_call/icebreaker_feature.h"
+#include "app/features/call/in_call/icebreaker_overlay.h"
+#include "app/features/call/in_call/in_call_notice.h"
+#include "app/features/call/in_call/notice_pill.h"
 #include "app/features/call/native_room/grace_period_refund_dialog.h"
+#include "app/features/call/native_room/native_room_layers.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/call/video_room_controller.h"
+#include "app/features/call/views/call_control_button.h"
+#include "app/features/call/views/call_controls.h"
 #include "app/features/coins/extension_modal.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/platform/plugin_registry.h"
@@ -28,6 +35,7 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
+#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -627,6 +635,194 @@ private slots:
         QCOMPARE(c->extensionSuccessMessage, message);
         QCOMPARE(c->partnerCommittedNotifier().value(), committed);
         QCOMPARE(c->extensionCount, message.isEmpty() || unlimited ? 0 : 1);
+    }
+
+    // An "extension" whose members are of another kind changes nothing: not the time, the
+    // notifiers, the count nor the notices. The engine's receive path logs the failure.
+    void extensionOfTheWrongKind_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("coverBoth is text") << R"({"extensionType":"fifteenMinutes","coverBoth":"true"})";
+        QTest::newRow("coverBoth is a number") << R"({"extensionType":"fifteenMinutes","coverBoth":1})";
+        QTest::newRow("extensionType is a number") << R"({"extensionType":15,"coverBoth":true})";
+    }
+    void extensionOfTheWrongKind()
+    {
+        QFETCH(QString, data);
+        VideoRoomScreenV2* room = openConnected(false);
+        VideoRoomController* c = room->controller();
+        c->setCallDuration(std::chrono::seconds(60));
+        const qsizetype notices = room->notices().size();
+        deliver(kNativeRoomPartner, QStringLiteral("extension"), Json::parse(data.toStdString()));
+        QCOMPARE(c->callDuration(), std::chrono::seconds(60));
+        QVERIFY(!c->partnerExtendedNotifier().value());
+        QVERIFY(!c->partnerCommittedNotifier().value());
+        QVERIFY(!c->partnerPaidForUnlimited);
+        QCOMPARE(c->extensionCount, 0);
+        QVERIFY(!c->showExtensionSuccess);
+        QCOMPARE(room->notices().size(), notices);
+        QCOMPARE(m_log->linesStartingWith(QStringLiteral("❌ ChimeService: Message listener failed")).size(), 1);
+        // A well-formed one after it is applied as usual.
+        deliver(kNativeRoomPartner, QStringLiteral("extension"),
+            Json { { "extensionType", "fifteenMinutes" }, { "coverBoth", true } });
+        QCOMPARE(c->callDuration(), std::chrono::seconds(900));
+    }
+
+    // The notices carry the exact texts; the check or the heart is drawn beside the text.
+    void noticesWithTheirIcons_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("tone");
+        using Notice = VideoRoomScreenV2::Notice;
+        QTest::newRow("connection restored")
+            << "restored"
+            << "Connection restored" << int(Notice::Icon::check) << int(Notice::Tone::success);
+        QTest::newRow("a friend request")
+            << "unlimited"
+            << "Your match sent you a friend request!" << int(Notice::Icon::heart) << int(Notice::Tone::pink);
+        QTest::newRow("the fee covered") << "fifteen"
+                                         << "Your match covered your extension fee!" << int(Notice::Icon::heart)
+                                         << int(Notice::Tone::pink);
+        QTest::newRow("more time") << "heart"
+                                   << "You want more time!" << int(Notice::Icon::check) << int(Notice::Tone::success);
+    }
+    void noticesWithTheirIcons()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(int, tone);
+        VideoRoomScreenV2* room = open({});
+        m_root->navigator.show();
+        if (trigger == u"restored")
+            room->onControllerConnectionRestored();
+        else if (trigger == u"heart")
+            room->handleUserExtendChoice(CoinsAction::extend15Min);
+        else
+            room->handleDataMessage(QStringLiteral("extension"),
+                Json { { "extensionType", trigger == u"unlimited" ? "unlimited" : "fifteenMinutes" },
+                    { "coverBoth", true } },
+                kNativeRoomPartner);
+        QVERIFY(!room->notices().isEmpty());
+        const VideoRoomScreenV2::Notice& shown = room->notices().last();
+        QCOMPARE(shown.text, text);
+        QCOMPARE(int(shown.icon), icon);
+        QCOMPARE(int(shown.tone), tone);
+        auto* pill = room->findChild<NoticePill*>(QStringLiteral("roomNotice"));
+        QVERIFY(pill && pill->isVisible());
+        QCOMPARE(pill->text(), text);
+        QVERIFY(pill->icon().has_value());
+    }
+
+    // A partner's shared question turns the open deck's pages to it after the frame, then the
+    // deck sends again; before any question is loaded the button only logs.
+    void icebreakerPagerFollowsThePartner()
+    {
+        VideoRoomScreenV2* room = open({});
+        m_root->navigator.show();
+        QVERIFY(run([room] { return !room->icebreakerFeature()->questions().isEmpty(); }, 5000));
+        m_f->clock.advance(5000); // past the first 5 s of the call
+        room->handleDataMessage(
+            QStringLiteral("icebreaker"), Json { { "isVisible", true }, { "questionIndex", 7 } }, kNativeRoomPartner);
+        QVERIFY(room->icebreakerFeature()->isVisible());
+        QCOMPARE(room->icebreakerFeature()->currentIndex(), 7);
+        IcebreakerOverlay* pages = room->layers()->icebreakerOverlay();
+        QVERIFY(pages->isVisible());
+        QCOMPARE(pages->position(), 0.0);
+        m_f->clock.advance(1);
+        QCOMPARE(pages->position(), 7.0);
+        QVERIFY(room->icebreakerFeature()->isSyncing());
+        m_f->clock.advance(100);
+        QVERIFY(!room->icebreakerFeature()->isSyncing());
+
+        // A call between friends loads no questions.
+        NativeArgs friendArgs;
+        friendArgs.isDMCall = true;
+        VideoRoomScreenV2* friendCall = open(friendArgs);
+        QVERIFY(friendCall->icebreakerFeature()->questions().isEmpty());
+        friendCall->onIcebreakerTap();
+        QCOMPARE(m_log->linesStartingWith(QStringLiteral("🎲 No icebreaker questions loaded yet")).size(), 1);
+    }
+
+    // A meeting lost mid-call (the meeting page crashed) is a lost connection: the room shows
+    // "reconnecting", the countdown holds, nobody "left the call"; the engine joins again and
+    // the room says "Connection restored".
+    void lostMeetingReconnects_data()
+    {
+        QTest::addColumn<bool>("friendCall");
+        QTest::newRow("a call between friends") << true;
+        QTest::newRow("a matched call") << false;
+    }
+    void lostMeetingReconnects()
+    {
+        QFETCH(bool, friendCall);
+        VideoRoomScreenV2* room = openConnected(friendCall);
+        VideoRoomController* c = room->controller();
+        m_f->clock.advance(3000);
+        const auto left = c->callDuration();
+        const int depth = m_root->navigator.depth();
+
+        m_meeting->loseMeeting();
+        QVERIFY(c->isReconnecting());
+        QVERIFY(!c->chimeService()->isConnected());
+        QVERIFY(!c->partnerLeft());
+        QCOMPARE(m_root->navigator.depth(), depth);
+        m_f->clock.advance(2000);
+        QCOMPARE(c->callDuration(), left);
+        QCOMPARE(c->reconnectingSeconds(), 2);
+
+        // The engine's first reconnection joins 3 s after the loss; the partner comes back.
+        QVERIFY(run([c] { return c->chimeService()->isConnected() && !c->chimeService()->isReconnecting(); }, 5000));
+        m_meeting->putAttendee(partner());
+        QVERIFY(run([c] { return !c->isReconnecting(); }, 5000));
+        QVERIFY(!c->partnerLeft());
+        QCOMPARE(m_root->navigator.depth(), depth);
+        QCOMPARE(room->notices().last().text, QStringLiteral("Connection restored"));
+        m_f->clock.advance(1000);
+        // The round's clock goes on; a call between friends has none.
+        QCOMPARE(c->callDuration() < left, !friendCall);
+        QVERIFY(c->chimeService()->isVideoEnabled() && c->chimeService()->isAudioEnabled());
+        // The partner leaving for real afterwards is still told.
+        m_meeting->removeAttendee(QStringLiteral("partner-1"));
+        QVERIFY(c->partnerLeft());
+    }
+
+    // A machine without a camera or a microphone still joins: the camera shows off, and without
+    // a microphone the call stays muted, its control is off and a short notice says why, once;
+    // M says it again instead of toggling.
+    void joinsWithoutDevices_data()
+    {
+        addDeviceRows(false);
+    }
+    void joinsWithoutDevices()
+    {
+        QFETCH(bool, camera);
+        QFETCH(bool, microphone);
+        m_meeting->setDevices({ .camera = camera, .microphone = microphone });
+        VideoRoomScreenV2* room = openConnected(false);
+        VideoRoomController* c = room->controller();
+        QCOMPARE(c->isVideoEnabled(), camera);
+        QCOMPARE(c->isMicEnabled(), microphone);
+        QCOMPARE(c->isMicAvailable(), microphone);
+        const QString missing = QString::fromLatin1(InCallNotice::kNoMicrophone);
+        const auto noticesOf = [room, &missing] {
+            return std::count_if(room->notices().begin(), room->notices().end(),
+                [&](const VideoRoomScreenV2::Notice& notice) { return notice.text == missing; });
+        };
+        QCOMPARE(noticesOf(), microphone ? 0 : 1);
+        auto* controls = room->findChild<CallControls*>();
+        QVERIFY(controls);
+        QCOMPARE(controls->micButton()->isEnabled(), microphone);
+
+        // The partner is seen and heard all the same.
+        QVERIFY(room->controller()->partnerJoined());
+        const int mutes = m_meeting->toggleMuteCount;
+        TaskTest::start(room->toggleAudio());
+        settle();
+        QCOMPARE(m_meeting->toggleMuteCount, mutes + (microphone ? 1 : 0));
+        QCOMPARE(noticesOf(), microphone ? 0 : 2);
     }
 
     // A cover for both while the times-up sheet is open closes the sheet and is applied once.

@@ -396,6 +396,64 @@ private slots:
         QVERIFY(room->isShowingEndCallModal());
         QVERIFY(!room->isEndingCall());
     }
+    // Over a sheet the user may dismiss (the options sheet), Escape closes the sheet first, and
+    // so does its ✕; over the times-up sheet, which asks for an answer, Escape asks to end the
+    // call as it does over the room.
+    void escapeOverSheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("closeBy");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("asksToEnd");
+        QTest::newRow("options sheet, Escape") << "options"
+                                               << "escape" << true << false;
+        QTest::newRow("options sheet, its ✕") << "options"
+                                              << "close" << true << false;
+        QTest::newRow("times-up sheet, Escape") << "timesUp"
+                                                << "escape" << false << true;
+    }
+    void escapeOverSheets()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, closeBy);
+        QFETCH(bool, closes);
+        QFETCH(bool, asksToEnd);
+        VideoRoomScreenV2* room = open({});
+        // The room has taken the keyboard after its first frame; a key pressed over the sheet
+        // does not take it back.
+        m_f->clock.advance(100);
+        const int depth = m_root->navigator.depth();
+        if (sheet == u"options")
+            room->onUtilityTap();
+        else
+            room->showTimesUpModal();
+        m_f->clock.advance(100);
+        QWidget* shown = top();
+        QVERIFY(shown != room);
+        QCOMPARE(m_root->navigator.depth(), depth + 1);
+        if (closeBy == u"escape") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
+            m_f->clock.advance(100);
+            if (sheet == u"options")
+                QVERIFY(QApplication::focusWidget() && !room->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            // The ✕ is the widget under its own place, not hidden by the sheet's title.
+            QAbstractButton* close = nullptr;
+            for (QAbstractButton* button : shown->findChildren<QAbstractButton*>())
+                close = button->accessibleName() == u"Close" ? button : close;
+            QVERIFY(close);
+            const QPoint centre = close->geometry().center();
+            QWidget* hit = shown->childAt(centre);
+            QVERIFY(hit == close || close->isAncestorOf(hit));
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(shown, centre));
+        }
+        m_f->clock.advance(500);
+        QCOMPARE(m_root->navigator.depth() == depth, closes);
+        QCOMPARE(room->isShowingEndCallModal(), asksToEnd);
+        QVERIFY(!room->isEndingCall());
+    }
+
     void escapeEndsAFriendCallAtOnce()
     {
         VideoRoomScreenV2* dm = openConnected(screenArgs(true));

@@ -7,6 +7,7 @@
 #include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/older_room/older_room_controls.h"
 #include "app/features/call/older_room/older_room_top_bar.h"
+#include "app/features/call/older_room/older_room_views.h"
 #include "app/features/call/older_room/video_room_screen.h"
 #include "app/features/coins/extension_modal.h"
 #include "app/features/results/video_call_results_screen.h"
@@ -23,8 +24,10 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -33,15 +36,25 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json olderRoomDetails(bool withMember, std::optional<const char*> memberName)
+Json olderRoomDetails(bool withMember, std::optional<const char*> memberName,
+    std::optional<const char*> roomName = std::nullopt, bool userFirst = false)
 {
     Json room { { "room_id", "room-7" }, { "room_type", "GROUP" }, { "created_at", "2026-12-15T20:00:00.000000Z" } };
+    if (roomName)
+        room["room_name"] = *roomName;
+    Json members = Json::array();
+    // The user is a member of the room too ("user-ada" is the sample meeting's own attendee).
+    if (userFirst)
+        members.push_back(
+            { { "user_id", "user-ada" }, { "username", "Ada" }, { "joined_at", "2026-12-15T20:00:00.000000Z" } });
     if (withMember) {
         Json member { { "user_id", "user-ann" }, { "joined_at", "2026-12-15T20:00:00.000000Z" } };
         if (memberName)
             member["username"] = *memberName;
-        room["participants"] = Json::array({ member });
+        members.push_back(member);
     }
+    if (withMember || userFirst)
+        room["participants"] = members;
     return { { "room", room } };
 }
 
@@ -150,47 +163,117 @@ private slots:
         QVERIFY(!room->isCounting());
     }
 
-    // The title: the first person in the call, else the room's first member, else "Video Chat".
+    // The title: the group's name; without one, the first other person in the call (by the name
+    // the room gives them), else the room's first other member, else "Video Chat". The user is
+    // never taken for the partner: not in the title, the badges nor the results. The people pill
+    // counts everyone in the call, the user too.
     void title_data()
     {
         QTest::addColumn<bool>("withMember");
         QTest::addColumn<bool>("memberNamed");
-        QTest::addColumn<bool>("inCall");
+        QTest::addColumn<QString>("inCall"); // the other person's user id in the call, if any
+        QTest::addColumn<QString>("roomName");
+        QTest::addColumn<bool>("userFirst");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("resultName");
-        QTest::newRow("someone in the call") << true << true << true << "user-partner-1"
-                                             << "user-partner-1";
-        QTest::newRow("a named member") << true << true << false << "Ann"
-                                        << "Ann";
-        QTest::newRow("a member without a name") << true << false << false << "Video Chat"
-                                                 << "";
-        QTest::newRow("nobody") << false << false << false << "Video Chat"
-                                << "";
+        QTest::addColumn<int>("people");
+        QTest::newRow("someone in the call") << true << true << "user-partner-1"
+                                             << "" << false << "user-partner-1"
+                                             << "user-partner-1" << 2;
+        QTest::newRow("someone the room names") << true << true << "user-ann"
+                                                << "" << false << "Ann"
+                                                << "Ann" << 2;
+        QTest::newRow("the group's name") << true << true << "user-ann"
+                                          << "Morning Devotional" << false << "Morning Devotional"
+                                          << "Ann" << 2;
+        QTest::newRow("a named member") << true << true << ""
+                                        << "" << false << "Ann"
+                                        << "Ann" << 1;
+        QTest::newRow("the user listed first") << true << true << ""
+                                               << "" << true << "Ann"
+                                               << "Ann" << 1;
+        QTest::newRow("only the user") << false << false << ""
+                                       << "" << true << "Video Chat"
+                                       << "" << 1;
+        QTest::newRow("a member without a name") << true << false << ""
+                                                 << "" << false << "Video Chat"
+                                                 << "" << 1;
+        QTest::newRow("nobody") << false << false << ""
+                                << "" << false << "Video Chat"
+                                << "" << 1;
     }
     void title()
     {
         QFETCH(bool, withMember);
         QFETCH(bool, memberNamed);
-        QFETCH(bool, inCall);
+        QFETCH(QString, inCall);
+        QFETCH(QString, roomName);
+        QFETCH(bool, userFirst);
         QFETCH(QString, title);
         QFETCH(QString, resultName);
+        QFETCH(int, people);
+        const QByteArray name = roomName.toUtf8();
         m_f->server.on("GET", "/video/room/room-7",
-            FakeResponse::json(olderRoomDetails(withMember, memberNamed ? std::optional("Ann") : std::nullopt)));
+            FakeResponse::json(olderRoomDetails(withMember, memberNamed ? std::optional("Ann") : std::nullopt,
+                roomName.isEmpty() ? std::nullopt : std::optional<const char*>(name.constData()), userFirst)));
         VideoRoomScreen* room = openJoined();
-        if (inCall) {
+        if (!inCall.isEmpty()) {
             m_meeting->putAttendee({ .attendeeId = QStringLiteral("partner-1"),
-                .externalUserId = QStringLiteral("user-partner-1"),
-                .isMuted = false,
-                .isVideoOn = true,
-                .videoTileId = 41,
+                .externalUserId = inCall,
+                .isMuted = true,
+                .isVideoOn = false,
+                .videoTileId = std::nullopt,
                 .joinedAt = Clock::instance().now() });
         }
         m_f->clock.advance(100);
         QCOMPARE(room->topBar()->state().title, title);
+        // The badges are the other person's (muted, camera off), never the user's own.
+        QCOMPARE(room->topBar()->state().isMuted, !inCall.isEmpty());
+        QCOMPARE(room->topBar()->state().isVideoOff, !inCall.isEmpty());
+        QCOMPARE(room->findChild<OlderRoomCountPill*>()->count(), people);
         room->navigateToResults(SessionEndReason::completed);
         auto* results = qobject_cast<VideoCallResultsScreen*>(top());
         QVERIFY(results);
         QCOMPARE(results->result.partnerName.value_or(QString()), resultName);
+    }
+
+    // The user comes in seen and heard: the own camera on (the self-view shows it) and the
+    // microphone unmuted, the controls showing what the meeting does; without a device it stays
+    // off, "Mic" is faint and a tap only says why. The people pill counts what the grid shows.
+    void joinsWithTheDevicesThereAre_data()
+    {
+        addDeviceRows();
+    }
+    void joinsWithTheDevicesThereAre()
+    {
+        QFETCH(bool, camera);
+        QFETCH(bool, microphone);
+        m_meeting->setDevices({ .camera = camera, .microphone = microphone });
+        VideoRoomScreen* room = openJoined();
+        ChimeService* engine = room->chimeService();
+        QCOMPARE(engine->isVideoEnabled(), camera);
+        QCOMPARE(engine->isAudioEnabled(), microphone);
+        QCOMPARE(room->controls()->state().isCameraOn, camera);
+        QCOMPARE(room->controls()->state().isMicOn, microphone);
+        QCOMPARE(room->controls()->state().isMicAvailable, microphone);
+        QCOMPARE(m_meeting->localAttendee()->isVideoOn, camera);
+        const int mutes = m_meeting->toggleMuteCount;
+        room->toggleAudio();
+        m_f->clock.advance(500);
+        QCOMPARE(m_meeting->toggleMuteCount, mutes + (microphone ? 1 : 0));
+        QVERIFY(!microphone || !engine->isAudioEnabled());
+    }
+
+    // The results sit on the home screen: "Back to Home" goes home, not to the room browser.
+    void resultsGoHome()
+    {
+        m_root->navigator.push(new QLabel(QStringLiteral("room browser")));
+        VideoRoomScreen* room = openJoined();
+        room->navigateToResults(SessionEndReason::completed);
+        QTRY_VERIFY(qobject_cast<VideoCallResultsScreen*>(top()));
+        QCOMPARE(m_root->navigator.depth(), 2);
+        m_root->navigator.pop();
+        QTRY_COMPARE(top(), static_cast<QWidget*>(m_root->home));
     }
 
     // Time is up at zero whatever the connection: the sheet opens, the camera and microphone that

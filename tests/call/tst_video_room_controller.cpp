@@ -439,7 +439,12 @@ private slots:
         QTest::newRow("unlimited for both")
             << R"({"extensionType":"unlimited","coverBoth":true})" << true << false << true;
         QTest::newRow("no cover given") << R"({"extensionType":"unlimited"})" << false << true << true;
-        QTest::newRow("values of another kind") << R"({"extensionType":7,"coverBoth":"yes"})" << false << true << false;
+        // A member of another kind fails before anything changes.
+        QTest::newRow("type of another kind") << R"({"extensionType":7,"coverBoth":true})" << false << false << false;
+        QTest::newRow("cover of another kind")
+            << R"({"extensionType":"unlimited","coverBoth":"yes"})" << false << false << false;
+        QTest::newRow("null members read as absent")
+            << R"({"extensionType":"fifteenMinutes","coverBoth":null})" << false << true << false;
     }
 
     void extensionMessage()
@@ -453,12 +458,16 @@ private slots:
         connect(&rig.controller->partnerExtendedNotifier(), &FlagNotifier::valueChanged, [&] { ++heard; });
         connect(&rig.controller->partnerCommittedNotifier(), &FlagNotifier::valueChanged, [&] { ++heard; });
 
-        rig.controller->handleExtensionMessage(WireJson::parse(data));
+        const bool wellFormed = extended || committed;
+        if (wellFormed)
+            rig.controller->handleExtensionMessage(WireJson::parse(data));
+        else
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, rig.controller->handleExtensionMessage(WireJson::parse(data)));
 
         QCOMPARE(rig.controller->partnerExtendedNotifier().value(), extended);
         QCOMPARE(rig.controller->partnerCommittedNotifier().value(), committed);
         QCOMPARE(rig.controller->partnerPaidForUnlimited, unlimitedPaid);
-        QCOMPARE(heard, 1);
+        QCOMPARE(heard, wellFormed ? 1 : 0);
         QCOMPARE(rig.notifications, 0);
     }
 

@@ -285,6 +285,92 @@ private slots:
         QCOMPARE(rig.calls.size(), 1);
     }
 
+    // While a coin payment runs (and while its success shows), Back, the tiles and the cover
+    // switch change nothing, and the callback reports the option and cover that were paid for.
+    void aPaymentUnderWayLocksTheChoice_data()
+    {
+        QTest::addColumn<QString>("tries");
+        QTest::newRow("back, then another tile") << "back unlimited";
+        QTest::newRow("the cover switch") << "cover";
+        QTest::newRow("back, another tile and the switch") << "back unlimited cover";
+    }
+
+    void aPaymentUnderWayLocksTheChoice()
+    {
+        QFETCH(QString, tries);
+        ExtensionRig rig(10);
+        FakeResponse redeemed = FakeResponse::json({ { "current_balance", 9 }, { "free_balance", 0 } });
+        redeemed.delayMs = 300;
+        rig.f.server.on("POST", kRedeem, redeemed);
+        rig.open(rig.recording({}));
+        rig.sheet->selectExtension(ArcadeExtension::fifteenMinutes);
+        rig.sheet->confirm();
+        QVERIFY(rig.sheet->paying());
+        for (const QString& step : tries.split(u' ')) {
+            if (step == u"back")
+                rig.sheet->back();
+            else if (step == u"unlimited")
+                rig.sheet->selectExtension(ArcadeExtension::unlimited);
+            else
+                rig.sheet->toggleCover();
+        }
+        QCOMPARE(rig.sheet->selectedExtension(), std::optional<ArcadeExtension>(ArcadeExtension::fifteenMinutes));
+        QVERIFY(!rig.sheet->coverOthers());
+        QCOMPARE(rig.sheet->view(), ExtensionModal::View::confirmation);
+        QVERIFY(WidgetTest::waitFor([&] { return rig.sheet->showingSuccess(); }));
+        // The success view holds the choice as well.
+        rig.sheet->back();
+        rig.sheet->selectExtension(ArcadeExtension::unlimited);
+        rig.sheet->toggleCover();
+        rig.f.clock.advance(ExtensionModal::kSuccessMs);
+        QVERIFY(!rig.isOpen());
+        QCOMPARE(rig.calls, QStringList { "onExtendWithCoins(fifteenMinutes,false)" });
+        QCOMPARE(rig.f.server.requestsTo(kRedeem).size(), 1);
+        QCOMPARE(rig.f.server.requestsTo(kRedeem).last().json().at("product_code").get<QString>(),
+            QStringLiteral("video_extend_15min"));
+    }
+
+    // The times-up sheet's countdown and group arguments by the kind of call that opens it.
+    void argumentsByKindOfCall_data()
+    {
+        QTest::addColumn<bool>("bibleStudy");
+        QTest::addColumn<bool>("teamMode");
+        QTest::addColumn<bool>("groupRoom");
+        QTest::addColumn<int>("participants");
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<int>("groupSize");
+        QTest::addColumn<int>("partySize");
+        QTest::addColumn<bool>("groupMode");
+        QTest::newRow("one to one") << false << false << false << 2 << 70 << 2 << 2 << false;
+        QTest::newRow("Bible study of 5") << true << false << false << 5 << 120 << 5 << 5 << true;
+        QTest::newRow("team mode of 6") << false << true << false << 6 << 90 << 6 << 3 << true;
+        QTest::newRow("team mode of 5: the party rounds up") << false << true << false << 5 << 90 << 5 << 3 << true;
+        QTest::newRow("group room of 4") << false << false << true << 4 << 70 << 4 << 4 << false;
+    }
+
+    void argumentsByKindOfCall()
+    {
+        QFETCH(bool, bibleStudy);
+        QFETCH(bool, teamMode);
+        QFETCH(bool, groupRoom);
+        QFETCH(int, participants);
+        ExtensionModalOptions options;
+        options.setRoom({ .isBibleStudy = bibleStudy,
+            .isTeamMode = teamMode,
+            .isGroupRoom = groupRoom,
+            .participants = participants });
+        QTEST(options.timeoutSeconds, "timeout");
+        QTEST(options.groupSize, "groupSize");
+        QTEST(options.myPartySize, "partySize");
+        QCOMPARE(options.isBibleStudy, bibleStudy);
+        QCOMPARE(options.isTeamMode, teamMode);
+        QCOMPARE(options.isGroupRoom, groupRoom);
+        ExtensionRig rig(10);
+        rig.open(rig.recording(options));
+        QTEST(rig.sheet->secondsRemaining(), "timeout");
+        QTEST(rig.sheet->isGroupMode(), "groupMode");
+    }
+
     // Which one callback each outcome reaches, by the callbacks the room gave; the partner paying
     // for both wins from every view, and a payment under way then calls nothing.
     void callbackContract()

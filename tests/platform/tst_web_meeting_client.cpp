@@ -90,7 +90,9 @@ struct WebMeetingRig {
     {
         for (qint64 moved = 0; moved < ms; moved += WebMeetingClient::kPingIntervalMs) {
             clock.advance(WebMeetingClient::kPingIntervalMs);
-            post({ { "event", "reply" }, { "id", 0 }, { "ok", true }, { "value", true } });
+            // A page the client has let go answers nothing more.
+            if (host)
+                post({ { "event", "reply" }, { "id", 0 }, { "ok", true }, { "value", true } });
         }
     }
     void partnerWithTile() const
@@ -128,7 +130,8 @@ private slots:
             << QString();
         QTest::newRow("error of the SDK") << Json { { "ok", false }, { "error", "Permission denied" } } << false
                                           << false << QStringLiteral("Permission denied");
-        QTest::newRow("no answer") << Json() << false << false << QStringLiteral("The meeting page did not answer");
+        // A meeting that does not start within the limit counts as refused.
+        QTest::newRow("no answer") << Json() << true << false << QString();
     }
 
     void joinTakesThePagesAnswer()
@@ -325,6 +328,9 @@ private slots:
         rig.partnerWithTile();
         auto mute = TaskTest::start(rig.client.toggleMute());
         QSignalSpy maps(&rig.client, &MeetingClientPlugin::attendeesChanged);
+        QSignalSpy lost(&rig.client, &MeetingClientPlugin::meetingLost);
+        qsizetype mapsWhenLost = -1;
+        connect(&rig.client, &MeetingClientPlugin::meetingLost, this, [&] { mapsWhenLost = maps.count(); });
 
         if (loss == QLatin1String("crash"))
             emit rig.host->renderProcessGone();
@@ -336,6 +342,10 @@ private slots:
             rig.clock.advance(2 * WebMeetingClient::kPingIntervalMs);
 
         QVERIFY(!rig.client.isActive());
+        // The loss is told before the others leave the map, so that it is taken for the
+        // connection's and not for theirs.
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(mapsWhenLost, 0);
         QCOMPARE(maps.count(), 1);
         QCOMPARE(rig.client.attendees().size(), 1);
         QCOMPARE(rig.client.attendees()[0].attendeeId, QStringLiteral("a-self"));
@@ -348,6 +358,96 @@ private slots:
         // The engine's rejoin makes a new page.
         QVERIFY(rig.joined());
         QCOMPARE(rig.pagesMade, 2);
+    }
+
+    // A page that never starts the meeting (it never says it is ready, or its meeting never
+    // begins) is given up after the join limit: that join and every further one until the next
+    // configure or stop are refused at once, so the call's three attempts end within the limit,
+    // and no page is left behind.
+    void aMeetingThatNeverStartsIsRefusedWithinTheLimit_data()
+    {
+        QTest::addColumn<bool>("pageReady");
+        QTest::newRow("the page never says it is ready") << false;
+        QTest::newRow("the meeting never begins") << true;
+    }
+
+    void aMeetingThatNeverStartsIsRefusedWithinTheLimit()
+    {
+        QFETCH(bool, pageReady);
+        WebMeetingRig rig;
+        rig.client.configure(sampleJoinInfo());
+        if (pageReady) {
+            rig.ready();
+            // The page keeps answering the watchdog: only its meeting never begins.
+            rig.host->onScript = [&rig](const QString& script) {
+                if (script.contains(QLatin1String("[\"ping\",")))
+                    rig.post({ { "event", "reply" }, { "id", 0 }, { "ok", true }, { "value", true } });
+            };
+        }
+        const qint64 start = rig.clock.monotonicMs();
+        auto join = TaskTest::start(rig.client.join());
+        rig.clock.advanceUntil([&] { return join.done(); }, 60'000, 500);
+        QVERIFY(join.done());
+        QCOMPARE(rig.clock.monotonicMs() - start, WebMeetingClient::kJoinTimeoutMs);
+        QVERIFY(join.result().isOk());
+        QVERIFY(!join.result().value());
+        QVERIFY(rig.pageClosed());
+        QVERIFY(!rig.log.linesStartingWith(QStringLiteral("[WebMeetingClient] The meeting did not start within 15 s"))
+                     .isEmpty());
+
+        // The engine's next attempts are refused at once, without a page.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto again = TaskTest::start(rig.client.join());
+            QVERIFY(again.done());
+            QVERIFY(again.result().isOk() && !again.result().value());
+        }
+        QCOMPARE(rig.pagesMade, 1);
+
+        // A stop and a configure start afresh: the next join asks a new page.
+        QVERIFY(TaskTest::start(rig.client.stop()).finish().isOk());
+        QVERIFY(rig.joined());
+        QCOMPARE(rig.pagesMade, 2);
+    }
+
+    // An operation still waiting when the client goes hears that it is gone, and its time-out
+    // does not reach back into the client.
+    void aClientThatGoesWhileWaiting()
+    {
+        VirtualClock clock;
+        QPointer<FakeMeetingPageHost> host;
+        auto client = std::make_unique<WebMeetingClient>([&host] {
+            auto made = std::make_unique<FakeMeetingPageHost>();
+            host = made.get();
+            return made;
+        });
+        client->configure(sampleJoinInfo());
+        host->post(QStringLiteral("{\"event\":\"ready\"}"));
+        auto join = TaskTest::start(client->join());
+        auto send = TaskTest::start(client->sendMessage(QStringLiteral("hello")));
+        client.reset();
+        clock.advance(WebMeetingClient::kJoinTimeoutMs + 1000);
+        QVERIFY(join.done() && send.done());
+        QCOMPARE(join.result().error(), QStringLiteral("The meeting client is gone"));
+        QVERIFY(!send.result().isOk());
+    }
+
+    // The page says which devices the meeting has; a missing one is announced once.
+    void devicesFollowThePage()
+    {
+        WebMeetingRig rig;
+        QVERIFY(rig.joined());
+        QCOMPARE(rig.client.devices(), (MeetingDevices { .camera = true, .microphone = true }));
+        QSignalSpy changed(&rig.client, &MeetingClientPlugin::devicesChanged);
+        rig.post({ { "event", "devices" }, { "camera", true }, { "microphone", false } });
+        rig.post({ { "event", "devices" }, { "camera", true }, { "microphone", false } });
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rig.client.devices(), (MeetingDevices { .camera = true, .microphone = false }));
+        // A member that is no bool leaves its device as it was.
+        rig.post({ { "event", "devices" }, { "camera", "no" } });
+        QCOMPARE(rig.client.devices(), (MeetingDevices { .camera = true, .microphone = false }));
+        // A new meeting starts with both.
+        rig.client.configure(sampleJoinInfo());
+        QCOMPARE(rig.client.devices(), (MeetingDevices { .camera = true, .microphone = true }));
     }
 
     void answeredPingsKeepThePage()

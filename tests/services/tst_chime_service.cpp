@@ -1,5 +1,6 @@
 #include "tests/services/chime_test_rig.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QTest>
 
@@ -336,6 +337,116 @@ private slots:
         const qsizetype joins = rig.meeting->joinTimes.size();
         rig.clock.advance(120'000);
         QCOMPARE(rig.meeting->joinTimes.size(), joins);
+    }
+
+    // A meeting that the client loses (its page crashed, stopped answering, or its connection
+    // ended) is a lost connection: the engine leaves the connected state and reports it, then
+    // reconnects by its rules (3 s × n, five attempts) and, once back, brings the camera and the
+    // microphone back as they were. rejoins: how many reconnection joins fail before one works
+    // (5: none works).
+    void lostMeeting_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::newRow("back at the first attempt") << 0;
+        QTest::newRow("back at the third attempt") << 2;
+        QTest::newRow("never back") << 5;
+    }
+
+    void lostMeeting()
+    {
+        QFETCH(int, failures);
+        ChimeTestRig rig;
+        QVERIFY(rig.join());
+        rig.run(rig.engine->toggleVideo());
+        rig.run(rig.engine->ensureAudioUnmuted());
+        QVERIFY(rig.engine->isVideoEnabled() && rig.engine->isAudioEnabled());
+        rig.meeting->putAttendee(ChimeTestRig::remote(QStringLiteral("bob"), false, 7));
+        const int before = rig.notifications;
+
+        rig.meeting->loseMeeting(QStringLiteral("The meeting page stopped answering"));
+
+        QVERIFY(!rig.engine->isConnected());
+        QCOMPARE(rig.engine->connectionQuality(), ChimeService::ConnectionQuality::disconnected);
+        QVERIFY(rig.engine->isReconnecting());
+        QVERIFY(rig.notifications > before);
+        QVERIFY(rig.log.lines().contains(u"⚠️ ChimeService: Meeting lost - The meeting page stopped answering"));
+        QCOMPARE(count(rig, QStringLiteral("🔄 ChimeService: Reconnection attempt 1/5")), 1);
+
+        QString refusals;
+        for (int i = 0; i < failures; ++i)
+            refusals += QStringLiteral("refused refused refused ");
+        rig.meeting->joinOutcomes = outcomes(refusals);
+        const qint64 start = rig.clock.monotonicMs();
+        QList<int> attemptsAt;
+        for (int n = 1; n <= std::min(failures + 1, 5); ++n) {
+            const qsizetype joins = rig.meeting->joinTimes.size();
+            rig.clock.advanceUntil([&] { return rig.meeting->joinTimes.size() > joins; }, 20'000, 100);
+            attemptsAt << int(rig.meeting->joinTimes.at(joins) - start);
+            rig.clock.advance(400);
+        }
+        // Attempt n waits 3 s × n (after the 3 s that follow a failed one), then 300 ms for the
+        // cleanup of the meeting before it.
+        const QList<int> expected = QList<int> { 3300, 12'600, 24'900, 40'200, 58'500 }.mid(0, attemptsAt.size());
+        QCOMPARE(attemptsAt, expected);
+
+        if (failures >= 5) {
+            rig.clock.advance(5000);
+            QVERIFY(rig.log.lines().contains(u"❌ ChimeService: Max reconnection attempts reached"));
+            QVERIFY(!rig.engine->isConnected());
+            QCOMPARE(rig.engine->connectionQuality(), ChimeService::ConnectionQuality::disconnected);
+            return;
+        }
+        rig.clock.advance(2000);
+        QVERIFY(rig.log.lines().contains(u"✅ ChimeService: Reconnection successful"));
+        QVERIFY(rig.engine->isConnected() && !rig.engine->isReconnecting());
+        QCOMPARE(rig.engine->connectionQuality(), ChimeService::ConnectionQuality::excellent);
+        // A meeting joined afresh starts with the camera off and muted: both come back.
+        QVERIFY(rig.engine->isVideoEnabled());
+        QVERIFY(rig.engine->isAudioEnabled());
+        QVERIFY(rig.meeting->localAttendee()->isVideoOn && !rig.meeting->localAttendee()->isMuted);
+    }
+
+    // A loss reported for a meeting the engine no longer holds (left, or not joined) changes
+    // nothing.
+    void lostMeetingAfterLeaving()
+    {
+        ChimeTestRig rig;
+        QVERIFY(rig.join());
+        rig.run(rig.engine->leaveRoom());
+        const int before = rig.notifications;
+        rig.meeting->loseMeeting();
+        rig.clock.advance(60'000);
+        QCOMPARE(rig.notifications, before);
+        QCOMPARE(count(rig, QStringLiteral("⚠️ ChimeService: Meeting lost")), 0);
+        QCOMPARE(count(rig, QStringLiteral("🔄 ChimeService: Reconnection attempt")), 0);
+    }
+
+    // The devices come from the meeting: a call joins without a missing camera or microphone
+    // (the camera cannot come on, the microphone cannot unmute) and says so.
+    void devices_data()
+    {
+        addDeviceRows();
+    }
+
+    void devices()
+    {
+        QFETCH(bool, camera);
+        QFETCH(bool, microphone);
+        ChimeTestRig rig;
+        rig.meeting->setDevices({ .camera = camera, .microphone = microphone });
+        QVERIFY(rig.join());
+        QCOMPARE(rig.engine->isCameraAvailable(), camera);
+        QCOMPARE(rig.engine->isMicrophoneAvailable(), microphone);
+
+        rig.run(rig.engine->toggleVideo());
+        rig.run(rig.engine->ensureAudioUnmuted());
+        QCOMPARE(rig.engine->isVideoEnabled(), camera);
+        QCOMPARE(rig.engine->isAudioEnabled(), microphone);
+
+        const int before = rig.notifications;
+        rig.meeting->setDevices({ .camera = true, .microphone = true });
+        QVERIFY(rig.engine->isCameraAvailable() && rig.engine->isMicrophoneAvailable());
+        QCOMPARE(rig.notifications > before, !camera || !microphone);
     }
 
     // Without network a reconnection is put off without a timer; the network's return starts the

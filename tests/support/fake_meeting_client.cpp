@@ -47,6 +47,20 @@ void FakeMeetingClient::deliverEmpty()
     emit messageReceived(std::nullopt);
 }
 
+void FakeMeetingClient::setDevices(const MeetingDevices& devices)
+{
+    m_devices = devices;
+    emit devicesChanged(devices);
+}
+
+void FakeMeetingClient::loseMeeting(const QString& reason)
+{
+    m_active = false;
+    emit meetingLost(reason);
+    m_attendees.removeIf([&](const MeetingAttendee& attendee) { return attendee.attendeeId != m_localAttendeeId; });
+    emit attendeesChanged(m_attendees);
+}
+
 std::optional<MeetingAttendee> FakeMeetingClient::localAttendee() const
 {
     for (const MeetingAttendee& attendee : m_attendees) {
@@ -113,6 +127,9 @@ QCoro::Task<MeetingResult<>> FakeMeetingClient::toggleLocalVideo()
     co_await fakeMeetingPause(toggleDelayMs);
     if (toggleVideoError)
         co_return MeetingResult<>::failed(*toggleVideoError);
+    // Without a camera the video cannot come on.
+    if (const std::optional<MeetingAttendee> local = localAttendee(); local && !local->isVideoOn && !m_devices.camera)
+        co_return MeetingResult<>::failed(QStringLiteral("no camera"));
     if (MeetingAttendee* local = findAttendee(m_localAttendeeId)) {
         local->isVideoOn = !local->isVideoOn;
         local->videoTileId = local->isVideoOn ? std::optional<int>(m_nextTileId++) : std::nullopt;
@@ -127,6 +144,8 @@ QCoro::Task<MeetingResult<>> FakeMeetingClient::toggleMute()
     co_await fakeMeetingPause(toggleDelayMs);
     if (toggleMuteError)
         co_return MeetingResult<>::failed(*toggleMuteError);
+    if (const std::optional<MeetingAttendee> local = localAttendee(); local && local->isMuted && !m_devices.microphone)
+        co_return MeetingResult<>::failed(QStringLiteral("no microphone"));
     if (MeetingAttendee* local = findAttendee(m_localAttendeeId)) {
         local->isMuted = !local->isMuted;
         emit attendeesChanged(m_attendees);

@@ -50,6 +50,11 @@ public:
     // A message from another attendee, or an event that carries none.
     void deliver(const MeetingDataMessage& message);
     void deliverEmpty();
+    // The devices the meeting has from now on, announced.
+    void setDevices(const MeetingDevices& devices);
+    // The meeting is lost as a crashed page loses it: no longer active, the loss announced, then
+    // the remote attendees gone from the map.
+    void loseMeeting(const QString& reason = QStringLiteral("The meeting page crashed"));
     // The local attendee as the client holds it; none before configure().
     std::optional<MeetingAttendee> localAttendee() const;
 
@@ -79,6 +84,7 @@ public:
     QString localAttendeeId() const override { return m_localAttendeeId; }
     MeetingAttendeeMap attendees() const override { return m_attendees; }
     bool isActive() const override { return m_active; }
+    MeetingDevices devices() const override { return m_devices; }
     void bindVideoTile(int tileId, QVideoSink* sink) override;
 
 private:
@@ -87,5 +93,6 @@ private:
     QString m_localAttendeeId;
     MeetingAttendeeMap m_attendees;
     bool m_active = false;
+    MeetingDevices m_devices;
     int m_nextTileId = 1;
 };

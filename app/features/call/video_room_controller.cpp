@@ -361,11 +361,17 @@ bool VideoRoomController::canShowExtensionModal() const
 VideoRoomController::ExtensionMessage VideoRoomController::readExtensionMessage(const Json& data)
 {
     ExtensionMessage message;
-    if (data.is_object()) {
-        if (const auto type = data.find("extensionType"); type != data.end() && type->is_string())
-            message.extensionType = type->get<QString>();
-        if (const auto cover = data.find("coverBoth"); cover != data.end() && cover->is_boolean())
-            message.coverBoth = cover->get<bool>();
+    if (!data.is_object())
+        return message;
+    if (const auto type = data.find("extensionType"); type != data.end() && !type->is_null()) {
+        if (!type->is_string())
+            throw JsonFormatError(QStringLiteral("\"extensionType\" is not a string"));
+        message.extensionType = type->get<QString>();
+    }
+    if (const auto cover = data.find("coverBoth"); cover != data.end() && !cover->is_null()) {
+        if (!cover->is_boolean())
+            throw JsonFormatError(QStringLiteral("\"coverBoth\" is not a bool"));
+        message.coverBoth = cover->get<bool>();
     }
     return message;
 }
@@ -406,6 +412,15 @@ void VideoRoomController::handleAttendees(const MeetingAttendeeMap& attendees)
     if (!mounted() || m_partnerLeft)
         return;
     const int count = int(attendees.size());
+    // While the meeting is lost and being joined again, the others leave and come back with the
+    // connection, not by their own choice: nothing is concluded from them until it is back.
+    if (m_chimeService && (!m_chimeService->isConnected() || m_chimeService->isReconnecting())) {
+        if (!std::exchange(m_attendeesPaused, true))
+            roomLog(QStringLiteral("👥 VideoRoomController: Ignoring attendee updates while reconnecting"));
+        return;
+    }
+    if (std::exchange(m_attendeesPaused, false))
+        m_lastAttendeeCount = count;
     if (count != m_lastAttendeeCount) {
         const auto withVideo = std::count_if(attendees.begin(), attendees.end(),
             [](const MeetingAttendee& attendee) { return attendee.videoTileId.has_value(); });

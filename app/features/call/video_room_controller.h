@@ -90,8 +90,8 @@ public:
     bool canShowExtensionModal() const;
     // The data of a received "extension" message.
     void handleExtensionMessage(const Json& data);
-    // What an "extension" message says; a value of another kind reads as absent (no type, not
-    // covering both).
+    // What an "extension" message says; absent (or null) reads as no type and not covering both.
+    // Raises JsonFormatError for a value of another kind, before anything changes.
     struct ExtensionMessage {
         std::optional<QString> extensionType;
         bool coverBoth = false;
@@ -132,6 +132,10 @@ public:
     bool isOnline() const { return m_isOnline; }
     bool isReconnecting() const { return m_isReconnecting; }
     int reconnectingSeconds() const { return m_reconnectingSeconds; }
+    // Whether the machine has a microphone or a camera for the call; true in mock mode and before
+    // the meeting says otherwise. Without a microphone the call stays muted.
+    bool isMicAvailable() const { return !m_chimeService || m_chimeService->isMicrophoneAvailable(); }
+    bool isCameraAvailable() const { return !m_chimeService || m_chimeService->isCameraAvailable(); }
 
     // These five notify when set.
     bool isMicEnabled() const { return m_isMicEnabled; }
@@ -210,6 +214,9 @@ private:
 
     QMetaObject::Connection m_attendeeSubscription;
     int m_lastAttendeeCount = 0;
+    // Attendee maps went unread while the engine was not connected; the next one sets the count
+    // afresh instead of comparing with the count from before the loss.
+    bool m_attendeesPaused = false;
     bool m_partnerLeft = false;
     bool m_partnerJoined = false;
     std::optional<QString> m_activeSpeakerId;

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,6 +123,16 @@ ExtensionModal::ExtensionModal(
 }
 
 ExtensionModal::~ExtensionModal() = default;
+
+void ExtensionModalOptions::setRoom(const ExtensionSheetRoom& room)
+{
+    timeoutSeconds = room.isBibleStudy ? 120 : room.isTeamMode ? 90 : 70;
+    isBibleStudy = room.isBibleStudy;
+    isTeamMode = room.isTeamMode;
+    isGroupRoom = room.isGroupRoom;
+    groupSize = std::max(1, room.participants);
+    myPartySize = room.isTeamMode ? (groupSize + 1) / 2 : groupSize;
+}
 
 QCoro::Task<> ExtensionModal::show(
     QWidget* context, int extensionsSoFar, bool alreadyExtended, ExtensionModalOptions options)
@@ -303,8 +314,16 @@ QString ExtensionModal::coinWord(double amount)
 
 // ---- what the user does
 
+bool ExtensionModal::isLocked() const
+{
+    // A payment under way, and its success view, keep the choice as it was when it started.
+    return m_paying || m_showingSuccess;
+}
+
 void ExtensionModal::selectExtension(ArcadeExtension extension)
 {
+    if (isLocked())
+        return;
     HapticFeedback::selectionClick();
     trackExtension("extension_option_selected",
         { { QStringLiteral("option"), extensionName(extension) }, { QStringLiteral("option_label"), label(extension) },
@@ -320,6 +339,8 @@ void ExtensionModal::selectExtension(ArcadeExtension extension)
 
 void ExtensionModal::back()
 {
+    if (isLocked())
+        return;
     HapticFeedback::lightImpact();
     changeState([&] {
         m_selectedExtension.reset();
@@ -329,6 +350,8 @@ void ExtensionModal::back()
 
 void ExtensionModal::toggleCover()
 {
+    if (isLocked())
+        return;
     HapticFeedback::selectionClick();
     changeState([&] { m_coverOthers = !m_coverOthers; });
     trackExtension("extension_cover_both_toggled",
@@ -352,7 +375,7 @@ void ExtensionModal::confirm()
     else if (!isFree(selected))
         handleCoinPayment();
     else
-        showSuccessAndComplete(false);
+        showSuccessAndComplete(false, selected, m_coverOthers);
 }
 
 void ExtensionModal::endCall()
@@ -445,7 +468,7 @@ QCoro::Task<> ExtensionModal::handleCoinPayment()
             { { QStringLiteral("option"), extensionName(selected) },
                 { QStringLiteral("coin_cost"), CoinsActionDetails::cost(action) },
                 { QStringLiteral("cover_both"), coverBoth } });
-        showSuccessAndComplete(true);
+        showSuccessAndComplete(true, selected, coverBoth);
         co_return;
     }
     trackExtension("extension_coin_payment_failed",
@@ -461,7 +484,7 @@ void ExtensionModal::paymentFailed()
     CSnackBar::error(this, error.isEmpty() ? QStringLiteral("Payment failed") : error);
 }
 
-QCoro::Task<> ExtensionModal::showSuccessAndComplete(bool paidWithCoins)
+QCoro::Task<> ExtensionModal::showSuccessAndComplete(bool paidWithCoins, ArcadeExtension selected, bool coverOthers)
 {
     QPointer<ExtensionModal> self(this);
     m_countdownTimer->stop();
@@ -472,20 +495,16 @@ QCoro::Task<> ExtensionModal::showSuccessAndComplete(bool paidWithCoins)
         co_return;
     if (paidWithCoins && m_options.onExtendWithCoins) {
         const auto callback = m_options.onExtendWithCoins;
-        const ArcadeExtension selected = *m_selectedExtension;
-        const bool coverOthers = m_coverOthers;
         closeSheet();
         callback(selected, coverOthers);
         co_return;
     }
-    callExtendCallback();
+    callExtendCallback(selected, coverOthers);
 }
 
-void ExtensionModal::callExtendCallback()
+void ExtensionModal::callExtendCallback(ArcadeExtension selected, bool coverOthers)
 {
     const ExtensionModalOptions options = m_options;
-    const ArcadeExtension selected = *m_selectedExtension;
-    const bool coverOthers = m_coverOthers;
     closeSheet();
     if (options.onExtend)
         options.onExtend(selected, coverOthers);

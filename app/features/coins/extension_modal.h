@@ -18,6 +18,16 @@ class FlagNotifier;
 class QStackedLayout;
 class ExtensionModalViews;
 
+// The kind of call that opens the times-up sheet and its people.
+struct ExtensionSheetRoom {
+    bool isBibleStudy = false;
+    // A party-against-party call.
+    bool isTeamMode = false;
+    bool isGroupRoom = false;
+    // The people in the call, the user included.
+    int participants = 2;
+};
+
 // What the room hands the sheet, besides the call's extension count and was-extended flag.
 struct ExtensionModalOptions {
     SubscriptionTier userTier = SubscriptionTier::none;
@@ -49,6 +59,11 @@ struct ExtensionModalOptions {
     QPointer<FlagNotifier> partnerExtendedNotifier;
     QPointer<FlagNotifier> partnerCommittedNotifier;
     std::function<void()> onPartnerExtended;
+
+    // The countdown and the group's arguments for the times-up sheet of such a call: 120 s in a
+    // study room, 90 s in team mode, 70 s otherwise; the group is everyone in the call, the user's
+    // party half of it rounded up in team mode and all of it otherwise.
+    void setRoom(const ExtensionSheetRoom& room);
 };
 
 // The "Keep Talking?" sheet over a call whose time is up: a countdown, the extensions the call
@@ -175,8 +190,10 @@ private:
     void handleTimeout();
     QCoro::Task<> refreshCoinBalance();
     QCoro::Task<> handleCoinPayment();
-    QCoro::Task<> showSuccessAndComplete(bool paidWithCoins);
-    void callExtendCallback();
+    // Reports the option and cover chosen when the payment (or the free confirm) began.
+    QCoro::Task<> showSuccessAndComplete(bool paidWithCoins, ArcadeExtension selected, bool coverOthers);
+    void callExtendCallback(ArcadeExtension selected, bool coverOthers);
+    bool isLocked() const;
     void onPartnerCommitted(bool value);
     void onPartnerExtended(bool value);
     void startGroupPolling();

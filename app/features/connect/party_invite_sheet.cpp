@@ -1,6 +1,7 @@
 #include "app/features/connect/party_invite_sheet.h"
 
 #include "app/config/env_config.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/connect/party_glyphs.h"
 #include "app/features/connect/party_sheet_button.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -73,6 +75,7 @@ PartyInviteSheet::PartyInviteSheet(Args args, QWidget* parent)
     , m_style(PartyLobbyStyle::current())
     , m_invitedIds(m_args.alreadyInvited)
 {
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, kHandleArea, 20, 16);
     layout->setSpacing(14);
@@ -419,4 +422,20 @@ void PartyInviteSheet::mouseMoveEvent(QMouseEvent* event)
 void PartyInviteSheet::mouseReleaseEvent(QMouseEvent*)
 {
     m_dragStartY.reset();
+}
+
+void PartyInviteSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (Navigator* navigator = Navigator::of(this))
+        navigator->removeRoute(this);
+}
+
+void PartyInviteSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::PopupFocusReason);
 }

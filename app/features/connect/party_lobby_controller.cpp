@@ -1,6 +1,7 @@
 #include "app/features/connect/party_lobby_controller.h"
 
 #include "app/core/session/user_session.h"
+#include "app/features/call/in_call/in_call_notice.h"
 #include "app/features/connect/party_intent.h"
 #include "app/features/connect/party_ping.h"
 #include "app/services/api/party_service.h"
@@ -351,6 +352,11 @@ QCoro::Task<> PartyLobbyController::toggleMicrophone()
     }
     if (!m_engine)
         co_return;
+    // A machine without a microphone listens only.
+    if (!m_engine->isMicrophoneAvailable()) {
+        emit snackBar(QString::fromLatin1(InCallNotice::kNoMicrophone), kMutedByLeaderSnackBarMs);
+        co_return;
+    }
     QPointer<PartyLobbyController> self(this);
     QPointer<ChimeService> engine = m_engine;
     co_await engine->toggleAudio();

@@ -91,7 +91,17 @@ WebMeetingClient::WebMeetingClient(PageFactory factory, QObject* parent)
 {
 }
 
-WebMeetingClient::~WebMeetingClient() = default;
+WebMeetingClient::~WebMeetingClient()
+{
+    // Operations still waiting hear of it once the client is gone, so that none of them touches it.
+    for (const auto& [id, pending] : std::exchange(m_pending, {})) {
+        Clock::instance().schedule(0, nullptr, [pending] {
+            pending->reply
+                = Reply { .ok = false, .value = nullptr, .error = QStringLiteral("The meeting client is gone") };
+            emit pending->settled();
+        });
+    }
+}
 
 bool WebMeetingClient::ensurePage()
 {
@@ -162,8 +172,13 @@ QCoro::Task<WebMeetingClient::Reply> WebMeetingClient::call(QString operation, J
     const qint64 id = m_nextId++;
     auto pending = std::make_shared<WebMeetingReplyWaiter>();
     m_pending.emplace(id, pending);
-    ClockTimer::singleShot(timeoutMs, pending.get(), [this, id] {
-        settle(id, Reply { .ok = false, .value = nullptr, .error = QStringLiteral("The meeting page did not answer") });
+    ClockTimer::singleShot(timeoutMs, pending.get(), [self = QPointer<WebMeetingClient>(this), id] {
+        if (self)
+            self->settle(id,
+                Reply { .ok = false,
+                    .value = nullptr,
+                    .error = QStringLiteral("The meeting page did not answer"),
+                    .timedOut = true });
     });
     Json run = Json::array();
     run.push_back(operation);
@@ -210,6 +225,8 @@ void WebMeetingClient::ping()
 void WebMeetingClient::configure(const MeetingJoinInfo& info)
 {
     m_info = info;
+    m_joinTimedOut = false;
+    m_devices = {};
     m_localAttendeeId = info.attendee.attendeeId;
     // Joined muted: the call unmutes once it is on.
     m_attendees = { arrivingAttendee(info.attendee.attendeeId, info.attendee.externalUserId, true) };
@@ -221,6 +238,10 @@ QCoro::Task<MeetingResult<bool>> WebMeetingClient::join()
 {
     if (!m_info)
         co_return MeetingResult<bool>::failed(QStringLiteral("No meeting configured"));
+    if (m_joinTimedOut) {
+        webMeetingLog(QStringLiteral("The meeting did not start in time: the join is refused"));
+        co_return MeetingResult<bool>::ok(false);
+    }
     QPointer<WebMeetingClient> self(this);
     Json records = Json::array();
     records.push_back(WireJson::dump(meetingRecord(m_info->meeting)));
@@ -228,6 +249,14 @@ QCoro::Task<MeetingResult<bool>> WebMeetingClient::join()
     const Reply reply = co_await call(QStringLiteral("join"), std::move(records), kJoinTimeoutMs);
     if (!self)
         co_return MeetingResult<bool>::failed(QStringLiteral("The meeting client is gone"));
+    if (reply.timedOut) {
+        // A page that never starts the meeting is not waited for again: it goes, and the joins
+        // that follow are refused at once.
+        webMeetingLog(QStringLiteral("The meeting did not start within %1 s").arg(kJoinTimeoutMs / 1000));
+        m_joinTimedOut = true;
+        dropPage(QStringLiteral("The meeting did not start"));
+        co_return MeetingResult<bool>::ok(false);
+    }
     if (!reply.ok) {
         webMeetingLog(QStringLiteral("Join failed: ") + reply.error);
         co_return MeetingResult<bool>::failed(reply.error);
@@ -242,6 +271,7 @@ QCoro::Task<MeetingResult<bool>> WebMeetingClient::join()
 
 QCoro::Task<MeetingResult<bool>> WebMeetingClient::stop()
 {
+    m_joinTimedOut = false;
     if (!m_page)
         co_return MeetingResult<bool>::ok(std::exchange(m_active, false));
     QPointer<WebMeetingClient> self(this);
@@ -365,6 +395,8 @@ void WebMeetingClient::onPageMessage(const QString& text)
         onTileRemoved(*event);
     } else if (name == QLatin1String("data")) {
         onData(*event);
+    } else if (name == QLatin1String("devices")) {
+        onDevices(*event);
     } else if (name == QLatin1String("stopped") && m_active) {
         endAsDisconnection(QStringLiteral("The meeting ended by itself: ") + webMeetingText(*event, "code"));
     }
@@ -435,6 +467,23 @@ void WebMeetingClient::onData(const Json& event)
     });
 }
 
+void WebMeetingClient::onDevices(const Json& event)
+{
+    const auto present = [&](const char* key, bool held) {
+        const Json value = WireJson::valueOr(event, key, nullptr);
+        return value.is_boolean() ? value.get<bool>() : held;
+    };
+    const MeetingDevices devices { .camera = present("camera", m_devices.camera),
+        .microphone = present("microphone", m_devices.microphone) };
+    if (devices == m_devices)
+        return;
+    m_devices = devices;
+    webMeetingLog(QStringLiteral("Devices: camera=%1, microphone=%2")
+                      .arg(devices.camera ? QLatin1String("yes") : QLatin1String("none"),
+                          devices.microphone ? QLatin1String("yes") : QLatin1String("none")));
+    emit devicesChanged(devices);
+}
+
 void WebMeetingClient::onFrame(const Json& event)
 {
     const std::optional<qint64> tileId = WireJson::wholeNumber(WireJson::valueOr(event, "tileId", nullptr));
@@ -474,8 +523,16 @@ void WebMeetingClient::endAsDisconnection(const QString& reason)
     if (!m_page)
         return;
     webMeetingLog(reason + QStringLiteral(" - the meeting is lost"));
+    const bool wasActive = m_active;
     dropPage(reason);
-    leaveMeeting();
+    m_active = false;
+    // The call hears of the loss before the remote attendees leave the map, so that it takes
+    // their going for the connection's and not for their own.
+    QPointer<WebMeetingClient> self(this);
+    if (wasActive)
+        emit meetingLost(reason);
+    if (self)
+        leaveMeeting();
 }
 
 void WebMeetingClient::leaveMeeting()

@@ -21,22 +21,28 @@ struct WebMeetingReply {
     bool ok = false;
     Json value;
     QString error;
+    // No answer came within the operation's time.
+    bool timedOut = false;
 };
 
 // The meeting client of this desktop: the meeting runs in a page of its own with the bundled
 // meeting SDK, served on 127.0.0.1 to a web engine page that has no view. The page is made on the
 // first configure or join and goes after stop, so no web engine page lives while no call runs. It
 // plays the remote audio itself and sends the pictures of the bound video tiles, which become
-// video frames on the sinks that bindVideoTile names. A page that crashes, stops answering or
-// whose meeting ends by itself ends the call as a lost connection: the client is no longer active
-// and the remote attendees leave the map.
+// video frames on the sinks that bindVideoTile names. The meeting joins with the devices the
+// machine has: without a microphone it stays muted, without a camera it shows no video. A page that
+// crashes, stops answering or whose meeting ends by itself loses the meeting (meetingLost): the
+// client is no longer active and the remote attendees leave the map.
 class WebMeetingClient final : public MeetingClientPlugin {
     Q_OBJECT
 public:
     // Makes the page; by default the registry's meeting page plugin makes a page without a view.
     using PageFactory = std::function<std::unique_ptr<MeetingPageHost>()>;
 
-    static constexpr qint64 kJoinTimeoutMs = 30'000;
+    // A meeting that has not started this long after the join was asked is taken as refused, and
+    // so is every further join until the next configure or stop: a page that never starts a
+    // meeting ends the call's join within this limit, not after every retry's.
+    static constexpr qint64 kJoinTimeoutMs = 15'000;
     static constexpr qint64 kOperationTimeoutMs = 5'000;
     // The page is asked this often whether it still answers; a question still open at the next
     // ask means it stopped.
@@ -59,6 +65,7 @@ public:
     QString localAttendeeId() const override { return m_localAttendeeId; }
     MeetingAttendeeMap attendees() const override { return m_attendees; }
     bool isActive() const override { return m_active; }
+    MeetingDevices devices() const override { return m_devices; }
 
     void bindVideoTile(int tileId, QVideoSink* sink) override;
 
@@ -86,6 +93,7 @@ private:
     void onTileRemoved(const Json& event);
     void onData(const Json& event);
     void onFrame(const Json& event);
+    void onDevices(const Json& event);
     void onConsole(const QString& text) const;
     // The meeting is lost: not active, the remote attendees gone, the page closed.
     void endAsDisconnection(const QString& reason);
@@ -111,5 +119,8 @@ private:
     MeetingAttendeeMap m_attendees;
     MeetingAttendeeMap m_announced;
     bool m_active = false;
+    // The last join ran out of time; cleared by configure and stop.
+    bool m_joinTimedOut = false;
+    MeetingDevices m_devices;
     QHash<int, QPointer<QVideoSink>> m_sinks;
 };

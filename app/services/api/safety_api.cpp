@@ -99,18 +99,19 @@ QCoro::Task<SafetyApiResponse<FrameAnalysisResult>> SafetyApi::analyzeFrame(
 QCoro::Task<SafetyApiResponse<FrameAnalysisResult>> SafetyApi::sendFrame(HttpRequest request)
 {
     using Response = SafetyApiResponse<FrameAnalysisResult>;
-    const QString failed = QStringLiteral("Frame analysis failed");
-    // The caller learns of every failure: a verdict made up here would hide a moderation outage.
+    // No answer (or none in time): the safe default, marked as made up so that a caller does not
+    // take it for the service's verdict.
+    FrameAnalysisResult fallback = FrameAnalysisResult::safeDefault();
+    fallback.isFallback = true;
     try {
         const HttpResponse response = co_await DirectRequest::send(kSafetyApiTag, std::move(request));
         if (response.statusCode == 200 || response.statusCode == 403)
             co_return Response::success(FrameAnalysisResult::fromJson(DirectRequest::object(response)));
-        co_return Response::error(failed);
+        co_return Response::error(QStringLiteral("Frame analysis failed"));
     } catch (const TimeoutException&) {
         qDebug().noquote() << QStringLiteral("[%1] Frame analysis timed out").arg(kSafetyApiTag);
-        co_return Response::error(QStringLiteral("Frame analysis timed out"));
     } catch (...) {
         DirectRequest::logFailure(kSafetyApiTag, QStringLiteral("Frame analysis"));
     }
-    co_return Response::error(failed);
+    co_return Response::success(fallback);
 }

@@ -36,10 +36,9 @@ public:
         std::optional<QString> sessionId = std::nullopt, std::optional<QString> context = std::nullopt) const;
 
     // timestamp: seconds since the call started. Success with the verdict on 200 and on 403 (a
-    // removal comes as 403). Any failure is an error the caller sees, never a made-up verdict:
-    // "Frame analysis timed out" after kFrameAnalysisTimeoutMs, "Frame analysis failed" for
-    // another status, no answer or one that cannot be read. FrameAnalysisResult::safeDefault() is
-    // there for a caller that wants to go on regardless.
+    // removal comes as 403); "Frame analysis failed" for another status. No answer within
+    // kFrameAnalysisTimeoutMs, or none at all, or one that cannot be read: success with the safe
+    // default, marked isFallback, which a caller must not take for a verdict.
     QCoro::Task<SafetyApiResponse<FrameAnalysisResult>> analyzeFrame(
         QString frameBase64, QString roomId, double timestamp, QString token, QString userId) const;
 

@@ -362,6 +362,7 @@ QCoro::Task<bool> ChimeService::joinLocked(
         co_return false;
     m_isAudioEnabled = !muted;
     m_isVideoEnabled = videoOn;
+    m_devices = meeting ? meeting->devices() : MeetingDevices {};
     chimeLog(QStringLiteral("🎥 ChimeService: Joined - audioEnabled=%1, videoEnabled=%2")
                  .arg(chimeFlag(m_isAudioEnabled), chimeFlag(m_isVideoEnabled)));
     if (muted)
@@ -383,8 +384,47 @@ void ChimeService::subscribe(MeetingClientPlugin& meeting, quint64 generation)
             if (generation == m_joinGeneration && message)
                 handleReceivedMessage(*message);
         }));
+    m_attendeeSubscriptions.push_back(connect(&meeting, &MeetingClientPlugin::devicesChanged, this,
+        [this, generation](const MeetingDevices& devices) { receiveDevices(generation, devices); }));
+    m_attendeeSubscriptions.push_back(connect(&meeting, &MeetingClientPlugin::meetingLost, this,
+        [this, generation](const QString& reason) { onMeetingLost(generation, reason); }));
     // A new subscriber starts from the map as it is now.
     receiveAttendees(generation, meeting.attendees());
+}
+
+void ChimeService::receiveDevices(quint64 generation, const MeetingDevices& devices)
+{
+    if (generation != m_joinGeneration || devices == m_devices)
+        return;
+    m_devices = devices;
+    chimeLog(QStringLiteral("🎥 ChimeService: Devices - camera=%1, microphone=%2")
+                 .arg(chimeFlag(devices.camera), chimeFlag(devices.microphone)));
+    notify();
+}
+
+void ChimeService::onMeetingLost(quint64 generation, const QString& reason)
+{
+    if (generation != m_joinGeneration || !m_isConnected || m_isDisposed)
+        return;
+    chimeLog(QStringLiteral("⚠️ ChimeService: Meeting lost - ") + reason);
+    m_mediaBeforeLoss = OwnMedia { .video = m_isVideoEnabled, .audio = m_isAudioEnabled };
+    m_isConnected = false;
+    m_connectionQuality = ConnectionQuality::disconnected;
+    notify();
+    attemptReconnection();
+}
+
+QCoro::Task<> ChimeService::restoreMediaAfterLoss(OwnMedia before)
+{
+    QPointer<ChimeService> self(this);
+    if (before.video && !m_isVideoEnabled) {
+        chimeLog(QStringLiteral("🎥 ChimeService: Restoring video after reconnection"));
+        co_await toggleVideo();
+        if (!self)
+            co_return;
+    }
+    if (before.audio && !m_isAudioEnabled && m_isConnected)
+        co_await ensureAudioUnmuted();
 }
 
 void ChimeService::cancelSubscriptions()
@@ -670,6 +710,9 @@ QCoro::Task<> ChimeService::attemptReconnection()
                 m_reconnectAttempts = 0;
                 m_isReconnecting = false;
                 m_connectionQuality = ConnectionQuality::excellent;
+                // A meeting joined afresh has the camera off and the microphone muted.
+                if (const std::optional<OwnMedia> before = std::exchange(m_mediaBeforeLoss, std::nullopt))
+                    restoreMediaAfterLoss(*before);
             } else {
                 chimeLog(QStringLiteral("❌ ChimeService: Reconnection failed"));
                 m_isReconnecting = false;
@@ -947,6 +990,8 @@ QCoro::Task<QString> ChimeService::leaveRoomLocked(quint64 generation)
     m_participantInfo.clear();
     m_activeSpeakerId.reset();
     m_connectionQuality = ConnectionQuality::excellent;
+    m_mediaBeforeLoss.reset();
+    m_devices = {};
     // An owner that joins again adds its listener again.
     m_messageListeners.clear();
     chimeLog(QStringLiteral("🎥 ChimeService: Left room successfully, state reset"));

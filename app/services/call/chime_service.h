@@ -99,6 +99,10 @@ public:
     const ParticipantInfo* participantInfoFor(const QString& attendeeId) const;
     const std::optional<QString>& activeSpeakerId() const { return m_activeSpeakerId; }
     ConnectionQuality connectionQuality() const { return m_connectionQuality; }
+    // Whether the machine has the device: a call joins without a missing camera (its video stays
+    // off) or microphone (it stays muted). Both true until the meeting finds otherwise.
+    bool isCameraAvailable() const { return m_devices.camera; }
+    bool isMicrophoneAvailable() const { return m_devices.microphone; }
 
 signals:
     void changed();
@@ -129,6 +133,16 @@ private:
     void receiveAttendees(quint64 generation, const MeetingAttendeeMap& attendees);
     void updateParticipantsFromAttendees(const MeetingAttendeeMap& attendees);
     void handleReceivedMessage(const MeetingDataMessage& message);
+    void receiveDevices(quint64 generation, const MeetingDevices& devices);
+    // The joined meeting ended without a stop (its page crashed, stopped answering, or its
+    // connection ended): the call is no longer connected and the reconnection rules apply.
+    void onMeetingLost(quint64 generation, const QString& reason);
+    // After a reconnection: the camera and microphone come back as they were before the loss.
+    struct OwnMedia {
+        bool video = false;
+        bool audio = false;
+    };
+    QCoro::Task<> restoreMediaAfterLoss(OwnMedia before);
     void deliver(const QString& type, const Json& data, const QString& senderUserId);
 
     void startHeartbeat();
@@ -158,6 +172,9 @@ private:
     bool m_isAudioEnabled = true;
     bool m_hasNetwork = true;
     bool m_wasVideoEnabled = false;
+    // The own camera and microphone when the meeting was lost; a reconnection restores them.
+    std::optional<OwnMedia> m_mediaBeforeLoss;
+    MeetingDevices m_devices;
     bool m_isDisposed = false;
     int m_reconnectAttempts = 0;
     quint64 m_joinGeneration = 0;

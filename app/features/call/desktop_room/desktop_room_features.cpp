@@ -182,13 +182,14 @@ QCoro::Task<> DesktopRoomFeatures::analyzeFrame(QString frame)
     m_isAnalyzingFrame = false;
     if (m_disposed)
         co_return;
-    FrameAnalysisResult result = FrameAnalysisResult::safeDefault();
-    if (reply.success() && reply.data()) {
-        result = *reply.data();
-    } else {
-        // No verdict: go on as with a clean one, at the default cadence.
-        featuresLog(QStringLiteral("DesktopVideo: Frame analysis error: ") + reply.error().value_or(QString()));
+    // No verdict (a failure status, or the default made up for a lost answer) changes nothing:
+    // the strikes and the cadence stay as the service last set them.
+    if (!reply.success() || !reply.data() || reply.data()->isFallback) {
+        featuresLog(QStringLiteral("DesktopVideo: Frame analysis error: ")
+            + reply.error().value_or(QStringLiteral("no answer from the safety service")));
+        co_return;
     }
+    const FrameAnalysisResult& result = *reply.data();
     m_strikeCount = result.strikeCount;
     m_maxStrikes = result.maxStrikes;
     emit changed();

@@ -138,6 +138,8 @@ void DesktopVideoRoomController::initWebView()
         else
             showError(QStringLiteral("Failed to load video component: the page did not load"));
     });
+    connect(host, &MeetingPageHost::renderProcessGone, this,
+        [this] { onPageLost(QStringLiteral("the meeting page stopped")); });
     loadHtmlContent();
 }
 
@@ -174,6 +176,12 @@ void DesktopVideoRoomController::onPageLoaded()
 QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
 {
     desktopRoomLog(QStringLiteral("DesktopVideo: _connectToMeeting called (jsReady=%1)").arg(roomFlagText(m_jsReady)));
+    // One backend join at a time: the one under way brings the page its meeting when it answers.
+    if (m_isJoining || m_isInCall || m_isLeaving) {
+        desktopRoomLog(QStringLiteral("DesktopVideo: Already joining or in the call -- no second join"));
+        co_return;
+    }
+    m_isJoining = true;
     if (m_joinTimeoutTimer)
         m_joinTimeoutTimer->deleteLater();
     m_joinTimeoutTimer = oneShot(kJoinTimeoutMs, [this] {
@@ -189,6 +197,7 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
             = co_await VideoChatApi::joinRoom(m_inputs.roomId, m_inputs.token);
         if (!self)
             co_return;
+        m_isJoining = false;
         if (!credentials) {
             if (m_joinTimeoutTimer)
                 m_joinTimeoutTimer->stop();
@@ -201,6 +210,7 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
+        m_isJoining = false;
         if (m_joinTimeoutTimer)
             m_joinTimeoutTimer->stop();
         showError(QStringLiteral("Connection error: ") + QString::fromUtf8(error.what()));
@@ -220,6 +230,11 @@ void DesktopVideoRoomController::onJsMessage(const QString& message)
             desktopRoomLog(QStringLiteral("DesktopVideo: JS ready event received"));
             if (m_isLeaving)
                 return;
+            // A page that loads afresh in the call has lost its meeting with the old one.
+            if (m_isInCall) {
+                onPageLost(QStringLiteral("the meeting page loaded again"));
+                return;
+            }
             m_jsReady = true;
             connectToMeeting();
         } else if (*event == QLatin1String("initResult")) {
@@ -235,6 +250,10 @@ void DesktopVideoRoomController::onJsMessage(const QString& message)
             emit dataMessageReceived(data, senderId);
         } else if (*event == QLatin1String("frameCaptured")) {
             emit frameCaptured(pageTextOrEmpty(json, "frame"));
+        } else if (*event == QLatin1String("mediaDevices")) {
+            requirePageBool(json, "camera");
+            requirePageBool(json, "microphone");
+            onMediaDevices(pageFlag(json, "camera"), pageFlag(json, "microphone"));
         } else if (*event == QLatin1String("tileUpdate")) {
             requirePageBool(json, "isLocal");
             requirePageBool(json, "isContent");
@@ -324,6 +343,37 @@ void DesktopVideoRoomController::onAttendeePresence(const QString& attendeeId, b
         desktopRoomLog(QStringLiteral("DesktopVideo: All remote attendees left"));
         endCall(SessionEndReason::completed);
     }
+}
+
+void DesktopVideoRoomController::onMediaDevices(bool camera, bool microphone)
+{
+    desktopRoomLog(QStringLiteral("DesktopVideo: Devices (camera=%1, microphone=%2)")
+                       .arg(roomFlagText(camera), roomFlagText(microphone)));
+    const bool microphoneWent = m_hasMicrophone && !microphone;
+    m_hasCamera = camera;
+    m_hasMicrophone = microphone;
+    // A missing device shows as turned off; the page has already left it out.
+    if (!camera)
+        m_isVideoOff = true;
+    if (!microphone)
+        m_isMuted = true;
+    emit changed();
+    if (microphoneWent)
+        emit microphoneMissing();
+}
+
+void DesktopVideoRoomController::onPageLost(const QString& reason)
+{
+    if (m_isLeaving || m_disposed)
+        return;
+    desktopRoomLog(QStringLiteral("DesktopVideo: Meeting page lost: ") + reason);
+    if (m_isInCall) {
+        endCall(SessionEndReason::disconnected);
+        return;
+    }
+    if (m_joinTimeoutTimer)
+        m_joinTimeoutTimer->stop();
+    showError(QStringLiteral("Failed to load video component: ") + reason);
 }
 
 QUrl DesktopVideoRoomController::browserFallbackUrl(const QString& baseUrl, const QString& roomId, const QString& token)
@@ -463,6 +513,10 @@ void DesktopVideoRoomController::toggleCamera()
 
 void DesktopVideoRoomController::toggleMute()
 {
+    if (!m_hasMicrophone) {
+        emit microphoneMissing();
+        return;
+    }
     m_isMuted = !m_isMuted;
     emit changed();
     runJs(QStringLiteral("toggleAudio(%1)").arg(roomFlagText(m_isMuted)));
@@ -569,7 +623,8 @@ ExtensionModalOptions DesktopVideoRoomController::extensionModalOptions(bool tim
     };
     ExtensionModalOptions options;
     options.userTier = m_userTier;
-    options.timeoutSeconds = kTimesUpTimeoutSeconds;
+    // A one-to-one call: 70 s, no group modes.
+    options.setRoom({});
     options.isPrivateRoom = m_inputs.isPrivateRoom;
     options.roomId = m_inputs.roomId;
     options.token = m_inputs.token;

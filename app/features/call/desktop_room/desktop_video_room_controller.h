@@ -55,7 +55,6 @@ public:
     static constexpr qint64 kCallSeconds = 120;
     static constexpr qint64 kTickMs = 1000;
     static constexpr qint64 kExtensionSeconds = 15 * 60;
-    static constexpr int kTimesUpTimeoutSeconds = 70;
     static constexpr qint64 kExtensionSuccessMs = 2500;
 
     explicit DesktopVideoRoomController(DesktopRoomInputs inputs, QObject* parent = nullptr);
@@ -117,6 +116,10 @@ public:
     // ---- camera, microphone, controls
     bool isMuted() const { return m_isMuted; }
     bool isVideoOff() const { return m_isVideoOff; }
+    // Whether the machine has the device: the meeting joins without a missing camera (the camera
+    // then shows off) or microphone (the call stays muted and the microphone control is off).
+    bool hasCamera() const { return m_hasCamera; }
+    bool hasMicrophone() const { return m_hasMicrophone; }
     bool controlsExpanded() const { return m_controlsExpanded; }
     void toggleCamera();
     void toggleMute();
@@ -176,6 +179,8 @@ signals:
     void dataMessageReceived(const QString& data, const QString& senderId);
     // A still picture of the local camera, base64.
     void frameCaptured(const QString& frame);
+    // The call has no microphone: the user is muted and should be told.
+    void microphoneMissing();
 
 private:
     void loadHtmlContent();
@@ -184,6 +189,9 @@ private:
     void onInitResult(bool success, const std::optional<QString>& error);
     void onConnectionChange(bool connected);
     void onAttendeePresence(const QString& attendeeId, bool joined);
+    void onMediaDevices(bool camera, bool microphone);
+    // The page is gone with its meeting (it crashed, or loaded afresh): a lost connection.
+    void onPageLost(const QString& reason);
     void openInBrowser();
     void leavePage();
     void cancelCallTimers();
@@ -228,6 +236,10 @@ private:
     bool m_extensionSuccessIsUnlimited = false;
     bool m_isMuted = false;
     bool m_isVideoOff = false;
+    bool m_hasCamera = true;
+    bool m_hasMicrophone = true;
+    // A backend join of a connection attempt is under way: no second one starts meanwhile.
+    bool m_isJoining = false;
     bool m_controlsExpanded = false;
     bool m_disposed = false;
 };

@@ -113,7 +113,13 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     m_photoOverlay = new PhotoOverlay(m_features->photo(), m_callView);
     m_notice = new QLabel(m_callView);
     m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->hide();
+    connect(m_controller, &DesktopVideoRoomController::microphoneMissing, this, [this] {
+        showNotice({ .text = QString::fromLatin1(InCallNotice::kNoMicrophone),
+            .tone = InCallNotice::Tone::plain,
+            .durationMs = 3000 });
+    });
     m_heartMove = new AnimationController(style.heartColumnMoveMs, this);
     connect(m_heartMove, &AnimationController::valueChanged, this, &DesktopVideoRoomScreen::placeHeartColumn);
     // Drawn once everything above exists; what changed meanwhile is in this first drawing.
@@ -286,7 +292,10 @@ void DesktopVideoRoomScreen::renderBars()
 
 QString DesktopVideoRoomScreen::controlsKey() const
 {
-    return QStringLiteral("%1%2").arg(m_controller->isMuted()).arg(m_controller->isVideoOff());
+    return QStringLiteral("%1%2%3")
+        .arg(m_controller->isMuted())
+        .arg(m_controller->isVideoOff())
+        .arg(m_controller->hasMicrophone());
 }
 
 CallControls* DesktopVideoRoomScreen::makeControls()
@@ -299,7 +308,8 @@ CallControls* DesktopVideoRoomScreen::makeControls()
                                           .onToggleVideo = [this] { m_controller->toggleCamera(); },
                                           .onSwitchCamera = [] {},
                                           .onToggleExpanded = [this] { m_controller->toggleControlsExpanded(); },
-                                          .showCameraSwitch = false },
+                                          .showCameraSwitch = false,
+                                          .isMicAvailable = m_controller->hasMicrophone() },
         m_callView);
     controls->show();
     return controls;
@@ -358,9 +368,11 @@ void DesktopVideoRoomScreen::place()
 
     m_coachButton->placeBottomLeft();
     const int bottomLine = m_coachButton->geometry().bottom() + 1;
+    // The bar keeps its own lead past the coach button; placed further in, it would cover the
+    // controls' chevron in a narrow window.
     const QSize bar = m_utilityBar->sizeHint();
-    m_utilityBar->setGeometry(CallViewsStyle::standard().utilityLeftInset,
-        bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
+    m_utilityBar->setGeometry(
+        0, bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
 
     // The controls open upwards from the bottom-right corner, by as much as the heart moves up.
     const QSize controls = m_controls->sizeHint();

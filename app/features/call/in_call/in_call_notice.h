@@ -12,5 +12,8 @@ struct InCallNotice {
     // A small white spinner before the text (a request in flight).
     bool busy = false;
 
+    // What a room says when its call has no microphone to use.
+    static constexpr auto kNoMicrophone = "No microphone found: you are muted";
+
     bool operator==(const InCallNotice&) const = default;
 };

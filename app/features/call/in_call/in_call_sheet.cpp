@@ -5,6 +5,7 @@
 #include "packages/core/haptics/haptic_feedback.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,7 @@ InCallSheet::InCallSheet(bool withCloseButton, Sizing sizing, QWidget* parent)
     , m_fraction(sizing.initial)
 {
     setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, kHandleZone, 20, 24);
     layout->setSpacing(0);
@@ -140,8 +142,26 @@ void InCallSheet::paintPanel(const QColor& fill, const QColor& handle, qreal rad
 void InCallSheet::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_close)
+    if (m_close) {
         m_close->move(width() - m_close->width() - 16, 16);
+        // Above the content the subclass added after it (a title runs under it).
+        m_close->raise();
+    }
+}
+
+void InCallSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void InCallSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::PopupFocusReason);
 }
 
 void InCallSheet::mousePressEvent(QMouseEvent* event)

@@ -19,7 +19,8 @@ struct InCallSheetSizing {
 
 // The call's bottom sheet: a white panel with rounded top corners and a small drag handle; a round
 // close button at the top right when asked for. Sized to its content, or to a share of the
-// screen's height that dragging the handle changes within bounds.
+// screen's height that dragging the handle changes within bounds. It takes the keyboard when it
+// shows: Escape asks to close it, as its close button does.
 class InCallSheet : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int screenHeight() const;

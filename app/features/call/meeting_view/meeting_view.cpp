@@ -2,7 +2,9 @@
 
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/hybrid_video_tile_view.h"
+#include "app/features/call/views/video_placeholder.h"
 #include "app/platform/plugin_registry.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QPainter>
 
@@ -41,6 +43,7 @@ void MeetingView::follow(const MeetingAttendeeMap& attendees)
         m_video->bindTile(*tile);
     m_video->setVisible(tile.has_value());
     place();
+    update();
 }
 
 void MeetingView::place()
@@ -61,8 +64,20 @@ void MeetingView::place()
 
 void MeetingView::paintEvent(QPaintEvent*)
 {
+    const CallViewsStyle& style = CallViewsStyle::standard();
     QPainter painter(this);
-    painter.fillRect(rect(), CallViewsStyle::standard().layoutBackdrop);
+    painter.fillRect(rect(), style.layoutBackdrop);
+    // The own camera off (or missing): a round avatar in its place.
+    if (m_shows != Shows::own || m_video->isVisibleTo(this))
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = VideoPlaceholder::discIn(QSizeF(size()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.placeholderFill);
+    painter.drawEllipse(circle);
+    const double icon = circle.width() * 0.6;
+    MaterialIcons::paint(painter, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+        MaterialIcon::person_outline, style.placeholderText.color);
 }
 
 void MeetingView::resizeEvent(QResizeEvent*)

@@ -8,6 +8,9 @@
 #include "app/features/call/coach/talvio_coach_service.h"
 #include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/in_call/icebreaker_feature.h"
+#include "app/features/call/in_call/icebreaker_overlay.h"
+#include "app/features/call/in_call/in_call_notice.h"
+#include "app/features/call/in_call/notice_pill.h"
 #include "app/features/call/in_call/photo_feature.h"
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/native_room/native_room_layers.h"
@@ -119,6 +122,14 @@ VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
         this);
     // 2. Every change of the controller is shown.
     connect(m_controller, &VideoRoomController::changed, this, &VideoRoomScreenV2::rebuild);
+    // A call that joined without a microphone says so once.
+    connect(m_controller, &VideoRoomController::changed, this, [this] {
+        if (!m_micNoticeShown && m_controller->chimeService() && !m_controller->isJoiningChime()
+            && !m_controller->isMicAvailable()) {
+            m_micNoticeShown = true;
+            showMicrophoneMissing();
+        }
+    });
     // 3.
     m_controller->onActiveSpeakerChanged = [this](const QString& id) { onControllerActiveSpeakerChanged(id); };
     m_controller->onReconnecting = [this] { m_controller->cancelCallTimer(); };
@@ -486,9 +497,14 @@ void VideoRoomScreenV2::handleIcebreakerMessage(const Json& data)
     const std::optional<int> index = m_icebreakerFeature->handleMessage(data);
     if (!index)
         return;
-    // The pager follows after the next frame; the sync flag is reset either way.
+    // After the next frame the pager turns to the partner's question while it is on screen; the
+    // sync flag is reset either way.
     QPointer<IcebreakerFeature> feature = m_icebreakerFeature;
-    Clock::instance().schedule(0, this, [feature] {
+    QPointer<IcebreakerOverlay> pages = m_layers ? m_layers->icebreakerOverlay() : nullptr;
+    const int shared = *index;
+    Clock::instance().schedule(0, this, [this, feature, pages, shared] {
+        if (mounted() && pages && pages->isVisible())
+            pages->jumpTo(shared);
         if (feature)
             feature->resetSyncFlag();
     });
@@ -544,7 +560,10 @@ void VideoRoomScreenV2::onControllerConnectionRestored()
     if (!m_controller->isUnlimited)
         startCallTimer();
     if (mounted())
-        showNotice({ QStringLiteral("✓ Connection restored"), Notice::Tone::success, 2000 });
+        showNotice({ .text = QStringLiteral("Connection restored"),
+            .tone = Notice::Tone::success,
+            .durationMs = 2000,
+            .icon = Notice::Icon::check });
 }
 
 void VideoRoomScreenV2::onControllerActiveSpeakerChanged(const QString& attendeeId)

@@ -31,6 +31,8 @@ class IcebreakerFeature;
 class InCallMessenger;
 class MatchmakingService;
 class NativeRoomLayers;
+class NoticePill;
+struct ExtensionSheetRoom;
 class PhotoFeature;
 class QKeyEvent;
 class QLabel;
@@ -55,14 +57,20 @@ public:
         std::optional<QString> partnerAvatar;
         bool isAudioOnly = false;
         bool isDMCall = false;
+        // A study room or a party-against-party call: the times-up sheet pools the group's shares.
+        bool isBibleStudy = false;
+        bool isTeamMode = false;
     };
 
     // What the room shows over the call for a moment.
     struct Notice {
         enum class Tone { plain, success, failure, pink };
+        // Drawn beside the text, never inside it.
+        enum class Icon { none, check, heart };
         QString text;
         Tone tone = Tone::plain;
         qint64 durationMs = 2000;
+        Icon icon = Icon::none;
     };
 
     // Where the user goes to search again: the matchmaking screens sit above the room, so the
@@ -77,7 +85,6 @@ public:
     static constexpr qint64 kEndCallPauseMs = 300;
     static constexpr qint64 kSessionEndLimitMs = 15'000;
     static constexpr qint64 kExtensionSuccessMs = 2500;
-    static constexpr int kTimesUpSheetSeconds = 70;
     // A choice of 999 minutes or more is the unlimited extension.
     static constexpr int kUnlimitedMinutes = 999;
     // The one sample first name of the debug dialogs.
@@ -166,6 +173,10 @@ public:
     void applyExtension(int minutes);
     void showExtensionModal();
     void handleUserExtendChoice(CoinsAction action);
+    // The group's extension is granted: 30 minutes in a study room, 15 otherwise.
+    void handleGroupExtensionGranted();
+    // What the times-up sheet is given for this room's kind and people.
+    ExtensionSheetRoom extensionSheetRoom() const;
 
     // ---- the screen: views, layers, layouts, keyboard and toggles ----
 
@@ -254,6 +265,7 @@ private:
     static bool stillShown(const QPointer<VideoRoomScreenV2>& self) { return self && self->mounted(); }
     void rebuild();
     void showNotice(Notice notice);
+    void showMicrophoneMissing();
     void createFeatures();
     QCoro::Task<> enableScreenshotPrevention();
     QCoro::Task<> loadSubscriptionTier();
@@ -278,6 +290,8 @@ private:
     void popToFirstRoute();
     // Shows the success overlay now and clears it after 2.5 s.
     void scheduleExtensionSuccessClear();
+    // One more extension of minutes, the countdown restarted from them, with message shown.
+    void applyTimedExtension(int minutes, const QString& message);
     void createFriendConnection();
 
     const Args m_args;
@@ -305,6 +319,7 @@ private:
     quint64 m_partnerCoversApplied = 0;
     QList<Notice> m_notices;
     quint64 m_noticeSerial = 0;
+    bool m_micNoticeShown = false;
 
     VideoLayoutMode m_layoutMode = VideoLayoutMode::pip;
     bool m_showControls = false;
@@ -328,5 +343,5 @@ private:
     QWidget* m_errorView = nullptr;
     NativeRoomLayers* m_layers = nullptr;
     QWidget* m_photoOverlay = nullptr;
-    QLabel* m_noticeLabel = nullptr;
+    NoticePill* m_noticeLabel = nullptr;
 };

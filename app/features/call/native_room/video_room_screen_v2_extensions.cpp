@@ -14,6 +14,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 void roomExtensionLog(const QString& line)
@@ -74,9 +76,13 @@ QCoro::Task<> VideoRoomScreenV2::openTimesUpSheet()
     pauseVideoForTimesUp();
     ExtensionModalOptions options;
     options.userTier = m_userTier;
-    options.timeoutSeconds = kTimesUpSheetSeconds;
+    options.setRoom(extensionSheetRoom());
     options.roomId = m_args.roomId;
     options.token = m_args.token;
+    options.onGroupExtensionGranted = [self] {
+        if (self)
+            self->handleGroupExtensionGranted();
+    };
     options.onExtend = [self](ArcadeExtension choice, bool coverBoth) {
         if (self)
             self->handleArcadeExtension(choice, coverBoth);
@@ -276,10 +282,12 @@ void VideoRoomScreenV2::handleExtensionMessage(const Json& data)
         else if (*extensionType == QLatin1String("unlimited"))
             applyExtension(kUnlimitedMinutes);
     }
-    showNotice(
-        { *extensionType == QLatin1String("unlimited") ? QStringLiteral("♥ Your match sent you a friend request!")
-                                                       : QStringLiteral("♥ Your match covered your extension fee!"),
-            Notice::Tone::pink, 3000 });
+    showNotice({ .text = *extensionType == QLatin1String("unlimited")
+            ? QStringLiteral("Your match sent you a friend request!")
+            : QStringLiteral("Your match covered your extension fee!"),
+        .tone = Notice::Tone::pink,
+        .durationMs = 3000,
+        .icon = Notice::Icon::heart });
 }
 
 void VideoRoomScreenV2::applyExtension(int minutes)
@@ -288,22 +296,52 @@ void VideoRoomScreenV2::applyExtension(int minutes)
         return;
     VideoRoomController& c = *m_controller;
     if (minutes < kUnlimitedMinutes) {
-        ++c.extensionCount;
-        c.setCallDuration(std::chrono::minutes(minutes));
-        c.wasExtended = false;
-        startCallTimer();
-        c.showExtensionSuccess = true;
-        c.extensionSuccessIsUnlimited = false;
-        c.extensionSuccessMessage
-            = QStringLiteral("Your match covered your fee! +") + QString::number(minutes) + QStringLiteral(" min");
+        applyTimedExtension(minutes,
+            QStringLiteral("Your match covered your fee! +") + QString::number(minutes) + QStringLiteral(" min"));
     } else {
         c.isUnlimited = true;
         c.cancelCallTimer();
         c.showExtensionSuccess = true;
         c.extensionSuccessIsUnlimited = true;
         c.extensionSuccessMessage = QStringLiteral("Friend request received!");
+        scheduleExtensionSuccessClear();
     }
+    resumeVideoAfterTimesUp();
+}
+
+void VideoRoomScreenV2::applyTimedExtension(int minutes, const QString& message)
+{
+    VideoRoomController& c = *m_controller;
+    ++c.extensionCount;
+    c.setCallDuration(std::chrono::minutes(minutes));
+    c.wasExtended = false;
+    startCallTimer();
+    c.showExtensionSuccess = true;
+    c.extensionSuccessIsUnlimited = false;
+    c.extensionSuccessMessage = message;
     scheduleExtensionSuccessClear();
+}
+
+ExtensionSheetRoom VideoRoomScreenV2::extensionSheetRoom() const
+{
+    const ChimeService* engine = m_controller->chimeService();
+    // The meeting's people when there is one (the user is among them), else the room's own list.
+    const int people
+        = engine && !engine->participants().isEmpty() ? int(engine->participants().size()) : int(m_participants.size());
+    return { .isBibleStudy = m_args.isBibleStudy,
+        .isTeamMode = m_args.isTeamMode,
+        .isGroupRoom = false,
+        .participants = std::max(2, people) };
+}
+
+void VideoRoomScreenV2::handleGroupExtensionGranted()
+{
+    if (!mounted())
+        return;
+    const int minutes = m_args.isBibleStudy ? 30 : 15;
+    roomExtensionLog(QStringLiteral("👥 VideoRoomV2: Group extension granted - %1 minutes").arg(minutes));
+    m_controller->isExtensionModalOpen = false;
+    applyTimedExtension(minutes, QStringLiteral("+%1 minutes added").arg(minutes));
     resumeVideoAfterTimesUp();
 }
 
@@ -363,5 +401,8 @@ void VideoRoomScreenV2::handleUserExtendChoice(CoinsAction action)
     m_heartsBalance -= cost;
     m_controller->wasExtended = true;
     rebuild();
-    showNotice({ QStringLiteral("✓ You want more time!"), Notice::Tone::success, 2000 });
+    showNotice({ .text = QStringLiteral("You want more time!"),
+        .tone = Notice::Tone::success,
+        .durationMs = 2000,
+        .icon = Notice::Icon::check });
 }

@@ -10,6 +10,8 @@
 #include "app/features/call/in_call/conversation_history_sheet.h"
 #include "app/features/call/in_call/icebreaker_feature.h"
 #include "app/features/call/in_call/icebreaker_overlay.h"
+#include "app/features/call/in_call/in_call_notice.h"
+#include "app/features/call/in_call/notice_pill.h"
 #include "app/features/call/in_call/photo_overlay.h"
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/native_room/native_room_layers.h"
@@ -110,9 +112,8 @@ void VideoRoomScreenV2::buildView()
     error->setBackground(NativeRoomStyle::standard().page);
     error->setObjectName(QStringLiteral("nativeRoomError"));
     m_errorView = error;
-    m_noticeLabel = new QLabel(this);
+    m_noticeLabel = new NoticePill(this);
     m_noticeLabel->setObjectName(QStringLiteral("roomNotice"));
-    m_noticeLabel->setAlignment(Qt::AlignCenter);
     m_noticeLabel->setFont(NativeRoomStyle::standard().notice.font());
     m_noticeLabel->hide();
     rebuild();
@@ -173,10 +174,17 @@ void VideoRoomScreenV2::showNotice(Notice notice)
         fill = style.failureNotice;
     else if (notice.tone == Notice::Tone::pink)
         fill = style.pinkNotice;
-    m_noticeLabel->setText(notice.text);
-    m_noticeLabel->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 10px 16px;")
-                                     .arg(fill.name(QColor::HexArgb), style.noticeInk.name(QColor::HexArgb)));
-    m_noticeLabel->adjustSize();
+    std::optional<MaterialIcon> icon;
+    if (notice.icon == Notice::Icon::check)
+        icon = MaterialIcon::check_circle_outline;
+    else if (notice.icon == Notice::Icon::heart)
+        icon = MaterialIcon::favorite;
+    QFont font = style.notice.font();
+    // The partner's news stands out.
+    if (notice.tone == Notice::Tone::pink)
+        font.setWeight(QFont::Bold);
+    m_noticeLabel->setFont(font);
+    m_noticeLabel->setNotice(notice.text, icon, fill, style.noticeInk);
     m_noticeLabel->move((width() - m_noticeLabel->width()) / 2, style.bannerTop);
     m_noticeLabel->show();
     m_noticeLabel->raise();
@@ -185,6 +193,12 @@ void VideoRoomScreenV2::showNotice(Notice notice)
         if (shown == m_noticeSerial)
             m_noticeLabel->hide();
     });
+}
+
+void VideoRoomScreenV2::showMicrophoneMissing()
+{
+    showNotice(
+        { .text = QString::fromLatin1(InCallNotice::kNoMicrophone), .tone = Notice::Tone::plain, .durationMs = 3000 });
 }
 
 void VideoRoomScreenV2::resizeEvent(QResizeEvent*)
@@ -347,8 +361,13 @@ bool VideoRoomScreenV2::handleHardwareKeyboardEvent(QKeyEvent* event)
     // While a text field has focus it keeps every key but Escape.
     if (nativeRoomTyping() && event->key() != Qt::Key_Escape)
         return false;
-    if (!nativeRoomTyping() && !isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != this
-        && isVisible())
+    // The room takes the keyboard back, but not from a sheet or dialog above it: that keeps its
+    // own Escape.
+    const Navigator* navigator = Navigator::of(this);
+    const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
+    const bool covered = top && top->widget() != this;
+    if (!covered && !nativeRoomTyping() && !isAncestorOf(QApplication::focusWidget())
+        && QApplication::focusWidget() != this && isVisible())
         setFocus();
     return handleKeyEvent(event);
 }
@@ -404,11 +423,16 @@ bool VideoRoomScreenV2::handleKeyEvent(QKeyEvent* event)
         // The open question takes its own Escape.
         if (m_isShowingEndCallModal)
             return false;
-        // A sheet or dialog over the room, or the reactions picker, closes with its own Escape.
+        // A sheet over the room that the user may dismiss (options, report, chat history) and the
+        // reactions picker close with their own Escape first. Over anything else (the times-up
+        // sheet, a dialog that asks for an answer) Escape asks to end the call, as over the room.
         const Navigator* navigator = Navigator::of(this);
         const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
         const auto* picker = findChild<ReactionsPicker*>();
-        if ((top && top->widget() != this) || (picker && picker->isVisible()))
+        const bool above = top && top->widget() != this;
+        // A whole screen above the room (the paywall) is not the room's.
+        const bool ownEscape = above && (!top->isPopup() || top->popupOptions().barrierDismissible);
+        if (ownEscape || (picker && picker->isVisible()))
             return false;
         handleEndCall();
         return true;
@@ -436,6 +460,11 @@ QCoro::Task<> VideoRoomScreenV2::toggleAudio()
 {
     QPointer<VideoRoomScreenV2> self(this);
     HapticFeedback::lightImpact();
+    // Without a microphone the call stays muted: the key says why instead.
+    if (!m_controller->isMicAvailable()) {
+        showMicrophoneMissing();
+        co_return;
+    }
     co_await m_controller->toggleAudio();
     if (stillShown(self) && !m_showControls)
         setControlsShown(true);
@@ -483,6 +512,10 @@ QCoro::Task<> VideoRoomScreenV2::toggleAudioOnlyMute()
 {
     QPointer<VideoRoomScreenV2> self(this);
     HapticFeedback::lightImpact();
+    if (!m_controller->isMicAvailable()) {
+        showMicrophoneMissing();
+        co_return;
+    }
     ChimeService* engine = m_isRealMode ? m_controller->chimeService() : nullptr;
     if (!engine) {
         m_controller->setMicEnabled(!m_controller->isMicEnabled());
@@ -581,7 +614,13 @@ void VideoRoomScreenV2::onChatLongPress()
 void VideoRoomScreenV2::onIcebreakerTap()
 {
     HapticFeedback::lightImpact();
-    if (!m_layers || !m_icebreakerFeature->toggleCards() || !m_icebreakerFeature->isVisible())
+    if (!m_layers)
+        return;
+    if (!m_icebreakerFeature->toggleCards()) {
+        qDebug().noquote() << QStringLiteral("🎲 No icebreaker questions loaded yet");
+        return;
+    }
+    if (!m_icebreakerFeature->isVisible())
         return;
     // After the frame, and only while the cards are on screen.
     QPointer<IcebreakerOverlay> pages = m_layers->icebreakerOverlay();

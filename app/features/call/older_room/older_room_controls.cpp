@@ -111,6 +111,8 @@ OlderRoomControls::OlderRoomControls(Actions actions, QWidget* parent)
         QStringLiteral("Mic"),
         [this](QPainter& painter, const QRectF& circle) {
             const OlderRoomStyle& look = OlderRoomStyle::standard();
+            if (!m_state.isMicAvailable)
+                painter.setOpacity(look.unavailableOpacity);
             olderRoomCircle(painter, circle, look.button, m_state.isMicOn ? CallIcon::mic : CallIcon::mic_off,
                 m_state.isMicOn ? look.text : look.buttonOff);
         },

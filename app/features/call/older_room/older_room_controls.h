@@ -24,6 +24,8 @@ public:
         bool wasExtended = false;
         bool isMicOn = true;
         bool isCameraOn = true;
+        // Without a microphone "Mic" is faint; its tap only says why.
+        bool isMicAvailable = true;
     };
 
     explicit OlderRoomControls(Actions actions, QWidget* parent = nullptr);

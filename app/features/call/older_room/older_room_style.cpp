@@ -39,6 +39,7 @@ const OlderRoomStyle& OlderRoomStyle::standard()
         .shadeBottom = argb(AppColors::black70),
         .button = argb(AppColors::white20),
         .buttonOff = argb(AppColors::white60),
+        .unavailableOpacity = 0.4,
         .heartHighlight = argb(BrandColors::pink),
         .heartExtended = argb(AppColors::emerald),
         .heartOutline = argb(BrandColors::pink),

@@ -30,6 +30,8 @@ struct OlderRoomStyle {
     QColor shadeBottom;
     QColor button;
     QColor buttonOff;
+    // A control for a device the machine lacks.
+    double unavailableOpacity;
     QColor heartHighlight;
     QColor heartExtended;
     QColor heartOutline;

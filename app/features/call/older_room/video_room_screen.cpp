@@ -5,8 +5,10 @@
 #include "app/core/design/components/c_snack_bar.h"
 #include "app/core/lifecycle/app_lifecycle_state.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/session/user_session.h"
 #include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
+#include "app/features/call/in_call/in_call_notice.h"
 #include "app/features/call/meeting_view/meeting_view.h"
 #include "app/features/call/older_room/older_room_controls.h"
 #include "app/features/call/older_room/older_room_style.h"
@@ -155,6 +157,17 @@ QCoro::Task<> VideoRoomScreen::joinRoom()
             render();
             co_return;
         }
+        // The meeting joins with the camera off and the microphone muted: the user comes in seen
+        // and heard, as far as the machine's devices allow.
+        if (!m_chimeService->isVideoEnabled())
+            co_await m_chimeService->toggleVideo();
+        if (!self || m_disposed)
+            co_return;
+        co_await m_chimeService->ensureAudioUnmuted();
+        if (!self || m_disposed)
+            co_return;
+        if (!m_chimeService->isMicrophoneAvailable())
+            CSnackBar::warning(this, QString::fromLatin1(InCallNotice::kNoMicrophone));
         std::optional<VideoRoom> details = co_await VideoChatApi::getRoomDetails(roomId, token);
         if (!self || m_disposed)
             co_return;
@@ -220,7 +233,7 @@ void VideoRoomScreen::showTimesUpModal()
     QPointer<VideoRoomScreen> self(this);
     ExtensionModalOptions options;
     options.userTier = SubscriptionTier::none;
-    options.timeoutSeconds = kSheetSeconds;
+    options.setRoom(extensionSheetRoom());
     options.onExtend = [self](ArcadeExtension choice, bool coverBoth) {
         if (self)
             self->handleArcadeExtension(choice, coverBoth);
@@ -278,11 +291,18 @@ void VideoRoomScreen::handleTimesUpTimeout()
     navigateToResults(SessionEndReason::completed);
 }
 
+ExtensionSheetRoom VideoRoomScreen::extensionSheetRoom() const
+{
+    // The room browser's rooms are group rooms; the people are those of the meeting.
+    return { .isGroupRoom = true, .participants = std::max(2, int(m_chimeService->participants().size())) };
+}
+
 void VideoRoomScreen::showExtensionModal()
 {
     QPointer<VideoRoomScreen> self(this);
     ExtensionModalOptions options;
     options.userTier = SubscriptionTier::none;
+    options.setRoom(extensionSheetRoom());
     options.onExtend = [self](ArcadeExtension choice, bool coverBoth) {
         if (self)
             self->handleArcadeExtension(choice, coverBoth);
@@ -365,7 +385,8 @@ void VideoRoomScreen::endCall()
         QStringLiteral("Are you sure you want to leave this video chat?"), nullptr, actions);
 }
 
-// The engine lists the user as well; the title and the count are about the others.
+// The engine lists the user's own attendee as well: the name, the badges and the results are
+// about the others, never the user.
 QList<VideoParticipant> VideoRoomScreen::remoteParticipants() const
 {
     const auto* meeting = PluginRegistry::instance().find<MeetingClientPlugin>();
@@ -378,23 +399,64 @@ QList<VideoParticipant> VideoRoomScreen::remoteParticipants() const
     return others;
 }
 
+QList<VideoParticipant> VideoRoomScreen::otherMembers() const
+{
+    QList<VideoParticipant> others;
+    if (!m_room || !m_room->participants)
+        return others;
+    const std::optional<QString> self = ownUserId();
+    for (const VideoParticipant& member : *m_room->participants) {
+        if (!self || member.userId != *self)
+            others << member;
+    }
+    return others;
+}
+
+std::optional<QString> VideoRoomScreen::ownUserId() const
+{
+    const auto* meeting = PluginRegistry::instance().find<MeetingClientPlugin>();
+    const QString self = meeting ? meeting->localAttendeeId() : QString();
+    for (const VideoParticipant& participant : m_chimeService->participants()) {
+        if (!self.isEmpty() && participant.chimeAttendeeId == self)
+            return participant.userId;
+    }
+    return UserSession::instance().heldUserId();
+}
+
+std::optional<QString> VideoRoomScreen::nameOf(const VideoParticipant& participant) const
+{
+    // The meeting knows people by their user id; the room's members carry their names.
+    for (const VideoParticipant& member : otherMembers()) {
+        if (member.userId == participant.userId && member.username)
+            return member.username;
+    }
+    return participant.username;
+}
+
 std::optional<QString> VideoRoomScreen::partnerName() const
 {
     const QList<VideoParticipant> others = remoteParticipants();
     if (!others.isEmpty())
-        return others.first().username;
-    if (m_room && m_room->participants && !m_room->participants->isEmpty())
-        return m_room->participants->first().username;
+        return nameOf(others.first());
+    const QList<VideoParticipant> members = otherMembers();
+    if (!members.isEmpty())
+        return members.first().username;
     return std::nullopt;
 }
 
 QString VideoRoomScreen::title() const
 {
+    // A group is known by its name.
+    if (m_room && m_room->roomName && !m_room->roomName->trimmed().isEmpty())
+        return *m_room->roomName;
     const QList<VideoParticipant> others = remoteParticipants();
-    if (!others.isEmpty() && others.first().username)
-        return *others.first().username;
-    if (m_room && m_room->participants && !m_room->participants->isEmpty())
-        return m_room->participants->first().username.value_or(QStringLiteral("Video Chat"));
+    if (!others.isEmpty()) {
+        if (const std::optional<QString> name = nameOf(others.first()))
+            return *name;
+    }
+    const QList<VideoParticipant> members = otherMembers();
+    if (!members.isEmpty())
+        return members.first().username.value_or(QStringLiteral("Video Chat"));
     return QStringLiteral("Video Chat");
 }
 
@@ -414,13 +476,18 @@ void VideoRoomScreen::navigateToResults(SessionEndReason reason)
     if (!navigator)
         return;
     m_resultsShown = true;
-    // A dialog or sheet still open above the room goes with it.
-    navigator->popUntil([this](const NavigatorRoute& route) { return route.widget() == this; });
-    navigator->pushReplacement(new VideoCallResultsScreen(std::move(result)));
+    // The results sit on the home screen, so that "Back to Home" goes home: the room, the room
+    // browser under it and any dialog or sheet above it go.
+    navigator->pushAndRemoveUntil(new VideoCallResultsScreen(std::move(result)),
+        [navigator](const NavigatorRoute& route) { return navigator->isFirst(route); });
 }
 
 void VideoRoomScreen::toggleAudio()
 {
+    if (!m_chimeService->isMicrophoneAvailable()) {
+        CSnackBar::warning(this, QString::fromLatin1(InCallNotice::kNoMicrophone));
+        return;
+    }
     m_chimeService->toggleAudio();
 }
 
@@ -518,6 +585,7 @@ void VideoRoomScreen::render()
     const bool connected = m_chimeService->isConnected();
     m_notConnected->setVisible(call && !connected);
     const QList<VideoParticipant> others = remoteParticipants();
+    // Everyone the grid shows: the others and the user.
     const int count = int(others.size()) + 1;
     if (call && connected && (!m_layout || count != m_layoutCount)) {
         delete m_layout;
@@ -530,7 +598,8 @@ void VideoRoomScreen::render()
     }
     if (m_layout)
         m_layout->setVisible(call && connected);
-    const qsizetype people = others.size();
+    // The people in the call, the user among them.
+    const qsizetype people = m_chimeService->participants().size();
     static_cast<OlderRoomCountPill*>(m_countPill)->setCount(int(people));
     m_countPill->setVisible(call && connected && people > 0);
 
@@ -550,7 +619,8 @@ void VideoRoomScreen::render()
         .heartHighlighted = m_heartHighlighted,
         .wasExtended = m_wasExtended,
         .isMicOn = m_chimeService->isAudioEnabled(),
-        .isCameraOn = m_chimeService->isVideoEnabled() });
+        .isCameraOn = m_chimeService->isVideoEnabled(),
+        .isMicAvailable = m_chimeService->isMicrophoneAvailable() });
     place();
     emit stateChanged();
 }

@@ -20,6 +20,7 @@ class OlderRoomControls;
 class OlderRoomTopBar;
 class QLabel;
 class VideoLayoutManager;
+struct ExtensionSheetRoom;
 
 // The older video room, opened from the room browser with a room and the session token: it joins
 // the backend room and the meeting through its own engine, shows the meeting's video in the
@@ -30,7 +31,6 @@ class VideoRoomScreen : public QWidget {
 public:
     static constexpr int kCallSeconds = 300;
     static constexpr int kExtendedSeconds = 900;
-    static constexpr int kSheetSeconds = 70;
     static constexpr qint64 kHeartHighlightMs = 500;
 
     VideoRoomScreen(const QString& roomId, const QString& token, QWidget* parent = nullptr);
@@ -52,12 +52,16 @@ public:
     bool videoPausedForTimesUp() const { return m_videoPausedForTimesUp; }
     bool audioMutedForTimesUp() const { return m_audioMutedForTimesUp; }
     bool heartHighlighted() const { return m_heartHighlighted; }
-    // The first person of the call's name, else the room's first member's, else "Video Chat".
+    // The group's name; without one, the first other person of the call's name, else the room's
+    // first other member's, else "Video Chat".
     QString title() const;
-    // The first engine participant's name when there are any (even none), else the room's first member's.
+    // The first other person of the call's name when there are any (even none), else the room's
+    // first other member's.
     std::optional<QString> partnerName() const;
     // The people in the call other than the user, in the meeting's order.
     QList<VideoParticipant> remoteParticipants() const;
+    // The room's members other than the user.
+    QList<VideoParticipant> otherMembers() const;
     // "4:59".
     static QString formatRemaining(int seconds);
     OlderRoomTopBar* topBar() const { return m_topBar; }
@@ -75,6 +79,8 @@ public:
     void toggleAudio();
     void toggleVideo();
     void showPaywall();
+    // What the times-up sheet is given: a group room of the meeting's people.
+    ExtensionSheetRoom extensionSheetRoom() const;
     // Debug gestures of the timer pill (development builds only).
     void onTimerTap();
     void showDebugMenu();
@@ -95,6 +101,9 @@ private:
     void render();
     void place();
     void tick();
+    std::optional<QString> ownUserId() const;
+    // A person of the meeting by the name the room gives them, else the meeting's.
+    std::optional<QString> nameOf(const VideoParticipant& participant) const;
 
     ChimeService* m_chimeService;
     bool m_disposed = false;

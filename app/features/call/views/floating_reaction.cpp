@@ -1,6 +1,7 @@
 #include "app/features/call/views/floating_reaction.h"
 
 #include "packages/core/clock/clock.h"
+#include "packages/core/clock/system_clock.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/tokens/app_colors.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -48,14 +50,26 @@ FloatingReaction::Motion FloatingReaction::Motion::from(quint64 a)
         .durationMs = 2500 + qint64(a % 700) };
 }
 
+qint64 FloatingReaction::nowMicros()
+{
+    // The system clock is read to the microsecond; a clock of the tests counts whole milliseconds.
+    if (dynamic_cast<const SystemClock*>(&Clock::instance()))
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return Clock::instance().nowMs() * 1000;
+}
+
 FloatingReaction::Frame FloatingReaction::frameAt(const Motion& motion, double t, const QSizeF& screen)
 {
     const double direction = std::fmod(4.0 * t, 2.0) < 1.0 ? 1.0 : -1.0;
     const double sway = motion.swayAmplitude * reactionSine(t) * direction;
     const double rise = kReactionRise * Curves::easeOutCubic.transform(t);
     const double fade = Curves::easeInCubic.transform(reactionStep(t, 0.5, 0.85));
-    return { .bottomLeft = QPointF(screen.width() / 2.0 - 24.0 + motion.startHorizontalOffset + sway,
-                 screen.height() * 0.4 + rise + motion.startVerticalOffset),
+    // The bottom edge starts 40 % up from the screen's bottom and sinks by up to 350 pixels.
+    const double bottom = screen.height() * 0.4 + rise + motion.startVerticalOffset;
+    return { .bottomLeft
+        = QPointF(screen.width() / 2.0 - 24.0 + motion.startHorizontalOffset + sway, screen.height() - bottom),
         .opacity = 1.0 - fade,
         .scale = reactionScale(t),
         .rotation = -0.1 + 0.2 * reactionSine(t) };
@@ -64,7 +78,7 @@ FloatingReaction::Frame FloatingReaction::frameAt(const Motion& motion, double t
 FloatingReaction::FloatingReaction(const QString& emoji, QWidget* parent)
     : QWidget(parent)
     , m_emoji(emoji)
-    , m_motion(Motion::from(quint64(Clock::instance().nowMs()) * 1000))
+    , m_motion(Motion::from(quint64(nowMicros())))
     , m_controller(new AnimationController(m_motion.durationMs, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

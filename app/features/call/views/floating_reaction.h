@@ -5,9 +5,9 @@
 
 class AnimationController;
 
-// One picked emoji floating over the call: it rises from 40 % up the screen, sways, turns, swells
-// and shrinks, and fades; every reaction moves a little differently, its variations taken from the
-// clock's microseconds when it is first shown.
+// One picked emoji floating over the call: it starts 40 % up from the screen's bottom and sinks,
+// sways, turns, swells and shrinks, and fades; every reaction moves a little differently, its
+// variations taken from the clock's microseconds when it is first shown.
 class FloatingReaction : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +36,8 @@ public:
     bool hasStarted() const { return m_started; }
     double progress() const;
     static Frame frameAt(const Motion& motion, double t, const QSizeF& screen);
+    // The clock's "now" in microseconds since the epoch: to the microsecond from the system clock.
+    static qint64 nowMicros();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
