@@ -72,21 +72,22 @@ struct ScreenRig {
     template <typename T> T* top() const { return root.navigator.findChild<T*>(); }
 };
 
-// A pull on the drawer's edge strip by dx pixels, in steps stepMs apart.
+// A pull on the drawer's edge strip by dx pixels, in steps stepMs apart, as a pointer goes
+// through the window: the strip that took the press must keep the moves.
 void pullEdge(QWidget* edge, VirtualClock& clock, double dx, int steps, qint64 stepMs)
 {
-    const QPointF start(10, edge->height() / 2.0);
-    const auto send = [edge](QEvent::Type type, QPointF at) {
-        QMouseEvent event(type, at, edge->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edge, &event);
-    };
-    send(QEvent::MouseButtonPress, start);
+    const QPoint start(10, edge->height() / 2);
+    QTest::mousePress(edge, Qt::LeftButton, {}, start);
     for (int i = 1; i <= steps; ++i) {
         clock.advance(stepMs);
-        send(QEvent::MouseMove, start + QPointF(dx * i / steps, 0));
+        QTest::mouseMove(edge, start + QPoint(qRound(dx * i / steps), 0));
     }
-    send(QEvent::MouseButtonRelease, start + QPointF(dx, 0));
+    // Hidden, the strip would lose the pointer to whatever lies below it.
+    QVERIFY(edge->isVisible());
+    QTest::mouseRelease(edge, Qt::LeftButton, {}, start + QPoint(qRound(dx), 0));
+    // Apart from the next pull, which is no double click.
+    clock.advance(1000);
+    QTest::qWait(QApplication::doubleClickInterval() + 10);
 }
 
 ChatDisplayMessagesResponse companionRecord(const QString& text, const QString& status = QStringLiteral("success"))
@@ -462,15 +463,12 @@ private slots:
         QCOMPARE(edge->geometry().right(), scaffold->width() - 1);
 
         pullEdge(edge, rig.f.clock, -60, 6, 100);
-        rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
         QVERIFY(!screen->isEndDrawerOpen());
         QVERIFY(!scaffold->endDrawer());
 
-        QPointer<QWidget> menu;
         pullEdge(edge, rig.f.clock, -250, 5, 40);
-        menu = scaffold->endDrawer();
+        QPointer<QWidget> menu = scaffold->endDrawer();
         QVERIFY(qobject_cast<SideNavigationScreen*>(menu.data()));
-        rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
         QVERIFY(screen->isEndDrawerOpen());
         QCOMPARE(menu->geometry().right(), scaffold->width() - 1);
 

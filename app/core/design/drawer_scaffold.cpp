@@ -142,7 +142,6 @@ bool DrawerScaffold::showDrawer()
         m_drawer->setParent(this);
         m_drawer->setProperty(kOwnsHorizontalDrag, true);
     }
-    m_edge->hide();
     m_escape->setEnabled(true);
     m_scrim->setGeometry(rect());
     m_scrim->show();
@@ -158,6 +157,7 @@ void DrawerScaffold::openEndDrawer()
 {
     if (isEndDrawerOpen() || !showDrawer())
         return;
+    layoutEdge();
     m_slide->forward();
 }
 
@@ -203,6 +203,7 @@ void DrawerScaffold::endEdgeDrag()
     if (!m_dragging)
         return;
     m_dragging = false;
+    layoutEdge();
     const bool open = std::abs(m_dragVelocity) >= kFlingVelocity ? m_dragVelocity > 0 : m_slide->value() >= 0.5;
     if (open) {
         m_slide->forward();
@@ -266,7 +267,8 @@ void DrawerScaffold::layoutDrawer()
 
 void DrawerScaffold::layoutEdge()
 {
-    const bool shown = m_dragEnabled && !m_drawer;
+    // The strip that holds a drag in progress keeps it (a hidden widget would lose the pointer).
+    const bool shown = m_dragEnabled && (!m_drawer || m_dragging);
     m_edge->setVisible(shown);
     if (!shown)
         return;
