@@ -100,6 +100,13 @@ struct ChatHomeRig {
     }
 
     void type(const QString& text) { state->textController()->setText(text); }
+    // Types message and sends it with the send button; the index of its reply record.
+    int send(const QString& message)
+    {
+        type(message);
+        TaskTest::waitForTask(state->sendCurrentMessage(QStringLiteral("send_button")));
+        return static_cast<int>(messages().size()) - 1;
+    }
 
     // The voice service ready for the chat page: a recorder, a transcription key and the fake
     // backend's transcription service; the page's callbacks are in.

@@ -156,18 +156,14 @@ private slots:
         ChatHomeRig rig;
         const QString first = QStringLiteral("My sister and I argued about the holidays.");
         rig.backend.area<ChatStreamArea>().cutNextReply();
-        rig.type(first);
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int cut = static_cast<int>(rig.messages().size()) - 1;
+        const int cut = rig.send(first);
         QVERIFY(rig.replyEnded(cut));
         QCOMPARE(statusOf(rig.messages().at(cut)), QStringLiteral("failed"));
         const QString partial = replyOf(rig.messages().at(cut));
         QVERIFY(!partial.isEmpty());
         QVERIFY(ChatStreamArea::replyTo(first).startsWith(partial));
 
-        rig.type(QStringLiteral("Also, I could not sleep."));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int last = static_cast<int>(rig.messages().size()) - 1;
+        const int last = rig.send(QStringLiteral("Also, I could not sleep."));
         QVERIFY(rig.replyEnded(last));
 
         rig.state->retry(cut);
@@ -185,9 +181,7 @@ private slots:
         ChatHomeRig rig;
         const QString message = QStringLiteral("My sister and I argued about the holidays.");
         rig.backend.area<ChatStreamArea>().cutNextReply();
-        rig.type(message);
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int cut = static_cast<int>(rig.messages().size()) - 1;
+        const int cut = rig.send(message);
         QVERIFY(rig.replyEnded(cut));
         const Json broken = rig.backend.area<ChatStreamArea>().messagesOf(rig.userId, rig.state->sessionId());
         QCOMPARE(broken.size(), 1u);
@@ -211,14 +205,10 @@ private slots:
     {
         ChatHomeRig rig;
         rig.backend.area<ChatStreamArea>().setTokenGapMs(30);
-        rig.type(QStringLiteral("First thing on my mind."));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int first = static_cast<int>(rig.messages().size()) - 1;
+        const int first = rig.send(QStringLiteral("First thing on my mind."));
         QVERIFY(rig.waitFor([&] { return !replyOf(rig.messages().at(first)).isEmpty(); }));
         rig.backend.area<ChatStreamArea>().setTokenGapMs(0);
-        rig.type(QStringLiteral("Actually, something else."));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Actually, something else."))));
         QCOMPARE(statusOf(rig.messages().at(first)), QStringLiteral("interrupted"));
         QVERIFY(!replyOf(rig.messages().at(first)).isEmpty());
     }
@@ -228,9 +218,7 @@ private slots:
     {
         ChatHomeRig rig;
         rig.backend.server().on("POST", "/talkToTalvio/stream/v2", FakeResponse::json({ { "error", "busy" } }, 503));
-        rig.type(QStringLiteral("Are you there?"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int reply = static_cast<int>(rig.messages().size()) - 1;
+        const int reply = rig.send(QStringLiteral("Are you there?"));
         QVERIFY(rig.replyEnded(reply));
         QCOMPARE(statusOf(rig.messages().at(reply)), QStringLiteral("failed"));
         QCOMPARE(replyOf(rig.messages().at(reply)), QString::fromLatin1(ChatHomeState::kConnectionError));
@@ -254,9 +242,7 @@ private slots:
         QFETCH(int, indexFromEnd);
         QFETCH(bool, replayed);
         ChatHomeRig rig;
-        rig.type(QStringLiteral("Hello there"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Hello there"))));
         const int count = static_cast<int>(rig.messages().size());
         const QString message = QStringLiteral("Are you still there?");
         Preferences::instance().saveLastApiRequest(session == "current" ? rig.state->sessionId() : QStringLiteral("x"),
@@ -316,9 +302,7 @@ private slots:
     void aFailedReplayIsReplayedAgain()
     {
         ChatHomeRig rig;
-        rig.type(QStringLiteral("Hello there"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Hello there"))));
         const int count = static_cast<int>(rig.messages().size());
         const QString message = QStringLiteral("Are you still there?");
         Preferences::instance().saveLastApiRequest(rig.state->sessionId(), message, QString::number(count));
@@ -401,9 +385,7 @@ private slots:
         rig.settle();
         QVERIFY(rig.state->isGuest());
         rig.backend.server().clearRequests();
-        rig.type(QStringLiteral("Hello from a guest"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Hello from a guest"))));
         QCOMPARE(replyOf(rig.messages().last()), ChatStreamArea::replyTo(QStringLiteral("Hello from a guest")));
         QVERIFY(!QUuid::fromString(rig.state->sessionId()).isNull());
         QVERIFY(rig.backend.server().requestsTo("/createDailySession").isEmpty());
@@ -419,9 +401,7 @@ private slots:
     void todaysSessionOpensAfterSigningInAgain()
     {
         ChatHomeRig rig;
-        rig.type(QStringLiteral("Good morning"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Good morning"))));
         const QString today = rig.state->sessionId();
         rig.state.reset();
 
@@ -512,9 +492,7 @@ private slots:
         QFETCH(bool, growthScrolls);
         ChatHomeRig rig;
         for (const QString& message : { QStringLiteral("One thing"), QStringLiteral("Another thing") }) {
-            rig.type(message);
-            TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-            QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+            QVERIFY(rig.replyEnded(rig.send(message)));
         }
         rig.f.clock.advance(2000);
         ScrollController* scroll = rig.state->scrollController();
