@@ -324,8 +324,7 @@ private slots:
         QCOMPARE(flag("intake_phase1_complete_" + m_userId), true);
     }
 
-    // Skipping saves what was answered, records the deferral and ends a gate with false; a
-    // required answer that is missing stops the skip.
+    // Skipping saves what was answered, records the deferral and ends a gate with false.
     void skipping()
     {
         open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
