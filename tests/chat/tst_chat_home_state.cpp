@@ -417,6 +417,42 @@ private slots:
         QCOMPARE(replyOf(rig.messages().last()), ChatStreamArea::replyTo(QStringLiteral("Good morning")));
     }
 
+    // Choosing a past session builds the new page before the old one goes: the old page's going
+    // leaves the new page's dictation callbacks in place, and the last page to go takes them out,
+    // so nothing points at a page that is gone.
+    void twoPagesShareTheDictationService_data()
+    {
+        QTest::addColumn<bool>("olderGoesFirst");
+        QTest::newRow("the older page goes first") << true;
+        QTest::newRow("the newer page goes first") << false;
+    }
+    void twoPagesShareTheDictationService()
+    {
+        QFETCH(bool, olderGoesFirst);
+        ChatHomeRig rig;
+        rig.enableVoice();
+        auto newer = std::make_unique<ChatHomeState>(QString(), QString());
+        newer->start();
+        TaskTest::waitForTask(newer->initializeVoiceRecording());
+        QVERIFY(newer->isVoiceServiceReady());
+        VoiceRecordingService& voice = VoiceRecordingService::instance();
+
+        if (olderGoesFirst) {
+            rig.state.reset();
+            QVERIFY(voice.onTranscriptionComplete);
+            voice.onTranscriptionComplete(QStringLiteral("I feel tired"));
+            QCOMPARE(newer->textController()->text(), QStringLiteral("I feel tired"));
+            newer.reset();
+        } else {
+            newer.reset();
+            QVERIFY(!voice.onTranscriptionComplete);
+            rig.state.reset();
+        }
+        QVERIFY(!voice.onTranscriptionComplete);
+        QVERIFY(!voice.onRecordingStateChanged);
+        QVERIFY(!voice.onError);
+    }
+
     // A transcription lands in the input (after what is typed, one blank between) and goes out
     // by itself 300 ms later, unless it brought nothing or the input was emptied meanwhile.
     void aTranscriptionIsSent300msLater_data()
