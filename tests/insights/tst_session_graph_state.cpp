@@ -252,7 +252,8 @@ private slots:
         QTest::newRow("engagement takeaways")
             << QByteArray(R"({"session_summary":["Work."],"takeaways":"User Showed Engagement."})") << 1;
         QTest::newRow("no summary") << QByteArray(R"({"takeaways":"Rest."})") << 1;
-        QTest::newRow("refused overview") << QByteArray(R"({"error":"nope"})") << 1;
+        // A session the backend could not give shows why; there is nothing to generate.
+        QTest::newRow("refused overview") << QByteArray(R"({"error":"nope"})") << 0;
     }
     void automaticRefresh()
     {

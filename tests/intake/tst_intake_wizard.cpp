@@ -324,8 +324,7 @@ private slots:
         QCOMPARE(flag("intake_phase1_complete_" + m_userId), true);
     }
 
-    // Skipping saves what was answered, records the deferral and ends a gate with false; a
-    // required answer that is missing stops the skip.
+    // Skipping saves what was answered, records the deferral and ends a gate with false.
     void skipping()
     {
         open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
@@ -338,6 +337,35 @@ private slots:
         QVERIFY(DeferralService().load().contains("faithJourney"));
         QCOMPARE(flag(IntakeService::phase2FlagKey(m_userId)), std::nullopt);
     }
+    // In a sign-up wizard a skip first needs the date of birth, then the gender: without one, that
+    // question becomes current and the snack bar asks for it; with both, the skip leaves.
+    void aSkipStopsOnAMissingDateOfBirthOrGender()
+    {
+        open(IntakeOrigin::authFlow, kPhase1Questions() + kPhase2Questions());
+        const auto skipFromEthnicity = [this] {
+            while (m_wizard->currentPageKey() != QLatin1String("select-ethnicity"))
+                m_wizard->controller()->next();
+            WidgetTest::click(WidgetTest::find<FilledButton>(m_wizard->currentPage(), "intakeSkip"));
+        };
+        skipFromEthnicity();
+        QTRY_COMPARE(snackBarText(), QStringLiteral("Please confirm your date of birth to continue."));
+        QCOMPARE(m_wizard->currentPageKey(), QStringLiteral("select-dob"));
+        QVERIFY(!m_wizard->hasNavigated());
+
+        enterDob("5", "1", "1990");
+        skipFromEthnicity();
+        QTRY_COMPARE(snackBarText(), QStringLiteral("Please select your gender to continue."));
+        QCOMPARE(m_wizard->currentPageKey(), QStringLiteral("radio-gender"));
+        QVERIFY(!m_wizard->hasNavigated());
+
+        choose("Female");
+        skipFromEthnicity();
+        QTRY_VERIFY(m_wizard.isNull() || m_wizard->hasNavigated());
+        m_f->clock.advance(0);
+        QTRY_VERIFY(dynamic_cast<NotificationPermissionScreen*>(m_navigator->currentScreen()));
+        QVERIFY(DeferralService().load().contains("ethnicity"));
+    }
+
     void skipWithoutAnswersSendsNothing()
     {
         open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());

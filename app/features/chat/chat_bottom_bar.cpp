@@ -10,11 +10,13 @@
 #include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,10 +130,18 @@ ChatInputBar::ChatInputBar(
     m_field->setPlaceholderText(hint());
 
     if (focusNode) {
-        connect(focusNode, &FocusNode::focusChanged, this, [this](bool focused) {
-            if (focused && isVisible())
+        connect(focusNode, &FocusNode::focusRequested, this, [this](bool focus) {
+            if (focus && isVisible())
                 m_field->setFocus();
+            else if (!focus && m_field->hasFocus())
+                m_field->clearFocus();
         });
+        // The node tells what the field really has.
+        connect(qApp, &QApplication::focusChanged, m_field,
+            [this, node = QPointer<FocusNode>(focusNode)](QWidget* from, QWidget* to) {
+                if (node && (from == m_field || to == m_field))
+                    node->setHasFocus(to == m_field);
+            });
     }
 }
 

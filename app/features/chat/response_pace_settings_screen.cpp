@@ -164,6 +164,10 @@ ResponsePaceSettingsScreen::ResponsePaceSettingsScreen(QWidget* parent)
     ends->addStretch();
     ends->addWidget(paceLabel(QStringLiteral("Detailed"), paceText(12, 500, style.processingText.color), card));
     cardColumn->addLayout(ends);
+    m_failure = paceLabel(QString(), paceText(13, 500, style.failureText), card);
+    m_failure->setObjectName(QStringLiteral("responsePaceFailure"));
+    m_failure->hide();
+    cardColumn->addWidget(m_failure);
     inner->addWidget(card);
 
     inner->addSpacing(12);
@@ -178,15 +182,7 @@ ResponsePaceSettingsScreen::ResponsePaceSettingsScreen(QWidget* parent)
     column->addWidget(scroll, 1);
 
     m_scaffold = new DrawerScaffold(
-        body,
-        [this]() -> QWidget* {
-            // The side menu comes from the app's route table.
-            const Navigator* navigator = Navigator::of(this);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        this);
+        body, [this] { return AppNavigator::buildSideMenu(this); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
@@ -217,12 +213,19 @@ bool ResponsePaceSettingsScreen::isSavingShown() const
     return !m_saving->isHidden();
 }
 
+QString ResponsePaceSettingsScreen::failureShown() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->text();
+}
+
 void ResponsePaceSettingsScreen::render()
 {
     const ResponsePaceLevel& level = ResponsePaceLevel::of(m_state->level());
     m_name->setText(level.name);
     m_description->setText(level.description);
     m_saving->setVisible(m_state->isSaving());
+    m_failure->setText(m_state->failureText());
+    m_failure->setVisible(m_state->saveFailed());
     if (m_slider->value() != level.level) {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(level.level);

@@ -47,15 +47,7 @@ CreditsWalletScreen::CreditsWalletScreen(QWidget* parent)
         [this] { load(); }, [this](const CreditsRedeemOption& option) { showRedeemDialog(option); }, body);
     column->addWidget(m_view, 1);
     m_scaffold = new DrawerScaffold(
-        body,
-        [this]() -> QWidget* {
-            // The side menu comes from the app's route table.
-            const Navigator* navigator = Navigator::of(this);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        this);
+        body, [this] { return AppNavigator::buildSideMenu(this); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);

@@ -114,10 +114,20 @@ QCoro::Task<> SessionGraphState::loadOverview()
     }
 }
 
+std::optional<QString> SessionGraphState::loadError() const
+{
+    if (!m_overview || !m_overview->message || m_overview->message->isEmpty())
+        return std::nullopt;
+    return m_overview->message;
+}
+
 bool SessionGraphState::needsAutomaticRefresh() const
 {
     if (!m_overview)
         return true;
+    // Nothing to generate for a session that could not be read.
+    if (loadError())
+        return false;
     const QStringList& summary = m_overview->sessionSummary;
     const bool placeholder = summary.isEmpty()
         || (summary.size() == 1 && summary.constFirst().toLower().startsWith(QLatin1String("session discussed:")));
