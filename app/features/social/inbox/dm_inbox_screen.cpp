@@ -299,8 +299,10 @@ QCoro::Task<> DMInboxScreen::showChannelMenu(int row)
     if (row < 0 || row >= shown.size())
         co_return;
     const DMChannel channel = shown[row];
-    const std::optional<int> chosen = co_await DmInboxSheet::show(
-        this, DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId)));
+    const std::optional<DMParticipant> other = m_controller->otherParticipant(channel);
+    const std::optional<int> chosen = co_await DmInboxSheet::show(this,
+        DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId),
+            other ? other->avatarUrl.value_or(QString()) : QString()));
     if (!self || !chosen)
         co_return;
     if (*chosen == 0)
