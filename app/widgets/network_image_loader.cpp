@@ -49,6 +49,9 @@ QString loaderMemoryKey(const QUrl& url, const ImageFit& fit)
 
 QImage loaderFitted(const QImage& source, const ImageFit& fit)
 {
+    const int side = NetworkImageLoader::kMaxSide;
+    if (fit.size.isEmpty() && (source.width() > side || source.height() > side))
+        return source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (fit.size.isEmpty())
         return source;
     const QSize pixels(std::max(1, int(std::lround(fit.size.width() * fit.ratio))),
@@ -90,8 +93,9 @@ QList<QImage> loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
         double scale = 0;
         for (const ImageFit& fit : fits) {
             if (fit.size.isEmpty()) {
-                scale = 1;
-                break;
+                scale
+                    = std::max(scale, double(NetworkImageLoader::kMaxSide) / std::max(stored.width(), stored.height()));
+                continue;
             }
             const double side = std::max(fit.size.width(), fit.size.height()) * fit.ratio;
             scale = std::max(scale, side / std::min(stored.width(), stored.height()));

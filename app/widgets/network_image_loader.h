@@ -17,9 +17,10 @@ class QNetworkDiskCache;
 class QNetworkReply;
 class QThreadPool;
 
-// How a picture is prepared before it is handed out. An empty size keeps the picture as it came.
-// Otherwise it is scaled to cover size (logical pixels; ratio device pixels each) and cut to it
-// around its centre, with its corners rounded by radius: half the shorter side gives a circle.
+// How a picture is prepared before it is handed out. An empty size keeps the picture as it came,
+// made smaller only to fit NetworkImageLoader::kMaxSide on a side. Otherwise it is scaled to cover
+// size (logical pixels; ratio device pixels each) and cut to it around its centre, with its
+// corners rounded by radius: half the shorter side gives a circle.
 struct ImageFit {
     QSize size;
     double ratio = 1.0;
@@ -42,6 +43,8 @@ public:
     static constexpr qint64 kMaxDownloadBytes = 10 * 1024 * 1024;
     static constexpr qint64 kMemoryCacheBytes = 32 * 1024 * 1024;
     static constexpr qint64 kTimeoutMs = 20000;
+    // No picture handed out is larger on a side, so no screen ever scales one without bound.
+    static constexpr int kMaxSide = 2048;
 
     static NetworkImageLoader& instance();
 

@@ -149,6 +149,23 @@ private slots:
         QVERIFY(loader().cached(m_photo, { .size = QSize(48, 48) }).isNull());
     }
 
+    void noPictureIsHandedOutLargerThanTheMaximum()
+    {
+        QImage strip(5000, 40, QImage::Format_RGB32);
+        strip.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        strip.save(&buffer, "PNG");
+        m_server->on("GET", "/strip.png", FakeResponse::text(png, 200, "image/png"));
+        QObject context;
+        Delivery delivery;
+        load(m_server->url(QStringLiteral("/strip.png")), &context, delivery);
+        QTRY_COMPARE(delivery.calls, 1);
+        QCOMPARE(delivery.picture->width(), NetworkImageLoader::kMaxSide);
+        QVERIFY(delivery.picture->height() <= 17);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("path");
