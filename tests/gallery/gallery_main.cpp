@@ -6,6 +6,8 @@
 
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
+#include "app/widgets/network_image_loader.h"
+#include "tests/gallery/gallery_helpers.h"
 #include "tests/gallery/gallery_registry.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/virtual_clock.h"
@@ -33,6 +35,9 @@ bool renderOne(const GalleryRegistry::Entry& entry, const QString& outPath, bool
     widget->resize(size.isValid() ? size : entry.size);
     widget->show();
     clock.advance(3000); // let entrance animations settle
+    QCoreApplication::processEvents();
+    // The pictures the first paint asked for, decoded and painted.
+    galleryPumpUntil([] { return !NetworkImageLoader::instance().isBusy(); }, 5000);
     QCoreApplication::processEvents();
     const bool ok = widget->grab().save(outPath);
     QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << outPath << '\n';
