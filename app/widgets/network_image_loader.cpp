@@ -213,8 +213,9 @@ void NetworkImageLoader::startDownload(const QString& key, Job& job)
         if (length.isValid())
             refuseLarge(length.toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-        [refuseLarge](qint64 received, qint64) { refuseLarge(received); });
+    // Every arrival counts: Qt holds the progress signal back within a burst, and a sender that
+    // stops right after one would otherwise stay under the cap until the time-out.
+    connect(reply, &QNetworkReply::readyRead, this, [reply, refuseLarge] { refuseLarge(reply->bytesAvailable()); });
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { onDownloaded(key, reply); });
     // The time-out runs on the app's clock, so tests can pass it without waiting.
     job.deadline = Clock::instance().schedule(kTimeoutMs, reply, [this, key, reply] {
