@@ -13,14 +13,16 @@ QString AvatarFace::initialOf(const QString& name)
 void paintAvatarCircle(
     QPainter& painter, const QRectF& circle, const QImage& photo, const AvatarFace& face, const AvatarLook& look)
 {
+    if (!photo.isNull()) {
+        painter.drawImage(circle.topLeft(), photo);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(look.fill);
     painter.drawEllipse(circle);
-    if (!photo.isNull()) {
-        painter.drawImage(circle.topLeft(), photo);
-    } else if (!face.initials.isEmpty()) {
+    if (!face.initials.isEmpty()) {
         painter.setFont(look.initials.font());
         painter.setPen(look.initials.color);
         painter.drawText(circle, Qt::AlignCenter, face.initials);

@@ -31,6 +31,6 @@ struct AvatarLook {
     double markShare = 0.5;
 };
 
-// The avatar in circle: the photo (already cut to the circle) over the fill, or the stand-in.
+// The avatar in circle: the photo (already cut to the circle), or the stand-in on the fill.
 void paintAvatarCircle(
     QPainter& painter, const QRectF& circle, const QImage& photo, const AvatarFace& face, const AvatarLook& look);

@@ -41,10 +41,12 @@ void loaderLog(const QUrl& url, const QString& reason)
     qDebug().noquote() << "[NetworkImageLoader] ❌ Picture not loaded (" + reason + "):" << loaderShownAddress(url);
 }
 
-QString loaderMemoryKey(const QUrl& url, const ImageFit& fit)
+// Memory holds pictures by the address as callers give it, so a view's lookup on every paint
+// parses nothing.
+QString loaderMemoryKey(const QString& address, const ImageFit& fit)
 {
-    return url.toString(QUrl::FullyEncoded)
-        + QStringLiteral("|%1x%2@%3r%4").arg(fit.size.width()).arg(fit.size.height()).arg(fit.ratio).arg(fit.radius);
+    return address + u'|' + QString::number(fit.size.width()) + u'x' + QString::number(fit.size.height()) + u'@'
+        + QString::number(fit.ratio) + u'r' + QString::number(fit.radius);
 }
 
 QImage loaderFitted(const QImage& source, const ImageFit& fit)
@@ -163,13 +165,13 @@ void NetworkImageLoader::load(const QString& address, QObject* context, Done don
             context, [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
         return;
     }
-    if (const QImage* held = m_memory.object(loaderMemoryKey(*url, fit))) {
+    if (const QImage* held = m_memory.object(loaderMemoryKey(address, fit))) {
         QMetaObject::invokeMethod(
             context, [done = std::move(done), picture = *held] { done(picture); }, Qt::QueuedConnection);
         return;
     }
     const QString key = url->toString(QUrl::FullyEncoded);
-    Waiter waiter { context, std::move(done), fit, {} };
+    Waiter waiter { context, std::move(done), address, fit, {} };
     // A caller that goes before its picture arrives may leave the download without anyone.
     waiter.watch = connect(context, &QObject::destroyed, this,
         [this, key] { QTimer::singleShot(0, this, [this, key] { dropUnwanted(key); }); });
@@ -187,10 +189,8 @@ void NetworkImageLoader::load(const QString& address, QObject* context, Done don
 
 QImage NetworkImageLoader::cached(const QString& address, const ImageFit& fit)
 {
-    const std::optional<QUrl> url = MediaUrl::usable(address);
-    if (!url)
-        return {};
-    const QImage* held = m_memory.object(loaderMemoryKey(*url, fit));
+    // Only addresses that may be loaded are ever held.
+    const QImage* held = address.isEmpty() ? nullptr : m_memory.object(loaderMemoryKey(address, fit));
     return held ? *held : QImage();
 }
 
@@ -293,10 +293,12 @@ void NetworkImageLoader::onPrepared(
         fail(key, QStringLiteral("not an image"));
         return;
     }
-    for (qsizetype i = 0; i < fits.size(); ++i) {
-        const QImage& picture = pictures[i];
-        m_memory.insert(
-            loaderMemoryKey(found->url, fits[i]), new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes()));
+    // Held under each spelling of the address its callers used.
+    for (const Waiter& waiter : std::as_const(found->waiters)) {
+        const qsizetype i = fits.indexOf(waiter.fit);
+        const QString key = loaderMemoryKey(waiter.address, waiter.fit);
+        if (i >= 0 && !m_memory.contains(key))
+            m_memory.insert(key, new QImage(pictures[i]), std::max<qsizetype>(1, pictures[i].sizeInBytes()));
     }
     // Callers who asked meanwhile for a fit not prepared yet wait for the next round.
     QList<Waiter> served;

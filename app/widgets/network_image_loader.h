@@ -65,6 +65,7 @@ private:
     struct Waiter {
         QPointer<QObject> context;
         Done done;
+        QString address;
         ImageFit fit;
         QMetaObject::Connection watch;
     };
