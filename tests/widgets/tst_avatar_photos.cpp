@@ -12,11 +12,11 @@
 #include "app/models/dm_content.h"
 #include "app/widgets/network_image_loader.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/png_response.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
-#include <QBuffer>
 #include <QTest>
 
 #include <functional>
@@ -27,15 +27,11 @@ namespace {
 // The photo every view is given: one colour no stand-in uses.
 const QRgb kPhotoColour = qRgb(0, 255, 0);
 
-QByteArray solidPng()
+QImage solidPhoto()
 {
     QImage image(120, 90, QImage::Format_RGB32);
     image.fill(kPhotoColour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return image;
 }
 
 int photoPixels(const QImage& image)
@@ -165,7 +161,7 @@ private slots:
         m_environment = std::make_unique<TestEnvironment>();
         m_server = std::make_unique<FakeHttpServer>();
         QVERIFY(m_server->listen());
-        m_server->on("GET", "/photos/maya.png", FakeResponse::text(solidPng(), 200, "image/png"));
+        m_server->on("GET", "/photos/maya.png", pngResponse(solidPhoto()));
         m_server->on("GET", "/photos/gone.png", FakeResponse::text("gone", 404));
         NetworkImageLoader::instance().clear();
     }

@@ -2,13 +2,13 @@
 #include "app/widgets/network_image_loader.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/png_response.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
@@ -19,7 +19,7 @@
 namespace {
 
 // A picture twice as wide as high: red on the left half, blue on the right.
-QByteArray halvesPng()
+QImage halves()
 {
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -27,11 +27,7 @@ QByteArray halvesPng()
         for (int x = image.width() / 2; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(0, 0, 255));
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return image;
 }
 
 // What one load handed back, if anything yet.
@@ -92,8 +88,7 @@ private slots:
         m_environment = std::make_unique<TestEnvironment>();
         m_server = std::make_unique<FakeHttpServer>();
         QVERIFY(m_server->listen());
-        m_server->on("GET", "/photos/{name}",
-            FakeResponse::text(halvesPng(), 200, "image/png").withHeader("Cache-Control", "max-age=3600"));
+        m_server->on("GET", "/photos/{name}", pngResponse(halves()).withHeader("Cache-Control", "max-age=3600"));
         m_photo = m_server->url(QStringLiteral("/photos/maya.png"));
         loader().clear();
     }
@@ -153,11 +148,7 @@ private slots:
     {
         QImage strip(5000, 40, QImage::Format_RGB32);
         strip.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        strip.save(&buffer, "PNG");
-        m_server->on("GET", "/strip.png", FakeResponse::text(png, 200, "image/png"));
+        m_server->on("GET", "/strip.png", pngResponse(strip));
         QObject context;
         Delivery delivery;
         load(m_server->url(QStringLiteral("/strip.png")), &context, delivery);

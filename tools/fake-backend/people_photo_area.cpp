@@ -1,8 +1,8 @@
 #include "tools/fake-backend/people_photo_area.h"
 
+#include "tests/support/png_response.h"
 #include "tools/fake-backend/fake_routes.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -25,15 +25,6 @@ quint32 photoSeed(const QString& text)
     return hash;
 }
 
-QByteArray photoPng(const QImage& picture)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
-}
-
 } // namespace
 
 void PeoplePhotoArea::install(FakeBackend& backend)
@@ -45,7 +36,7 @@ void PeoplePhotoArea::install(FakeBackend& backend)
         if (!hasPhoto(userId))
             return FakeRoutes::error(404, QStringLiteral("No such photo"));
         if (!m_pngs.contains(userId))
-            m_pngs.insert(userId, new QByteArray(photoPng(drawPortrait(userId))));
+            m_pngs.insert(userId, new QByteArray(pngBytes(drawPortrait(userId))));
         return FakeResponse::text(*m_pngs.object(userId), 200, "image/png");
     });
 }
@@ -70,7 +61,7 @@ QString PeoplePhotoArea::photoUrl(const FakeBackend& backend, const QString& use
 
 FakeResponse PeoplePhotoArea::portrait(const QString& userId)
 {
-    return FakeResponse::text(photoPng(drawPortrait(userId)), 200, "image/png");
+    return pngResponse(drawPortrait(userId));
 }
 
 QImage PeoplePhotoArea::drawPortrait(const QString& userId)
