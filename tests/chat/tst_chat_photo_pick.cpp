@@ -1,6 +1,6 @@
-#include "app/platform/image_picker_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/chat/chat_home_rig.h"
+#include "tests/support/fake_image_picker.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_registration.h"
@@ -12,28 +12,7 @@
 #include <QImageWriter>
 #include <QTest>
 
-#include <stdexcept>
-
 namespace {
-
-// The file panel of these tests: the file the test chose, nothing, or a failure.
-class ChatPickedFile final : public ImagePickerPlugin {
-    Q_OBJECT
-public:
-    ChatPickedFile()
-        : ImagePickerPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    std::optional<QString> file;
-    bool fails = false;
-    QCoro::Task<std::optional<QString>> pickImage() override
-    {
-        if (fails)
-            throw std::runtime_error("the file panel could not open");
-        const std::optional<QString> picked = file;
-        co_return picked;
-    }
-};
 
 // A photo of size with a soft gradient, as a camera would give one.
 QImage chatPhoto(QSize size)
@@ -53,7 +32,7 @@ class TestChatPhotoPick : public QObject {
 
 private:
     std::unique_ptr<ChatHomeRig> m_rig;
-    ChatPickedFile* m_picker = nullptr;
+    FakeImagePicker* m_picker = nullptr;
     TemporaryPathProvider* m_paths = nullptr;
 
     QString write(const QString& name, const QImage& image, const char* format)
@@ -67,7 +46,7 @@ private slots:
     void init()
     {
         m_rig = std::make_unique<ChatHomeRig>(QString(), QString(), ChatHomeRig::With::screen);
-        auto picker = std::make_unique<ChatPickedFile>();
+        auto picker = std::make_unique<FakeImagePicker>();
         m_picker = picker.get();
         PluginRegistry::instance().registerPlugin(std::move(picker));
         auto paths = std::make_unique<TemporaryPathProvider>();
