@@ -275,7 +275,6 @@ void NetworkImageLoader::prepare(const QString& key, Job& job)
         m_jobs.remove(key);
         return;
     }
-    job.preparing = true;
     m_workers->start([this, key, id = job.id, body = job.body, fits] {
         const QList<QImage> pictures = loaderPrepare(body, fits);
         QMetaObject::invokeMethod(
@@ -296,9 +295,9 @@ void NetworkImageLoader::onPrepared(
     // Held under each spelling of the address its callers used.
     for (const Waiter& waiter : std::as_const(found->waiters)) {
         const qsizetype i = fits.indexOf(waiter.fit);
-        const QString key = loaderMemoryKey(waiter.address, waiter.fit);
-        if (i >= 0 && !m_memory.contains(key))
-            m_memory.insert(key, new QImage(pictures[i]), std::max<qsizetype>(1, pictures[i].sizeInBytes()));
+        const QString memoryKey = loaderMemoryKey(waiter.address, waiter.fit);
+        if (i >= 0 && !m_memory.contains(memoryKey))
+            m_memory.insert(memoryKey, new QImage(pictures[i]), std::max<qsizetype>(1, pictures[i].sizeInBytes()));
     }
     // Callers who asked meanwhile for a fit not prepared yet wait for the next round.
     QList<Waiter> served;
@@ -306,7 +305,6 @@ void NetworkImageLoader::onPrepared(
     for (Waiter& waiter : found->waiters)
         (fits.contains(waiter.fit) ? served : waiting) << std::move(waiter);
     found->waiters = std::move(waiting);
-    found->preparing = false;
     if (found->waiters.isEmpty())
         m_jobs.erase(found);
     else

@@ -79,7 +79,6 @@ private:
         quint64 deadline = 0;
         bool tooLarge = false;
         bool timedOut = false;
-        bool preparing = false;
     };
 
     NetworkImageLoader();

@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <QWidget>
 
-class ViewPictures;
-
 #include <QCoro/QCoroTask>
 
 #include <optional>
+
+class ViewPictures;
 
 // One row of an inbox sheet.
 struct DmSheetRow {
