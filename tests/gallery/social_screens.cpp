@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_photos.h"
+
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_message_model.h"
 #include "app/core/navigation/navigator.h"
@@ -50,6 +52,7 @@ DmChatScreen* galleryConversation(const QList<GalleryLine>& lines)
     DmChatScreen::Args args;
     args.channelId = QStringLiteral("ch-maya");
     args.contactName = QStringLiteral("Maya");
+    args.contactAvatar = galleryPhoto(kGalleryMaya);
     args.channelArn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/ch-maya");
     args.recipientUserId = kGalleryMaya;
     return DmChatScreen::preview(args, galleryMessages(lines), kGalleryMe);
@@ -111,7 +114,7 @@ QString galleryClip(const char* clipId, const char* caption, bool withPicture)
     DMClipRequest request;
     request.clipId = QLatin1String(clipId);
     request.caption = QString::fromUtf8(caption);
-    request.thumbnailUrl = withPicture ? QStringLiteral("https://cdn.talvio.app/clips/c1.jpg") : QString();
+    request.thumbnailUrl = withPicture ? galleryClipThumbnail() : QString();
     request.durationS = 12.4;
     request.requesterName = QStringLiteral("Maya");
     return request.content();
@@ -124,7 +127,7 @@ DmChatScreen* galleryClips()
         { true, 60 * 5,
             galleryClip(
                 "c2", "When we found out we grew up on the same street, two towns and twenty years apart", false) },
-        { false, 60 * 4, galleryClip("c3", "Two strangers, one favourite book", false) },
+        { false, 60 * 4, galleryClip("c3", "Two strangers, one favourite book", true) },
         { true, 60 * 4 - 1, DMContent::clipAnswer(QStringLiteral("c3"), false) },
         { false, 60 * 2, DMContent::clipAnswer(QStringLiteral("c2"), true) },
     });
@@ -157,14 +160,17 @@ GALLERY_SCREEN("dm-conversation-search-empty", QSize(420, 860), [] {
 
 namespace {
 
+// Everyone but Ava has a photo.
 DMChannel galleryChannel(
     const char* id, const char* name, qint64 minutesAgo, qint64 unread, const QString& content, bool fromMe = false)
 {
     DMChannel c;
     c.channelId = QString::fromLatin1(id);
     c.channelArn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/") + c.channelId;
-    c.participants
-        = { DMParticipant { QStringLiteral("u-") + c.channelId, QString::fromUtf8(name), std::nullopt, false } };
+    const QString photo
+        = c.channelId == QLatin1String("ava") ? QString() : galleryPhoto(QStringLiteral("partner-") + c.channelId);
+    c.participants = { DMParticipant { QStringLiteral("u-") + c.channelId, QString::fromUtf8(name),
+        photo.isEmpty() ? std::nullopt : std::optional(photo), false } };
     c.lastMessage = DMMessagePreview { content, fromMe ? kGalleryMe : c.participants.first().userId };
     c.lastMessageAt = IsoDateTime::fromMicrosecondsSinceEpoch(
         (Clock::instance().nowMs() - minutesAgo * 60'000) * 1000, IsoDateTime::Zone::Local);
@@ -177,9 +183,10 @@ QList<DMChannel> galleryInbox()
     DMChannel group = galleryChannel("study", "", 60 * 5, 120, QStringLiteral("See everyone tomorrow at 3pm!"));
     group.isGroupChat = true;
     group.name = QStringLiteral("Study Group");
+    // A group shows its mark, not one member's photo.
+    group.participants.first().avatarUrl.reset();
     group.participants.append(DMParticipant { QStringLiteral("u-sam"), QStringLiteral("Sam"), std::nullopt, true });
     DMChannel maya = galleryChannel("maya", "Maya", 2, 3, galleryInvite("p1", 2));
-    maya.participants.first().avatarUrl = QStringLiteral("https://example.invalid/maya.jpg");
     return {
         maya,
         galleryChannel("jonah", "Jonah", 45, 1,
@@ -271,7 +278,8 @@ QList<ComposeRecipient> galleryRecipients()
         ComposeRecipient r;
         r.id = QStringLiteral("u-") + QString::fromLatin1(name).section(QLatin1Char(' '), 0, 0).toLower();
         r.name = QString::fromLatin1(name);
-        r.avatar = r.id == QLatin1String("u-maya") ? QStringLiteral("https://media.talvio.app/maya.jpg") : QString();
+        // Ava has no photo: her row shows the person mark.
+        r.avatar = r.id == QLatin1String("u-ava") ? QString() : galleryPhoto(QStringLiteral("partner-") + r.id.mid(2));
         people << r;
     }
     return people;
@@ -294,7 +302,9 @@ GALLERY_SCREEN("dm-inbox-filter-sheet", QSize(420, 760), [] {
 });
 GALLERY_SCREEN("dm-inbox-channel-sheet", QSize(420, 760), [] {
     Navigator* navigator = galleryOverInbox();
-    DmInboxSheet::show(navigator->currentScreen(), DmInboxSheet::channelSheet(galleryInbox().first(), false));
+    const DMChannel maya = galleryInbox().first();
+    DmInboxSheet::show(navigator->currentScreen(),
+        DmInboxSheet::channelSheet(maya, false, maya.participants.first().avatarUrl.value_or(QString())));
     return navigator;
 });
 GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {

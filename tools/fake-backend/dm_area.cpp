@@ -129,6 +129,7 @@ void DmArea::welcome(const Identity& who)
         who.userId, myName, maya, mayaName, kPastCallSecondsAgo, kPastCallSeconds);
     VideoSessionArea& clips = m_backend->area<VideoSessionArea>();
     request.clipId = clips.seedPendingClip(maya, mayaName, who.userId, myName, request.caption, pastCall);
+    request.thumbnailUrl = clips.clipFileUrl(request.clipId, QStringLiteral("thumbnail.jpg"));
     clips.seedRenderingClip(pastCall, who.userId, myName, maya, mayaName,
         QStringLiteral("When you both realised you grew up on the same street"), kPastCallRenderPolls);
     post(channel, maya, request.content());

@@ -2,12 +2,9 @@
 
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/party_area.h"
+#include "tools/fake-backend/people_photo_area.h"
 #include "tools/fake-backend/safety_area.h"
 #include "tools/fake-backend/video_room_area.h"
-
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -25,11 +22,6 @@ constexpr std::array kPartners {
     MatchmakingArea::Partner { "partner-priya", "Priya", 24, "Chicago, IL", true, "noShow" },
 };
 
-QString portraitPath(const char* userId)
-{
-    return QStringLiteral("/media/partners/%1.png").arg(QLatin1String(userId));
-}
-
 Json stringList(const QStringList& texts)
 {
     Json list = Json::array();
@@ -42,35 +34,7 @@ Json stringList(const QStringList& texts)
 
 FakeResponse MatchmakingArea::partnerPortrait(std::size_t index)
 {
-    static constexpr std::array<std::array<QRgb, 4>, 3> looks { {
-        { 0xFFE8A87C, 0xFF6D8EA0, 0xFF3B2A24, 0xFF2F4A6B },
-        { 0xFF9FC5A8, 0xFF4E6E81, 0xFF1E1A18, 0xFF7A3E48 },
-        { 0xFFF2C6DE, 0xFF8E7DBE, 0xFF24160F, 0xFF2E6F6A },
-    } };
-    const auto& [top, bottom, hair, shirt] = looks[index % looks.size()];
-    QImage picture(480, 640, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient backdrop(0, 0, 480, 640);
-    backdrop.setColorAt(0, QColor::fromRgb(top));
-    backdrop.setColorAt(1, QColor::fromRgb(bottom));
-    painter.fillRect(picture.rect(), backdrop);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(hair));
-    painter.drawEllipse(QPointF(240, 250), 112, 124);
-    painter.setBrush(QColor(0xC6, 0x8B, 0x6A));
-    painter.drawEllipse(QPointF(240, 270), 88, 104);
-    painter.setBrush(QColor::fromRgb(shirt));
-    painter.drawEllipse(QPointF(240, 660), 210, 220);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    FakeResponse served;
-    served.headers = { { "Content-Type", "image/png" } };
-    served.body = png;
-    return served;
+    return PeoplePhotoArea::portrait(QLatin1String(kPartners[index % kPartners.size()].userId));
 }
 
 const MatchmakingArea::Partner* MatchmakingArea::partner(const QString& userId)
@@ -102,8 +66,6 @@ void MatchmakingArea::install(FakeBackend& backend)
     server.on("POST", "/video/matchmaking/respond",
         FakeRoutes::signedIn(
             backend, [this](const RecordedRequest& r, const Identity& who) { return respond(r, who); }));
-    for (std::size_t i = 0; i < kPartners.size(); ++i)
-        server.on("GET", portraitPath(kPartners[i].userId), partnerPortrait(i));
     server.on("POST", "/video/room/peepSubscribe",
         FakeRoutes::signedIn(
             backend, [this](const RecordedRequest& r, const Identity& who) { return peepSubscribe(r, who); }));
@@ -328,8 +290,7 @@ MatchmakingArea::Json MatchmakingArea::matchedStatus(const Match& match) const
         { "estimated_wait_seconds", 0 }, { "joined_at", match.joinedAt.toString().toStdString() },
         { "interests", stringList(match.interests) }, { "partner_name", partner.name }, { "partner_age", partner.age },
         { "partner_location", partner.location },
-        { "partner_image_url",
-            (m_backend->baseUrl().toString(QUrl::StripTrailingSlash) + portraitPath(partner.userId)).toStdString() },
+        { "partner_image_url", PeoplePhotoArea::photoUrl(*m_backend, QLatin1String(partner.userId)).toStdString() },
         { "partner_user_id", partner.userId }, { "partner_is_verified", partner.verified },
         { "confirmation_status", confirmationOf(match).toStdString() },
         { "queue_session_id", match.queueSessionId.toStdString() },

@@ -61,7 +61,7 @@ public:
 
     // The made-up person with userId; nullptr for anyone else.
     static const Partner* partner(const QString& userId);
-    // The photo of the index-th made-up partner: a head and shoulders over a backdrop, a PNG.
+    // The photo of the index-th made-up partner, a PNG.
     static FakeResponse partnerPortrait(std::size_t index);
 
     // GET /video/room/matchPreviewStatus, routed by the room area (it shares that path).

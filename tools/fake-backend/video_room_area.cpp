@@ -45,6 +45,7 @@ int limitOf(const RecordedRequest& request, int fallback)
 
 void VideoRoomArea::install(FakeBackend& backend)
 {
+    m_backend = &backend;
     FakeHttpServer& server = backend.server();
     const auto route = [&](const QByteArray& method, const QString& path, FakeRoutes::UserHandler handler) {
         server.on(method, path, FakeRoutes::signedIn(backend, std::move(handler)));
@@ -432,18 +433,19 @@ int VideoRoomArea::activeCount(const Room& room)
     return int(std::count_if(room.members.begin(), room.members.end(), [](const Member& m) { return !m.leftAt; }));
 }
 
-VideoRoomArea::Json VideoRoomArea::toJson(const Room& room)
+VideoRoomArea::Json VideoRoomArea::toJson(const Room& room) const
 {
     Json participants = Json::array();
     for (const Member& m : room.members) {
         const Json duration = m.leftAt
             ? Json((m.leftAt->microsecondsSinceEpoch() - m.joinedAt.microsecondsSinceEpoch()) / 1'000'000)
             : Json(nullptr);
+        const std::optional<FakeRoutes::Person> person = FakeRoutes::person(*m_backend, m.userId);
         participants.push_back({ { "user_id", m.userId.toStdString() }, { "username", m.username.toStdString() },
-            { "avatar_url", nullptr }, { "joined_at", m.joinedAt.toString().toStdString() },
-            { "left_at", timeOrNull(m.leftAt) }, { "duration_seconds", duration },
-            { "chime_attendee_id", m.attendeeId.toStdString() }, { "is_host", m.isHost }, { "is_muted", false },
-            { "is_video_enabled", true }, { "is_verified", false } });
+            { "avatar_url", person && person->avatarUrl ? Json(*person->avatarUrl) : Json(nullptr) },
+            { "joined_at", m.joinedAt.toString().toStdString() }, { "left_at", timeOrNull(m.leftAt) },
+            { "duration_seconds", duration }, { "chime_attendee_id", m.attendeeId.toStdString() },
+            { "is_host", m.isHost }, { "is_muted", false }, { "is_video_enabled", true }, { "is_verified", false } });
     }
     Json tags = Json::array();
     for (const QString& tag : room.tags)

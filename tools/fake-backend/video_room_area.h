@@ -107,7 +107,7 @@ private:
     Member& addMember(Room& room, const QString& userId, const QString& username);
     static Member* activeMember(Room& room, const QString& userId);
     static int activeCount(const Room& room);
-    static Json toJson(const Room& room);
+    Json toJson(const Room& room) const;
     static Json credentials(const Room& room, const Member& member);
     // The signalling address's query that names the room's stand-in partner and how they play.
     static std::string standInQuery(const Room& room);
@@ -121,6 +121,7 @@ private:
     Room* find(const QString& roomId);
     const Room* find(const QString& roomId) const;
 
+    FakeBackend* m_backend = nullptr;
     std::map<QString, Room> m_rooms;
     QHash<QString, qint64> m_successfulConnections; // by user id
 };

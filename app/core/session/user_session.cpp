@@ -199,6 +199,7 @@ QCoro::Task<> UserSession::signOut()
     co_await storeToken(std::nullopt);
     Preferences::instance().clearAll();
     emit changed();
+    emit signedOut();
 }
 
 std::optional<QString> UserSession::heldToken() const

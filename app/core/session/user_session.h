@@ -49,6 +49,8 @@ public:
 
 signals:
     void changed();
+    // After a sign-out: what the previous user left on this machine goes too.
+    void signedOut();
 
 private:
     UserSession() = default;

@@ -14,8 +14,11 @@
 #include "app/features/chat/chat_session_loading_overlay.h"
 #include "app/features/chat/report_pop_up.h"
 #include "app/platform/image_picker_plugin.h"
+#include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/picked_image.h"
+#include "app/widgets/common_functions.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -34,6 +37,8 @@
 namespace {
 
 constexpr auto kTalvioVersion = "Version 2.0.139";
+// What the photo library's pick is sent as.
+constexpr PickedImage::Limits kPickedImageLimits { .maxSide = 1920, .quality = 85, .reencode = true };
 constexpr double kInfoLogoSize = 72;
 
 QLabel* chatSheetLabel(const QString& text, const TextStyle& style, QWidget* parent)
@@ -393,15 +398,32 @@ QCoro::Task<> ChatHomeScreen::showAttachmentPicker()
 QCoro::Task<> ChatHomeScreen::pickFromLibrary()
 {
     QPointer<ChatHomeScreen> self(this);
-    std::optional<QString> path;
+    std::optional<QString> picked;
+    bool failed = false;
     try {
         const QString method = QStringLiteral("pickImage");
-        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage();
+        const std::optional<QString> path
+            = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage();
+        if (path && !path->isEmpty()) {
+            const QString directory = PluginRegistry::instance()
+                                          .require<PathProvider>(QStringLiteral("getTemporaryDirectory"))
+                                          .temporaryDirectory();
+            // Read, scaled to fit 1920 x 1920 and encoded at quality 85 on a worker thread.
+            picked = co_await PickedImage::prepare(*path, kPickedImageLimits, directory, QStringLiteral("chat_picked"));
+            if (!picked)
+                qDebug() << "[ChatHome] The picked file is no picture that can be read";
+            failed = !picked;
+        }
     } catch (...) {
         qDebug().noquote() << "[ChatHome] Picking an image failed:" << exceptionText(std::current_exception());
+        failed = true;
     }
-    if (self && path && !path->isEmpty())
-        m_state->setPendingImage(*path);
+    if (!self)
+        co_return;
+    if (failed)
+        CommonFunction::showToast(QStringLiteral("Failed to pick image"));
+    else if (picked)
+        m_state->setPendingImage(*picked);
 }
 
 QCoro::Task<> ChatHomeScreen::pickFromCamera()

@@ -53,6 +53,9 @@ public:
     void startConversationWithPrompt();
     QCoro::Task<> showTalvioInfo();
     QCoro::Task<> showAttachmentPicker();
+    // The sheet's library card: the file panel's picture, made ready to send off the UI thread,
+    // becomes the pending image; a pick that fails says "Failed to pick image".
+    QCoro::Task<> pickFromLibrary();
 
     static constexpr qint64 kFocusDelayMs = 100;
 
@@ -69,7 +72,6 @@ private:
     void focusInputLater();
     QCoro::Task<> confirmDeleteMessage(int index);
     QCoro::Task<> handleReportAction(int index);
-    QCoro::Task<> pickFromLibrary();
     QCoro::Task<> pickFromCamera();
 
     ChatHomeState* m_state;

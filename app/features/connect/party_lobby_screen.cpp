@@ -306,7 +306,8 @@ void PartyLobbyScreen::renderMembers()
                                                  .own = c.isOwn(member),
                                                  .live = c.liveIds().contains(member.userId),
                                                  .muted = c.mutedIds().contains(member.userId),
-                                                 .leader = leader == i },
+                                                 .leader = leader == i,
+                                                 .pictureUrl = member.avatarUrl.value_or(QString()) },
             style, m_grid);
         if (c.canMute(member))
             avatar->setOnLongPress([this, i] { showMemberOptions(i); });

@@ -86,6 +86,7 @@ DmChatStyle DmChatStyle::current()
         .buttonLabel = dmText(13, 600, white),
         .thumbnailHeight = 148,
         .thumbnailPanel = argb(AppColors::nightPage),
+        .thumbnailRadius = 10,
         .badgeFill = argb(AppColors::black54),
         .badgeText = dmText(11, 600, white),
         .approved = argb(AppColors::emerald),

@@ -75,6 +75,7 @@ struct DmChatStyle {
     TextStyle buttonLabel;
     int thumbnailHeight;
     QColor thumbnailPanel;
+    double thumbnailRadius;
     QColor badgeFill;
     TextStyle badgeText;
     QColor approved;

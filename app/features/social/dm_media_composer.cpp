@@ -12,17 +12,15 @@
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
+#include "app/utils/picked_image.h"
 #include "app/utils/wire_json.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
-#include "packages/core/clock/clock.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QWidget>
 
 namespace {
@@ -181,7 +179,11 @@ QCoro::Task<> DmMediaComposer::pickImage()
             const QString directory = PluginRegistry::instance()
                                           .require<PathProvider>(QStringLiteral("getTemporaryDirectory"))
                                           .temporaryDirectory();
-            path = limitPickedImage(*path, directory);
+            // A picture within 1200 x 1200 goes as it is, a larger one as a smaller copy (quality
+            // 80); a file that does not decode is left as it is.
+            const std::optional<QString> limited = co_await PickedImage::prepare(*path,
+                { .maxSide = kPickedMaxSide, .quality = kPickedQuality }, directory, QStringLiteral("dm_picked"));
+            path = limited.value_or(*path);
         }
     } catch (const std::exception& error) {
         qDebug() << kComposerTag << "Picking failed:" << error.what();
@@ -201,25 +203,6 @@ QCoro::Task<> DmMediaComposer::takePhoto()
     const std::optional<QString> path = co_await MacOSCameraCaptureDialog::show(m_screen);
     if (self && path)
         co_await sendImage(*path);
-}
-
-QString DmMediaComposer::limitPickedImage(const QString& path, const QString& directory)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || (size.width() <= kPickedMaxSide && size.height() <= kPickedMaxSide))
-        return path;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return path;
-    const QImage smaller = image.scaled(kPickedMaxSide, kPickedMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const bool png = path.toLower().endsWith(QLatin1String(".png"));
-    const QString target = QDir(directory).filePath(
-        QStringLiteral("dm_picked_%1.%2").arg(Clock::instance().nowMs()).arg(png ? "png" : "jpg"));
-    QImageWriter writer(target, png ? "png" : "jpeg");
-    writer.setQuality(kPickedQuality);
-    return writer.write(smaller) ? target : path;
 }
 
 QCoro::Task<> DmMediaComposer::sendImage(QString path)

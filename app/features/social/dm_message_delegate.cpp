@@ -3,6 +3,7 @@
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_glyphs.h"
 #include "app/models/dm_content.h"
+#include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -95,6 +96,7 @@ QFont dmItalic(const TextStyle& style)
 DmMessageDelegate::DmMessageDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
     , m_style(DmChatStyle::current())
+    , m_pictures(new ViewPictures(nullptr, this))
 {
 }
 
@@ -354,6 +356,7 @@ void DmMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    m_pictures->paintingOn(option.widget);
     if (!l.timeRect.isNull())
         paintTimeLabel(p, row, l.timeRect,
             l.kind == DmRowLayout::Kind::clipRequest ? m_style.timeLabel.withSize(10) : m_style.timeLabel);
@@ -387,11 +390,9 @@ void DmMessageDelegate::paintAvatar(QPainter& p, const QRect& rect) const
 {
     if (rect.isNull())
         return;
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_style.avatarFill);
-    p.drawEllipse(rect);
-    const QString initial = m_contactName.isEmpty() ? QStringLiteral("?") : m_contactName.left(1).toUpper();
-    dmDrawText(p, rect, m_style.avatarInitial, initial, Qt::AlignCenter);
+    m_pictures->paintAvatar(p, rect,
+        { .pictureUrl = m_contactAvatar, .initials = AvatarFace::initialOf(m_contactName) },
+        { .fill = m_style.avatarFill, .initials = m_style.avatarInitial, .mark = m_style.avatarInitial.color });
 }
 
 void DmMessageDelegate::paintTimeLabel(
@@ -579,12 +580,20 @@ void DmMessageDelegate::paintClipRequest(
     paintGradientCard(p, l.bubbleRect, s.clipFrom, s.clipTo, DmGlyph::playCircle, text.title);
     const int w = l.bubbleRect.width() - 2 * s.cardPad;
     if (!l.thumbnailRect.isNull()) {
-        // Pictures are not loaded here yet: the panel a picture that fails to load leaves.
+        // The clip's picture, cut to fill; the dark panel with the camera while it loads or when
+        // it fails.
+        const QImage thumbnail
+            = m_pictures->picture(request.thumbnailUrl, ViewPictures::fitFor(p, l.thumbnailRect, s.thumbnailRadius));
+        if (!thumbnail.isNull()) {
+            p.drawImage(l.thumbnailRect.topLeft(), thumbnail);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(s.thumbnailPanel);
+            p.drawRoundedRect(l.thumbnailRect, s.thumbnailRadius, s.thumbnailRadius);
+            paintDmGlyph(p, QRectF(l.thumbnailRect.center().x() - 16, l.thumbnailRect.center().y() - 16, 32, 32),
+                DmGlyph::camera, s.onCardNote.color);
+        }
         p.setPen(Qt::NoPen);
-        p.setBrush(s.thumbnailPanel);
-        p.drawRoundedRect(l.thumbnailRect, 10, 10);
-        paintDmGlyph(p, QRectF(l.thumbnailRect.center().x() - 16, l.thumbnailRect.center().y() - 16, 32, 32),
-            DmGlyph::camera, s.onCardNote.color);
         if (!text.badge.isEmpty()) {
             const int bw = int(QFontMetricsF(s.badgeText.font()).horizontalAdvance(text.badge)) + 12;
             const QRect badge(l.thumbnailRect.right() - 8 - bw, l.thumbnailRect.bottom() - 8 - 20, bw, 20);

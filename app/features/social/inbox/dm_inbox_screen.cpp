@@ -299,8 +299,12 @@ QCoro::Task<> DMInboxScreen::showChannelMenu(int row)
     if (row < 0 || row >= shown.size())
         co_return;
     const DMChannel channel = shown[row];
-    const std::optional<int> chosen = co_await DmInboxSheet::show(
-        this, DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId)));
+    // Made before the co_await, without a conditional: GCC destroys the temporaries of a
+    // conditional inside a co_await expression twice.
+    const QString avatar
+        = m_controller->otherParticipant(channel).value_or(DMParticipant {}).avatarUrl.value_or(QString());
+    DmInboxSheet* sheet = DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId), avatar);
+    const std::optional<int> chosen = co_await DmInboxSheet::show(this, sheet);
     if (!self || !chosen)
         co_return;
     if (*chosen == 0)
