@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The empty state's large play-circle.
@@ -62,6 +64,7 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     , m_controller(new ReelsFeedController(isActive, this))
     , m_motion(new AnimationController(kPageMoveMs, this))
     , m_longPress(new ClockTimer(this))
+    , m_pendingTap(new ClockTimer(this))
 {
     const ReelsStyle& look = ReelsStyle::current();
     setFocusPolicy(Qt::StrongFocus);
@@ -92,6 +95,8 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
         m_longPressed = true;
         showClipMenu(m_controller->currentIndex());
     });
+    m_pendingTap->setSingleShot(true);
+    connect(m_pendingTap, &ClockTimer::timeout, m_controller, &ReelsFeedController::togglePlayPause);
     connect(m_motion, &AnimationController::valueChanged, this, &ReelsFeedScreen::layoutPages);
     connect(m_motion, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
         if (status != AnimationController::Status::completed)
@@ -280,6 +285,8 @@ void ReelsFeedScreen::mousePressEvent(QMouseEvent* event)
             showClipMenu(m_controller->currentIndex());
         return;
     }
+    // A new press is a new gesture; the double click that may follow it marks it again.
+    m_doubleTapped = false;
     m_pressAt = event->position();
     m_pressed = true;
     m_dragMoved = false;
@@ -306,6 +313,9 @@ void ReelsFeedScreen::mouseReleaseEvent(QMouseEvent* event)
     m_longPress->stop();
     const bool tap = m_pressed && !m_dragMoved && !m_longPressed;
     m_pressed = false;
+    // The release that ends a double tap is no tap of its own.
+    if (std::exchange(m_doubleTapped, false))
+        return;
     if (!tap || !m_page || event->button() != Qt::LeftButton)
         return;
     const QPointF at = m_page->mapFrom(this, event->position());
@@ -317,13 +327,20 @@ void ReelsFeedScreen::mouseReleaseEvent(QMouseEvent* event)
         shareClip(m_page->index);
         return;
     }
-    m_controller->togglePlayPause();
+    // The second tap of a double tap cancels the first one's pause.
+    if (m_pendingTap->isActive())
+        m_pendingTap->stop();
+    else
+        m_pendingTap->start(kDoubleTapMs);
 }
 
 void ReelsFeedScreen::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_page)
-        m_controller->likeIfNotLiked(m_page->index);
+    if (event->button() != Qt::LeftButton || !m_page)
+        return;
+    m_pendingTap->stop();
+    m_doubleTapped = true;
+    m_controller->likeIfNotLiked(m_page->index);
 }
 
 void ReelsFeedScreen::showClipMenu(int index)
