@@ -1,12 +1,13 @@
 #include "app/widgets/network_image_loader.h"
 
+#include "app/platform/image_cache_database.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/database_network_cache.h"
 #include "app/utils/media_url.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -24,10 +25,9 @@ NetworkImageLoader& NetworkImageLoader::instance()
 NetworkImageLoader::NetworkImageLoader()
     : m_network(new QNetworkAccessManager(this))
 {
-    auto* cache = new QNetworkDiskCache(m_network);
-    cache->setCacheDirectory(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/network-images"));
-    m_network->setCache(cache);
+    // Pictures are kept in the image cache's database where the platform has one.
+    if (auto* database = PluginRegistry::instance().find<ImageCacheDatabase>())
+        m_network->setCache(new DatabaseNetworkCache(database, m_network));
 }
 
 void NetworkImageLoader::load(const QString& address, QObject* context, std::function<void(const QImage&)> done)

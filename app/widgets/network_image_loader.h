@@ -7,7 +7,7 @@
 
 class QNetworkAccessManager;
 
-// Loads pictures by address (avatars, thumbnails) through a disk cache. Only addresses the app
+// Loads pictures by address (avatars, thumbnails) through the image cache's database. Only addresses the app
 // may load media from are fetched (https, or the loopback fake backend in development); any other
 // address fails at once, as a failed download does.
 class NetworkImageLoader : public QObject {

@@ -8,6 +8,7 @@
 #include "app/features/reels/reels_clip_page.h"
 #include "app/features/reels/reels_feed_controller.h"
 #include "app/features/reels/reels_style.h"
+#include "app/widgets/app_share.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
@@ -384,6 +385,7 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
     if (index < 0 || index >= m_controller->clips().size())
         co_return;
     const QString clipId = m_controller->clips().at(index).clipId;
+    const QString caption = m_controller->clips().at(index).captionText;
     const std::optional<QByteArray> file = co_await m_controller->downloadClip(index);
     if (!self)
         co_return;
@@ -391,7 +393,16 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
         showHistorySnackBar(this, QStringLiteral("Could not save the clip"), argb(AppColors::red));
         co_return;
     }
-    const QString path = m_chooseSaveLocation(QStringLiteral("talvio_clip_") + clipId + QStringLiteral(".mp4"));
+    const QString fileName = QStringLiteral("talvio_clip_") + clipId + QStringLiteral(".mp4");
+    // Named first: GCC 12 mishandles braced temporaries inside a co_await.
+    const QList<SharePlugin::File> files { { fileName, QStringLiteral("video/mp4"), *file } };
+    const QString text = caption.isEmpty() ? QStringLiteral("Check out this moment on Talvio!")
+                                           : caption + QStringLiteral(" - via Talvio");
+    const bool shared = co_await AppShare::files(files, text);
+    if (!self || shared)
+        co_return;
+    // No share sheet for files on this desktop: the clip is offered for saving instead.
+    const QString path = m_chooseSaveLocation(fileName);
     if (!self || path.isEmpty())
         co_return;
     QSaveFile out(path);
