@@ -137,6 +137,36 @@ private slots:
         QCOMPARE(sheet->records().size(), senders.size());
     }
 
+    // A long message, one's own or the partner's, reads whole in the sheet: every line of it lies inside its
+    // bubble, and the list scrolls to what the sheet cannot hold.
+    void chatHistorySheetShowsLongMessagesWhole()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        ChatFeature& chat = rig.screen->features()->chat();
+        const QString longText
+            = QStringLiteral("a rather long line about the weather and the week ahead ").repeated(8).trimmed();
+        rig.receive(QStringLiteral("chat"), { { "text", longText.toStdString() } });
+        chat.setInput(longText);
+        chat.sendChatMessage();
+        rig.screen->showChatHistory();
+        auto* sheet = qobject_cast<DesktopChatHistorySheet*>(rig.root.navigator.topRoute()->widget());
+        QVERIFY(sheet);
+        QVERIFY(rig.runUntil([&] { return sheet->isVisible() && sheet->bubbles().first().first->width() > 0; }));
+        rig.runFor(400);
+        QCOMPARE(sheet->bubbles().size(), 2);
+        for (const auto& [bubble, own] : sheet->bubbles()) {
+            QLabel* text = bubble->findChildren<QLabel*>().last();
+            QCOMPARE(text->text(), longText);
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                qPrintable(QStringLiteral("%1 bubble: text %2 high, needs %3")
+                               .arg(own ? "own" : "partner")
+                               .arg(text->height())
+                               .arg(text->heightForWidth(text->width()))));
+            QVERIFY(bubble->rect().contains(text->geometry()));
+        }
+    }
+
     // The chat button flips the overlay and clears the badge when it opens it.
     void chatButton()
     {
