@@ -5,6 +5,7 @@
 #include "host/main_window.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 #include "host/plugins/desktop_app_links.h"
+#include "host/plugins/generated_plugin_registrant.h"
 #include "host/single_instance.h"
 
 #include <QApplication>
@@ -35,11 +36,10 @@ int main(int argc, char* argv[])
 
     AppDelegate delegate;
     delegate.install(application);
+    // Kept out of the host's plugin library, so that only this program loads the web engine; the
+    // registrant puts it in its place among the others.
+    setWebViewPluginFactory([] { return std::make_unique<WebEngineMeetingPagePlugin>(); });
     MainWindow* window = loadMainInterface(delegate);
-    // Kept out of the host's plugin library, so that only this program loads the web engine.
-    PluginRegistry::instance()
-        .registrarForPlugin(QStringLiteral("MeetingPagePlugin"))
-        .addPlugin(std::make_unique<WebEngineMeetingPagePlugin>());
     QObject::connect(&instance, &SingleInstance::messageReceived, window, [window](const QString& handedOver) {
         qDebug().noquote() << QStringLiteral("[Talvio] Another start handed over ")
                 + (handedOver.isEmpty() ? QStringLiteral("no link") : QStringLiteral("a link"));

@@ -1,6 +1,9 @@
 #include "app/widgets/network_image_loader.h"
 
 #include "app/core/session/user_session.h"
+#include "app/platform/image_cache_database.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/database_network_cache.h"
 #include "app/utils/media_url.h"
 #include "packages/core/clock/clock.h"
 
@@ -130,15 +133,22 @@ NetworkImageLoader& NetworkImageLoader::instance()
 
 NetworkImageLoader::NetworkImageLoader()
     : m_network(new QNetworkAccessManager(this))
-    , m_disk(new QNetworkDiskCache(this))
     , m_workers(new QThreadPool(this))
     , m_diskDirectory(
           QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/network-images"))
     , m_memory(kMemoryCacheBytes)
 {
     m_workers->setMaxThreadCount(kImageWorkers);
-    makeDiskFolder();
-    m_disk->setCacheDirectory(m_diskDirectory);
+    // Pictures are kept in the image cache's database where the platform has one, else in a
+    // private folder.
+    if (auto* database = PluginRegistry::instance().find<ImageCacheDatabase>()) {
+        m_disk = new DatabaseNetworkCache(database, this);
+    } else {
+        makeDiskFolder();
+        auto* disk = new QNetworkDiskCache(this);
+        disk->setCacheDirectory(m_diskDirectory);
+        m_disk = disk;
+    }
     m_network->setCache(m_disk);
     connect(&UserSession::instance(), &UserSession::signedOut, this, &NetworkImageLoader::clear);
 }
@@ -363,8 +373,10 @@ void NetworkImageLoader::clear()
     }
     m_memory.clear();
     m_disk->clear();
-    QDir(m_diskDirectory).removeRecursively();
-    makeDiskFolder();
-    m_disk->setCacheDirectory(m_diskDirectory);
+    if (auto* disk = qobject_cast<QNetworkDiskCache*>(m_disk)) {
+        QDir(m_diskDirectory).removeRecursively();
+        makeDiskFolder();
+        disk->setCacheDirectory(m_diskDirectory);
+    }
     qDebug() << "[NetworkImageLoader] Pictures cleared";
 }

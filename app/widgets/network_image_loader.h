@@ -13,7 +13,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkDiskCache;
+class QAbstractNetworkCache;
 class QNetworkReply;
 class QThreadPool;
 
@@ -31,9 +31,10 @@ struct ImageFit {
 
 // The app's one image pipeline: pictures by address (avatars, thumbnails, photos in messages).
 // Only addresses the app may load media from are fetched (https, or the loopback fake backend in
-// development). Loads of one address share one download through a private disk cache; decoding
-// and scaling run on worker threads, and prepared pictures stay in memory (least recently used
-// out first), so a list shows a picture it has shown before without any work. A download larger
+// development). Loads of one address share one download through a private cache (the image
+// cache's database, or a folder only the user can read); decoding and scaling run on worker
+// threads, and prepared pictures stay in memory (least recently used out first), so a list shows a
+// picture it has shown before without any work. A download larger
 // than kMaxDownloadBytes, a body that is no picture or an address that may not be loaded fails.
 class NetworkImageLoader : public QObject {
     Q_OBJECT
@@ -94,7 +95,7 @@ private:
     void makeDiskFolder();
 
     QNetworkAccessManager* m_network;
-    QNetworkDiskCache* m_disk;
+    QAbstractNetworkCache* m_disk = nullptr;
     QThreadPool* m_workers;
     QString m_diskDirectory;
     QHash<QString, Job> m_jobs;

@@ -288,7 +288,7 @@ private slots:
 
         for (const QList<VideoRoom>& input : { rooms, withNone }) {
             const QList<MatchHistoryItem> items = MatchHistoryItem::collapse(input, QStringLiteral("me"));
-            QCOMPARE(items.size(), 3);
+            QCOMPARE(items.size(), 2);
             const MatchHistoryItem& annItem = items[0];
             QCOMPARE(annItem.partner.username, QStringLiteral("Ann")); // the record met first
             QCOMPARE(annItem.matchCount, 3);
@@ -301,9 +301,9 @@ private slots:
                 order << r.roomId;
             QCOMPARE(order, QStringList({ "r-10", "r-12", "r-11" }));
             QCOMPARE(items[1].partner.userId, QStringLiteral("bob"));
-            // Alone in the room: I am the partner.
-            QCOMPARE(items[2].partner.userId, QStringLiteral("me"));
-            QCOMPARE(items[2].durationString(), QStringLiteral("30s"));
+            // Alone in the room the user met nobody: no row of their own.
+            for (const MatchHistoryItem& item : items)
+                QVERIFY(item.partner.userId != QStringLiteral("me"));
         }
 
         // A room without a start time counts from its creation.

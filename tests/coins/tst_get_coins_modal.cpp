@@ -142,7 +142,7 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
         QCOMPARE(open.sheet->currentBalance(), 35.0);
         QCOMPARE(open.updates, QList<double> { 35.0 });
-        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35.0 coins"));
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35 coins"));
         QCOMPARE(f.server.requestsTo(kCreditsBalance).last().header("Authorization"), QByteArray("Bearer tok"));
     }
 
@@ -268,9 +268,11 @@ private slots:
 
     void balanceAndCoinTexts()
     {
-        QCOMPARE(GetCoinsModal::balanceText(12), QStringLiteral("12.0 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(4), QStringLiteral("4.0 coins"));
+        // Written as every other view of the wallet writes it: whole coins without decimals.
+        QCOMPARE(GetCoinsModal::balanceText(12), QStringLiteral("12 coins"));
+        QCOMPARE(GetCoinsModal::balanceText(73), QStringLiteral("73 coins"));
         QCOMPARE(GetCoinsModal::balanceText(12.25), QStringLiteral("12.25 coins"));
+        QCOMPARE(GetCoinsModal::balanceText(12.999), QStringLiteral("13 coins"));
         QCOMPARE(CoinsCelebrationDialog::formatCoins(17), QStringLiteral("17"));
         QCOMPARE(CoinsCelebrationDialog::formatCoins(2.5), QStringLiteral("2.5"));
         QCOMPARE(CoinsPackCard::priceText(0.99), QStringLiteral("$0.99"));

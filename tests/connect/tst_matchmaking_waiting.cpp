@@ -115,7 +115,7 @@ private slots:
         if (previewing)
             s.matchNow();
         const int before = s.count(kQueueStatus);
-        EnhancedNotificationService::onMatchFoundPush("room-9", QString());
+        EnhancedNotificationService::onMatchFoundPush("room-9", std::nullopt);
         QTest::qWait(100);
         QCOMPARE(s.count(kQueueStatus), before + (previewing ? 0 : 1));
     }

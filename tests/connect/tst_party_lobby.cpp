@@ -72,7 +72,7 @@ private slots:
         FakeBackend backend;
         backend.listen();
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        auto& audio = FakeAudioPlayerPlugin::install();
+        FakeShortSoundPlayer* sounds = FakeShortSoundPlayer::install();
         const QString token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         PartyRig::signIn(token, backend.area<CognitoArea>().validateIdToken(token)->userId);
 
@@ -102,9 +102,9 @@ private slots:
 
         lobby->startMatchmaking();
         QVERIFY(settle([&] { return lobby->isSearching(); }));
-        QCOMPARE(audio.createdPlayers(), 1);
+        QCOMPARE(sounds->played, QStringList { ":/assets/sounds/matchmaking_ping.wav" });
         QVERIFY(settle([&] { return !lobby.matches.isEmpty(); }));
-        QCOMPARE(audio.createdPlayers(), 1);
+        QCOMPARE(sounds->played, QStringList { ":/assets/sounds/matchmaking_ping.wav" });
         const MatchmakingWaitingOptions options = lobby.matches.constFirst();
         QCOMPARE(options.partyId, lobby->partyId());
         QCOMPARE(options.partyIntent, QStringLiteral("make_friends"));
@@ -146,7 +146,7 @@ private slots:
             lobby->startMatchmaking();
             QVERIFY(rig.runUntil([&] { return lobby->isSearching(); }));
         }
-        const int pingsBefore = rig.audio->createdPlayers();
+        const qsizetype pingsBefore = rig.sounds->played.size();
 
         rig.status = PartyRig::statusAnswer(status.toUtf8().constData(), twoMembers());
         QVERIFY(rig.runUntil([&] { return lobby->members().size() == 2; }));
@@ -154,7 +154,7 @@ private slots:
         QTEST(lobby->isSearching(), "searchingAfter");
         QFETCH(QString, snack);
         QCOMPARE(lobby.snacks, snack.isEmpty() ? QStringList() : QStringList { snack });
-        QTEST(rig.audio->createdPlayers() - pingsBefore, "pings");
+        QTEST(int(rig.sounds->played.size() - pingsBefore), "pings");
         QVERIFY(lobby->isPolling());
     }
 

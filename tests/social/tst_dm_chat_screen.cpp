@@ -3,6 +3,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_chat_style.h"
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
@@ -122,6 +123,24 @@ class TestDmChatScreen : public QObject {
     Q_OBJECT
 
 private slots:
+    // The own bubble's white text reads all along its gradient, however tall the bubble: by day
+    // and by night, at its brand end and at its other end alike.
+    void ownBubbleTextReadsOnTheWholeGradient_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::newRow("day") << QTime(12, 0);
+        QTest::newRow("night") << QTime(21, 0);
+    }
+    void ownBubbleTextReadsOnTheWholeGradient()
+    {
+        QFETCH(QTime, at);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), at));
+        const DmChatStyle style = DmChatStyle::current();
+        for (const QColor& ground : { style.accent, style.ownBubbleEnd })
+            QVERIFY2(WidgetTest::contrastRatio(style.ownText.color, ground) >= 4.5, qPrintable(ground.name()));
+    }
+
     void cleanup() { FeatureFlags::removeOverride(QStringLiteral("dm_mock_data")); }
 
     // Maya's conversation end to end: the history, a sent message shown once from the answer,

@@ -41,11 +41,12 @@ private slots:
         QTest::newRow("disbanded") << QStringLiteral("__PARTY_DISBANDED__p1")
                                    << QStringLiteral("Party has been disbanded");
         QTest::newRow("invite, bible study") << QStringLiteral(R"(__PARTY_INVITE__{"intent":"bible_study"})")
-                                             << QStringLiteral("🎉 Party invite: Bible Study");
-        QTest::newRow("invite, emotional support reads make friends") << QStringLiteral(
-            R"(__PARTY_INVITE__{"intent":"emotional_support"})") << QStringLiteral("🎉 Party invite: Make Friends");
+                                             << QStringLiteral("🎉 Party invite: Group Bible Study");
+        QTest::newRow("invite, emotional support reads make friends")
+            << QStringLiteral(R"(__PARTY_INVITE__{"intent":"emotional_support"})")
+            << QStringLiteral("🎉 Party invite: Emotional Support & Prayer");
         QTest::newRow("invite without intent")
-            << QStringLiteral("__PARTY_INVITE__{}") << QStringLiteral("🎉 Party invite: Make Friends");
+            << QStringLiteral("__PARTY_INVITE__{}") << QStringLiteral("🎉 Party invite: Fellowship");
         QTest::newRow("invite, intent a number")
             << QStringLiteral(R"(__PARTY_INVITE__{"intent":3})") << QStringLiteral("🎉 Party invite");
         QTest::newRow("invite, no JSON") << QStringLiteral("__PARTY_INVITE__p1") << QStringLiteral("🎉 Party invite");

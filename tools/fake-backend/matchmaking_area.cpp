@@ -160,8 +160,8 @@ FakeResponse MatchmakingArea::status(const Identity& who)
     match.joinedAt = entry.joinedAt;
     match.roomId
         = m_backend->area<VideoRoomArea>().openRoom(QStringLiteral("ONE_ON_ONE"), QString(), who.userId, false, 2);
-    m_backend->area<VideoRoomArea>().setStandInPartner(
-        match.roomId, QString::fromLatin1(match.partner->name), QString::fromLatin1(match.partner->plays));
+    m_backend->area<VideoRoomArea>().setStandInPartner(match.roomId, QString::fromLatin1(match.partner->userId),
+        QString::fromLatin1(match.partner->name), QString::fromLatin1(match.partner->plays));
     m_queue.erase(queued);
     m_currentMatch.insert(who.userId, match.roomId);
     const QString roomId = match.roomId;

@@ -10,6 +10,7 @@
 #include "app/features/coins/credits_redeem_dialog.h"
 #include "app/features/coins/credits_wallet_view.h"
 #include "app/services/api/credits/credits_service.h"
+#include "app/services/coins/coins_service.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/common_styles.h"
@@ -120,6 +121,8 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
         // No amount: the backend prices the product.
         co_await CreditsService::redeem(option.productCode, *token);
         redeemed = true;
+        // The coins left the app's one wallet too: every other view of the balance follows.
+        coinsService().loadBalance();
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -1,9 +1,10 @@
 #include "app/features/connect/match_preview_views.h"
 
-#include "app/widgets/network_image_loader.h"
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/models/intention_names.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
@@ -358,7 +359,7 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     m_size = new QLabel(m_column);
     m_size->setObjectName(QStringLiteral("groupSize"));
     previewLabelStyle(m_size, style.viewTitle);
-    m_kind = new QLabel(study ? QStringLiteral("Bible Study Group") : QStringLiteral("Meet Christians"), m_column);
+    m_kind = new QLabel(IntentionNames::name(controller.options().partyIntent.value_or(QString())), m_column);
     m_kind->setObjectName(QStringLiteral("groupKind"));
     previewLabelStyle(m_kind, style.viewBody);
     m_decline = new MatchRoundButton(MaterialIcon::close,

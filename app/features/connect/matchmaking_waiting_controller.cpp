@@ -207,7 +207,7 @@ void MatchmakingWaitingController::start()
 void MatchmakingWaitingController::listenForMatch()
 {
     QPointer<MatchmakingWaitingController> self(this);
-    EnhancedNotificationService::onMatchFoundPush = [self](const QString&, const QString&) {
+    EnhancedNotificationService::onMatchFoundPush = [self](const QString&, const std::optional<QString>&) {
         if (self)
             self->onMatchFoundPush();
     };

@@ -13,6 +13,7 @@ struct DmChatStyle {
     QColor icon;
     QColor accent; // the brand's magenta
     QColor accentLight; // the brand gradient's other end
+    QColor ownBubbleEnd; // the own bubble's gradient end, deep enough for its white text
     QColor onAccent;
     TextStyle title;
     TextStyle subtitle;

@@ -415,7 +415,7 @@ void DmMessageDelegate::paintTextBubble(
         p.drawPath(bubble.translated(0, 2));
         QLinearGradient gradient(l.bubbleRect.topLeft(), l.bubbleRect.bottomRight());
         gradient.setColorAt(0, s.accent);
-        gradient.setColorAt(1, s.accentLight);
+        gradient.setColorAt(1, s.ownBubbleEnd);
         p.setBrush(gradient);
         p.drawPath(bubble);
     } else {

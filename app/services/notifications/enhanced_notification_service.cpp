@@ -133,11 +133,12 @@ struct PushCredentials {
 // The signed-in user's id and session token; none when either is missing.
 QCoro::Task<std::optional<PushCredentials>> pushCredentials()
 {
+    // An empty id or token is no signed-in user either.
     const std::optional<QString> userId = co_await UserSession::instance().userId();
-    if (!userId)
+    if (!userId || userId->isEmpty())
         co_return std::nullopt;
     const std::optional<QString> sessionToken = co_await UserSession::instance().token();
-    if (!sessionToken)
+    if (!sessionToken || sessionToken->isEmpty())
         co_return std::nullopt;
     co_return PushCredentials { *userId, *sessionToken };
 }
@@ -405,7 +406,9 @@ void EnhancedNotificationService::handleForegroundMessage(const RemoteMessage& m
     properties.insert(QStringLiteral("foreground"), true);
     trackPush("push_notification_received", properties);
     if (type == QLatin1String("match_found") && onMatchFoundPush) {
-        onMatchFoundPush(dataText(message.data, "room_id"), dataText(message.data, "custom_room_id"));
+        const QVariant customRoomId = message.data.value(QStringLiteral("custom_room_id"));
+        onMatchFoundPush(dataText(message.data, "room_id"),
+            customRoomId.isNull() ? std::nullopt : std::optional(customRoomId.toString()));
         return;
     }
     if (type == QLatin1String("safety_warning")

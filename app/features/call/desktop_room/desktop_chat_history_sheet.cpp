@@ -91,14 +91,17 @@ DesktopChatHistorySheet::DesktopChatHistorySheet(QList<ChatFeature::Record> reco
 void DesktopChatHistorySheet::resizeEvent(QResizeEvent* event)
 {
     InCallSheet::resizeEvent(event);
-    // Each bubble as wide as its longest line, at most its share of the sheet; longer text wraps.
+    // Each bubble as wide as its longest line, at most its share of the sheet; longer text wraps, and the
+    // bubble is as tall as its wrapped text needs at that width (the list's layout would give it the height
+    // of its unwrapped hint and cut the rest).
     const DesktopRoomStyle& style = DesktopRoomStyle::standard();
     const int widest = int(std::lround(width() * style.bubbleMaxShare));
     for (const auto& bubble : m_bubbles) {
         int natural = 0;
         for (const QLabel* label : bubble.first->findChildren<QLabel*>())
             natural = std::max(natural, label->fontMetrics().horizontalAdvance(label->text()));
-        bubble.first->setFixedWidth(std::min(widest, natural + 2 * style.bubblePadding + 2));
+        const int bubbleWidth = std::min(widest, natural + 2 * style.bubblePadding + 2);
+        bubble.first->setFixedSize(bubbleWidth, bubble.first->heightForWidth(bubbleWidth));
     }
 }
 

@@ -52,7 +52,7 @@ public:
     QCoro::Task<> loadUserData();
     // The count the friend-requests page came back with.
     void setPendingRequestCount(int count);
-    // A new balance from the get-coins sheet; the tiles keep theirs until the next load.
+    // A new balance from the get-coins sheet; the tiles follow the wallet, which is reloaded.
     void setTotalCoins(double coins);
 
     // Tracks the sign-out, signs out of the authentication client (its failure changes nothing)

@@ -258,6 +258,7 @@ QWidget* FriendRows::emptyState(
     column->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* first = label(style.heading, title, box);
     first->setAlignment(Qt::AlignCenter);
+    first->setWordWrap(true);
     column->addWidget(first);
     if (!subtitle.isEmpty()) {
         QLabel* second = label(style.empty, subtitle, box);

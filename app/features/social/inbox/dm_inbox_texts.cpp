@@ -2,6 +2,7 @@
 
 #include "app/models/dm_content.h"
 #include "app/models/dm_message.h"
+#include "app/models/intention_names.h"
 #include "app/utils/wire_json.h"
 
 namespace {
@@ -48,8 +49,7 @@ QString partyInvitePreview(const QString& content)
     const std::optional<QString> intent = inboxText(*payload, "intent", QStringLiteral("make_friends"));
     if (!intent)
         return fallback;
-    return QStringLiteral("🎉 Party invite: ")
-        + (*intent == QLatin1String("bible_study") ? QStringLiteral("Bible Study") : QStringLiteral("Make Friends"));
+    return QStringLiteral("🎉 Party invite: ") + IntentionNames::name(*intent);
 }
 
 QString audioPreview(const QString& content)

@@ -74,7 +74,8 @@ QCoro::Task<Json> CreditsService::redeem(QString productCode, QString token, std
 QCoro::Task<Json> CreditsService::refundGracePeriod(std::optional<QString> sessionId, QString token, double amount)
 {
     Json body = { { "amount", amount }, { "reason", "partner_left_early" } };
-    if (sessionId)
+    // An empty id names no session: the key goes only with one.
+    if (sessionId && !sessionId->isEmpty())
         body["session_id"] = *sessionId;
     creditsServiceLog(QStringLiteral("Requesting a refund of %1 coins").arg(amount));
     return post(QStringLiteral("/credits/refund"), std::move(token), body, QStringLiteral("Refund failed: "));
