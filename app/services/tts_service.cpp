@@ -1,5 +1,6 @@
 #include "app/services/tts_service.h"
 
+#include "app/api/network_request.h"
 #include "app/config/env_config.h"
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/plugin_registry.h"
@@ -262,6 +263,7 @@ QCoro::Task<TTSService::AttemptResult> TTSService::attempt(
     // The clock seam enforces the 15 s limit on the whole exchange; Qt's own inactivity limit only
     // backs it up.
     request.setTransferTimeout(static_cast<int>(kRequestTimeoutMs));
+    keepCredentialsInOrigin(request);
 
     Json body = Json::object();
     body["text"] = text;
