@@ -10,6 +10,7 @@
 #include "app/services/storage_service.h"
 #include "app/services/tts_playback_state.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/text_normalizer.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
@@ -175,7 +176,7 @@ QCoro::Task<> TTSService::runSpeak(QString text)
     m_alignments.clear();
     m_currentText = text;
     if (m_isRequesting) {
-        ttsLog(QStringLiteral("Request in flight, ignoring: ") + text.left(30));
+        ttsLog(QStringLiteral("Request in flight, ignoring: ") + LogRedaction::personal(text));
         co_return;
     }
     const quint64 generation = ++m_generation;
