@@ -27,6 +27,7 @@
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -110,7 +111,7 @@ void VideoRoomScreenV2::buildView()
     error->setBackground(NativeRoomStyle::standard().page);
     error->setObjectName(QStringLiteral("nativeRoomError"));
     m_errorView = error;
-    m_noticeLabel = new QLabel(this);
+    m_noticeLabel = plainLabel(this);
     m_noticeLabel->setObjectName(QStringLiteral("roomNotice"));
     m_noticeLabel->setAlignment(Qt::AlignCenter);
     m_noticeLabel->setFont(NativeRoomStyle::standard().notice.font());
