@@ -39,6 +39,23 @@ QCoro::Task<> PartyJoinByCodeController::start()
     emit changed();
 }
 
+QCoro::Task<> PartyJoinByCodeController::startWithParty(QString partyId, QString intent)
+{
+    QPointer<PartyJoinByCodeController> self(this);
+    const std::optional<QString> token = co_await UserSession::instance().token();
+    if (!self)
+        co_return;
+    if (!token || token->isEmpty()) {
+        fail(QStringLiteral("Please log in first to join a party."));
+        co_return;
+    }
+    m_token = *token;
+    m_partyId = std::move(partyId);
+    m_intent = intent.isEmpty() ? QString::fromLatin1(PartyIntent::kDefault) : std::move(intent);
+    m_phase = Phase::confirming;
+    emit changed();
+}
+
 QCoro::Task<> PartyJoinByCodeController::join()
 {
     if (m_phase != Phase::confirming)
