@@ -12,6 +12,7 @@
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
+#include "app/utils/user_cache.h"
 #include "app/utils/wire_json.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "packages/core/clock/clock.h"
@@ -123,8 +124,10 @@ QCoro::Task<> DmMediaComposer::stopAndSendAudioRecording()
         co_return;
     setRecording(false);
     if (result && !canSend()) {
-        // A conversation that is not live sends nothing, so the note has nowhere to go.
+        // A conversation that is not live sends nothing, so the note has nowhere to go; the user
+        // is told rather than left to wait for it.
         QFile::remove(result->path);
+        emit snackBar(kVoiceFailed, kSnackBarMs);
     } else if (result) {
         const QString channelId = m_controller->channelId();
         bool shown = false;
@@ -224,8 +227,10 @@ QString DmMediaComposer::limitPickedImage(const QString& path, const QString& di
 
 QCoro::Task<> DmMediaComposer::sendImage(QString path)
 {
-    if (m_uploadingImage || !canSend())
+    if (m_uploadingImage || !canSend()) {
+        UserCache::removeIfCached(path);
         co_return;
+    }
     m_uploadingImage = true;
     emit changed();
     QPointer<DmMediaComposer> self(this);
@@ -275,6 +280,8 @@ QCoro::Task<> DmMediaComposer::sendImage(QString path)
         qDebug() << kComposerTag << "Sending the picture failed:" << error.what();
         failed = true;
     }
+    // A photo the camera took for this message has served its purpose.
+    UserCache::removeIfCached(path);
     if (!self)
         co_return;
     if (failed)
