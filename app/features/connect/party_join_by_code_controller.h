@@ -40,6 +40,9 @@ signals:
     void lobbyRequested(const QString& intent, const QString& partyId);
 
 private:
+    // Reads the session's token; false, with the error shown, when there is none (or the
+    // controller went meanwhile).
+    QCoro::Task<bool> takeToken();
     void fail(const QString& text);
 
     QString m_shareCode;
