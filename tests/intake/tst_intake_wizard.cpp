@@ -213,7 +213,6 @@ private slots:
         QCOMPARE(flag(IntakeService::phase2FlagKey(m_userId)), true);
     }
 
-    // The explanation under "What does this mean?" fades in over 200 ms and out again.
     // The wizard closed while the rest of its save is on its way: the save goes on with the
     // answers as they were, and nothing touches the closed wizard (run it under the sanitizers).
     void closingMidSaveTouchesNothing()
@@ -250,6 +249,7 @@ private slots:
             wizardJsonText(server().requestsTo("/updateUserInfo").constLast().json()).contains("onboarding"), true);
     }
 
+    // The explanation under "What does this mean?" fades in over 200 ms and out again.
     void infoPanelFadesInAndOut()
     {
         open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
