@@ -32,7 +32,9 @@ int main(int argc, char* argv[])
     const std::optional<QString> link = DesktopAppLinks::launchLinkOf(QCoreApplication::arguments());
     if (instance.handOver(link.value_or(QString())))
         return 0;
-    instance.listen();
+    // A start at the same moment took the socket first: the link goes to it once it listens.
+    if (!instance.listen() && instance.isHeldElsewhere() && instance.handOverWhenReady(link.value_or(QString())))
+        return 0;
 
     AppDelegate delegate;
     delegate.install(application);

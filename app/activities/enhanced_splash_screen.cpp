@@ -13,6 +13,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -260,7 +261,8 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
         const QString email = requireAttribute(attributes, QStringLiteral("email"));
         UserSession::instance().saveUserId(userId);
         preferences.saveEmail(email);
-        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ") + email);
+        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ")
+            + LogRedaction::personal(email));
         co_return true;
     } catch (...) {
         splashLog(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")

@@ -166,7 +166,8 @@ private slots:
         const QString checking = "🔍 [Splash] Checking authentication status...";
         const QString notSignedIn = "🔍 [Splash] Cognito session: not signed in";
         const QString missing = "⚠️ [Splash] Stored token or user id missing";
-        const QString restored = "✅ [Splash] Restored user id u-9 and e-mail mira@example.com";
+        // A development build keeps only the start of the e-mail address.
+        const QString restored = "✅ [Splash] Restored user id u-9 and e-mail mira@exa…";
         const QString restoredAll = "✅ [Splash] Credentials restored";
         const QString restoreFailed = "❌ [Splash] Restore from the Cognito session failed: ";
         const QString notRestored = "❌ [Splash] Could not restore";

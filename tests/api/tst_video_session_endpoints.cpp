@@ -192,6 +192,16 @@ private slots:
         QVERIFY(!bare.userLiked && !bare.creatorName && !bare.impressionId);
         QCOMPARE(bare.createdAt.millisecondsSinceEpoch(), clock.nowMs());
 
+        QCOMPARE(bare.wholeSeconds(), qint64(15));
+        QCOMPARE(bare.lengthMs(), qint64(15'000));
+        // A length no count can hold shows as none: never cast (undefined behaviour).
+        const ClipItem hostile = ClipItem::fromJson(videoSessionEndpointsParse(R"({"duration_s":1e300})"));
+        QCOMPARE(hostile.wholeSeconds(), qint64(0));
+        QCOMPARE(hostile.lengthMs(), qint64(0));
+        const ClipItem fraction = ClipItem::fromJson(videoSessionEndpointsParse(R"({"duration_s":12.75})"));
+        QCOMPARE(fraction.wholeSeconds(), qint64(12));
+        QCOMPARE(fraction.lengthMs(), qint64(12'750));
+
         const ClipItem clip = ClipItem::fromJson(videoSessionEndpointsParse(kFullClip));
         QCOMPARE(WireJson::dump(clip.toJson()), QString::fromUtf8(kFullClip));
         QCOMPARE(ClipItem::fromJson(clip.toJson()), clip);

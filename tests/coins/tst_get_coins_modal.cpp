@@ -117,8 +117,10 @@ private slots:
         ApiTestFixture f;
         FakeUrlLauncher::install();
         f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
+        // Each checkout first notes the balance it is confirmed against; then the refreshes.
         f.server.onSequence("GET", kCreditsBalance,
-            { FakeResponse::json({ { "error", "down" } }, 500),
+            { FakeResponse::json({ { "current_balance", 12 } }), FakeResponse::json({ { "current_balance", 12 } }),
+                FakeResponse::json({ { "error", "down" } }, 500),
                 FakeResponse::json({ { "current_balance", 32 }, { "free_balance", 3 } }) });
         OpenSheet open(12);
         const auto waiting = [&] {
@@ -128,12 +130,12 @@ private slots:
         QVERIFY(waiting());
         open.sheet->waitingView()->backLink()->click();
         QCOMPARE(open.sheet->view(), GetCoinsModal::View::main);
-        QVERIFY(f.server.requestsTo(kCreditsBalance).isEmpty());
+        QCOMPARE(f.server.requestsTo(kCreditsBalance).size(), 1);
 
         QVERIFY(waiting());
         LogCapture log;
         open.sheet->waitingView()->refreshButton()->click();
-        QVERIFY(f.server.waitForRequests(3));
+        QVERIFY(f.server.waitForRequests(5));
         QVERIFY(WidgetTest::waitFor([&] { return log.lines().join('\n').contains("Error refreshing balance: "); }));
         QCOMPARE(open.sheet->view(), GetCoinsModal::View::waiting);
         QVERIFY(open.updates.isEmpty());

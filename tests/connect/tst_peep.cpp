@@ -158,7 +158,7 @@ private slots:
         s.f.server.on("POST", kRespond, FakeResponse::json(peepStarted()));
         auto peeping = s.controller->peepMatch();
         QTRY_VERIFY(pages->host && !pages->host->loads.isEmpty());
-        QCOMPARE(pages->host->loads.first().path(), QStringLiteral("/peep.html"));
+        QVERIFY(pages->host->loads.first().path().endsWith(QStringLiteral("/peep.html")));
         QCOMPARE(pages->host->loads.first().host(), QStringLiteral("127.0.0.1"));
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         const ChimeCredentials credentials = ChimeCredentials::fromJson(meetingCredentialsSample());

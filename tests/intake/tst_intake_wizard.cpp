@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(flag(IntakeService::phase2FlagKey(m_userId)), true);
     }
 
+    // The wizard closed while the rest of its save is on its way: the save goes on with the
+    // answers as they were, and nothing touches the closed wizard (run it under the sanitizers).
+    void closingMidSaveTouchesNothing()
+    {
+        QPointer<ResponseWriter> held;
+        bool first = true;
+        server().on("PUT", "/updateUserInfo", [&](const RecordedRequest&) {
+            if (!std::exchange(first, false))
+                return FakeResponse::json({ { "success", true } });
+            return FakeResponse::manual([&](ResponseWriter* writer) { held = writer; }, 200, "application/json");
+        });
+        open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
+        auto* select = page<IntakeSelectPage>();
+        select->tapItem("Asian");
+        select->tapItem("Korean");
+        choose("New believer");
+        choose("Deep & reflective");
+        choose("Career change");
+        choose("Anglican / Episcopal");
+        QVERIFY(WidgetTest::waitFor([&] { return !held.isNull(); }));
+
+        m_result.reset();
+        m_messenger.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_wizard.isNull());
+        held->write(R"({"success":true})");
+        held->finish();
+
+        QVERIFY(WidgetTest::waitFor([&] { return server().requestsTo("/updateUserInfo").size() == 2; }));
+        QCOMPARE(wizardJsonText(server().requestsTo("/profile/onboarding-signals").constFirst().json()),
+            wizardJsonText(Json({ { "vibe_preference", "deep_reflective" }, { "life_stage", "career_change" },
+                { "faith_journey", "new_believer" }, { "denomination", "anglican" } })));
+        QCOMPARE(
+            wizardJsonText(server().requestsTo("/updateUserInfo").constLast().json()).contains("onboarding"), true);
+    }
+
     // The explanation under "What does this mean?" fades in over 200 ms and out again.
     void infoPanelFadesInAndOut()
     {

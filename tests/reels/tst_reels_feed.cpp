@@ -467,6 +467,8 @@ private slots:
         if (!saved)
             return;
         QCOMPARE(suggested, QStringLiteral("talvio_clip_a.mp4"));
+        // Written off the UI thread: it lands a moment later.
+        QVERIFY(WidgetTest::waitFor([&] { return QFile::exists(folder.filePath(suggested)); }));
         QFile file(folder.filePath(suggested));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), video);

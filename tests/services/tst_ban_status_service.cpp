@@ -150,6 +150,20 @@ private slots:
         QCOMPARE(second.isBanned, requests == 1);
     }
 
+    // A stored status is read as one JSON value or not at all: a record padded after a NUL byte
+    // is no cache, so the backend is asked.
+    void aPaddedCacheIsNoCache()
+    {
+        answer(Json { { "is_banned", false } });
+        Preferences& preferences = Preferences::instance();
+        preferences.setString(QLatin1String(BanStatusService::kCachedKey),
+            QString::fromStdString(kPermanentBan.dump()) + QChar(0) + QStringLiteral("garbage"));
+        preferences.setString(QLatin1String(BanStatusService::kUserKey), QStringLiteral("u-1"));
+        preferences.setString(QLatin1String(BanStatusService::kLastCheckKey), IsoDateTime::now().toString());
+        QVERIFY(!check().isBanned);
+        QCOMPARE(checks(), 1);
+    }
+
     // The request carries the token and the install id.
     void theRequestNamesTheUserAndTheDevice()
     {

@@ -335,6 +335,19 @@ private slots:
         QCOMPARE(m.sockets().openSocketCount(m.myId), 1);
     }
 
+    // A frame past the limit is never read into a message: the socket closes instead.
+    void anOversizedFrameClosesTheSocket()
+    {
+        Messaging m;
+        QVERIFY(m.connect(m.me));
+        const QString huge(int(ChimeMessagingService::kMaxIncomingBytes), QLatin1Char('x'));
+        m.sockets().sendFrame(m.myId,
+            messagingEvent(
+                "CREATE_CHANNEL_MESSAGE", messagingPayload("m-big", MessagingSocketArea::userArn("u-2"), huge)));
+        QTRY_VERIFY(!m.service.isConnected());
+        QCOMPARE(m.messages, QStringList());
+    }
+
     void idsFromArns_data()
     {
         QTest::addColumn<QString>("arn");

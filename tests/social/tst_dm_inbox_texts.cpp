@@ -70,6 +70,15 @@ private slots:
         QTest::newRow("completed audio, 0 s")
             << call(QStringLiteral(R"({"call_type":"audio","status":"completed","duration_seconds":0})"))
             << QStringLiteral("📞 Audio call");
+        // A length no count can hold is no length: never cast (undefined), the record is unreadable.
+        QTest::newRow("note of 1e300 s") << audio(QStringLiteral(R"({"transcript":"","duration_seconds":1e300})"))
+                                         << QStringLiteral("🎤 Voice message");
+        QTest::newRow("completed audio, 1e300 s")
+            << call(QStringLiteral(R"({"call_type":"audio","status":"completed","duration_seconds":1e300})"))
+            << QStringLiteral("Call");
+        QTest::newRow("completed audio, 65.9 s")
+            << call(QStringLiteral(R"({"call_type":"audio","status":"completed","duration_seconds":65.9})"))
+            << QStringLiteral("📞 Audio call (1m 5s)");
         QTest::newRow("video without status")
             << call(QStringLiteral(R"({"call_type":"video"})")) << QStringLiteral("📹 Video call");
         QTest::newRow("call, other status")

@@ -6,7 +6,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/features/connect/party_lobby_screen.h"
+#include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/phone_verification_service.h"
@@ -143,7 +143,13 @@ QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> conte
             else if (const QString statusIntent = textOr(*status, "intent"); !statusIntent.isEmpty())
                 intent = statusIntent;
         }
-        replaceStack(context, new PartyLobbyScreen(intent, *partyId));
+        // A link never joins by itself: the shell opens with the party's question on top, and
+        // only "Join Party" joins.
+        auto* shell = new ChatHomeWrapper;
+        const QPointer<QWidget> home = shell;
+        replaceStack(context, shell);
+        if (home)
+            appNavigator().push(home, new PartyJoinByCodeScreen(shareCode.value_or(QString()), *partyId, intent));
         co_return;
     }
 

@@ -7,6 +7,7 @@
 #include "packages/design_system/foundation/box_shadow.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
@@ -92,9 +93,9 @@ ChatInputBar::ChatInputBar(
     , m_controller(controller)
 {
     m_imageRow = new QWidget(this);
-    m_thumbnail = new QLabel(m_imageRow);
+    m_thumbnail = plainLabel(m_imageRow);
     m_thumbnail->setFixedSize(kThumbnail, kThumbnail);
-    auto* attached = new QLabel(QStringLiteral("Image attached"), m_imageRow);
+    auto* attached = plainLabel(QStringLiteral("Image attached"), m_imageRow);
     attached->setFont(m_style.attachedText.font());
     attached->setStyleSheet(QStringLiteral("color: %1;").arg(m_style.attachedText.color.name(QColor::HexArgb)));
     auto* remove

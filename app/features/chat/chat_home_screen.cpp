@@ -23,6 +23,7 @@
 #include "app/widgets/modals/base_dialog.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "packages/core/clock/clock.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ constexpr double kInfoLogoSize = 72;
 
 QLabel* chatSheetLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

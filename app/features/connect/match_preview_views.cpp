@@ -9,6 +9,7 @@
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/image_blur.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -352,14 +353,14 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
     const bool study = controller.options().partyIntent == QLatin1String("bible_study");
     m_column = new QWidget(this);
-    auto* title = new QLabel(QStringLiteral("Group Match Found!"), m_column);
+    auto* title = plainLabel(QStringLiteral("Group Match Found!"), m_column);
     previewLabelStyle(title, style.viewTitle);
     auto* disc = new MatchGlyphDisc(MaterialIcon::people_outline, 120, study ? style.studyPurple : style.coral,
         study ? style.studyPurpleDeep : style.crimson, style.white, m_column);
-    m_size = new QLabel(m_column);
+    m_size = plainLabel(m_column);
     m_size->setObjectName(QStringLiteral("groupSize"));
     previewLabelStyle(m_size, style.viewTitle);
-    m_kind = new QLabel(IntentionNames::name(controller.options().partyIntent.value_or(QString())), m_column);
+    m_kind = plainLabel(IntentionNames::name(controller.options().partyIntent.value_or(QString())), m_column);
     m_kind->setObjectName(QStringLiteral("groupKind"));
     previewLabelStyle(m_kind, style.viewBody);
     m_decline = new MatchRoundButton(MaterialIcon::close,
@@ -393,7 +394,7 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
         { .diameter = 40, .fill = style.closeFill, .glyph = style.closeIcon, .glyphSize = 20 }, std::move(decline),
         this);
     m_corner->setObjectName(QStringLiteral("groupCorner"));
-    m_chip = new QLabel(this);
+    m_chip = plainLabel(this);
     m_chip->setObjectName(QStringLiteral("groupChip"));
     m_chip->setAlignment(Qt::AlignCenter);
     m_chip->setFont(style.previewChip.font());

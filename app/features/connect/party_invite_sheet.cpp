@@ -12,6 +12,7 @@
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -312,7 +313,7 @@ QWidget* PartyInviteSheet::buildShareTab()
     box->setFixedHeight(48);
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(14, 0, 8, 0);
-    auto* link = new QLabel(box);
+    auto* link = plainLabel(box);
     link->setFont(m_style.linkText.font());
     QPalette linkPalette = link->palette();
     linkPalette.setColor(QPalette::WindowText, m_style.linkText.color);

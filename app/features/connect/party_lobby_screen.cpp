@@ -18,6 +18,7 @@
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/tokens/app_colors.h"
 
@@ -113,7 +114,7 @@ PartyLobbyScreen::PartyLobbyScreen(QString intent, std::optional<QString> partyI
     centreLayout->addWidget(m_grid);
     m_emptyState = new QWidget(centre);
     auto* emptyLayout = new QVBoxLayout(m_emptyState);
-    auto* emptyIcon = new QLabel(m_emptyState);
+    auto* emptyIcon = plainLabel(m_emptyState);
     QPixmap groupAdd(56, 56);
     groupAdd.fill(Qt::transparent);
     {

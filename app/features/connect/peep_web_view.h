@@ -60,6 +60,8 @@ private:
     std::unique_ptr<MeetingPageHost> m_page;
     std::unique_ptr<MeetingPageServer> m_server;
     Json m_credentials;
+    // Cut out of the page's console lines.
+    QString m_joinToken;
     bool m_publishVideo = false;
     bool m_ready = false;
     bool m_sessionActive = false;

@@ -7,6 +7,7 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QHBoxLayout>
@@ -259,7 +260,7 @@ SessionContentCard::SessionContentCard(MaterialIcon icon, const QString& title, 
     waiting->setContentsMargins(0, 0, 0, 0);
     waiting->setSpacing(12);
     // The waiting line is the one italic text of the card.
-    auto* waitingLine = new QLabel(waitingText, m_waitingPage);
+    auto* waitingLine = plainLabel(waitingText, m_waitingPage);
     QFont font = s.waiting.font();
     font.setItalic(true);
     waitingLine->setFont(font);

@@ -9,6 +9,7 @@
 #include "app/features/reels/reels_feed_controller.h"
 #include "app/features/reels/reels_style.h"
 #include "app/widgets/app_share.h"
+#include "app/utils/off_thread.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
@@ -21,7 +22,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -405,9 +405,8 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
     const QString path = m_chooseSaveLocation(fileName);
     if (!self || path.isEmpty())
         co_return;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*file) != file->size() || !out.commit()) {
+    // Up to the export's size limit: written off the UI thread, which keeps drawing meanwhile.
+    const bool saved = co_await OffThread::writeFile(path, *file);
+    if (self && !saved)
         showHistorySnackBar(this, QStringLiteral("Could not save the clip"), argb(AppColors::red));
-        co_return;
-    }
 }

@@ -369,8 +369,8 @@ QWidget* VideoCallResultsScreen::buildPickerSheet()
             = new StyledText(clip.captionText.isEmpty() ? clip.highlightReason : clip.captionText, s.bodyMedium);
         title->setMaxLines(2);
         texts->addWidget(title);
-        texts->addWidget(new StyledText(
-            QStringLiteral("%1s  #%2").arg(static_cast<qint64>(clip.durationS)).arg(clip.category), s.secondary));
+        texts->addWidget(
+            new StyledText(QStringLiteral("%1s  #%2").arg(clip.wholeSeconds()).arg(clip.category), s.secondary));
         row->addLayout(texts, 1);
         auto* share = new ResultsButton(QStringLiteral("Share"), std::nullopt,
             { .look = ResultsButton::Look::gradient,

@@ -13,6 +13,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
 #include "app/utils/picked_image.h"
+#include "app/utils/user_cache.h"
 #include "app/utils/wire_json.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 
@@ -121,8 +122,10 @@ QCoro::Task<> DmMediaComposer::stopAndSendAudioRecording()
         co_return;
     setRecording(false);
     if (result && !canSend()) {
-        // A conversation that is not live sends nothing, so the note has nowhere to go.
+        // A conversation that is not live sends nothing, so the note has nowhere to go; the user
+        // is told rather than left to wait for it.
         QFile::remove(result->path);
+        emit snackBar(kVoiceFailed, kSnackBarMs);
     } else if (result) {
         const QString channelId = m_controller->channelId();
         bool shown = false;
@@ -207,8 +210,10 @@ QCoro::Task<> DmMediaComposer::takePhoto()
 
 QCoro::Task<> DmMediaComposer::sendImage(QString path)
 {
-    if (m_uploadingImage || !canSend())
+    if (m_uploadingImage || !canSend()) {
+        UserCache::removeIfCached(path);
         co_return;
+    }
     m_uploadingImage = true;
     emit changed();
     QPointer<DmMediaComposer> self(this);
@@ -258,6 +263,8 @@ QCoro::Task<> DmMediaComposer::sendImage(QString path)
         qDebug() << kComposerTag << "Sending the picture failed:" << error.what();
         failed = true;
     }
+    // A photo the camera took for this message has served its purpose.
+    UserCache::removeIfCached(path);
     if (!self)
         co_return;
     if (failed)

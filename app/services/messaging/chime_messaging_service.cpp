@@ -163,6 +163,8 @@ QCoro::Task<> ChimeMessagingService::runAttempt(std::shared_ptr<Attempt> attempt
 void ChimeMessagingService::openSocket(const QUrl& url, const std::shared_ptr<Attempt>& attempt, quint64 generation)
 {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingBytes));
     // The context of the connections that only the opening needs.
     auto* opening = new QObject(socket);
     auto* deadline = new ClockTimer(opening);

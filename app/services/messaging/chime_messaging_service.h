@@ -38,6 +38,9 @@ public:
     static constexpr qint64 kMaxReconnectDelayMs = 30'000;
     // How long the socket may take to open, as long as one request attempt of the request core.
     static constexpr qint64 kOpenTimeoutMs = 15'000;
+    // The largest frame or message taken from the socket; a larger one closes it (a message's
+    // content is at most a few kilobytes).
+    static constexpr qint64 kMaxIncomingBytes = 1024 * 1024;
 
     static ChimeMessagingService& instance();
 

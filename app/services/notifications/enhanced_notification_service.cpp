@@ -12,6 +12,7 @@
 #include "app/services/ban_status_service.h"
 #include "app/services/notifications/remote_notification_content.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
@@ -154,8 +155,11 @@ QVariantMap tappedData(const Json& object)
 QString dataLogText(const QVariantMap& data)
 {
     QStringList entries;
-    for (auto it = data.constBegin(); it != data.constEnd(); ++it)
-        entries << it.key() + QStringLiteral(": ") + it.value().toString();
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        entries << it.key() + QStringLiteral(": ")
+                + (LogRedaction::isPersonalKey(it.key()) ? LogRedaction::personal(value) : value);
+    }
     return QStringLiteral("{") + entries.join(QStringLiteral(", ")) + QStringLiteral("}");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/features/call/desktop_room/desktop_room_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace {
 
 QLabel* historyLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color)));
     label->setWordWrap(true);

@@ -130,8 +130,9 @@ void DesktopVideoRoomController::initWebView()
     m_webViewController = plugin->createHost();
     MeetingPageHost* host = m_webViewController.get();
     connect(host, &MeetingPageHost::messagePosted, this, &DesktopVideoRoomController::onJsMessage);
-    connect(host, &MeetingPageHost::consoleMessage, this,
-        [](const QString& text) { desktopRoomLog(QStringLiteral("[ChimeWV] ") + text); });
+    connect(host, &MeetingPageHost::consoleMessage, this, [this](const QString& text) {
+        desktopRoomLog(QStringLiteral("[ChimeWV] ") + MeetingPage::consoleLine(text, m_joinToken));
+    });
     connect(host, &MeetingPageHost::loadFinished, this, [this](bool ok) {
         if (ok)
             onPageLoaded();
@@ -158,7 +159,7 @@ void DesktopVideoRoomController::loadHtmlContent()
         return;
     }
     desktopRoomLog(QStringLiteral("DesktopVideo: Local server on port %1").arg(port));
-    m_webViewController->load(QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)));
+    m_webViewController->load(m_localServer->pageUrl(QStringLiteral("chime.html")));
 }
 
 void DesktopVideoRoomController::onPageLoaded()
@@ -205,6 +206,7 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
             co_return;
         }
         m_localAttendeeId = credentials->attendee.attendeeId;
+        m_joinToken = credentials->attendee.joinToken;
         desktopRoomLog(QStringLiteral("DesktopVideo: Calling initMeeting via JS bridge"));
         runJs(MeetingPageScript::initMeeting(*credentials));
     } catch (const std::exception& error) {

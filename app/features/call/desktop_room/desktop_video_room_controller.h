@@ -210,6 +210,8 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_jsReady = false;
     std::optional<QString> m_localAttendeeId;
+    // Cut out of the page's console lines.
+    QString m_joinToken;
     QSet<QString> m_remoteAttendeeIds;
     bool m_partnerJoined = false;
     bool m_isEnding = false;

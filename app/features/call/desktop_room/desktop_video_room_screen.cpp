@@ -38,6 +38,7 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -111,7 +112,7 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     m_coachOverlay = new AIAssistantOverlay({}, m_callView);
     m_icebreakers = new IcebreakerOverlay(m_features->icebreakers(), m_callView);
     m_photoOverlay = new PhotoOverlay(m_features->photo(), m_callView);
-    m_notice = new QLabel(m_callView);
+    m_notice = plainLabel(m_callView);
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->hide();

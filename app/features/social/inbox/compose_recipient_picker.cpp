@@ -6,6 +6,7 @@
 #include "app/features/social/inbox/compose_recipient_list_view.h"
 #include "app/features/social/inbox/dm_inbox_sheet.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ ComposeRecipientPicker::ComposeRecipientPicker(QList<ComposeRecipient> recipient
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 16, 0);
-    m_title = new QLabel(this);
+    m_title = plainLabel(this);
     m_title->setObjectName(QStringLiteral("composeTitle"));
     m_title->setFont(s.sheetTitle.font());
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(s.sheetTitle.color)));

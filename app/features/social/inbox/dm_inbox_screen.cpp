@@ -25,6 +25,7 @@
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ constexpr double kInboxEntryRise = 0.12;
 
 QLabel* inboxTitle(const DmInboxStyle& s, QWidget* parent)
 {
-    auto* title = new QLabel(QStringLiteral("Messages"), parent);
+    auto* title = plainLabel(QStringLiteral("Messages"), parent);
     title->setObjectName(QStringLiteral("dmInboxTitle"));
     title->setFont(s.title.font());
     QPalette palette = title->palette();

@@ -35,9 +35,7 @@ std::optional<qint64> inboxSeconds(const Json& payload, const char* key)
     const auto it = payload.find(key);
     if (it == payload.end() || it->is_null())
         return 0;
-    if (!it->is_number())
-        return std::nullopt;
-    return static_cast<qint64>(it->get<double>());
+    return WireJson::wholeNumber(*it);
 }
 
 QString partyInvitePreview(const QString& content)
