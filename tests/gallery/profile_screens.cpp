@@ -135,3 +135,8 @@ MeScreen* mePage(bool withPhoto)
 // full badge.
 GALLERY_SCREEN("me", QSize(420, 1500), [] { return mePage(false); });
 GALLERY_SCREEN("me-photo", QSize(420, 1500), [] { return mePage(true); });
+// The friends could not be loaded: no "0 Friends", but why.
+GALLERY_SCREEN("me-friends-failed", QSize(420, 900), [] {
+    return MeScreen::preview(
+        { .userName = QStringLiteral("Maya Kowalski"), .connectionCount = 7, .friendCountFailed = true });
+});

@@ -11,7 +11,6 @@
 #include "app/features/coins/credits_wallet_view.h"
 #include "app/services/api/credits/credits_service.h"
 #include "app/utils/app_exception.h"
-#include "app/utils/exception_text.h"
 #include "app/widgets/common_styles.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
@@ -77,7 +76,7 @@ QCoro::Task<> CreditsWalletScreen::load()
             throw AppException(QStringLiteral("Not authenticated"));
         reply = co_await CreditsService::getBalance(*token);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     // Only the latest load speaks.
     if (!self || generation != m_loadGeneration)
@@ -129,7 +128,7 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
         co_await CreditsService::redeem(option.productCode, *token);
         redeemed = true;
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;

@@ -31,9 +31,10 @@ public:
         setFixedHeight(44);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    void setCount(int count, const QString& label)
+    // A count not known yet shows as a dash.
+    void setCount(std::optional<int> count, const QString& label)
     {
-        m_count = QString::number(count);
+        m_count = count ? QString::number(*count) : QStringLiteral("–");
         m_label = label;
         setText(m_count + QLatin1Char(' ') + label);
         update();
@@ -211,10 +212,16 @@ bool MeHeroCard::showsPremium() const
     return !m_premium->isHidden();
 }
 
-void MeHeroCard::setCounts(int connections, int friends)
+void MeHeroCard::setCounts(int connections, std::optional<int> friends, bool friendsFailed)
 {
     static_cast<MeHeroPill*>(m_intros)->setCount(connections, QStringLiteral("Intros"));
-    static_cast<MeHeroPill*>(m_friends)->setCount(friends, MeController::friendsLabel(friends));
+    // No count until the backend gives one: "0 Friends" only when it says so.
+    static_cast<MeHeroPill*>(m_friends)->setCount(friends,
+        friendsFailed && !friends ? QStringLiteral("Couldn't load friends")
+                                  : MeController::friendsLabel(friends.value_or(0)));
+    m_friends->setToolTip(friendsFailed ? QStringLiteral("Your friends could not be loaded; they will be when the "
+                                                         "connection is back.")
+                                        : QString());
 }
 
 void MeHeroCard::setPhoto(const QString& address, const QString& localFile)
