@@ -40,6 +40,12 @@ bool AuthApi::isUnreachable(const AuthException& error)
     return error.is(AuthException::kNetwork) || error.is(AuthException::kTimeout);
 }
 
+bool AuthApi::isRefusal(const AuthException& error)
+{
+    return error.is(AuthException::kSessionExpired) || error.is(AuthException::kSignedOut)
+        || error.is("NotAuthorizedException") || error.is("UserNotFoundException");
+}
+
 QCoro::Task<> AuthApi::logout()
 {
     try {

@@ -22,6 +22,9 @@ public:
     // Whether the client's error says the sign-in service could not be reached (no network, no
     // answer in time) rather than that it refused.
     static bool isUnreachable(const AuthException& error);
+    // Whether it says the sign-in service refused the session (expired, revoked, signed out, the
+    // user gone): the user must sign in again.
+    static bool isRefusal(const AuthException& error);
     // Signs out of the client, then wipes the session store, even when signing out failed.
     // Never raises.
     static QCoro::Task<> logout();

@@ -34,11 +34,11 @@ QCoro::Task<SessionRefresh::Result> SessionRefresh::refresh()
         } else if (session.userPoolTokens) {
             result = { Outcome::renewed, session.userPoolTokens->idToken };
         } else if (session.userPoolTokensError) {
-            result.outcome
-                = AuthApi::isUnreachable(*session.userPoolTokensError) ? Outcome::unreachable : Outcome::refused;
+            result.outcome = AuthApi::isRefusal(*session.userPoolTokensError) ? Outcome::refused : Outcome::unreachable;
         }
     } catch (const AuthException& e) {
-        result.outcome = AuthApi::isUnreachable(e) ? Outcome::unreachable : Outcome::refused;
+        // Only a refusal ends a session; any other trouble of the client leaves it for later.
+        result.outcome = AuthApi::isRefusal(e) ? Outcome::refused : Outcome::unreachable;
     } catch (...) {
         sessionRefreshLog(
             QStringLiteral("The session could not be refreshed: ") + exceptionText(std::current_exception()));

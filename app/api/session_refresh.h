@@ -21,8 +21,8 @@ public:
     };
 
     // A forced refresh of the session through the authentication client: refused when no one is
-    // signed in or the sign-in service said no, unreachable when it could not be asked. Never
-    // raises.
+    // signed in or the sign-in service said no, unreachable when it could not be asked (or failed
+    // otherwise: only a refusal ends a session). Never raises.
     static QCoro::Task<Result> refresh();
     // A token to send in place of refusedToken: the one stored meanwhile by another refresh, or
     // a fresh one (stored). None when the session is over (then reported) or could not be
