@@ -309,7 +309,7 @@ private slots:
             t.root->navigator.push(me);
             QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, outage, quietStepMs));
             QCOMPARE(me->controller().friendCount(), std::nullopt);
-            QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("– Couldn't load friends"));
+            QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("Friends not loaded"));
         } else {
             breakBackend();
             auto* wallet = new CreditsWalletScreen;

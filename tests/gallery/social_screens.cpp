@@ -145,7 +145,7 @@ GALLERY_SCREEN("dm-conversation-unsent", QSize(420, 860), [] {
     const IsoDateTime now = IsoDateTime::now();
     const auto unsent = [&](const char* id, const char* text, DmOutbox::State state) {
         return DmOutbox::pendingMessage(
-            { QLatin1String(id), QStringLiteral("ch-maya"), QLatin1String(text), now, state }, kGalleryMe);
+            { QLatin1String(id), QStringLiteral("ch-maya"), QString::fromUtf8(text), now, state }, kGalleryMe);
     };
     screen->controller()->model()->addLive(unsent("c-1", "Did you get my photo?", DmOutbox::State::failed));
     screen->controller()->model()->addLive(unsent("c-2", "Hello? 🙂", DmOutbox::State::sending));

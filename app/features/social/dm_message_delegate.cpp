@@ -201,7 +201,7 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         y += bh;
         if (row.own && dmIsUnsent(*row.message)) {
             const QString status
-                = QLatin1String(row.message->status == DMMessageStatus::failed ? kFailedText : kSendingText);
+                = QString::fromUtf8(row.message->status == DMMessageStatus::failed ? kFailedText : kSendingText);
             const int w = int(std::ceil(QFontMetricsF(s.editedMark.font()).horizontalAdvance(status))) + 4;
             l.statusRect = QRect(right - w + 1, y + 2, w, kEditedHeight + 4);
             y += kEditedHeight + 6;
@@ -441,8 +441,9 @@ void DmMessageDelegate::paintTextBubble(
     if (!l.statusRect.isNull()) {
         const bool failed = row.message->status == DMMessageStatus::failed;
         p.setFont(failed ? s.editedMark.font() : dmItalic(s.editedMark));
-        p.setPen(failed ? s.declined : s.editedMark.color);
-        p.drawText(l.statusRect, Qt::AlignRight | Qt::AlignVCenter, QLatin1String(failed ? kFailedText : kSendingText));
+        p.setPen(failed ? s.callMissed : s.editedMark.color);
+        p.drawText(
+            l.statusRect, Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(failed ? kFailedText : kSendingText));
     }
     if (!l.editedRect.isNull()) {
         p.setFont(dmItalic(s.editedMark));

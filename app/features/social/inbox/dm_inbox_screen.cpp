@@ -119,7 +119,7 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
     m_refreshError->setWordWrap(true);
     m_refreshError->setFont(s.preview.font());
     m_refreshError->setStyleSheet(
-        QStringLiteral("color: %1; padding: 4px %2px 0 %2px;").arg(cssColor(s.danger)).arg(s.sideMargin + 4));
+        QStringLiteral("color: %1; padding: 4px %2px 4px %2px;").arg(cssColor(s.danger)).arg(s.sideMargin + 4));
     m_refreshError->hide();
     column->addWidget(m_refreshError);
     m_compose = new DmComposeFlow(this, m_controller);
