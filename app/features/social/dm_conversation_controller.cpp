@@ -159,11 +159,9 @@ QCoro::Task<> DmConversationController::loadMessages()
         if (!self)
             co_return;
         if (page.success() && page.data()) {
-            m_model->merge(oldestFirst(page.data()->messages));
-            settleOutbox(page.data()->messages);
+            takePage(page.data()->messages);
             m_nextToken = page.data()->nextToken;
             m_historyLoaded = true;
-            checkPartyStatuses();
             emit scrollToEndRequested();
         } else {
             qDebug().noquote() << "Error loading messages: " + page.error().value_or(QStringLiteral("Unknown error"));
@@ -187,11 +185,8 @@ QCoro::Task<> DmConversationController::fetchNewest()
         const ApiResponse<GetMessagesResponse> page = co_await DMService::instance().getMessages(m_channelId, *token);
         if (!self)
             co_return;
-        if (page.success() && page.data()) {
-            m_model->merge(oldestFirst(page.data()->messages));
-            settleOutbox(page.data()->messages);
-            checkPartyStatuses();
-        }
+        if (page.success() && page.data())
+            takePage(page.data()->messages);
     } while (m_fetchAgain);
     m_fetchingNewest = false;
 }
@@ -278,12 +273,15 @@ void DmConversationController::showOutbox()
     emit changed();
 }
 
-void DmConversationController::settleOutbox(const QList<DMMessage>& messages)
+void DmConversationController::takePage(const QList<DMMessage>& newestFirst)
 {
-    for (const DMMessage& message : messages) {
+    m_model->merge(oldestFirst(newestFirst));
+    // Messages of the page that stand for the outbox's entries settle them.
+    for (const DMMessage& message : newestFirst) {
         if (DmOutbox::clientIdOf(message))
             DmOutbox::instance().settle(message);
     }
+    checkPartyStatuses();
 }
 
 QCoro::Task<> DmConversationController::connectWebSocket()
@@ -519,9 +517,7 @@ QCoro::Task<> DmConversationController::loadOlder()
             co_return;
         if (page.success() && page.data()) {
             m_nextToken = page.data()->nextToken;
-            m_model->merge(oldestFirst(page.data()->messages));
-            settleOutbox(page.data()->messages);
-            checkPartyStatuses();
+            takePage(page.data()->messages);
         }
     }
     if (!self)

@@ -118,8 +118,9 @@ private:
     // The outbox's entries of this channel as rows, and its answers as the stored messages.
     void watchOutbox();
     void showOutbox();
-    // Messages of a page that stand for the outbox's entries settle them.
-    void settleOutbox(const QList<DMMessage>& messages);
+    // A page of messages (newest first, as the backend lists them) merged into the list; those
+    // that stand for the outbox's entries settle them.
+    void takePage(const QList<DMMessage>& newestFirst);
     QCoro::Task<> connectWebSocket();
     void loadMockMessages();
     void sendRealMessage(const QString& text);
