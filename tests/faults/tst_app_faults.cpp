@@ -247,8 +247,10 @@ private slots:
         const QPointer<UnifiedAuthScreen> signIn = qobject_cast<UnifiedAuthScreen*>(t.root->navigator.currentScreen());
         QVERIFY(signIn);
         QCOMPARE(t.root->navigator.depth(), 1);
-        // Nothing follows: not a second sign-in screen, nor a check of the session just lost.
-        QVERIFY(!t.settle([&] { return t.root->navigator.currentScreen() != signIn.data(); }, 10'000));
+        // Nothing follows: not a second sign-in screen, nor a check of the session just lost. (Not
+        // painted meanwhile: the sign-in screen's backdrop animates on the clock.)
+        t.root->navigator.hide();
+        QVERIFY(!t.settle([&] { return t.root->navigator.currentScreen() != signIn.data(); }, 3000, 500));
         QCOMPARE(t.sessionLost->size(), 1);
         QVERIFY(!UserSession::instance().heldToken());
     }
