@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(status(send("POST", "/dev/faults/hang?seconds=30")), 200);
         QNetworkReply* abandoned = send("GET", "/health");
         QNetworkReply* waiting = send("GET", "/health");
-        QTest::qWait(50);
+        QVERIFY(WidgetTest::waitFor([&] { return backend.server().heldRequestCount() == 2; }));
         QVERIFY(!waiting->isFinished());
         abandoned->abort();
         abandoned->deleteLater();

@@ -79,6 +79,8 @@ public:
     void hold();
     void release();
     bool isHeld() const { return m_held; }
+    // The requests read while held, not yet handled.
+    int heldRequestCount() const { return int(m_heldRequests.size()); }
     // While refusing, nothing listens on the port (connections are refused) and every open
     // connection, WebSocket peers included, is cut; refusing ends by listening on the same port.
     void setRefusing(bool refusing);
