@@ -138,8 +138,9 @@ private slots:
         QCOMPARE(server().requestCount(), 0);
     }
 
-    // Every row of the phone check: only a verified phone passes; 404, an error and no answer
-    // all ask for verification. Each ending leaves one route.
+    // Every row of the phone check: only a verified phone passes; 404 and an error ask for
+    // verification. Each ending leaves one route. No answer at all decides nothing: an unknown
+    // phone is not an unverified one, and the caller may try again later.
     void phoneStatusDecidesVerification()
     {
         QFETCH(Phone, phone);
@@ -152,8 +153,14 @@ private slots:
         else if (phone == Phone::status500)
             server().on("GET", "/user/{id}/phone-verification-status", FakeResponse::reply(500, "{}"));
         QWidget* context = openStack();
-        if (phone == Phone::unreachable)
+        if (phone == Phone::unreachable) {
             m_f->pointAtClosedPort();
+            QVERIFY(!TaskTest::waitForTask(PostAuthGate::navigate(context)));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_navigator->depth(), 2);
+            QCOMPARE(m_navigator->currentScreen(), context);
+            return;
+        }
         runGate(context);
 
         QCOMPARE(m_navigator->depth(), 1);

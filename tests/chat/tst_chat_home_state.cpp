@@ -1,5 +1,6 @@
 #include "app/config/env_config.h"
 #include "app/core/design/scroll_controller.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/chat/chat_rendering_integration_service.h"
@@ -15,6 +16,7 @@
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/fault_area.h"
 
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -344,6 +346,27 @@ private slots:
         ChatHomeRig rig({}, given);
         const bool added = !rig.messages().isEmpty() && replyOf(rig.messages().first()) == shown;
         QCOMPARE(added, !shown.isEmpty());
+    }
+
+    // The first message with no session yet, while the backend is out of reach: no session can
+    // be made, so nothing is sent; the user is told, and the text stays in the input.
+    void aFirstSendWithNoSessionOfflineSaysSoAndKeepsTheText()
+    {
+        ChatHomeRig rig;
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
+        rig.backend.area<FaultArea>().refuse(60'000);
+        rig.type(QStringLiteral("Hello there"));
+        TaskTest::Running<void> sending(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        QVERIFY(rig.f.clock.advanceUntil([&] { return sending.done(); }, 30'000));
+        QCOMPARE(rig.state->sessionId(), QString());
+        QVERIFY(rig.messages().isEmpty());
+        QCOMPARE(rig.state->textController()->text(), QStringLiteral("Hello there"));
+        QStringList errors;
+        for (const QList<QVariant>& notice : notices) {
+            if (notice.value(0).value<AppNotices::Kind>() == AppNotices::Kind::Error)
+                errors << notice.value(1).toString();
+        }
+        QCOMPARE(errors, QStringList { QString::fromLatin1(ChatHomeState::kConnectionError) });
     }
 
     // A dictated send arriving while a typed one is creating the session waits for it: it lands

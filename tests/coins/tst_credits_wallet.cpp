@@ -181,15 +181,15 @@ private slots:
         f.events.take();
         open.tap(2)->redeemButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
-        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: Exception: Redeem failed: insufficient_credits" });
+        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: Redeem failed: insufficient_credits" });
         QCOMPARE(f.events.take(QStringLiteral("credits_redeem_failed")).first().properties,
-            (QVariantMap {
-                { "product_code", "voice_7d" }, { "error", "Exception: Redeem failed: insufficient_credits" } }));
+            (QVariantMap { { "product_code", "voice_7d" }, { "error", "Redeem failed: insufficient_credits" } }));
         QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 1);
         QCOMPARE(open.page->view()->balanceText(), QStringLiteral("400"));
     }
 
-    // A failed load shows its error and "Retry" loads again.
+    // A failed load shows its error, as a person reads it (no "Exception: ", no network client's
+    // own words), and "Retry" loads again.
     void loadFailures()
     {
         ApiTestFixture f;
@@ -197,13 +197,13 @@ private slots:
             { FakeResponse::json({ { "error", "down" } }, 503), FakeResponse::json({ { "current_balance", 5 } }) });
         OpenWallet open;
         QVERIFY(open.settle());
-        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Exception: Not authenticated"));
+        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Not authenticated"));
         QCOMPARE(f.server.requestCount(), 0);
         signInForCredits();
         open.page->view()->retryButton()->click();
         QVERIFY(f.server.waitForRequests(1));
         QVERIFY(open.settle());
-        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Exception: Failed to fetch credits balance: 503"));
+        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Failed to fetch credits balance: 503"));
         open.page->view()->retryButton()->click();
         QVERIFY(f.server.waitForRequests(2));
         QVERIFY(open.settle());

@@ -2,18 +2,19 @@
 
 #include "tests/gallery/gallery_photos.h"
 
+#include "app/core/navigation/navigator.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_message_model.h"
-#include "app/core/navigation/navigator.h"
 #include "app/features/social/inbox/compose_recipient_picker.h"
 #include "app/features/social/inbox/dm_inbox_controller.h"
+#include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/dm_inbox_search_bar.h"
 #include "app/features/social/inbox/dm_inbox_sheet.h"
 #include "app/features/social/inbox/group_name_dialog.h"
-#include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/party_invites_controller.h"
 #include "app/features/social/inbox/party_invites_screen.h"
 #include "app/models/dm_content.h"
+#include "app/services/messaging/dm_outbox.h"
 #include "packages/core/clock/clock.h"
 
 #include <QLineEdit>
@@ -140,6 +141,19 @@ DmChatScreen* galleryClips()
 GALLERY_SCREEN("dm-conversation", QSize(420, 860), [] { return galleryTexts(); });
 GALLERY_SCREEN("dm-cards-calls-parties", QSize(420, 1100), [] { return galleryCallsAndParties(); });
 GALLERY_SCREEN("dm-cards-clips", QSize(420, 1100), [] { return galleryClips(); });
+// Two texts the backend has not stored yet: one on its way, one whose attempts failed, with its
+// retry control.
+GALLERY_SCREEN("dm-conversation-unsent", QSize(420, 860), [] {
+    DmChatScreen* screen = galleryTexts();
+    const IsoDateTime now = IsoDateTime::now();
+    const auto unsent = [&](const char* id, const char* text, DmOutbox::State state) {
+        return DmOutbox::pendingMessage(
+            { QLatin1String(id), QStringLiteral("ch-maya"), QString::fromUtf8(text), now, state }, kGalleryMe);
+    };
+    screen->controller()->model()->addLive(unsent("c-1", "Did you get my photo?", DmOutbox::State::failed));
+    screen->controller()->model()->addLive(unsent("c-2", "Hello? 🙂", DmOutbox::State::sending));
+    return screen;
+});
 GALLERY_SCREEN("dm-conversation-edit", QSize(420, 860), [] {
     DmChatScreen* screen = galleryTexts();
     screen->controller()->enterEditMode(QStringLiteral("m7"));
@@ -244,6 +258,12 @@ GALLERY_SCREEN("dm-inbox-standalone", QSize(420, 760), [] {
     return screen;
 });
 GALLERY_SCREEN("dm-inbox-failed", QSize(420, 760), [] { return DMInboxScreen::preview(false, {}, kGalleryMe); });
+// Loaded before; a refresh failed: the rows stay, with the reason above them.
+GALLERY_SCREEN("dm-inbox-refresh-failed", QSize(420, 760), [] {
+    DMInboxScreen* screen = galleryInboxScreen(false);
+    screen->controller()->showRefreshFailed(QStringLiteral("Network connection issue. Please check your internet."));
+    return screen;
+});
 GALLERY_SCREEN("dm-inbox-no-match", QSize(420, 760), [] {
     DMInboxScreen* screen = galleryInboxScreen(false);
     screen->controller()->setSearchQuery(QStringLiteral("zebra"));
@@ -315,6 +335,17 @@ GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {
     picker->toggleSelection(QStringLiteral("u-maya"));
     picker->toggleSelection(QStringLiteral("u-priya"));
     navigator->pushPopup(picker, options);
+    return navigator;
+});
+// The friends could not be loaded: why, and no "No contacts yet".
+GALLERY_SCREEN("dm-compose-picker-failed", QSize(420, 760), [] {
+    Navigator* navigator = galleryOverInbox();
+    PopupRouteOptions options;
+    options.placement = PopupRouteOptions::Placement::bottomSheet;
+    navigator->pushPopup(new ComposeRecipientPicker({},
+                             QStringLiteral("Couldn't load your friends. Network connection issue. Please check your "
+                                            "internet.")),
+        options);
     return navigator;
 });
 GALLERY_SCREEN("dm-group-name-dialog", QSize(420, 760), [] {

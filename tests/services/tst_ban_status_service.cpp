@@ -201,7 +201,8 @@ private slots:
         clock().advance(25 * kBanHourMs);
         server().on("GET", "/safety/ban-status", FakeResponse::rawJson(body, status));
         const BanStatus result = check();
-        QCOMPARE(checks(), 2);
+        // A refused token is refreshed once and the check asked again.
+        QCOMPARE(checks(), status == 401 ? 3 : 2);
         QVERIFY(result.isBanned);
         QCOMPARE(result.banType, std::optional<QString>(banType));
         QCOMPARE(stored(BanStatusService::kLastCheckKey) != firstCheck, lastCheckMoves);

@@ -1126,6 +1126,8 @@ QCoro::Task<> ChatHomeState::createSession()
             m_afterSessionCreation.clear();
             co_return;
         }
+        // The send that asked for the session goes no further; its text stays in the input.
+        AppNotices::instance().post(QString::fromLatin1(kConnectionError), AppNotices::Kind::Error);
         m_isSessionCreated = true;
         emit changed();
         finish();

@@ -12,7 +12,6 @@
 #include "app/services/api/credits/credits_service.h"
 #include "app/services/coins/coins_service.h"
 #include "app/utils/app_exception.h"
-#include "app/utils/exception_text.h"
 #include "app/widgets/common_styles.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
@@ -70,7 +69,7 @@ QCoro::Task<> CreditsWalletScreen::load()
             throw AppException(QStringLiteral("Not authenticated"));
         reply = co_await CreditsService::getBalance(*token);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     // Only the latest load speaks.
     if (!self || generation != m_loadGeneration)
@@ -124,7 +123,7 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
         // The coins left the app's one wallet too: every other view of the balance follows.
         coinsService().loadBalance();
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;

@@ -428,6 +428,9 @@ void DmChatScreen::onRowAction(const QString& messageId, int action, const QStri
     case DmMessageDelegate::Action::openMenu:
         showMessageActionMenu(messageId);
         break;
+    case DmMessageDelegate::Action::retrySend:
+        m_controller->retrySend(messageId);
+        break;
     case DmMessageDelegate::Action::acceptParty:
     case DmMessageDelegate::Action::declineParty: {
         const DMPartyInvite invite = DMPartyInvite::read(message->content).value_or(DMPartyInvite {});

@@ -91,6 +91,12 @@ QFont dmItalic(const TextStyle& style)
     return font;
 }
 
+// An own text the outbox holds: sending, or failed.
+bool dmIsUnsent(const DMMessage& message)
+{
+    return message.status == DMMessageStatus::sending || message.status == DMMessageStatus::failed;
+}
+
 } // namespace
 
 DmMessageDelegate::DmMessageDelegate(QObject* parent)
@@ -195,6 +201,13 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         if (!row.own && row.showAvatar)
             l.avatarRect = QRect(left, y + bh - s.avatarSize, s.avatarSize, s.avatarSize);
         y += bh;
+        if (row.own && dmIsUnsent(*row.message)) {
+            const QString status
+                = QString::fromUtf8(row.message->status == DMMessageStatus::failed ? kFailedText : kSendingText);
+            const int w = int(std::ceil(QFontMetricsF(s.editedMark.font()).horizontalAdvance(status))) + 4;
+            l.statusRect = QRect(right - w + 1, y + 2, w, kEditedHeight + 4);
+            y += kEditedHeight + 6;
+        }
         if (row.message->hasReactions() && !model.isLocal()) {
             y += 4;
             const QFontMetricsF countMetrics(s.chipCount.font());
@@ -426,6 +439,13 @@ void DmMessageDelegate::paintTextBubble(
     const TextStyle& text = row.own ? s.ownText : s.otherText;
     dmDrawText(p, l.textRect.adjusted(0, 0, 1, 1), text, dmBubbleText(row.message->content),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    if (!l.statusRect.isNull()) {
+        const bool failed = row.message->status == DMMessageStatus::failed;
+        p.setFont(failed ? s.editedMark.font() : dmItalic(s.editedMark));
+        p.setPen(failed ? s.callMissed : s.editedMark.color);
+        p.drawText(
+            l.statusRect, Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(failed ? kFailedText : kSendingText));
+    }
     if (!l.editedRect.isNull()) {
         p.setFont(dmItalic(s.editedMark));
         p.setPen(row.own ? s.ownEditedMark : s.editedMark.color);
@@ -673,6 +693,14 @@ bool DmMessageDelegate::editorEvent(
     };
     if (model->isLocal())
         return false;
+    // A failed send is retried from its status line or its bubble; nothing else acts on a
+    // message the backend has not stored.
+    if (dmIsUnsent(*row.message)) {
+        if (row.message->status == DMMessageStatus::failed && (l.statusRect.contains(at) || l.bubbleRect.contains(at))
+            && mouse->button() == Qt::LeftButton)
+            return trigger(Action::retrySend);
+        return false;
+    }
     for (const auto& [rect, emoji] : l.chips) {
         if (rect.contains(at))
             return trigger(Action::toggleReaction, emoji);

@@ -26,6 +26,8 @@ struct DmRowLayout {
     QRect bubbleRect; // the bubble or the card
     QRect textRect;
     QRect editedRect;
+    // Under an own text not stored yet: "Sending…", or the failed send's retry control.
+    QRect statusRect;
     QList<QPair<QRect, QString>> chips; // with their emoji
     QRect thumbnailRect;
     QRect captionRect;
@@ -40,7 +42,9 @@ struct DmRowLayout {
 class DmMessageDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum class Action { toggleReaction, openMenu, acceptParty, declineParty, approveClip, declineClip };
+    enum class Action { toggleReaction, openMenu, acceptParty, declineParty, approveClip, declineClip, retrySend };
+    static constexpr auto kSendingText = "Sending…";
+    static constexpr auto kFailedText = "Not sent · Tap to retry";
     static constexpr qint64 kLongPressMs = 500;
 
     explicit DmMessageDelegate(QObject* parent = nullptr);

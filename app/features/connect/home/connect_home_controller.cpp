@@ -12,6 +12,7 @@
 #include "app/services/call/video_permissions_helper.h"
 #include "app/services/connect/video_chat_flow.h"
 #include "app/services/profile/profile_image_service.h"
+#include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/matching_preferences.h"
@@ -445,13 +446,22 @@ QCoro::Task<bool> ConnectHomeController::checkPhase1OrShowGate()
     if (!self || !userId || userId->isEmpty() || !token || token->isEmpty())
         co_return false;
     bool complete = false;
+    std::optional<QString> unknown;
     try {
-        complete = co_await IntakeService::hasCompletedPhase1(*token, *userId);
+        complete = co_await IntakeService::checkPhase1Completed(*token, *userId);
+    } catch (const AppException& e) {
+        unknown = e.message();
     } catch (...) {
-        connectHomeLog("⚠️ Phase 1 check failed: " + exceptionText(std::current_exception()));
+        unknown = exceptionText(std::current_exception());
     }
     if (!self)
         co_return false;
+    // Not known is not unanswered: the search stops with the reason, not in the questions.
+    if (unknown) {
+        connectHomeLog("⚠️ Phase 1 check failed: " + *unknown);
+        m_ui.showSnackBar(*unknown, kSnackBarMs);
+        co_return false;
+    }
     if (complete) {
         Preferences::instance().setBool(flagKey, true);
         co_return true;

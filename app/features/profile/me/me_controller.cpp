@@ -65,7 +65,8 @@ void MeController::showPreview(const Preview& preview)
     m_totalCoins = preview.walletCoins + preview.freeCoins;
     m_pendingRequestCount = preview.pendingRequestCount;
     m_connectionCount = preview.connectionCount;
-    m_friendCount = preview.friendCount;
+    m_friendCount = preview.friendCountFailed ? std::nullopt : std::optional<int>(preview.friendCount);
+    m_friendCountFailed = preview.friendCountFailed;
     m_isLoading = false;
     emit changed();
 }
@@ -173,9 +174,12 @@ QCoro::Task<> MeController::loadUserData()
         co_return;
     if (friends.success() && friends.data()) {
         m_friendCount = static_cast<int>(friends.data()->count);
+        m_friendCountFailed = false;
         emit changed();
     } else if (!friends.success()) {
         meLog(QStringLiteral("Error loading friend data: ") + friends.error().value_or(QString()));
+        m_friendCountFailed = true;
+        emit changed();
     }
 }
 

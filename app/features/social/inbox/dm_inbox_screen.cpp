@@ -114,6 +114,15 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
     m_searchBar = new DmInboxSearchBar(m_content);
     m_searchBar->hide();
     column->addWidget(m_searchBar);
+    m_refreshError = new QLabel(m_content);
+    m_refreshError->setObjectName(QStringLiteral("dmInboxRefreshError"));
+    m_refreshError->setTextFormat(Qt::PlainText);
+    m_refreshError->setWordWrap(true);
+    m_refreshError->setFont(s.preview.font());
+    m_refreshError->setStyleSheet(
+        QStringLiteral("color: %1; padding: 4px %2px 4px %2px;").arg(cssColor(s.danger)).arg(s.sideMargin + 4));
+    m_refreshError->hide();
+    column->addWidget(m_refreshError);
     m_compose = new DmComposeFlow(this, m_controller);
 
     m_list = new DmInboxListView(m_model, m_content);
@@ -233,6 +242,10 @@ void DMInboxScreen::render()
                 QStringLiteral("No conversations yet"), QStringLiteral("Start a conversation from your contacts"));
         break;
     }
+    // Kept rows with the reason they may be out of date.
+    const bool stale = c.refreshError() && c.view() == DMInboxController::View::channels;
+    m_refreshError->setText(stale ? QStringLiteral("Couldn't refresh conversations. ") + *c.refreshError() : QString());
+    m_refreshError->setVisible(stale);
     if (m_pulled && !c.isRefreshing())
         m_pulled = false;
     m_list->pullToRefresh()->setRefreshing(m_pulled);

@@ -25,6 +25,17 @@ QString CreditsService::resetDate()
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString CreditsService::failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return getErrorMessage(error);
+}
+
 Json CreditsService::readReply(const HttpResponse& response, const QString& failurePrefix)
 {
     if (response.statusCode == 200)
