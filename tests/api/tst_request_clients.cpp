@@ -1,3 +1,4 @@
+#include "app/api/api_base_service.h"
 #include "app/api/api_client.h"
 #include "app/api/auth_api.h"
 #include "app/api/base_api_service.h"
