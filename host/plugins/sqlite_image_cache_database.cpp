@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -46,6 +47,8 @@ SqliteImageCacheDatabase::SqliteImageCacheDatabase(QString path, qint64 maxBytes
         qDebug().noquote() << "[ImageCache] Could not open the cache: " + database.lastError().text();
         return;
     }
+    // Other people's pictures: no other account of this machine may read them.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QSqlQuery create = preparedImageQuery(m_connection,
         QStringLiteral("CREATE TABLE IF NOT EXISTS images (key TEXT PRIMARY KEY, meta BLOB NOT NULL, "
                        "body BLOB NOT NULL, bytes INTEGER NOT NULL, used INTEGER NOT NULL)"));

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QNetworkCacheMetaData>
 #include <QTemporaryDir>
@@ -47,12 +48,16 @@ private slots:
     }
 
     // Pictures are kept by address, read back marked as used, and the ones used longest ago go
-    // when the cache outgrows its limit; the newest always stays.
+    // when the cache outgrows its limit; the newest always stays. Only the user can read them.
     void theImageCacheKeepsWithinItsSize()
     {
         QTemporaryDir dir;
-        SqliteImageCacheDatabase database(dir.filePath(QStringLiteral("cache/images.sqlite")), 100);
+        const QString path = dir.filePath(QStringLiteral("cache/images.sqlite"));
+        SqliteImageCacheDatabase database(path, 100);
         QVERIFY(database.isOpen());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
         const auto picture = [](char fill, int bytes) {
             return ImageCacheDatabase::Record { QByteArray("meta-") + fill, QByteArray(bytes, fill) };
         };
