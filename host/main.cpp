@@ -1,8 +1,10 @@
+#include "app/core/async/exit_guard.h"
 #include "app/platform/plugin_registry.h"
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
 #include "host/plugins/desktop_app_links.h"
+#include "host/plugins/generated_plugin_registrant.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "host/single_instance.h"
 #include "host/startup_probe.h"
@@ -33,15 +35,16 @@ int main(int argc, char* argv[])
     const std::optional<QString> link = DesktopAppLinks::launchLinkOf(QCoreApplication::arguments());
     if (instance.handOver(link.value_or(QString())))
         return 0;
-    instance.listen();
+    // A start at the same moment took the socket first: the link goes to it once it listens.
+    if (!instance.listen() && instance.isHeldElsewhere() && instance.handOverWhenReady(link.value_or(QString())))
+        return 0;
 
     AppDelegate delegate;
     delegate.install(application);
+    // The web engine's module loads when the first page is asked for, and the meeting client's
+    // page runs in a helper; the registrant puts the plugin in its place among the others.
+    setWebViewPluginFactory([] { return std::make_unique<LazyMeetingPagePlugin>(); });
     MainWindow* window = loadMainInterface(delegate);
-    // The web engine's module loads when the first page is asked for.
-    PluginRegistry::instance()
-        .registrarForPlugin(QStringLiteral("MeetingPagePlugin"))
-        .addPlugin(std::make_unique<LazyMeetingPagePlugin>());
     QObject::connect(&instance, &SingleInstance::messageReceived, window, [window](const QString& handedOver) {
         qDebug().noquote() << QStringLiteral("[Talvio] Another start handed over ")
                 + (handedOver.isEmpty() ? QStringLiteral("no link") : QStringLiteral("a link"));
@@ -52,5 +55,8 @@ int main(int argc, char* argv[])
         window->bringToFront();
     });
     window->show();
-    return application.exec();
+    const int code = application.exec();
+    // What the closing window started on its way out (leaving a search's queue) still goes out.
+    ExitGuard::instance().drain();
+    return code;
 }

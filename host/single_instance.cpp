@@ -3,9 +3,12 @@
 #include "build_config.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,7 +37,12 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes before the lock that guards it.
+    delete m_server;
+    m_server = nullptr;
+}
 
 QString SingleInstance::defaultServerName()
 {
@@ -64,6 +72,17 @@ bool SingleInstance::handOver(const QString& link) const
 
 bool SingleInstance::listen()
 {
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
+        // Held as long as the instance runs, however long: only a lock whose process is gone is stale.
+        m_lock->setStaleLockTime(0);
+    }
+    if (!m_lock->isLocked() && !m_lock->tryLock(0)) {
+        m_heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
+        qDebug() << "[SingleInstance] Another start holds the socket";
+        return false;
+    }
+    m_heldElsewhere = false;
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -71,11 +90,23 @@ bool SingleInstance::listen()
     }
     if (m_server->listen(m_serverName))
         return true;
-    // No instance answered handOver, so a socket still there was left behind by one that ended.
+    // This start holds the lock, so a socket still there was left behind by one that ended.
     if (m_server->serverError() == QAbstractSocket::AddressInUseError && QLocalServer::removeServer(m_serverName)
         && m_server->listen(m_serverName))
         return true;
     qDebug().noquote() << "[SingleInstance] Not listening for later starts: " + m_server->errorString();
+    return false;
+}
+
+bool SingleInstance::handOverWhenReady(const QString& link) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (handOver(link))
+            return true;
+        QThread::msleep(50);
+    } while (waited.elapsed() < kHandOverTimeoutMs);
     return false;
 }
 

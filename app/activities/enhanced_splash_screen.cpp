@@ -10,9 +10,11 @@
 #include "app/features/auth/post_auth_gate.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/platform/auth_client_plugin.h"
+#include "app/platform/connectivity_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -23,6 +25,7 @@
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
@@ -50,6 +53,15 @@ TextStyle wordmarkStyle(double width)
     return style;
 }
 
+TextStyle splashOfflineStyle()
+{
+    TextStyle style;
+    style.fontFamily = FontFamilies::poppins;
+    style.fontSize = 14;
+    style.fontWeight = 500;
+    return style;
+}
+
 void splashLog(const QString& line)
 {
     qDebug().noquote() << line;
@@ -74,6 +86,8 @@ EnhancedSplashScreen::EnhancedSplashScreen(QWidget* parent)
     , m_logoOpacity(new QGraphicsOpacityEffect(m_logo))
     , m_wordmark(new StyledText(QStringLiteral("talvio"), wordmarkStyle(width()), this))
     , m_wordmarkOpacity(new QGraphicsOpacityEffect(m_wordmark))
+    , m_offline(new QLabel(QString::fromLatin1(kOfflineText), this))
+    , m_retry(new ClockTimer(this))
 {
     setObjectName(QStringLiteral("enhancedSplashScreen"));
     m_logo->setObjectName(QStringLiteral("splashLogo"));
@@ -88,6 +102,17 @@ EnhancedSplashScreen::EnhancedSplashScreen(QWidget* parent)
     // The backdrop and the wordmark are pictures: taps go to the screen.
     m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_wordmark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_offline->setObjectName(QStringLiteral("splashOffline"));
+    m_offline->setTextFormat(Qt::PlainText);
+    m_offline->setAlignment(Qt::AlignCenter);
+    m_offline->setWordWrap(true);
+    m_offline->setFont(splashOfflineStyle().font());
+    QPalette offlinePalette = m_offline->palette();
+    offlinePalette.setColor(QPalette::WindowText, SplashStyle::standard().foreground);
+    m_offline->setPalette(offlinePalette);
+    m_offline->hide();
+    m_retry->setInterval(kOfflineRetryMs);
+    connect(m_retry, &ClockTimer::timeout, this, &EnhancedSplashScreen::checkAgain);
 
     connect(m_controller, &AnimationController::valueChanged, this, &EnhancedSplashScreen::layoutContent);
     connect(m_controllerText, &AnimationController::valueChanged, this, &EnhancedSplashScreen::layoutContent);
@@ -170,6 +195,16 @@ void EnhancedSplashScreen::layoutContent()
         qRound((width() - textSize.width()) / 2.0), qRound(textTop), textSize.width(), textSize.height());
     m_wordmarkOpacity->setOpacity(textOpacity());
     m_wordmarkOpacity->setEnabled(textOpacity() < 1.0);
+
+    const int offlineWidth = std::min(width() - 48, 360);
+    const int offlineHeight = m_offline->heightForWidth(offlineWidth);
+    m_offline->setGeometry((width() - offlineWidth) / 2, qRound(top + columnHeight + kSplashGap * 2), offlineWidth,
+        offlineHeight > 0 ? offlineHeight : m_offline->sizeHint().height());
+}
+
+bool EnhancedSplashScreen::isOffline() const
+{
+    return !m_offline->isHidden();
 }
 
 void EnhancedSplashScreen::getData()
@@ -184,37 +219,81 @@ QCoro::Task<> EnhancedSplashScreen::nextScreen()
         co_await Clock::delay(kNextScreenDelayMs);
         if (!self)
             co_return;
-        splashLog(QStringLiteral("🔍 [Splash] Checking authentication status..."));
-        const bool isValid = co_await validateAuthSession();
-        // A launch link is acted on whatever the answer: a signed-out user's party join waits for
-        // the gate after sign-in.
-        co_await DeepLinkService::instance().processPendingInitialLink();
-        if (!self) {
-            splashLog(QStringLiteral("[Splash] Closed before the hand-over"));
-            co_return;
-        }
-        if (isValid) {
-            splashLog(QStringLiteral("✅ [Splash] Valid session - running PostAuthGate..."));
-            QWidget* context = self.data();
-            co_await PostAuthGate::navigate(context);
-        } else {
-            splashLog(QStringLiteral("❌ [Splash] No valid session - navigating to UnifiedAuthScreen"));
-            if (Navigator* navigator = Navigator::of(self))
-                navigator->pushReplacement(new UnifiedAuthScreen);
-        }
+        co_await checkAndHandOver();
     } catch (...) {
         splashLog(QStringLiteral("❌ [Splash] Hand-over failed: ") + exceptionText(std::current_exception()));
     }
 }
 
-QCoro::Task<bool> EnhancedSplashScreen::validateAuthSession()
+QCoro::Task<> EnhancedSplashScreen::checkAndHandOver()
+{
+    QPointer<EnhancedSplashScreen> self(this);
+    m_checking = true;
+    splashLog(QStringLiteral("🔍 [Splash] Checking authentication status..."));
+    const SessionCheck check = co_await validateAuthSession();
+    // A launch link is acted on whatever the answer: a signed-out user's party join waits for
+    // the gate after sign-in.
+    if (!std::exchange(m_linkProcessed, true))
+        co_await DeepLinkService::instance().processPendingInitialLink();
+    if (!self) {
+        splashLog(QStringLiteral("[Splash] Closed before the hand-over"));
+        co_return;
+    }
+    m_checking = false;
+    switch (check) {
+    case SessionCheck::valid: {
+        splashLog(QStringLiteral("✅ [Splash] Valid session - running PostAuthGate..."));
+        QWidget* context = self.data();
+        const bool decided = co_await PostAuthGate::navigate(context);
+        if (self && !decided)
+            showOffline();
+        break;
+    }
+    case SessionCheck::invalid:
+        splashLog(QStringLiteral("❌ [Splash] No valid session - navigating to UnifiedAuthScreen"));
+        if (Navigator* navigator = Navigator::of(self))
+            navigator->pushReplacement(new UnifiedAuthScreen);
+        break;
+    case SessionCheck::unreachable:
+        showOffline();
+        break;
+    }
+}
+
+void EnhancedSplashScreen::showOffline()
+{
+    splashLog(QStringLiteral("📴 [Splash] Offline - the session is kept; checking again when the network is back"));
+    m_offline->show();
+    layoutContent();
+    m_retry->start();
+    auto* connectivity = PluginRegistry::instance().find<ConnectivityPlugin>();
+    if (connectivity && !m_watchingNetwork) {
+        m_watchingNetwork = true;
+        connect(connectivity, &ConnectivityPlugin::connectivityChanged, this,
+            [this](const QList<ConnectivityResult>& results) {
+                if (std::any_of(results.begin(), results.end(),
+                        [](ConnectivityResult result) { return result != ConnectivityResult::none; }))
+                    checkAgain();
+            });
+    }
+}
+
+void EnhancedSplashScreen::checkAgain()
+{
+    if (m_checking || !isOffline())
+        return;
+    m_retry->stop();
+    checkAndHandOver();
+}
+
+QCoro::Task<EnhancedSplashScreen::SessionCheck> EnhancedSplashScreen::validateAuthSession()
 {
     QString failure;
     try {
         const bool signedIn = co_await AuthApi::isLoggedIn();
         if (!signedIn) {
             splashLog(QStringLiteral("🔍 [Splash] Cognito session: not signed in"));
-            co_return false;
+            co_return SessionCheck::invalid;
         }
         const std::optional<QString> token = co_await UserSession::instance().token();
         const std::optional<QString> userId = co_await UserSession::instance().userId();
@@ -224,14 +303,21 @@ QCoro::Task<bool> EnhancedSplashScreen::validateAuthSession()
             const bool restored = co_await restoreSessionFromCognito();
             if (!restored) {
                 splashLog(QStringLiteral("❌ [Splash] Could not restore the credentials from the Cognito session"));
-                co_return false;
+                co_return SessionCheck::invalid;
             }
             splashLog(QStringLiteral("✅ [Splash] Credentials restored from the Cognito session"));
         }
         splashLog(QStringLiteral("🔍 [Splash] Attempting token refresh to validate session..."));
         co_await AuthApi::refreshToken();
         splashLog(QStringLiteral("✅ [Splash] Token refresh successful - session is valid"));
-        co_return true;
+        co_return SessionCheck::valid;
+    } catch (const AuthException& e) {
+        // No network is no refusal: nothing is signed out.
+        if (AuthApi::isUnreachable(e)) {
+            splashLog(QStringLiteral("📴 [Splash] The sign-in service is out of reach: ") + e.message());
+            co_return SessionCheck::unreachable;
+        }
+        failure = exceptionText(std::current_exception());
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -241,7 +327,7 @@ QCoro::Task<bool> EnhancedSplashScreen::validateAuthSession()
     } catch (...) {
         splashLog(QStringLiteral("❌ [Splash] Local sign-out failed: ") + exceptionText(std::current_exception()));
     }
-    co_return false;
+    co_return SessionCheck::invalid;
 }
 
 QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
@@ -260,8 +346,14 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
         const QString email = requireAttribute(attributes, QStringLiteral("email"));
         UserSession::instance().saveUserId(userId);
         preferences.saveEmail(email);
-        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ") + email);
+        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ")
+            + LogRedaction::personal(email));
         co_return true;
+    } catch (const AuthException& e) {
+        if (AuthApi::isUnreachable(e))
+            throw;
+        splashLog(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")
+            + exceptionText(std::current_exception()));
     } catch (...) {
         splashLog(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")
             + exceptionText(std::current_exception()));

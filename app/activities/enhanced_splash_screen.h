@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 
 class AnimationController;
+class ClockTimer;
+class QLabel;
 class CyberpunkBackground;
 class QGraphicsOpacityEffect;
 class StyledText;
@@ -14,7 +16,9 @@ class TalvioLogoWidget;
 // The first screen: the brand animation over the magenta backdrop for at least three seconds,
 // then the check of the saved session (restoring the stored token, user id and e-mail from the
 // authentication client's session when they are missing), the launch link, and the hand-over to
-// the gate after sign-in or to the sign-in screen.
+// the gate after sign-in or to the sign-in screen. Only a refusal by the sign-in service signs
+// out: without a network the session is kept, the splash says it is offline and checks again
+// when the network comes back (and every kOfflineRetryMs, as a backend may come back unseen).
 class EnhancedSplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
     static constexpr qint64 kTextDurationMs = 1000;
     static constexpr qint64 kGetDataDelayMs = 2500;
     static constexpr qint64 kNextScreenDelayMs = 500;
+    static constexpr qint64 kOfflineRetryMs = 15'000;
+    static constexpr auto kOfflineText = "You're offline. Talvio will carry on when the connection is back.";
     // The sign-in screen's backgrounds, loaded into the image cache (keyed by these paths) while
     // the splash plays.
     static const QStringList kPrecachedImages;
@@ -36,18 +42,28 @@ public:
     double logoOffset() const;
     double textOpacity() const;
     double textOffset() const;
+    // Waiting for the network, with the offline line showing.
+    bool isOffline() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class SessionCheck { valid, invalid, unreachable };
+
     void getData();
     QCoro::Task<> nextScreen();
-    // True when the saved session is valid; never raises.
-    static QCoro::Task<bool> validateAuthSession();
+    // The check and the hand-over; again after being offline.
+    QCoro::Task<> checkAndHandOver();
+    void showOffline();
+    void checkAgain();
+    // Whether the saved session is valid, or could not be checked for want of a network. Never
+    // raises.
+    static QCoro::Task<SessionCheck> validateAuthSession();
     // Stores the token, user id and e-mail of the authentication client's session; true when all
-    // three were stored. Never raises.
+    // three were stored. Raises only the client's error that says the sign-in service is out of
+    // reach.
     static QCoro::Task<bool> restoreSessionFromCognito();
     static void precacheImages();
     void layoutContent();
@@ -59,4 +75,9 @@ private:
     QGraphicsOpacityEffect* m_logoOpacity;
     StyledText* m_wordmark;
     QGraphicsOpacityEffect* m_wordmarkOpacity;
+    QLabel* m_offline;
+    ClockTimer* m_retry;
+    bool m_checking = false;
+    bool m_linkProcessed = false;
+    bool m_watchingNetwork = false;
 };

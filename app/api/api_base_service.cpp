@@ -2,6 +2,7 @@
 
 #include "app/api/api_url.h"
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/device/device_fingerprint_service.h"
@@ -114,7 +115,8 @@ QCoro::Task<HttpResponse> ApiBaseService::send(QByteArray method, QString endpoi
     request.body = std::move(body);
     // The backend's own limits end a request that never answers; a minute bounds the wait here.
     request.timeoutMs = HttpClient::kDefaultTimeoutMs;
-    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    // A refused token is refreshed once; the session is over when the refresh is refused.
+    const HttpResponse response = co_await SessionRefresh::send(std::move(request));
     co_return response;
 }
 
@@ -304,17 +306,23 @@ QCoro::Task<> ApiBaseService::handleAuthError()
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (isDevelopmentMockToken(token))
             co_return;
-        // Checked again: another failure may have started the redirect while the token was read.
-        if (notices.isAuthRedirectInProgress())
-            co_return;
-        track("authentication_error_handled",
-            { { QStringLiteral("error_type"), QStringLiteral("authentication_failed") },
-                { QStringLiteral("recovery_action"), QStringLiteral("redirect_to_login") },
-                { QStringLiteral("screen_navigated_to"), QStringLiteral("UnifiedAuthScreen") } });
-        notices.beginAuthRedirect();
+        // Another failure may have started the redirect while the token was read.
+        beginSignInRedirect();
     } catch (...) {
         qDebug().noquote() << "[ApiBaseService] Auth redirect failed: " + exceptionText(std::current_exception());
     }
+}
+
+bool ApiBaseService::beginSignInRedirect()
+{
+    AppNotices& notices = AppNotices::instance();
+    if (notices.isAuthRedirectInProgress())
+        return false;
+    track("authentication_error_handled",
+        { { QStringLiteral("error_type"), QStringLiteral("authentication_failed") },
+            { QStringLiteral("recovery_action"), QStringLiteral("redirect_to_login") },
+            { QStringLiteral("screen_navigated_to"), QStringLiteral("UnifiedAuthScreen") } });
+    return notices.beginAuthRedirect();
 }
 
 QCoro::Task<> ApiBaseService::initDeviceFingerprint()

@@ -55,6 +55,8 @@ public:
     // Sends the user back to the sign-in screen through the app's notices (AppNotices), unless a
     // redirect is already on its way or the development session is in use. Never raises.
     static QCoro::Task<> handleAuthError();
+    // The redirect itself, at once: false, and nothing done, while one is on its way.
+    static bool beginSignInRedirect();
     static QCoro::Task<> initDeviceFingerprint();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "app/api/authentication_service.h"
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/utils/exception_text.h"
@@ -62,6 +63,7 @@ QUrl ApiClient::buildUri(const QString& path, const QueryParams& queryParams)
 QCoro::Task<Json> ApiClient::sendRequest(QUrl url, HttpHeaders headers, bool isRetry)
 {
     std::exception_ptr failure;
+    QString sent;
     try {
         const std::optional<QString> stored = co_await UserSession::instance().token();
         if (!stored || stored->isEmpty())
@@ -72,8 +74,8 @@ QCoro::Task<Json> ApiClient::sendRequest(QUrl url, HttpHeaders headers, bool isR
             if (token.isEmpty())
                 throw UnauthorizedException(QStringLiteral("Failed to refresh expired token"));
         }
-        const HttpHeaders sent = mergeHeaders(token, headers);
-        const HttpResponse response = co_await makeHttpRequest(url, sent);
+        sent = token;
+        const HttpResponse response = co_await makeHttpRequest(url, mergeHeaders(token, headers));
         const Json json = handleResponse(response);
         co_return json;
     } catch (...) {
@@ -95,14 +97,10 @@ QCoro::Task<Json> ApiClient::sendRequest(QUrl url, HttpHeaders headers, bool isR
         throw ApiException(QStringLiteral("Unexpected error: ") + exceptionText(failure));
     }
 
-    // The backend no longer accepts the token: refresh it and try once more.
-    QString fresh;
-    try {
-        fresh = co_await refreshedToken();
-    } catch (...) {
-        qDebug().noquote() << "[ApiClient] Token refresh failed: " + exceptionText(std::current_exception());
-    }
-    if (fresh.isEmpty())
+    // The backend no longer accepts the token: refresh it and try once more. A refused refresh
+    // ends the session.
+    const std::optional<QString> fresh = co_await SessionRefresh::renew(sent);
+    if (!fresh)
         throw UnauthorizedException(QStringLiteral("Session expired. Please login again."));
     const Json retried = co_await sendRequest(url, headers, true);
     co_return retried;

@@ -2,6 +2,7 @@
 
 #include "app/api/direct_request.h"
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
@@ -119,6 +120,11 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
     if (!isTokenExpired(token))
         co_return token;
     const QString fresh = co_await createNewToken();
+    if (fresh.isEmpty() && co_await SessionRefresh::isSignInUnreachable()) {
+        // No network is no lost session: the request fails as it will offline.
+        apiRequestsLog(QStringLiteral("The sign-in service is out of reach; the session stays"));
+        co_return token;
+    }
     if (fresh.isEmpty()) {
         apiRequestsLog(QStringLiteral("Session lost; back to sign-in"));
         AppNotices::instance().reportSessionLost();

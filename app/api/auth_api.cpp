@@ -24,6 +24,8 @@ QCoro::Task<QString> AuthApi::refreshToken()
             throw AuthException(QString::fromLatin1(kUnauthorizedKind), QStringLiteral("Session expired"));
         token = session.requireUserPoolTokens().idToken;
     } catch (const AuthException& e) {
+        if (isUnreachable(e))
+            throw;
         throw AuthException(
             QString::fromLatin1(kUnauthorizedKind), QStringLiteral("Failed to refresh token: ") + e.message());
     }
@@ -31,6 +33,17 @@ QCoro::Task<QString> AuthApi::refreshToken()
     const std::optional<QString> toStore = token;
     co_await UserSession::instance().saveToken(toStore);
     co_return token;
+}
+
+bool AuthApi::isUnreachable(const AuthException& error)
+{
+    return error.is(AuthException::kNetwork) || error.is(AuthException::kTimeout);
+}
+
+bool AuthApi::isRefusal(const AuthException& error)
+{
+    return error.is(AuthException::kSessionExpired) || error.is(AuthException::kSignedOut)
+        || error.is("NotAuthorizedException") || error.is("UserNotFoundException");
 }
 
 QCoro::Task<> AuthApi::logout()

@@ -1,5 +1,6 @@
 #include "app/api/authentication_service.h"
 
+#include "app/api/session_refresh.h"
 #include "app/core/session/user_session.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
@@ -41,12 +42,17 @@ QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(std::optiona
             const QString valid = token.value_or(QString());
             co_return valid;
         }
-        const QString fresh = co_await createNewToken();
-        if (!fresh.isEmpty()) {
+        const SessionRefresh::Result refreshed = co_await SessionRefresh::refresh();
+        if (refreshed.outcome == SessionRefresh::Outcome::renewed && !refreshed.token.isEmpty()) {
             // A named argument: GCC 12 mishandles a converted temporary inside co_await.
-            const std::optional<QString> toStore = fresh;
+            const std::optional<QString> toStore = refreshed.token;
             co_await UserSession::instance().saveToken(toStore);
-            co_return fresh;
+            co_return refreshed.token;
+        }
+        // No network is no refusal: the session stays, and the request fails as it will offline.
+        if (refreshed.outcome == SessionRefresh::Outcome::unreachable && token) {
+            const QString kept = *token;
+            co_return kept;
         }
     } catch (...) {
         qDebug().noquote() << "[AuthenticationService] Token validation failed: "

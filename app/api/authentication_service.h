@@ -13,7 +13,8 @@ public:
     // A freshly refreshed ID token (not stored), the development token unchanged, or "" when the
     // session cannot be refreshed. Never raises.
     static QCoro::Task<QString> createNewToken();
-    // token while it is valid, else a refreshed one (stored). "" when none can be had; the
-    // redirect to sign-in has then been started.
+    // token while it is valid, else a refreshed one (stored); the expired token as it is when the
+    // sign-in service is out of reach. "" when the session is over; the redirect to sign-in has
+    // then been started.
     static QCoro::Task<QString> validateAndRefreshToken(std::optional<QString> token);
 };

@@ -1,6 +1,7 @@
 #include "app/api/base_api_service.h"
 
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/utils/check_connectivity.h"
 #include "app/utils/exception_text.h"
@@ -77,7 +78,8 @@ QCoro::Task<HttpResponse> BaseApiService::sendRequest(HttpRequest request)
         request.body.reset();
     else if (method != "POST" && method != "PUT" && method != "PATCH")
         throw std::invalid_argument("Unsupported HTTP method: " + method.toStdString());
-    return HttpClient::send(std::move(request));
+    // A refused token is refreshed once; the session is over when the refresh is refused.
+    return SessionRefresh::send(std::move(request));
 }
 
 QString BaseApiService::parseErrorResponse(const HttpResponse& response)

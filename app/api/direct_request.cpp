@@ -1,5 +1,6 @@
 #include "app/api/direct_request.h"
 
+#include "app/api/session_refresh.h"
 #include "app/core/notices/app_notices.h"
 #include "app/utils/check_connectivity.h"
 #include "app/utils/exception_text.h"
@@ -57,7 +58,8 @@ QString DirectRequest::describe(const HttpRequest& request)
 QCoro::Task<HttpResponse> DirectRequest::send(QString tag, HttpRequest request)
 {
     const QString what = describe(request);
-    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    // A refused token is refreshed once; the session is over when the refresh is refused.
+    const HttpResponse response = co_await SessionRefresh::send(std::move(request));
     qDebug().noquote() << QStringLiteral("[%1] %2 → %3").arg(tag, what).arg(response.statusCode);
     co_return response;
 }

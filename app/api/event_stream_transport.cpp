@@ -25,8 +25,11 @@ HttpHeaders streamHeaders(HttpHeaders headers)
     return headers;
 }
 
-QString invalidUtf8Text()
+QString decoderFailureText(const SseLineDecoder& decoder)
 {
+    if (decoder.lineTooLong())
+        return QStringLiteral("FormatException: A line of the event stream is longer than %1 bytes")
+            .arg(SseLineDecoder::kMaxLineBytes);
     return QStringLiteral("FormatException: Invalid UTF-8 in the event stream");
 }
 
@@ -153,7 +156,7 @@ void EventStreamTransport::readBody(const QByteArray& bytes)
     if (m_options.silence.resetBy == SilenceReset::EveryRead)
         touchSilence();
     if (!m_decoder.feed(bytes, [this](QByteArrayView line) { handleLine(line); }))
-        fail(invalidUtf8Text());
+        fail(decoderFailureText(m_decoder));
 }
 
 void EventStreamTransport::endBody()
@@ -161,7 +164,7 @@ void EventStreamTransport::endBody()
     if (!m_reading || m_closed)
         return;
     if (!m_decoder.finish([this](QByteArrayView line) { handleLine(line); })) {
-        fail(invalidUtf8Text());
+        fail(decoderFailureText(m_decoder));
         return;
     }
     endWith(m_handlers.onEnd);

@@ -25,7 +25,7 @@ bool isStatusError(QNetworkReply::NetworkError error)
 bool isProtocolError(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure
-        || error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError;
+        || error == QNetworkReply::TooManyRedirectsError;
 }
 
 struct DeleteLater {
@@ -45,6 +45,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     if (request.timeoutMs <= 0)
         request.timeoutMs = kDefaultTimeoutMs;
+    if (request.maxBodyBytes <= 0)
+        request.maxBodyBytes = kDefaultMaxBodyBytes;
     QNetworkRequest networkRequest = networkRequestFor(request);
     networkRequest.setTransferTimeout(static_cast<int>(request.timeoutMs));
 
@@ -52,6 +54,18 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     QNetworkReply* reply = request.body ? manager.sendCustomRequest(networkRequest, request.method, *request.body)
                                         : manager.sendCustomRequest(networkRequest, request.method);
     const std::unique_ptr<QNetworkReply, DeleteLater> owned(reply);
+
+    // Checked on every arrival, against the announced length as well as what came.
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto checkSize = [reply, tooLarge, limit = request.maxBodyBytes] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!*tooLarge && (announced > limit || reply->bytesAvailable() > limit)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
 
     // The time-out runs on the app's clock, so tests can pass it without waiting.
     auto timedOut = std::make_shared<bool>(false);
@@ -63,6 +77,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     Clock::instance().cancel(deadline);
 
     const QNetworkReply::NetworkError error = reply->error();
+    if (*tooLarge)
+        throw HttpException(QStringLiteral("Response body larger than %1 bytes").arg(request.maxBodyBytes));
     // Qt's own transfer time-out also ends in a cancellation; nothing else cancels these replies.
     if (*timedOut || error == QNetworkReply::OperationCanceledError)
         throw TimeoutException(QStringLiteral("No response within %1 ms").arg(request.timeoutMs));

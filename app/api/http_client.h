@@ -24,21 +24,28 @@ struct HttpRequest {
     // Time from sending to the end of the response, on the app's clock; none set gives
     // HttpClient::kDefaultTimeoutMs.
     qint64 timeoutMs = 0;
+    // The largest response body taken; none set gives HttpClient::kDefaultMaxBodyBytes.
+    qint64 maxBodyBytes = 0;
 };
 
 // Sends requests through the process's one network access manager, so connections are reused.
 // Every request has a time-out: past it the request is cancelled and fails with TimeoutException.
-// A request that names no Accept-Language sends "*" (no preference) rather than the system locale
-// that Qt would otherwise add.
+// Every response body has a limit: a larger one is cut off and fails with HttpException. A request
+// with credentials follows redirects only within its origin; one elsewhere fails as a network
+// error (SocketException) and the credentials never leave. A request that names no
+// Accept-Language sends "*" (no preference) rather than the system locale that Qt would add.
 class HttpClient {
 public:
     // The limit of a request for which the caller sets none.
     static constexpr qint64 kDefaultTimeoutMs = 60'000;
+    // The body limit of a request for which the caller sets none: far above any JSON reply.
+    static constexpr qint64 kDefaultMaxBodyBytes = 16LL * 1024 * 1024;
 
     static QNetworkAccessManager& networkAccessManager();
 
-    // The response whatever its status. Raises SocketException when the network fails,
-    // HttpException when the peer breaks the protocol, TimeoutException past the time-out.
+    // The response whatever its status. Raises SocketException when the network fails (a redirect
+    // that would take credentials to another origin included), HttpException when the peer breaks
+    // the protocol or the body passes its limit, TimeoutException past the time-out.
     static QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // url with its query replaced by params, each name and value percent-encoded (letters, digits

@@ -9,6 +9,16 @@ bool isNamed(const QByteArray& name, const char* expected)
 
 } // namespace
 
+void keepCredentialsInOrigin(QNetworkRequest& request)
+{
+    for (const QByteArray& name : request.rawHeaderList()) {
+        if (isNamed(name, "Authorization") || name.toLower().endsWith("api-key")) {
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+            return;
+        }
+    }
+}
+
 QNetworkRequest networkRequestFor(const HttpRequest& request)
 {
     QNetworkRequest networkRequest(request.url);
@@ -23,5 +33,6 @@ QNetworkRequest networkRequestFor(const HttpRequest& request)
     }
     if (!languageGiven)
         networkRequest.setRawHeader("Accept-Language", "*");
+    keepCredentialsInOrigin(networkRequest);
     return networkRequest;
 }

@@ -1,7 +1,18 @@
 #include "app/api/sse_line_decoder.h"
 
+bool SseLineDecoder::failLineTooLong()
+{
+    m_failed = true;
+    m_lineTooLong = true;
+    m_stopped = true;
+    m_pending.clear();
+    return false;
+}
+
 bool SseLineDecoder::emitLine(qsizetype from, qsizetype to, const LineHandler& onLine)
 {
+    if (to - from > kMaxLineBytes)
+        return failLineTooLong();
     // Strict UTF-8: a malformed sequence, an overlong form or an encoded surrogate is an error,
     // never a replacement character.
     const QByteArrayView line = QByteArrayView(m_pending).sliced(from, to - from);
@@ -62,6 +73,8 @@ bool SseLineDecoder::feed(const QByteArray& data, const LineHandler& onLine)
         return !m_failed;
     }
     m_pending.remove(0, lineStart);
+    if (m_pending.size() > kMaxLineBytes)
+        return failLineTooLong();
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 #include "app/utils/timezone_helper.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QPointer>
@@ -151,6 +152,8 @@ QCoro::Task<> runMain(QPointer<AppView> view)
 void appMain(AppView& view)
 {
     routeAppNotices();
+    // Listening from the start: a sign-out also empties the pictures an earlier run kept on disk.
+    NetworkImageLoader::instance();
     AppFonts::load();
     view.setRootWidget(launchBackdrop());
     runMain(QPointer<AppView>(&view));

@@ -66,8 +66,13 @@ QHash<QString, Navigator::RouteFactory> named()
         { QString::fromLatin1(MatchmakingRequeue::kRoute),
             [](const RouteSettings& settings) -> QWidget* {
                 const auto requeue = settings.arguments.value<MatchmakingRequeue>();
-                return new MatchmakingWaitingScreen(
-                    { .token = requeue.token, .showRequeueMessage = requeue.showRequeueMessage },
+                // The intention of the search the service joined, for the match's preview.
+                std::optional<QStringList> interests;
+                if (requeue.service && !requeue.service->search().interests.isEmpty())
+                    interests = requeue.service->search().interests;
+                return new MatchmakingWaitingScreen({ .token = requeue.token,
+                                                        .interests = interests,
+                                                        .showRequeueMessage = requeue.showRequeueMessage },
                     requeue.service.data());
             } },
         { QString::fromLatin1(AppNavigator::kProfileEditRoute), plain<ProfileEditScreen>() },

@@ -20,6 +20,7 @@
 #include "app/services/notifications/enhanced_notification_service.h"
 #include "app/services/update_checker_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QGuiApplication>
@@ -208,8 +209,8 @@ void MyAppState::installNotificationTapCallbacks()
         pushOnRoot([&] { return new PartyLobbyScreen(QStringLiteral("make_friends"), partyId); });
     };
     Service::onFriendRequestTap = [] {
-        qDebug() << "👥 Navigating to Friends Screen (requests)";
-        pushOnRoot([] { return new FriendsScreen(1); });
+        qDebug() << "👥 Navigating to Friends Screen";
+        pushOnRoot([] { return new FriendsScreen(0); });
     };
     Service::onFriendAcceptedTap = [](const QString& friendUserId) {
         qDebug().noquote() << "🤝 Navigating to DM Chat - friend: " + friendUserId;
@@ -239,7 +240,7 @@ void MyAppState::installNotificationTapCallbacks()
             navigator->popUntil([navigator](const NavigatorRoute& route) { return navigator->isFirst(route); });
     };
     Service::onMissedCallTap = [](const QString& callerUserId, const QString& callerName) {
-        qDebug().noquote() << "📞 Navigating to DM Chat for missed call - caller: " + callerName;
+        qDebug().noquote() << "📞 Navigating to DM Chat for missed call - caller: " + LogRedaction::personal(callerName);
         pushOnRoot([&]() -> QWidget* {
             DmChatScreen::Args args;
             args.channelId = callerUserId;

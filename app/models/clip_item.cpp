@@ -88,3 +88,13 @@ ClipItem ClipItem::copyWith(
     copy.userLiked = userLiked.value_or(this->userLiked);
     return copy;
 }
+
+qint64 ClipItem::wholeSeconds() const
+{
+    return WireJson::wholeNumber(Json(durationS)).value_or(0);
+}
+
+qint64 ClipItem::lengthMs() const
+{
+    return WireJson::wholeNumber(Json(durationS * 1000)).value_or(0);
+}

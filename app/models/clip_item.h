@@ -38,6 +38,11 @@ struct ClipItem {
     // Every key in the order of the fields; the impression id only when present.
     Json toJson() const;
 
+    // The length in whole seconds and in milliseconds; 0 for a length no count can hold (a
+    // hostile 1e300).
+    qint64 wholeSeconds() const;
+    qint64 lengthMs() const;
+
     // The same clip with the given fields replaced.
     ClipItem copyWith(std::optional<QString> consentStatus = std::nullopt,
         std::optional<qint64> likeCount = std::nullopt, std::optional<bool> userLiked = std::nullopt) const;

@@ -65,3 +65,17 @@ CoinsBalance CoinsBalance::add(double amount) const
 {
     return CoinsBalance { balance + amount, freeBalance, IsoDateTime::now(), freeBalanceResetDate };
 }
+
+QString CoinsBalance::amountText(double coins)
+{
+    if (std::isfinite(coins) && coins == std::trunc(coins))
+        return QString::number(coins, 'f', 0);
+    QString text = QString::number(coins, 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}

@@ -23,5 +23,9 @@ struct CoinsBalance {
     // amount more paid coins, updated now.
     CoinsBalance add(double amount) const;
 
+    // A number of coins as every view of the wallet writes it: a whole number plainly (12), any
+    // other with at most two decimals and no trailing zeros (12.5, 12.25; 12.999 is 13).
+    static QString amountText(double coins);
+
     bool operator==(const CoinsBalance&) const = default;
 };

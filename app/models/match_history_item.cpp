@@ -23,7 +23,10 @@ QList<MatchHistoryItem> MatchHistoryItem::collapse(const QList<VideoRoom>& rooms
         const QList<VideoParticipant>& people = *room.participants;
         const auto other = std::find_if(
             people.begin(), people.end(), [&](const VideoParticipant& p) { return p.userId != myUserId; });
-        const VideoParticipant& partner = other != people.end() ? *other : people.first();
+        // A room that holds only the user met nobody: the user is never their own past match.
+        if (other == people.end())
+            continue;
+        const VideoParticipant& partner = *other;
         const IsoDateTime start = room.startedAt.value_or(room.createdAt);
         const std::chrono::microseconds duration(
             room.endedAt ? room.endedAt->microsecondsSinceEpoch() - start.microsecondsSinceEpoch() : 0);

@@ -24,8 +24,8 @@ struct MatchHistoryItem {
     // there is no hour unit ("60m 0s").
     QString durationString() const;
 
-    // One entry per partner, newest latest start first. A room without participants is skipped;
-    // the partner is the first participant who is not me (me when all are). A room that has not
+    // One entry per partner, newest latest start first. A room without participants, or with me
+    // alone in it, is skipped; the partner is the first participant who is not me. A room that has not
     // ended counts as a match but adds no time.
     static QList<MatchHistoryItem> collapse(const QList<VideoRoom>& rooms, const QString& myUserId);
 };

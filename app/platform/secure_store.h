@@ -20,4 +20,7 @@ public:
     virtual QCoro::Task<bool> remove(QString key) = 0;
     // True when values survive the end of the process (false: kept in memory only).
     virtual bool isPersistent() const = 0;
+    // True while a removal the store could not carry out waits to be tried again (a sign-out's
+    // session may still be on the disk).
+    virtual bool hasPendingRemovals() const { return false; }
 };

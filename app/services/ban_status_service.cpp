@@ -87,7 +87,7 @@ std::optional<BanStatus> BanStatusService::loadCachedStatus(const std::optional<
     if (!m_cachedStatus) {
         try {
             if (const std::optional<QString> text = preferences.getString(QLatin1String(kCachedKey))) {
-                m_cachedStatus = BanStatus::fromJson(Json::parse(text->toStdString()));
+                m_cachedStatus = BanStatus::fromJson(WireJson::parse(*text));
                 m_cachedUserId = preferences.getString(QLatin1String(kUserKey));
             }
         } catch (...) {

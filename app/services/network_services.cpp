@@ -1,7 +1,7 @@
 #include "app/services/network_services.h"
 
-#include "app/api/auth_api.h"
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/device/device_fingerprint_service.h"
 #include "app/core/session/user_session.h"
@@ -41,6 +41,7 @@ QCoro::Task<Json> NetworkService::request(QByteArray method, QString path, std::
     outgoing.method = method;
     outgoing.url = QUrl(EnvConfig::apiBaseUrl() + path);
     outgoing.headers = co_await getAuthHeaders();
+    const HttpHeaders outgoingHeaders = outgoing.headers;
     outgoing.body = body;
     outgoing.timeoutMs = kTimeoutMs;
 
@@ -51,17 +52,14 @@ QCoro::Task<Json> NetworkService::request(QByteArray method, QString path, std::
         fail(QStringLiteral("Request timeout"));
     }
 
+    const std::optional<QString> sentToken = SessionRefresh::bearerToken(outgoingHeaders);
     if (response.statusCode == 401 && !isRetry && !m_isRefreshing) {
         m_isRefreshing = true;
-        bool refreshed = false;
-        try {
-            co_await AuthApi::refreshToken();
-            refreshed = true;
-        } catch (...) {
-            qDebug().noquote() << "[NetworkService] Token refresh failed: " + exceptionText(std::current_exception());
-        }
+        // Forced: the session's current token is the one just refused. A refused refresh ends
+        // the session.
+        const std::optional<QString> fresh = co_await SessionRefresh::renew(sentToken.value_or(QString()));
         m_isRefreshing = false;
-        if (refreshed) {
+        if (fresh) {
             const Json repeated = co_await request(method, path, body, true);
             co_return repeated;
         }

@@ -4,6 +4,7 @@
 #include "app/services/network_services.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 
 #include <QDebug>
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<ActiveSession>> SessionManagementService::createSessio
             logSessionManagement("Create failed: " + WireJson::dump(reply["error"]));
             co_return std::nullopt;
         }
-        logSessionManagement("Unexpected create reply: " + WireJson::dump(reply).left(200));
+        logSessionManagement("Unexpected create reply: " + WireJson::dump(LogRedaction::redact(reply)).left(200));
     } catch (...) {
         logSessionManagement("Create failed: " + exceptionText(std::current_exception()));
     }

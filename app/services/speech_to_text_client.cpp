@@ -1,5 +1,6 @@
 #include "app/services/speech_to_text_client.h"
 
+#include "app/api/network_request.h"
 #include "app/config/speech_to_text_config.h"
 #include "packages/core/clock/clock.h"
 
@@ -54,6 +55,7 @@ QCoro::Task<SpeechToTextClient::Response> SpeechToTextClient::postForm(QString a
         request.setRawHeader(name, value);
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     request.setTransferTimeout(int(timeoutMs));
+    keepCredentialsInOrigin(request);
 
     QNetworkReply* reply = m_network->post(request, multipartBody(boundary, fields, file));
     auto timedOut = std::make_shared<bool>(false);

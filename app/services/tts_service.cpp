@@ -1,5 +1,6 @@
 #include "app/services/tts_service.h"
 
+#include "app/api/network_request.h"
 #include "app/config/env_config.h"
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/plugin_registry.h"
@@ -9,6 +10,7 @@
 #include "app/services/storage_service.h"
 #include "app/services/tts_playback_state.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/text_normalizer.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
@@ -174,7 +176,7 @@ QCoro::Task<> TTSService::runSpeak(QString text)
     m_alignments.clear();
     m_currentText = text;
     if (m_isRequesting) {
-        ttsLog(QStringLiteral("Request in flight, ignoring: ") + text.left(30));
+        ttsLog(QStringLiteral("Request in flight, ignoring: ") + LogRedaction::personal(text));
         co_return;
     }
     const quint64 generation = ++m_generation;
@@ -262,6 +264,7 @@ QCoro::Task<TTSService::AttemptResult> TTSService::attempt(
     // The clock seam enforces the 15 s limit on the whole exchange; Qt's own inactivity limit only
     // backs it up.
     request.setTransferTimeout(static_cast<int>(kRequestTimeoutMs));
+    keepCredentialsInOrigin(request);
 
     Json body = Json::object();
     body["text"] = text;

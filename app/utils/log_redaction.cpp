@@ -1,5 +1,7 @@
 #include "app/utils/log_redaction.h"
 
+#include "app/config/env_config.h"
+
 #include <QRegularExpression>
 
 bool LogRedaction::isSensitiveKey(const QString& key)
@@ -10,6 +12,43 @@ bool LogRedaction::isSensitiveKey(const QString& key)
     static const QRegularExpression harmless(
         QStringLiteral("^(error|status|country|language|currency)_code$"), QRegularExpression::CaseInsensitiveOption);
     return sensitive.match(key).hasMatch() && !harmless.match(key).hasMatch();
+}
+
+bool LogRedaction::isPersonalKey(const QString& key)
+{
+    static const QRegularExpression personalKey(
+        QStringLiteral("^(e-?mail(_address)?|phone(_?number)?|(first|last|full|display|given|family|user|contact|"
+                       "partner|sender|recipient|requester|creator|caller|host)_?name|name|username|handle|bio|"
+                       "message|content|text|reply|caption(_text)?|query|address|dob|date_of_birth)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return personalKey.match(key).hasMatch();
+}
+
+namespace {
+
+std::optional<bool>& keepsPrefixesSetting()
+{
+    static std::optional<bool> setting;
+    return setting;
+}
+
+} // namespace
+
+bool LogRedaction::keepsPrefixes()
+{
+    return keepsPrefixesSetting().value_or(EnvConfig::isDevelopment());
+}
+
+void LogRedaction::setKeepsPrefixes(std::optional<bool> keep)
+{
+    keepsPrefixesSetting() = keep;
+}
+
+QString LogRedaction::personal(const QString& text)
+{
+    if (!keepsPrefixes())
+        return QStringLiteral("<%1 characters>").arg(text.size());
+    return text.size() > kDevelopmentPrefix ? text.left(kDevelopmentPrefix) + QStringLiteral("…") : text;
 }
 
 QString LogRedaction::redactSignedUrl(const QString& text)
@@ -25,20 +64,36 @@ QString LogRedaction::redactSignedUrl(const QString& text)
 
 Json LogRedaction::redact(const Json& json)
 {
+    return redactAt(json, 0);
+}
+
+Json LogRedaction::redactAt(const Json& json, int depth)
+{
     if (json.is_string())
         return redactSignedUrl(json.get<QString>());
+    if (!json.is_array() && !json.is_object())
+        return json;
+    // Deeper than any reply goes: left out rather than walked further.
+    if (depth >= kMaxDepth)
+        return Json(kTooDeep);
     if (json.is_array()) {
         Json out = Json::array();
         for (const Json& item : json)
-            out.push_back(redact(item));
+            out.push_back(redactAt(item, depth + 1));
         return out;
     }
-    if (!json.is_object())
-        return json;
     Json out = Json::object();
     for (auto it = json.begin(); it != json.end(); ++it) {
         const QString key = QString::fromStdString(it.key());
-        out[it.key()] = isSensitiveKey(key) && !it.value().is_null() ? Json(kRedacted) : redact(it.value());
+        const Json& value = it.value();
+        if (value.is_null())
+            out[it.key()] = value;
+        else if (isSensitiveKey(key))
+            out[it.key()] = kRedacted;
+        else if (isPersonalKey(key) && !value.is_array() && !value.is_object())
+            out[it.key()] = personal(WireJson::text(value));
+        else
+            out[it.key()] = redactAt(value, depth + 1);
     }
     return out;
 }

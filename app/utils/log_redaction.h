@@ -4,17 +4,38 @@
 
 #include <QString>
 
+#include <optional>
+
 // Request and response bodies made fit for a debug line: the values of keys that name a secret
 // (tokens, passwords, secrets, credentials, signatures, one-time and verification codes) become
-// "<redacted>", and signed URLs lose their query.
+// "<redacted>", and signed URLs lose their query. Personal data (e-mail addresses, phone numbers,
+// names, bios, message and chat texts) never reaches the log of a production build: it becomes
+// its length; development builds keep a short prefix of it.
 class LogRedaction {
 public:
     static constexpr auto kRedacted = "<redacted>";
+    // What stands for arrays and objects nested deeper than kMaxDepth.
+    static constexpr auto kTooDeep = "<too deep>";
+    static constexpr int kMaxDepth = 64;
+
+    // The characters of personal data a development build keeps.
+    static constexpr int kDevelopmentPrefix = 8;
 
     static bool isSensitiveKey(const QString& key);
+    static bool isPersonalKey(const QString& key);
+    // Personal text for a log line: "<12 characters>" in production builds; in development builds
+    // its first kDevelopmentPrefix characters, with "…" when it was longer.
+    static QString personal(const QString& text);
+    // Whether personal() keeps prefixes; development builds do. Tests switch it; none goes back
+    // to the build's own choice.
+    static bool keepsPrefixes();
+    static void setKeepsPrefixes(std::optional<bool> keep);
     // A URL whose query carries a signature, without that query; any other text as it is.
     static QString redactSignedUrl(const QString& text);
     static Json redact(const Json& json);
     // A JSON body redacted and written compactly; other text with its signed URLs cut.
     static QString body(const QString& text);
+
+private:
+    static Json redactAt(const Json& json, int depth);
 };

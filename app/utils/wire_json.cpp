@@ -20,14 +20,49 @@ void from_json(const Json& json, QString& text)
     text = QString::fromStdString(json.get_ref<const std::string&>());
 }
 
+namespace {
+
+// Why text cannot be taken as JSON before it is parsed: a NUL byte (which the parser takes for
+// the end of the text, accepting what came before it), a size past the limit, or arrays and
+// objects nested deeper than the code that walks them (recursively) can go. Empty when it may be
+// parsed.
+QString wireJsonRefusal(QByteArrayView utf8)
+{
+    if (utf8.size() > WireJson::kMaxTextBytes)
+        return QStringLiteral("longer than %1 bytes").arg(WireJson::kMaxTextBytes);
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (c == '\0')
+            return QStringLiteral("a NUL byte in the text");
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > WireJson::kMaxDepth)
+                return QStringLiteral("nested deeper than %1 levels").arg(WireJson::kMaxDepth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 namespace WireJson {
 
 Json parse(QByteArrayView utf8)
 {
-    // The parser takes a NUL byte for the end of the text and would accept what came before it;
-    // a raw NUL is never part of JSON text.
-    if (utf8.contains('\0'))
-        throw JsonFormatError(QStringLiteral("invalid JSON: a NUL byte in the text"));
+    if (const QString why = wireJsonRefusal(utf8); !why.isEmpty())
+        throw JsonFormatError(QStringLiteral("invalid JSON: ") + why);
     try {
         return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception& e) {
@@ -42,7 +77,7 @@ Json parse(const QByteArray& utf8)
 
 std::optional<Json> tryParse(QByteArrayView utf8)
 {
-    if (utf8.contains('\0'))
+    if (!wireJsonRefusal(utf8).isEmpty())
         return std::nullopt;
     Json json = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
     if (json.is_discarded())

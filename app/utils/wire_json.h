@@ -29,8 +29,14 @@ void from_json(const Json& json, QString& text);
 
 namespace WireJson {
 
+// Text longer than this is not parsed: no reply or stored value comes near it.
+constexpr qsizetype kMaxTextBytes = 32LL * 1024 * 1024;
+// Arrays and objects nested deeper than this are not parsed: the code that writes, redacts and
+// reads values walks them recursively.
+constexpr int kMaxDepth = 128;
+
 // Parses text; raises JsonFormatError when it is not exactly one JSON value (anything after the
-// value but white space, a NUL byte included, makes it no JSON).
+// value but white space, a NUL byte included, makes it no JSON), or passes the limits above.
 Json parse(QByteArrayView utf8);
 Json parse(const QByteArray& utf8);
 Json parse(const QString& text);

@@ -5,15 +5,15 @@
 #include "app/platform/camera_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/user_cache.h"
 #include "app/widgets/camera_capture_style.h"
-#include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
-#include "packages/design_system/foundation/icon_paths.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/icon_paths.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +34,7 @@ void cameraDialogLog(const QString& line)
 
 QLabel* cameraLabel(const QString& text, const TextStyle& style)
 {
-    auto* label = new QLabel(text);
+    auto* label = plainLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(style.font());
@@ -197,10 +197,13 @@ QCoro::Task<> MacOSCameraCaptureDialog::capture()
             refresh();
             co_return;
         }
-        const QString path
-            = QDir::temp().filePath(QStringLiteral("profile_capture_%1.jpg").arg(Clock::instance().nowMs()));
+        // The user's own cache, open to the user alone, never the shared temporary folder; the
+        // upload that takes the photo deletes it.
+        const QString path = UserCache::newFilePath(QString::fromLatin1(UserCache::kPhotos), QStringLiteral(".jpg"));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*jpeg) != jpeg->size())
+        if (path.isEmpty() || !file.open(QIODevice::WriteOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(*jpeg) != jpeg->size())
             throw std::runtime_error("the captured photo could not be written");
         file.close();
         m_capturing = false;

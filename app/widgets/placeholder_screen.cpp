@@ -1,5 +1,6 @@
 #include "app/widgets/placeholder_screen.h"
 
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, QWidget* parent)
     pal.setColor(QPalette::Window, argb(AppColors::pageBackground));
     pal.setColor(QPalette::WindowText, argb(AppColors::titleText));
     setPalette(pal);
-    auto* label = new QLabel(title, this);
+    auto* label = plainLabel(title, this);
     label->setObjectName(QStringLiteral("placeholderTitle"));
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
@@ -30,7 +31,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, const QString& descri
 {
     auto* heading = findChild<QLabel*>(QStringLiteral("placeholderTitle"));
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    auto* text = new QLabel(description, this);
+    auto* text = plainLabel(description, this);
     text->setObjectName(QStringLiteral("placeholderDescription"));
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     text->setWordWrap(true);

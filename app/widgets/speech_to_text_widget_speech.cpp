@@ -11,6 +11,7 @@
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QHBoxLayout>
@@ -97,8 +98,8 @@ SpeechToTextWidgetSpeech::SpeechToTextWidgetSpeech(TextEditingController* contro
     , m_disableMicrophone(disableMicrophone)
     , m_timer(new ClockTimer(this))
     , m_field(new QTextEdit(this))
-    , m_timerIcon(new QLabel(this))
-    , m_timerText(new QLabel(this))
+    , m_timerIcon(plainLabel(this))
+    , m_timerText(plainLabel(this))
     , m_microphone(new QToolButton(this))
 {
     setObjectName(QStringLiteral("speechToTextWidget"));

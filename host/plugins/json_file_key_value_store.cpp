@@ -74,8 +74,14 @@ void JsonFileKeyValueStore::reload()
     if (!file.open(QIODevice::ReadOnly))
         return;
     const ordered_json doc = WireJson::tryParse(file.readAll()).value_or(ordered_json());
+    file.close();
     if (!doc.is_object()) {
-        qWarning() << "[Preferences] unreadable store, starting empty:" << m_filePath;
+        // Kept aside rather than overwritten by the next write: what it held may still be saved.
+        const QString kept = m_filePath + QStringLiteral(".corrupt");
+        QFile::remove(kept);
+        if (!QFile::rename(m_filePath, kept))
+            QFile::copy(m_filePath, kept);
+        qWarning() << "[Preferences] unreadable store, kept as" << kept << "and starting empty";
         return;
     }
     for (const auto& [key, v] : doc.items()) {

@@ -5,7 +5,8 @@
 #include <QHash>
 
 // The preferences store of the desktop: one JSON document, rewritten atomically on every change.
-// JSON keeps the kind of each value (true, 3, 3.0, "3", ["3"]), which INI files lose.
+// JSON keeps the kind of each value (true, 3, 3.0, "3", ["3"]), which INI files lose. A file that
+// cannot be read is kept beside it as "<name>.corrupt" and the store starts empty.
 class JsonFileKeyValueStore final : public KeyValueStore {
     Q_OBJECT
 public:

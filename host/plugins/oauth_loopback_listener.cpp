@@ -1,5 +1,7 @@
 #include "host/plugins/oauth_loopback_listener.h"
 
+#include "packages/core/clock/clock.h"
+
 #include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -95,7 +97,19 @@ void OAuthLoopbackListener::onNewConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_openConnections >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        // A connection that never finishes its request is dropped; the deadline goes with the socket.
+        Clock::instance().schedule(kIdleTimeoutMs, socket, [socket] {
+            if (socket->bytesToWrite() == 0 && socket->state() != QAbstractSocket::UnconnectedState)
+                socket->abort();
+        });
     }
 }
 

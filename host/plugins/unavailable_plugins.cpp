@@ -112,18 +112,3 @@ QCoro::Task<> UnavailableSpeechRecognizer::stop()
 {
     co_return;
 }
-
-UnavailableContacts::UnavailableContacts(QObject* parent)
-    : ContactsPlugin(QString::fromLatin1(kChannel), parent)
-{
-}
-
-QCoro::Task<bool> UnavailableContacts::requestPermission()
-{
-    co_return false;
-}
-
-QCoro::Task<QList<ContactsPlugin::DeviceContact>> UnavailableContacts::getContacts()
-{
-    co_return {};
-}

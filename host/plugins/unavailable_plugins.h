@@ -5,7 +5,6 @@
 
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/biometric_auth_plugin.h"
-#include "app/platform/contacts_plugin.h"
 #include "app/platform/firebase_core_plugin.h"
 #include "app/platform/push_messaging_plugin.h"
 #include "app/platform/speech_recognizer_plugin.h"
@@ -58,13 +57,4 @@ public:
     bool isAvailable() const override { return false; }
     QCoro::Task<> listen(SpeechListenOptions options) override;
     QCoro::Task<> stop() override;
-};
-
-// Linux has no address book the app could ask: access is always refused and no contact is read.
-class UnavailableContacts final : public ContactsPlugin {
-    Q_OBJECT
-public:
-    explicit UnavailableContacts(QObject* parent = nullptr);
-    QCoro::Task<bool> requestPermission() override;
-    QCoro::Task<QList<DeviceContact>> getContacts() override;
 };

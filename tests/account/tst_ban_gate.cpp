@@ -2,16 +2,28 @@
 #include "app/core/session/user_session.h"
 #include "app/features/account/ban_gate.h"
 #include "app/features/account/banned_user_screen.h"
+#include "app/features/chat/chat_bottom_bar.h"
+#include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_state.h"
+#include "app/features/connect/home/connect_home_controller.h"
+#include "app/features/connect/home/connect_home_screen_v2.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/features/shell/chat_home_wrapper_state.h"
+#include "app/features/shell/shell_header.h"
+#include "app/features/shell/shell_pager.h"
 #include "app/services/ban_status_service.h"
 #include "app/utils/preferences.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/tracked_events.h"
 #include "tests/support/widget_test_helpers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -108,6 +120,85 @@ private slots:
         QCOMPARE(WidgetTest::find(screen, "checkAgainButton") != nullptr, checkAgain);
         QVERIFY(WidgetTest::find(screen, "signOutButton"));
         QCOMPARE(screen->geometry(), shell->rect());
+    }
+
+    // The notice takes the pages' place: hidden, they keep no focus and no key reaches them (Enter
+    // twice on Connect starts no search, the arrows leave the page, Enter in the chat's input sends
+    // nothing), and the block is tracked with the kind of ban. Once the ban is over the keys work.
+    void noKeyReachesThePagesWhileBanned_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QByteArray>("ban");
+        QTest::addColumn<bool>("permanent");
+        QTest::newRow("on Connect, temporary")
+            << QString() << QByteArray(R"({"is_banned":true,"ban_type":"temporary_ban"})") << false;
+        QTest::newRow("on the chat, permanent")
+            << QStringLiteral("s-banned") << QByteArray(R"({"is_banned":true,"ban_type":"permanent_ban"})") << true;
+    }
+    void noKeyReachesThePagesWhileBanned()
+    {
+        QFETCH(QString, session);
+        QFETCH(QByteArray, ban);
+        QFETCH(bool, permanent);
+        answer(kNotBanned);
+        TrackedEvents events;
+        RootNavigator root;
+        auto* shell = new ChatHomeWrapper(session.isEmpty() ? std::nullopt : std::optional<QString>(session));
+        root.navigator.push(shell);
+        root.navigator.show();
+        QApplication::setActiveWindow(&root.navigator);
+        BanGate* gate = shell->findChild<BanGate*>();
+        QVERIFY(WidgetTest::waitFor([&] { return m_f->server.requestsTo("/safety/ban-status").size() == 1; }));
+        const int page = shell->state().currentPage();
+        QWidget* input = nullptr;
+        if (shell->chatPage()) {
+            // The chat's text input open, with something typed and the focus in it.
+            ChatHomeState& chat = shell->chatPage()->state();
+            chat.toggleTextInputMode();
+            m_f->clock.advance(400);
+            input = shell->chatPage()->bottomBar()->findChild<QPlainTextEdit*>();
+            input->setFocus();
+            QTRY_VERIFY(input->hasFocus());
+            chat.textController()->setText(QStringLiteral("let me back in"));
+        }
+
+        answer(Json::parse(ban.toStdString()));
+        TaskTest::waitForTask(gate->check(true));
+        QVERIFY(gate->bannedScreen());
+        QVERIFY(shell->pager()->isHidden());
+        QVERIFY(shell->header()->isHidden());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(!focus || !shell->pager()->isAncestorOf(focus));
+        const QList<TrackedEvents::Event> blocked = events.take(QStringLiteral("banned_user_blocked"));
+        QCOMPARE(blocked.size(), 1);
+        QCOMPARE(blocked.first().properties.value("ban_type").toString(),
+            QString::fromStdString(Json::parse(ban.toStdString())["ban_type"].get<std::string>()));
+        QCOMPARE(blocked.first().properties.value("is_permanent").toBool(), permanent);
+
+        QWidget* target = focus ? focus : gate->bannedScreen();
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Return, Qt::Key_Left, Qt::Key_Right, Qt::Key_Space }) {
+            m_f->clock.advance(600);
+            QTest::keyClick(target, key);
+        }
+        QCOMPARE(shell->state().currentPage(), page);
+        QCOMPARE(root.navigator.currentScreen(), shell);
+        if (auto* connect = qobject_cast<ConnectHomeScreenV2*>(shell->pager()->page(ChatHomeWrapperState::connectPage)))
+            QVERIFY(!connect->controller()->selectedCategory());
+        if (input) {
+            QVERIFY(!input->hasFocus());
+            QCOMPARE(shell->chatPage()->state().textController()->text(), QStringLiteral("let me back in"));
+            QVERIFY(m_f->server.requestsTo("/talkToTalvio/stream/v2").isEmpty());
+        }
+
+        if (permanent)
+            return;
+        answer(kNotBanned);
+        WidgetTest::find<QAbstractButton>(gate->bannedScreen(), "checkAgainButton")->click();
+        QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() == nullptr; }));
+        QVERIFY(shell->pager()->isVisible());
+        m_f->clock.advance(600);
+        QTest::keyClick(shell, Qt::Key_Right);
+        QCOMPARE(shell->state().currentPage(), page + 1);
     }
 
     // "Check Again" asks the backend afresh and gives the shell back once the ban is over.

@@ -1,4 +1,5 @@
 #include "app/activities/enhanced_splash_screen.h"
+#include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
@@ -9,6 +10,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_app_links.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_connectivity.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
@@ -166,7 +168,8 @@ private slots:
         const QString checking = "🔍 [Splash] Checking authentication status...";
         const QString notSignedIn = "🔍 [Splash] Cognito session: not signed in";
         const QString missing = "⚠️ [Splash] Stored token or user id missing";
-        const QString restored = "✅ [Splash] Restored user id u-9 and e-mail mira@example.com";
+        // A development build keeps only the start of the e-mail address.
+        const QString restored = "✅ [Splash] Restored user id u-9 and e-mail mira@exa…";
         const QString restoredAll = "✅ [Splash] Credentials restored";
         const QString restoreFailed = "❌ [Splash] Restore from the Cognito session failed: ";
         const QString notRestored = "❌ [Splash] Could not restore";
@@ -205,6 +208,65 @@ private slots:
             << Session::valid << false << "" << restoreAttributes << true << false << ""
             << "" << false
             << QStringList { checking, missing, restored, restoredAll, refreshing, failed, link, toSignIn };
+    }
+
+    // Starting without a network keeps the session: with the sign-in service out of reach (an
+    // expired ID token that cannot be refreshed) or the backend out of reach (the gate's phone
+    // check gets no answer), nothing is signed out, the splash says it is offline, and it checks
+    // again when the network comes back, or after a while, and hands over to the gate.
+    void anOfflineStartKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("unreachable");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("sign-in service, the network comes back") << "sign-in"
+                                                                 << "network";
+        QTest::newRow("sign-in service, checked again later") << "sign-in"
+                                                              << "later";
+        QTest::newRow("backend, the network comes back") << "backend"
+                                                         << "network";
+    }
+    void anOfflineStartKeepsTheSession()
+    {
+        QFETCH(QString, unreachable);
+        QFETCH(QString, back);
+        const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
+        if (unreachable == "sign-in") {
+            auth().session = AuthSession { true, std::nullopt,
+                AuthException(QStringLiteral("NetworkException"), QStringLiteral("The user pool is out of reach")) };
+        } else {
+            auth().signIn(idToken);
+            m_fixture->pointAtClosedPort();
+        }
+        m_fixture->env.secureStore().values.insert("user_token", idToken);
+        m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
+
+        openSplash();
+        clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
+        QVERIFY(clock().advanceUntil([&] { return m_splash && m_splash->isOffline(); }, 5000));
+        QCOMPARE(m_navigator->currentScreen(), m_splash.data());
+        auto* line = m_splash->findChild<QLabel*>(QStringLiteral("splashOffline"));
+        QVERIFY(line && !line->isHidden());
+        QCOMPARE(line->text(), QString::fromLatin1(EnhancedSplashScreen::kOfflineText));
+        QCOMPARE(storedToken(), std::optional<QString>(idToken));
+        QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
+        QCOMPARE(auth().signOutCount, 0);
+        // Still offline a while later: still waiting, still signed in.
+        clock().advance(EnhancedSplashScreen::kOfflineRetryMs * 2);
+        QVERIFY(m_splash && m_splash->isOffline());
+
+        if (unreachable == "sign-in")
+            auth().signIn(idToken);
+        else
+            EnvConfig::setApiBaseUrlOverride(m_fixture->server.baseUrl().toString());
+        if (back == "network")
+            m_fixture->connectivity->change({ ConnectivityResult::wifi });
+        else
+            clock().advance(EnhancedSplashScreen::kOfflineRetryMs);
+        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        // The gate: the test server knows no phone status, so phone verification follows.
+        QVERIFY(!dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
+        QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
     }
 
     // The logo rises, grows and fades in over 1.2 s; the wordmark waits for the first 30 % of its

@@ -298,7 +298,8 @@ private slots:
             (QVariantMap { { "error_type", "no_internet_connection" }, { "user_shown_toast", true } }));
     }
 
-    // Debug lines say whether a token was given, never the token, and hide secrets in bodies.
+    // Debug lines say whether a token was given, never the token, and hide secrets and personal
+    // data in bodies.
     void postLogsKeepSecretsOut()
     {
         ApiTestFixture f;
@@ -308,7 +309,9 @@ private slots:
         TaskTest::waitForTask(ApiBaseService::makePostRequest("phone/verify-code", QStringLiteral("secret-jwt"), body));
         const QString all = logs.lines().join('\n');
         QVERIFY(all.contains("has token: true"));
-        QVERIFY(all.contains("+15550100"));
+        // Personal data keeps only its start (a development build; a production build only its length).
+        QVERIFY(all.contains("+1555010…"));
+        QVERIFY(!all.contains("+15550100"));
         for (const char* secret : { "secret-jwt", "424242", "hunter2", "tok-from-server" })
             QVERIFY2(!all.contains(QLatin1String(secret)), secret);
     }

@@ -85,7 +85,7 @@ private slots:
         RootNavigator root;
         root.navigator.push(new QLabel(QStringLiteral("details")));
         if (clientFails)
-            f.auth->fetchError = AuthException("NetworkException", "offline");
+            f.auth->fetchError = AuthException("NotAuthorizedException", "Refresh Token has been revoked");
 
         const QString result = TaskTest::waitForTask(
             AuthenticationService::validateAndRefreshToken(FakeAuthClient::idTokenExpiringIn(-5)));
@@ -104,7 +104,23 @@ private slots:
     {
         QTest::addColumn<bool>("clientFails");
         QTest::newRow("signed out") << false;
-        QTest::newRow("client error") << true;
+        QTest::newRow("refused by the client") << true;
+    }
+
+    // A sign-in service out of reach is no lost session: the expired token comes back as it is
+    // (its request then fails as requests fail offline) and nothing navigates.
+    void anUnreachableSignInServiceKeepsTheSession()
+    {
+        ApiTestFixture f;
+        RootNavigator root;
+        const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
+        f.auth->session = AuthSession { true, std::nullopt,
+            AuthException(QStringLiteral("NetworkException"), QStringLiteral("The user pool is out of reach")) };
+        QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired)), expired);
+        QTest::qWait(20);
+        QCOMPARE(root.top(), QStringLiteral("home"));
+        QVERIFY(!AppNotices::instance().isAuthRedirectInProgress());
+        QCOMPARE(f.events.take("authentication_error_handled").size(), 0);
     }
 
     // Failures that arrive while a redirect is on its way cause no second navigation; once the

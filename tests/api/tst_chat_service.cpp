@@ -17,6 +17,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // What AppException's text reads for the request core's wrapping of one of the service's own errors.
@@ -510,7 +512,10 @@ private slots:
         QVERIFY(TaskTest::waitForTask(
             ChatService::deleteMessage(reply.messageId, "assistant", "session-7", token, *reply.timestamp)));
         page = TaskTest::waitForTask(ChatService::getConversationThread(token));
-        QCOMPARE(page.messages->size(), 1);
+        // The demo account's past sessions, listed above, are older messages of the same thread.
+        const auto keptHere = std::count_if(page.messages->cbegin(), page.messages->cend(),
+            [](const ChatItems& item) { return item.sessionId == QStringLiteral("session-7"); });
+        QCOMPARE(keptHere, 1);
 
         // A guest is answered too, and nothing is kept for anyone.
         Reply guest;

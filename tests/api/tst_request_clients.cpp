@@ -1,9 +1,13 @@
+#include "app/api/api_base_service.h"
 #include "app/api/api_client.h"
 #include "app/api/auth_api.h"
 #include "app/api/base_api_service.h"
+#include "app/api/direct_request.h"
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/device/device_fingerprint_service.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/network_services.h"
@@ -17,6 +21,7 @@
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -55,6 +60,28 @@ template <class T> QPair<QString, QString> failureOf(QCoro::Task<T> task)
 void storeToken(const QString& token)
 {
     TaskTest::waitForTask(UserSession::instance().saveToken(token));
+}
+
+// One request to "/thing" with token through the named request client; its outcome is of no
+// interest, only what reached the server.
+QCoro::Task<> sendThing(QString client, QString token, QUrl direct)
+{
+    try {
+        if (client == "ApiBaseService") {
+            co_await ApiBaseService::makeGetRequest("thing", token);
+        } else if (client == "BaseApiService") {
+            RecordService service;
+            co_await service.get<QString>("thing", readName, token);
+        } else if (client == "DirectRequest") {
+            co_await DirectRequest::send("test", DirectRequest::jsonRequest("GET", direct, token));
+        } else if (client == "ApiClient") {
+            co_await ApiClient::instance().get<QString>("thing", {}, readName);
+        } else {
+            NetworkService service;
+            co_await service.getMethod("/thing");
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace
@@ -562,6 +589,70 @@ private slots:
         QCOMPARE(second.at("session").at("session_id").get<QString>(), session.at("session_id").get<QString>());
     }
 
+    // ---- A refused token, whichever client sent it ----
+
+    // The backend answers 401: the session is refreshed once (forced) and the request sent again
+    // with the new token. A refresh the sign-in service refuses ends the session once: signed out,
+    // the sign-in screen asked for a single time however many requests found it out. Without a
+    // network the session stays and the 401 stands.
+    void aRefusedTokenIsRefreshedOnce()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, refresh);
+        QFETCH(int, requests);
+        QFETCH(bool, lost);
+        ApiTestFixture f;
+        const QString stale = FakeAuthClient::idTokenExpiringIn(600);
+        const QString fresh = FakeAuthClient::idTokenExpiringIn(3600);
+        f.auth->signIn(stale);
+        storeToken(stale);
+        if (refresh == "renews")
+            f.auth->refreshedIdToken = fresh;
+        else if (refresh == "refused")
+            f.auth->session = AuthSession { true, std::nullopt,
+                AuthException(QStringLiteral("SessionExpiredException"), QStringLiteral("Invalid Refresh Token")) };
+        else
+            f.auth->session = AuthSession { true, std::nullopt,
+                AuthException(QStringLiteral("NetworkException"), QStringLiteral("The network is down")) };
+        f.server.on("*", "/thing", [&](const RecordedRequest& r) {
+            return r.header("Authorization") == "Bearer " + fresh.toUtf8()
+                ? FakeResponse::json({ { "name", "Ada" } })
+                : FakeResponse::json({ { "message", "Invalid token" } }, 401);
+        });
+        QSignalSpy lostSignals(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        // Two requests refused at the same time share the one refresh.
+        const QUrl direct(f.server.url("/thing"));
+        const auto first = TaskTest::start(sendThing(client, stale, direct));
+        const auto second = TaskTest::start(sendThing(client, stale, direct));
+        first.finish();
+        second.finish();
+
+        QCOMPARE(f.server.requestCount(), 2 * requests);
+        QCOMPARE(f.auth->forcedRefreshCount, refresh == "renews" ? 1 : int(f.auth->forcedRefreshCount));
+        QTRY_COMPARE(lostSignals.size(), lost ? 1 : 0);
+        if (refresh == "renews") {
+            QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
+            QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
+        }
+        // Only a refusal signs out.
+        QTRY_COMPARE(f.env.secureStore().values.contains("user_token"), !lost);
+        QCOMPARE(f.auth->signOutCount, lost ? 1 : 0);
+    }
+    void aRefusedTokenIsRefreshedOnce_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<int>("requests"); // each
+        QTest::addColumn<bool>("lost");
+        for (const char* client :
+            { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" }) {
+            QTest::addRow("%s, refresh renews", client) << client << "renews" << 2 << false;
+            QTest::addRow("%s, refresh refused", client) << client << "refused" << 1 << true;
+            QTest::addRow("%s, no network", client) << client << "unreachable" << 1 << false;
+        }
+    }
+
     // ---- AuthApi ----
 
     void refreshTokenReadsTheSession()
@@ -606,7 +697,8 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("signed in") << 0 << "id-token";
         QTest::newRow("signed out") << 1 << "UnauthorizedException: Failed to refresh token: Session expired";
-        QTest::newRow("network error") << 2 << "UnauthorizedException: Failed to refresh token: The network is down";
+        // No network is told apart from a refusal.
+        QTest::newRow("network error") << 2 << "NetworkException: The network is down";
         QTest::newRow("token error") << 3 << "UnauthorizedException: Failed to refresh token: Refresh token expired";
         QTest::newRow("no client") << 4 << "PlatformException: unimplemented";
     }

@@ -142,6 +142,42 @@ private slots:
         QTest::newRow("character cut off at the end") << QByteArray("ok\n\xE2\x82") << QStringList { "ok" } << false;
     }
 
+    // A peer that never ends its line cannot fill memory: past the limit the decoder stops,
+    // whether the line comes in one piece or in many.
+    void decoderRefusesALineTooLong_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<int>("pieces");
+        QTest::addColumn<bool>("terminated");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("the longest line") << SseLineDecoder::kMaxLineBytes << 1 << true << true;
+        QTest::newRow("one byte more, in one piece") << SseLineDecoder::kMaxLineBytes + 1 << 1 << true << false;
+        QTest::newRow("endless, in many pieces") << SseLineDecoder::kMaxLineBytes * 2 << 64 << false << false;
+    }
+    void decoderRefusesALineTooLong()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(int, pieces);
+        QFETCH(bool, terminated);
+        QFETCH(bool, valid);
+        SseLineDecoder decoder;
+        int lines = 0;
+        const auto count = [&lines](QByteArrayView) { ++lines; };
+        QVERIFY(decoder.feed("ok\n", count));
+        const qsizetype piece = length / pieces;
+        bool ok = true;
+        for (int i = 0; i < pieces && ok; ++i)
+            ok = decoder.feed(QByteArray(piece, 'x'), count);
+        if (ok && terminated)
+            ok = decoder.feed("\n", count);
+        QCOMPARE(ok, valid);
+        QCOMPARE(decoder.lineTooLong(), !valid);
+        QCOMPARE(lines, valid ? 2 : 1);
+        // Nothing more is read once it has stopped.
+        QCOMPARE(decoder.feed("more\n", count), valid);
+        QCOMPARE(lines, valid ? 3 : 1);
+    }
+
     // The same over a real chunked text/event-stream answer, the chunks written apart.
     void linesAcrossNetworkChunks()
     {

@@ -192,6 +192,16 @@ private slots:
         QVERIFY(!bare.userLiked && !bare.creatorName && !bare.impressionId);
         QCOMPARE(bare.createdAt.millisecondsSinceEpoch(), clock.nowMs());
 
+        QCOMPARE(bare.wholeSeconds(), qint64(15));
+        QCOMPARE(bare.lengthMs(), qint64(15'000));
+        // A length no count can hold shows as none: never cast (undefined behaviour).
+        const ClipItem hostile = ClipItem::fromJson(videoSessionEndpointsParse(R"({"duration_s":1e300})"));
+        QCOMPARE(hostile.wholeSeconds(), qint64(0));
+        QCOMPARE(hostile.lengthMs(), qint64(0));
+        const ClipItem fraction = ClipItem::fromJson(videoSessionEndpointsParse(R"({"duration_s":12.75})"));
+        QCOMPARE(fraction.wholeSeconds(), qint64(12));
+        QCOMPARE(fraction.lengthMs(), qint64(12'750));
+
         const ClipItem clip = ClipItem::fromJson(videoSessionEndpointsParse(kFullClip));
         QCOMPARE(WireJson::dump(clip.toJson()), QString::fromUtf8(kFullClip));
         QCOMPARE(ClipItem::fromJson(clip.toJson()), clip);
@@ -288,7 +298,7 @@ private slots:
 
         for (const QList<VideoRoom>& input : { rooms, withNone }) {
             const QList<MatchHistoryItem> items = MatchHistoryItem::collapse(input, QStringLiteral("me"));
-            QCOMPARE(items.size(), 3);
+            QCOMPARE(items.size(), 2);
             const MatchHistoryItem& annItem = items[0];
             QCOMPARE(annItem.partner.username, QStringLiteral("Ann")); // the record met first
             QCOMPARE(annItem.matchCount, 3);
@@ -301,9 +311,9 @@ private slots:
                 order << r.roomId;
             QCOMPARE(order, QStringList({ "r-10", "r-12", "r-11" }));
             QCOMPARE(items[1].partner.userId, QStringLiteral("bob"));
-            // Alone in the room: I am the partner.
-            QCOMPARE(items[2].partner.userId, QStringLiteral("me"));
-            QCOMPARE(items[2].durationString(), QStringLiteral("30s"));
+            // Alone in the room the user met nobody: no row of their own.
+            for (const MatchHistoryItem& item : items)
+                QVERIFY(item.partner.userId != QStringLiteral("me"));
         }
 
         // A room without a start time counts from its creation.

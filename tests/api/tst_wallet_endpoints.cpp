@@ -500,8 +500,12 @@ private slots:
         QCOMPARE(TaskTest::failureText(CreditsService::redeem("voice_7d", b.token)),
             QStringLiteral("Exception: Redeem failed: insufficient_credits"));
         const Json balance = TaskTest::waitForTask(CreditsService::getBalance(b.token));
-        QCOMPARE(balance.at("total_credits_earned").get<double>(), 100.0);
-        QCOMPARE(balance.at("credits_spent").get<double>(), 100.0);
+        // The totals explain the balance: the starting coins and the code were earned; the day's
+        // free coins paid the first of the hundred.
+        QCOMPARE(balance.at("total_credits_earned").get<double>(), WalletArea::kStartingCoins + 100);
+        QCOMPARE(balance.at("credits_spent").get<double>(), 100 - WalletArea::kDailyFreeCoins);
+        QCOMPARE(balance.at("current_balance").get<double>(),
+            balance.at("total_credits_earned").get<double>() - balance.at("credits_spent").get<double>());
     }
 
     void fakeBackendPromoCodes()

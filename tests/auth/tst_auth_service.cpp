@@ -63,7 +63,8 @@ private slots:
         const QString expired = QStringLiteral("Session expired. Please login again.");
         QTest::newRow("signed in") << 0 << true << QString();
         QTest::newRow("signed out") << 1 << false << expired;
-        QTest::newRow("network failure in the client") << 2 << false << expired;
+        // No network is not an expired session.
+        QTest::newRow("network failure in the client") << 2 << false << "Failed to refresh session";
         QTest::newRow("session cannot be refreshed") << 3 << false << expired;
         QTest::newRow("no authentication client") << 4 << false << "Failed to refresh session";
     }

@@ -18,8 +18,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -776,6 +780,41 @@ private slots:
         OAuthLoopbackListener listener(QStringLiteral("/"), QStringLiteral("state"));
         QVERIFY(listener.listen(0));
         QCOMPARE(listener.serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
+
+    // Another program cannot hold the sign-in up: connections past the limit are refused at
+    // once, and one that never finishes its request is dropped after a while; the browser's
+    // answer gets through afterwards.
+    void loopbackListenerDropsIdleAndSurplusConnections()
+    {
+        OAuthLoopbackListener listener(QStringLiteral("/"), QStringLiteral("s"));
+        QVERIFY(listener.listen(0));
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < OAuthLoopbackListener::kMaxConnections; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, listener.serverPort());
+            QVERIFY(socket->waitForConnected(2000));
+            socket->write("GET /?state=s HTTP/1.1\r\n");
+            idle.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(listener.openConnections(), OAuthLoopbackListener::kMaxConnections);
+        QTcpSocket surplus;
+        surplus.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        QTRY_COMPARE(surplus.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(listener.openConnections(), OAuthLoopbackListener::kMaxConnections);
+
+        m_clock->advance(OAuthLoopbackListener::kIdleTimeoutMs - 1);
+        QTest::qWait(20);
+        QCOMPARE(idle.front()->state(), QAbstractSocket::ConnectedState);
+        m_clock->advance(1);
+        for (const auto& socket : idle)
+            QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(listener.openConnections(), 0);
+
+        QCOMPARE(
+            visit(QUrl(QStringLiteral("http://127.0.0.1:%1/?state=s&code=c1").arg(listener.serverPort()))).first, 200);
+        QCOMPARE(listener.outcome(), OAuthLoopbackListener::Outcome::code);
+        QCOMPARE(listener.code(), QStringLiteral("c1"));
     }
 
     void userPoolErrorsLoseTheirPrefix()

@@ -5,6 +5,7 @@
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/post_auth_gate.h"
 #include "app/features/auth/unified_auth_screen.h"
+#include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/api/party_service.h"
@@ -21,6 +22,7 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/party_area.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 namespace {
@@ -136,8 +138,9 @@ private slots:
         QCOMPARE(server().requestCount(), 0);
     }
 
-    // Every row of the phone check: only a verified phone passes; 404, an error and no answer
-    // all ask for verification. Each ending leaves one route.
+    // Every row of the phone check: only a verified phone passes; 404 and an error ask for
+    // verification. Each ending leaves one route. No answer at all decides nothing: an unknown
+    // phone is not an unverified one, and the caller may try again later.
     void phoneStatusDecidesVerification()
     {
         QFETCH(Phone, phone);
@@ -150,8 +153,14 @@ private slots:
         else if (phone == Phone::status500)
             server().on("GET", "/user/{id}/phone-verification-status", FakeResponse::reply(500, "{}"));
         QWidget* context = openStack();
-        if (phone == Phone::unreachable)
+        if (phone == Phone::unreachable) {
             m_f->pointAtClosedPort();
+            QVERIFY(!TaskTest::waitForTask(PostAuthGate::navigate(context)));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_navigator->depth(), 2);
+            QCOMPARE(m_navigator->currentScreen(), context);
+            return;
+        }
         runGate(context);
 
         QCOMPARE(m_navigator->depth(), 1);
@@ -204,8 +213,9 @@ private slots:
         QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::nullopt);
     }
 
-    // The pending party join, consumed by the gate: the lobby with the best intent known, or
-    // the shell. A share code that got no answer stays pending for the next run.
+    // The pending party join, consumed by the gate: the shell with the party's question on top
+    // (the best intent known; the lobby only after "Join Party"), or the shell alone. A share
+    // code that got no answer stays pending for the next run.
     void pendingPartyJoin()
     {
         QFETCH(Pending, pending);
@@ -262,14 +272,26 @@ private slots:
         QWidget* context = openStack();
         runGate(context);
 
-        QCOMPARE(m_navigator->depth(), 1);
         if (expected == QLatin1String("shell")) {
+            QCOMPARE(m_navigator->depth(), 1);
             QVERIFY(dynamic_cast<ChatHomeWrapper*>(m_navigator->currentScreen()));
         } else {
+            // The shell, with the party's question on top: nothing is joined before "Join Party".
+            QCOMPARE(m_navigator->depth(), 2);
+            auto* ask = dynamic_cast<PartyJoinByCodeScreen*>(m_navigator->currentScreen());
+            QVERIFY(ask);
+            // It asks once it shows.
+            m_navigator->show();
+            QTRY_COMPARE(ask->controller()->phase(), PartyJoinByCodeController::Phase::confirming);
+            QCOMPARE(ask->controller()->intent(), expected);
+            QCOMPARE(ask->controller()->partyId(), partyId);
+            QVERIFY(server().requestsTo("/party/" + partyId + "/join").isEmpty());
+            ask->joinButton()->click();
+            QTRY_VERIFY(dynamic_cast<PartyLobbyScreen*>(m_navigator->currentScreen()));
             auto* lobby = dynamic_cast<PartyLobbyScreen*>(m_navigator->currentScreen());
-            QVERIFY(lobby);
             QCOMPARE(lobby->intent, expected);
             QCOMPARE(lobby->partyId, std::optional<QString>(partyId));
+            QCOMPARE(m_navigator->depth(), 2);
         }
         QCOMPARE(stored(QStringLiteral("pending_party_join_id")), std::nullopt);
         QCOMPARE(stored(QStringLiteral("pending_party_join_share_code")),

@@ -211,6 +211,30 @@ private slots:
         QCOMPARE(heading->style().fontSize, 22.0);
     }
 
+    // A wide window keeps the buttons and fields to a readable column in the middle, in either mode.
+    void wideWindowKeepsAReadableColumn()
+    {
+        open(QSize(1600, 900));
+        settle();
+        const auto column = [&](const char* name) {
+            QWidget* widget = WidgetTest::find(m_screen, name);
+            return widget ? QRect(widget->mapTo(m_screen, QPoint(0, 0)), widget->size()) : QRect();
+        };
+        const QRect google = column("googleButton");
+        QVERIFY(google.isValid());
+        QVERIFY(google.width() <= UnifiedAuthScreen::kColumnMaxWidth);
+        QVERIFY(std::abs(google.center().x() - m_screen->width() / 2) <= 2);
+        m_screen->updateAuthMode(AuthMode::email);
+        settle();
+        QTRY_VERIFY(m_screen->authFlow());
+        const QRect flow(m_screen->authFlow()->mapTo(m_screen, QPoint(0, 0)), m_screen->authFlow()->size());
+        QVERIFY(flow.width() <= UnifiedAuthScreen::kColumnMaxWidth);
+        QVERIFY(std::abs(flow.center().x() - m_screen->width() / 2) <= 2);
+        // A narrow window keeps its full width.
+        m_navigator->resize(420, 860);
+        QVERIFY(m_screen->authFlow()->width() > 420 - 60);
+    }
+
     // What a social sign-in leaves behind, by what the backend knows of the user.
     void socialHandOver()
     {

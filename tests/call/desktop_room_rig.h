@@ -31,7 +31,8 @@ struct DesktopRoomRig {
     RootNavigator root;
     QPointer<DesktopVideoRoomScreen> screen;
 
-    explicit DesktopRoomRig(std::optional<QString> matchedUserId = QStringLiteral("partner-maya"))
+    explicit DesktopRoomRig(std::optional<QString> matchedUserId = QStringLiteral("partner-maya"),
+        std::optional<MatchmakingSearch> search = std::nullopt)
     {
         TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(3 * 24 * 3600)));
         UserSession::instance().saveUserId(QStringLiteral("user-me"));
@@ -39,7 +40,7 @@ struct DesktopRoomRig {
         api.server.on("POST", "/video/room/leave", FakeResponse::json({ { "success", true } }));
         root.navigator.push(new QLabel(QStringLiteral("between")));
         screen = new DesktopVideoRoomScreen(QStringLiteral("room-42"), QStringLiteral("id-token-1"),
-            std::move(matchedUserId), QStringLiteral("Maya"), true, false);
+            std::move(matchedUserId), QStringLiteral("Maya"), true, false, std::move(search));
         root.navigator.resize(800, 900);
         page()->onScript = [this](const QString& script) { scripts << script; };
         root.navigator.push(screen);

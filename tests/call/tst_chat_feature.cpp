@@ -1,9 +1,12 @@
 #include "app/features/call/in_call/chat_feature.h"
+#include "app/utils/log_redaction.h"
 #include "tests/call/recording_messenger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -171,6 +174,34 @@ private slots:
         room.mounted = mounted;
         chat->handleTypingMessage(WireJson::parse(data));
         QTEST(chat->isPartnerTyping(), "typing");
+    }
+
+    // A production build logs that messages went and came, never what they said or who said it.
+    void theLogKeepsNoChatText()
+    {
+        TestEnvironment environment;
+        VirtualClock clock;
+        LogRedaction::setKeepsPrefixes(false);
+        const auto restore = qScopeGuard([] { LogRedaction::setKeepsPrefixes(std::nullopt); });
+        LogCapture log;
+        ChatRoom room;
+        room.partner = QStringLiteral("Mia Kowalski");
+        auto chat = room.make();
+        chat->setInput(QStringLiteral("my number is 555 0100"));
+        chat->sendChatMessage();
+        chat->handleChatMessage(WireJson::parse(QStringLiteral(R"({"text":"meet me at Elm Street 4"})")));
+        room.hasMessenger = false;
+        chat->setInput(QStringLiteral("are you there?"));
+        chat->sendChatMessage();
+        clock.advance(ChatFeature::kMockReplyMs);
+        QCOMPARE(chat->messages().size(), 4);
+        const QStringList lines = log.lines();
+        QVERIFY(lines.size() >= 4);
+        for (const QString& line : lines) {
+            for (const QString& secret : { QStringLiteral("555"), QStringLiteral("Elm"), QStringLiteral("Kowalski"),
+                     QStringLiteral("there?"), chat->messages().last().text })
+                QVERIFY2(!line.contains(secret), qPrintable(line));
+        }
     }
 
     // A value of the wrong kind fails the handler and changes nothing.

@@ -1,4 +1,5 @@
 #include "app/features/call/desktop_room/desktop_room_features.h"
+#include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
@@ -242,6 +243,60 @@ private slots:
             QVERIFY(results->result.durationMs >= endsAt && results->result.durationMs < endsAt + 2000);
             QCOMPARE(rig.root.navigator.depth(), 3);
         }
+    }
+
+    // While the partner has not come, the room says whom it waits for; after 30 s it searches
+    // again with the intention and preferences of the search that found the match, and the new
+    // waiting screen previews with that intention.
+    void noShowWaitsVisiblyThenSearchesTheSameAgain()
+    {
+        MatchmakingJoinOptions options;
+        options.intentionText = QStringLiteral("Someone to pray with");
+        options.genderPreference = QStringLiteral("female");
+        DesktopRoomRig rig(QStringLiteral("partner-priya"),
+            MatchmakingSearch { .interests = { QStringLiteral("bible_study") }, .options = options });
+        rig.api.server.on("POST", kQueueJoin, FakeResponse::json(waitingStatus("WAITING")));
+        rig.api.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("WAITING")));
+        QVERIFY(!rig.screen->partnerWaitingView()->isVisible());
+        QVERIFY(rig.join(false));
+        DesktopRoomPartnerWaitingView* waiting = rig.screen->partnerWaitingView();
+        QVERIFY(waiting->isVisible());
+        QCOMPARE(waiting->name()->text(), QStringLiteral("Maya"));
+        QStringList texts;
+        for (const QLabel* label : waiting->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(DesktopRoomPartnerWaitingView::waitingText()));
+        // Over the page, under the call's controls.
+        const QObjectList layers = rig.screen->callView()->children();
+        QVERIFY(layers.indexOf(rig.page()->view()) < layers.indexOf(waiting));
+        QVERIFY(layers.indexOf(waiting) < layers.indexOf(rig.screen->topBar()));
+
+        // What the next waiting screen was opened with (it goes on with the search after).
+        std::optional<MatchmakingWaitingOptions> next;
+        QObject::connect(&rig.root.navigator, &Navigator::routesChanged, &rig.root.navigator, [&] {
+            if (auto* waitingScreen = rig.top<MatchmakingWaitingScreen>())
+                next = waitingScreen->controller().options();
+        });
+        rig.api.clock.advance(DesktopVideoRoomController::kPartnerJoinMs);
+        QVERIFY(rig.runUntil([&] { return !rig.screen; }, 20'000));
+        const QList<RecordedRequest> joins = rig.api.server.requestsTo(kQueueJoin);
+        QCOMPARE(joins.size(), 1);
+        const Json join = joins.first().json();
+        QVERIFY(join["interests"] == Json::array({ "bible_study" }));
+        QVERIFY(join["intent"] == "bible_study");
+        QVERIFY(join["intent_detail"] == "Someone to pray with");
+        QVERIFY(join["gender_preference"] == "female");
+        QVERIFY(next);
+        QCOMPARE(next->interests, std::optional(QStringList { "bible_study" }));
+        QVERIFY(next->showRequeueMessage);
+    }
+
+    // The partner comes: the room stops saying it waits.
+    void thePartnerComes()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join(true));
+        QVERIFY(!rig.screen->partnerWaitingView()->isVisible());
     }
 
     // Each way a call ends, with its reason; the results take the room's place.

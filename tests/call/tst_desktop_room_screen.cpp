@@ -3,7 +3,10 @@
 #include "app/features/call/desktop_room/desktop_room_features.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/in_call/chat_feature.h"
+#include "app/features/call/in_call/in_call_style.h"
 #include "app/features/call/in_call/messages_overlay.h"
+#include "app/features/call/in_call/photo_button.h"
+#include "app/features/call/in_call/photo_feature.h"
 #include "app/features/call/views/call_controls.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/call/views/utility_bar.h"
@@ -12,6 +15,7 @@
 #include "tests/call/desktop_room_rig.h"
 #include "tests/support/test_registration.h"
 
+#include <QLabel>
 #include <QTest>
 
 // What the desktop room shows over its meeting and what its controls do.
@@ -77,6 +81,23 @@ private slots:
         QCOMPARE(heartBottom(rig), 88);
     }
 
+    // In a window as narrow as the app opens, the utility bar leaves the controls' chevron free:
+    // a click on the chevron opens the controls.
+    void chevronReachableInANarrowWindow()
+    {
+        DesktopRoomRig rig;
+        rig.root.navigator.resize(480, 900);
+        QVERIFY(rig.join());
+        QWidget* controls = rig.screen->callControls();
+        const QRect bar = rig.screen->utilityBar()->childrenRect().translated(rig.screen->utilityBar()->pos());
+        const QPoint chevron(controls->geometry().center().x(), controls->geometry().bottom() - 30);
+        QVERIFY2(!bar.contains(chevron), "the utility bar covers the chevron");
+        QWidget* target = rig.screen->callView()->childAt(chevron);
+        QVERIFY(target && controls->isAncestorOf(target));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(rig.screen->callView(), chevron));
+        QVERIFY(rig.room().controlsExpanded());
+    }
+
     // The camera and microphone toggles tell the page what they now are.
     void toggles()
     {
@@ -133,6 +154,36 @@ private slots:
         QCOMPARE(sheet->records().size(), senders.size());
     }
 
+    // A long message, one's own or the partner's, reads whole in the sheet: every line of it lies inside its
+    // bubble, and the list scrolls to what the sheet cannot hold.
+    void chatHistorySheetShowsLongMessagesWhole()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        ChatFeature& chat = rig.screen->features()->chat();
+        const QString longText
+            = QStringLiteral("a rather long line about the weather and the week ahead ").repeated(8).trimmed();
+        rig.receive(QStringLiteral("chat"), { { "text", longText.toStdString() } });
+        chat.setInput(longText);
+        chat.sendChatMessage();
+        rig.screen->showChatHistory();
+        auto* sheet = qobject_cast<DesktopChatHistorySheet*>(rig.root.navigator.topRoute()->widget());
+        QVERIFY(sheet);
+        QVERIFY(rig.runUntil([&] { return sheet->isVisible() && sheet->bubbles().first().first->width() > 0; }));
+        rig.runFor(400);
+        QCOMPARE(sheet->bubbles().size(), 2);
+        for (const auto& [bubble, own] : sheet->bubbles()) {
+            QLabel* text = bubble->findChildren<QLabel*>().last();
+            QCOMPARE(text->text(), longText);
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                qPrintable(QStringLiteral("%1 bubble: text %2 high, needs %3")
+                               .arg(own ? "own" : "partner")
+                               .arg(text->height())
+                               .arg(text->heightForWidth(text->width()))));
+            QVERIFY(bubble->rect().contains(text->geometry()));
+        }
+    }
+
     // The chat button flips the overlay and clears the badge when it opens it.
     void chatButton()
     {
@@ -148,6 +199,41 @@ private slots:
         tap(rig.screen->utilityBar()->chatButton());
         QVERIFY(!chat.showMessages);
         QVERIFY(!rig.screen->messagesOverlay()->isVisible());
+    }
+
+    // Asking for photos shows at once: the notice, and the camera drawn orange while the ask is out; a second
+    // tap asks nothing more, and a decline brings the plain camera back.
+    void photoButtonShowsTheAskIsOut()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        const auto camera = [&] { return rig.screen->utilityBar()->findChild<PhotoButton*>()->button(); };
+        QVERIFY(!camera()->isActive());
+        const QColor plain = camera()->grab().toImage().pixelColor(camera()->circleRect().center().toPoint());
+
+        tap(camera());
+        QVERIFY(rig.screen->features()->photo().isRequestPending());
+        QVERIFY(rig.screen->notice()->isVisible());
+        QCOMPARE(rig.screen->notice()->text(), QStringLiteral("Photo request sent to your match"));
+        QVERIFY(camera()->isActive());
+        rig.api.clock.advance(400);
+        const QImage asked = camera()->grab().toImage();
+        const QColor orange = InCallStyle::standard().pendingIcon;
+        bool drawnOrange = false;
+        for (int y = 0; y < asked.height() && !drawnOrange; ++y)
+            for (int x = 0; x < asked.width() && !drawnOrange; ++x)
+                drawnOrange = asked.pixelColor(x, y).rgb() == orange.rgb();
+        QVERIFY2(drawnOrange, "the pending camera is not drawn orange");
+
+        QVERIFY(rig.runUntil([&] { return rig.sentOfType("photoRequest").size() == 1; }));
+        tap(camera());
+        rig.runFor(100);
+        QCOMPARE(rig.sentOfType("photoRequest").size(), 1);
+
+        rig.receive(QStringLiteral("photoResponse"), { { "approved", false } });
+        QVERIFY(!rig.screen->features()->photo().isRequestPending());
+        QVERIFY(!camera()->isActive());
+        QCOMPARE(camera()->grab().toImage().pixelColor(camera()->circleRect().center().toPoint()), plain);
     }
 
     // Disposal: the page leaves the meeting, the backend room is not left.

@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -91,13 +92,17 @@ private slots:
         QCOMPARE(room.pages->created, 1);
         const quint16 port = room.controller->serverPort();
         QVERIFY(port != 0);
-        QCOMPARE(room.page()->loads, QList<QUrl>({ QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)) }));
+        QCOMPARE(room.page()->loads.size(), 1);
+        const QUrl loaded = room.page()->loads.first();
+        QCOMPARE(loaded.authority(), QStringLiteral("127.0.0.1:%1").arg(port));
+        // A path token of 32 hex digits before the page's name.
+        QVERIFY(QRegularExpression(QStringLiteral("^/[0-9a-f]{32}/chime\\.html$")).match(loaded.path()).hasMatch());
         QCOMPARE(room.log.linesStartingWith(QStringLiteral("DesktopVideo: Local server on port ")),
             QStringList({ QStringLiteral("DesktopVideo: Local server on port %1").arg(port) }));
 
         // The development build's page holds the stand-in meeting SDK in place of its marker.
         QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/favicon.ico").arg(port)));
+        QNetworkRequest request(loaded);
         request.setTransferTimeout(5000);
         std::unique_ptr<QNetworkReply> reply(network.get(request));
         QTRY_VERIFY(reply->isFinished());
@@ -105,6 +110,18 @@ private slots:
         QVERIFY(page.contains("window.ChimeStandIn = controls;"));
         QVERIFY(!page.contains("<!-- Placeholder: CHIME_SDK_INJECT -->"));
         QVERIFY(page.contains("post('ready');"));
+    }
+
+    // The page's console lines reach the log without the join token, should a line ever hold it.
+    void consoleLinesLoseTheJoinToken()
+    {
+        Room room;
+        QVERIFY(room.ready());
+        const QString token = ChimeCredentials::fromJson(meetingCredentialsSample()).attendee.joinToken;
+        QVERIFY(!token.isEmpty());
+        emit room.page()->consoleMessage(QStringLiteral("joining with ") + token);
+        QCOMPARE(room.log.linesStartingWith(QStringLiteral("[ChimeWV] joining with ")),
+            QStringList { QStringLiteral("[ChimeWV] joining with [token]") });
     }
 
     void readyJoinsTheBackendAndTheMeeting()

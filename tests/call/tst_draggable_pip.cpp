@@ -274,6 +274,25 @@ private slots:
         QCOMPARE(rig.pip->currentSize(), large ? QSizeF(200.2, 265.98) : QSizeF(140, 186));
     }
 
+    // A window made in a container before the container is laid out takes the top-right corner
+    // of the container's first real size, not of Qt's default size.
+    void placedOnceTheContainerIsSized()
+    {
+        TestEnvironment environment;
+        VirtualClock clock;
+        QWidget host;
+        host.resize(600, 1000);
+        auto* container = new QWidget(&host);
+        QList<PiPCorner> reported;
+        DraggablePiPWidget pip(new QWidget,
+            { .width = 140, .height = 186, .onCornerChanged = [&](PiPCorner corner) { reported << corner; } },
+            container);
+        container->setGeometry(0, 0, 400, 800);
+        host.show();
+        QCOMPARE(pip.frameRect(), QRectF(252, 8, 140, 186));
+        QCOMPARE(reported, QList<PiPCorner>({ PiPCorner::topRight }));
+    }
+
     void containerShrinksAndGrows()
     {
         TestEnvironment environment;

@@ -1,6 +1,7 @@
 #include "app/services/call/meeting_page_server.h"
 #include "tests/support/test_registration.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,62 +12,116 @@
 
 #include <memory>
 
-// The loopback server of the meeting page: whatever is asked, the page comes back, and only from
-// 127.0.0.1.
+// The loopback server of the meeting page: the page comes back only to who names the server by
+// its address and knows the page's path token, only from 127.0.0.1, and only with a policy that
+// lets nothing but its own scripts run.
 class TestMeetingPageServer : public QObject {
     Q_OBJECT
 
 private:
-    static constexpr auto kPage = "<!doctype html><p>meeting ü</p>";
+    static constexpr auto kPage = "<!doctype html><p>meeting ü</p><script>run(1);</script>";
 
     struct Answer {
         int status = 0;
         QByteArray contentType;
+        QByteArray policy;
         QByteArray body;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
     };
 
-    static Answer ask(QNetworkAccessManager& network, const QByteArray& method, const QUrl& url)
+    static Answer ask(
+        QNetworkAccessManager& network, const QByteArray& method, const QUrl& url, const QByteArray& host = {})
     {
         QNetworkRequest request(url);
         request.setTransferTimeout(5000);
+        if (!host.isEmpty())
+            request.setRawHeader("Host", host);
         std::unique_ptr<QNetworkReply> reply(
             network.sendCustomRequest(request, method, method == "POST" ? QByteArray("a=1") : QByteArray()));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         if (!reply->isFinished())
             finished.wait(5000);
         return { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll(), reply->error() };
+            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+            reply->rawHeader("Content-Security-Policy"), reply->readAll(), reply->error() };
     }
 
 private slots:
-    void answersEveryRequestWithThePage_data()
+    void answersThePageAtItsAddress_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("the room's page") << QByteArray("GET") << "/chime.html";
-        QTest::newRow("a peep's page") << QByteArray("GET") << "/peep.html";
-        QTest::newRow("root") << QByteArray("GET") << "/";
-        QTest::newRow("favicon") << QByteArray("GET") << "/favicon.ico";
-        QTest::newRow("a post") << QByteArray("POST") << "/x";
-        QTest::newRow("a query") << QByteArray("GET") << "/a/b?c=d";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the room's page") << QByteArray("GET") << "chime.html";
+        QTest::newRow("a peep's page") << QByteArray("GET") << "peep.html";
+        QTest::newRow("a post") << QByteArray("POST") << "x";
     }
-
-    void answersEveryRequestWithThePage()
+    void answersThePageAtItsAddress()
     {
         QFETCH(QByteArray, method);
-        QFETCH(QString, path);
+        QFETCH(QString, name);
         MeetingPageServer server(kPage);
         const quint16 port = server.listen();
         QVERIFY(port != 0);
         QCOMPARE(server.port(), port);
+        const QUrl url = server.pageUrl(name);
+        QCOMPARE(url.authority(), QStringLiteral("127.0.0.1:%1").arg(port));
 
         QNetworkAccessManager network;
-        const Answer answer = ask(network, method, QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+        const Answer answer = ask(network, method, url);
         QCOMPARE(answer.error, QNetworkReply::NoError);
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.contentType, QByteArray("text/html; charset=utf-8"));
         QCOMPARE(answer.body, QByteArray(kPage));
+        QCOMPARE(answer.policy, server.contentSecurityPolicy());
+    }
+
+    // Another page of the browser cannot read the meeting page: not under a name of its own that
+    // resolves to 127.0.0.1, not without the token, not with the token of an earlier listen.
+    void refusesWhoeverDoesNotKnowThePage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("no token") << "/chime.html" << QByteArray();
+        QTest::newRow("root") << "/" << QByteArray();
+        QTest::newRow("a wrong token") << "/0123456789abcdef0123456789abcdef/chime.html" << QByteArray();
+        QTest::newRow("the token without its slash") << "TOKEN" << QByteArray();
+        QTest::newRow("another host name") << "TOKEN/chime.html" << QByteArray("attacker.example:PORT");
+        QTest::newRow("localhost") << "TOKEN/chime.html" << QByteArray("localhost:PORT");
+        QTest::newRow("another port") << "TOKEN/chime.html" << QByteArray("127.0.0.1:1");
+        QTest::newRow("the token of an earlier listen") << "OLD/chime.html" << QByteArray();
+    }
+    void refusesWhoeverDoesNotKnowThePage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, host);
+        MeetingPageServer server(kPage);
+        server.listen();
+        const QString old = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1);
+        const quint16 port = server.listen();
+        const QString token = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1);
+        QCOMPARE(token.size(), 32);
+        QVERIFY(token != old);
+        path.replace(QStringLiteral("TOKEN"), QLatin1Char('/') + token)
+            .replace(QStringLiteral("OLD"), QLatin1Char('/') + old);
+        host.replace("PORT", QByteArray::number(port));
+
+        QNetworkAccessManager network;
+        const Answer answer
+            = ask(network, "GET", QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)), host);
+        QCOMPARE(answer.status, 404);
+        QVERIFY(!answer.body.contains("meeting"));
+    }
+
+    // Only the page's own inline scripts, by their hashes, and its origin may run.
+    void thePolicyNamesThePagesOwnScripts()
+    {
+        MeetingPageServer server(kPage);
+        const QByteArray policy = server.contentSecurityPolicy();
+        const QByteArray hash = QCryptographicHash::hash("run(1);", QCryptographicHash::Sha256).toBase64();
+        QVERIFY(policy.startsWith("default-src 'none'; script-src 'self' 'sha256-" + hash + "';"));
+        QVERIFY(!policy.contains("unsafe-eval"));
+        QVERIFY(!policy.contains("script-src 'self' 'unsafe-inline'"));
+        QVERIFY(policy.contains("frame-ancestors 'none'"));
     }
 
     void listensOnlyOnTheLoopbackAddress()

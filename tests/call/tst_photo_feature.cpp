@@ -8,6 +8,7 @@
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/fault_area.h"
 #include "tools/fake-backend/photo_area.h"
 
 #include <QBuffer>
@@ -292,18 +293,23 @@ private slots:
     }
 
     // The three requests against the fake backend: the address, the PUT with only its content
-    // type, the save; the photo is filed under its room and the event is tracked.
+    // type, the save; the photo is filed under its room and the event is tracked. A token the
+    // backend no longer takes is refreshed, and the address asked for again.
     void uploadsThroughTheBackend_data()
     {
         QTest::addColumn<std::optional<QString>>("roomId");
         QTest::addColumn<std::optional<QString>>("partnerId");
         QTest::addColumn<QString>("room");
         QTest::addColumn<QString>("partner");
+        QTest::addColumn<bool>("tokenRefused");
         QTest::newRow("room and partner")
             << std::optional<QString>("room-7") << std::optional<QString>("partner-1") << "room-7"
-            << "partner-1";
+            << "partner-1" << false;
         QTest::newRow("neither known") << std::optional<QString>() << std::optional<QString>() << "mock-room"
-                                       << "";
+                                       << "" << false;
+        QTest::newRow("token refused") << std::optional<QString>("room-7") << std::optional<QString>("partner-1")
+                                       << "room-7"
+                                       << "partner-1" << true;
     }
     void uploadsThroughTheBackend()
     {
@@ -311,12 +317,17 @@ private slots:
         QFETCH(std::optional<QString>, partnerId);
         QFETCH(QString, room);
         QFETCH(QString, partner);
+        QFETCH(bool, tokenRefused);
         ApiTestFixture f;
         FakeBackend backend;
         QVERIFY(backend.listen());
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         const QString userId = backend.area<CognitoArea>().addAccount(kPhotoAccount, QStringLiteral("Secret123!"));
         f.auth->signIn(backend.area<CognitoArea>().signInIdToken(kPhotoAccount));
+        if (tokenRefused) {
+            backend.area<FaultArea>().refuseTokens();
+            f.auth->refreshedIdToken = backend.area<CognitoArea>().signInIdToken(kPhotoAccount);
+        }
         PhotoRoom photoRoom;
         photoRoom.roomId = roomId;
         photoRoom.partnerId = partnerId;
@@ -326,12 +337,18 @@ private slots:
 
         QVERIFY(TaskTest::waitForTask(photo->uploadAndSavePhoto(png)));
 
-        const QList<RecordedRequest> requests = backend.server().requests();
+        QList<RecordedRequest> requests = backend.server().requests();
         QStringList methods;
         for (const RecordedRequest& request : requests)
             methods << QString::fromLatin1(request.method) + ' ' + request.path.section('/', 0, 3);
-        QCOMPARE(methods,
-            (QStringList { "POST /video/photo/upload-url", "PUT /video/photo/uploads", "POST /video/photo/save" }));
+        QStringList expected { "POST /video/photo/upload-url", "PUT /video/photo/uploads", "POST /video/photo/save" };
+        if (tokenRefused)
+            expected.prepend("POST /video/photo/upload-url");
+        QCOMPARE(methods, expected);
+        if (tokenRefused) {
+            QCOMPARE(requests.at(1).header("Authorization"), "Bearer " + f.auth->refreshedIdToken->toUtf8());
+            requests.removeFirst();
+        }
         QCOMPARE(photoJsonText(requests.at(0).json()),
             photoJsonText({ { "room_id", room.toStdString() }, { "format", "png" } }));
         QVERIFY(requests.at(0).header("Authorization").startsWith("Bearer "));

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "app/config/env_config.h"
+#include "app/config/speech_to_text_config.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/voice_recording_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/fake_audio_recorder.h"
+#include "tests/support/in_memory_secure_store.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/temporary_path_provider.h"
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -94,6 +100,26 @@ struct ChatHomeRig {
     }
 
     void type(const QString& text) { state->textController()->setText(text); }
+    // Types message and sends it with the send button; the index of its reply record.
+    int send(const QString& message)
+    {
+        type(message);
+        TaskTest::waitForTask(state->sendCurrentMessage(QStringLiteral("send_button")));
+        return static_cast<int>(messages().size()) - 1;
+    }
+
+    // The voice service ready for the chat page: a recorder, a transcription key and the fake
+    // backend's transcription service; the page's callbacks are in.
+    void enableVoice()
+    {
+        f.env.secureStore().values.insert(
+            QString::fromLatin1(VoiceRecordingService::kApiKeyStoreKey), QStringLiteral("test-key"));
+        qputenv(SpeechToTextConfig::kBaseUrlVariable, backend.baseUrl().toString().toUtf8());
+        PluginRegistry::instance().registerPlugin(std::make_unique<FakeAudioRecorder>());
+        PluginRegistry::instance().registerPlugin(std::make_unique<TemporaryPathProvider>());
+        TaskTest::waitForTask(state->initializeVoiceRecording());
+        QVERIFY(state->isVoiceServiceReady());
+    }
 
     const ChatHomeState::Messages& messages() const { return state->chatsMessages(); }
 

@@ -1,7 +1,10 @@
+#include "app/core/design/drawer_scaffold.h"
+#include "app/core/design/focus_node.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/random/random_source.h"
 #include "app/features/chat/chat_bottom_bar.h"
 #include "app/features/chat/chat_home_screen.h"
+#include "app/features/chat/chat_home_style.h"
 #include "app/features/chat/chat_message_actions_sheet.h"
 #include "app/features/chat/chat_message_list_view.h"
 #include "app/features/chat/chat_message_renderer_widget.h"
@@ -9,12 +12,20 @@
 #include "app/features/chat/progressive_text_reveal_manager.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/chat/response_pace_settings_state.h"
+#include "app/features/navigation/side_navigation_screen.h"
+#include "app/services/voice_recording_service.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "tests/chat/chat_home_rig.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/virtual_clock.h"
+#include "tests/support/widget_test_helpers.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +71,24 @@ struct ScreenRig {
 
     template <typename T> T* top() const { return root.navigator.findChild<T*>(); }
 };
+
+// A pull on the drawer's edge strip by dx pixels, in steps stepMs apart, as a pointer goes
+// through the window: the strip that took the press must keep the moves.
+void pullEdge(QWidget* edge, VirtualClock& clock, double dx, int steps, qint64 stepMs)
+{
+    const QPoint start(10, edge->height() / 2);
+    QTest::mousePress(edge, Qt::LeftButton, {}, start);
+    for (int i = 1; i <= steps; ++i) {
+        clock.advance(stepMs);
+        QTest::mouseMove(edge, start + QPoint(qRound(dx * i / steps), 0));
+    }
+    // Hidden, the strip would lose the pointer to whatever lies below it.
+    QVERIFY(edge->isVisible());
+    QTest::mouseRelease(edge, Qt::LeftButton, {}, start + QPoint(qRound(dx), 0));
+    // Apart from the next pull, which is no double click.
+    clock.advance(1000);
+    QTest::qWait(QApplication::doubleClickInterval() + 10);
+}
 
 ChatDisplayMessagesResponse companionRecord(const QString& text, const QString& status = QStringLiteral("success"))
 {
@@ -383,6 +412,124 @@ private slots:
         s.rig.f.clock.advance(1000);
         QCOMPARE(s.rig.messages().size(), before);
         QCOMPARE(ChatHomeScreen::randomQuestions().size(), 30);
+    }
+
+    // The starter question opens the text bar and leaves voice mode as it is.
+    void theStarterQuestionLeavesVoiceModeAlone()
+    {
+        ScreenRig s;
+        s.rig.enableVoice();
+        TaskTest::waitForTask(s.rig.state->toggleVoiceMode());
+        QVERIFY(s.rig.state->isVoiceInput());
+        s.screen->startConversationWithPrompt();
+        QVERIFY(s.rig.state->isTextInputMode());
+        QVERIFY(s.rig.state->isVoiceInput());
+        QVERIFY(VoiceRecordingService::instance().isRecording());
+        TaskTest::waitForTask(s.rig.state->toggleVoiceMode());
+        QVERIFY(!VoiceRecordingService::instance().isRecording());
+    }
+
+    // The page's body is the brand magenta by day and by night.
+    void theBodyStaysMagentaAtNight_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("noon") << QTime(12, 0);
+        QTest::newRow("nine in the evening") << QTime(21, 0);
+    }
+    void theBodyStaysMagentaAtNight()
+    {
+        QFETCH(QTime, time);
+        VirtualClock clock(QDateTime(QDate(2026, 1, 15), time));
+        QCOMPARE(ChatHomeStyle::current().body, QColor::fromRgba(0xFFB8205B));
+    }
+
+    // While the list is empty the side menu pulls out from the right edge: it follows the pointer,
+    // opens past half way or with a flick and springs back otherwise; Escape closes it and leaves
+    // the page. Once the conversation has a message the edge no longer pulls.
+    void theSideMenuPullsOutWhileTheListIsEmpty()
+    {
+        ChatHomeRig rig(QString(), QString(), ChatHomeRig::With::screen);
+        RootNavigator root;
+        ChatHomeScreen* screen = rig.screen.release();
+        root.navigator.resize(420, 760);
+        root.navigator.show();
+        root.navigator.push(screen);
+        rig.f.clock.advance(1000);
+        QVERIFY(rig.messages().isEmpty());
+        DrawerScaffold* scaffold = screen->scaffold();
+        QVERIFY(scaffold->isDragEnabled());
+        QWidget* edge = WidgetTest::find(scaffold, "drawerEdge");
+        QVERIFY(edge && edge->isVisible());
+        QCOMPARE(edge->geometry().right(), scaffold->width() - 1);
+
+        pullEdge(edge, rig.f.clock, -60, 6, 100);
+        QVERIFY(!screen->isEndDrawerOpen());
+        QVERIFY(!scaffold->endDrawer());
+
+        pullEdge(edge, rig.f.clock, -250, 5, 40);
+        QPointer<QWidget> menu = scaffold->endDrawer();
+        QVERIFY(qobject_cast<SideNavigationScreen*>(menu.data()));
+        QVERIFY(screen->isEndDrawerOpen());
+        QCOMPARE(menu->geometry().right(), scaffold->width() - 1);
+
+        QTest::keyClick(menu, Qt::Key_Escape);
+        rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
+        QVERIFY(!screen->isEndDrawerOpen());
+        QCOMPARE(root.navigator.currentScreen(), screen);
+
+        rig.type(QStringLiteral("Hello"));
+        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        QVERIFY(!scaffold->isDragEnabled());
+        QVERIFY(edge->isHidden());
+    }
+
+    // On this large screen the input keeps the focus: lost to nothing or to the page itself (a
+    // click on the list gives it up), it comes back after the frame and the newest message comes
+    // into view 450 ms after; taken by a field elsewhere, it stays there.
+    void theInputKeepsItsFocus()
+    {
+        ScreenRig s;
+        QApplication::setActiveWindow(&s.root.navigator);
+        s.rig.state->toggleTextInputMode();
+        s.rig.f.clock.advance(400);
+        auto* field = s.screen->bottomBar()->findChild<QPlainTextEdit*>();
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(s.rig.state->focusNode()->hasFocus());
+        s.rig.f.clock.advance(2000);
+        QSignalSpy scrolls(s.rig.state.get(), &ChatHomeState::scrollRequested);
+
+        field->clearFocus();
+        QVERIFY(!s.rig.state->focusNode()->hasFocus());
+        s.rig.f.clock.advance(20);
+        QVERIFY(field->hasFocus());
+        scrolls.clear();
+        s.rig.f.clock.advance(ChatHomeState::kFocusScrollDelayMs - 30);
+        QCOMPARE(scrolls.size(), 0);
+        s.rig.f.clock.advance(20);
+        QCOMPARE(scrolls.size(), 1);
+
+        const QPointF empty(s.list()->viewport()->width() / 2.0, 4);
+        QTest::mouseClick(s.list()->viewport(), Qt::LeftButton, {}, empty.toPoint());
+        s.rig.f.clock.advance(20);
+        QVERIFY(field->hasFocus());
+
+        auto* elsewhere = new QLineEdit(&s.root.navigator);
+        elsewhere->show();
+        elsewhere->setFocus();
+        QVERIFY(elsewhere->hasFocus());
+        s.rig.f.clock.advance(100);
+        QVERIFY(elsewhere->hasFocus());
+        QVERIFY(!field->hasFocus());
+        delete elsewhere;
+    }
+
+    // Escape is this desktop's back: it leaves the chat page's route.
+    void escapeGoesBack()
+    {
+        ScreenRig s;
+        QCOMPARE(s.root.navigator.currentScreen(), s.screen);
+        QTest::keyClick(s.screen, Qt::Key_Escape);
+        QTRY_COMPARE(s.root.top(), QStringLiteral("home"));
     }
 
     // "Please wait" carries one dot, then one, two and three, every 500 ms.

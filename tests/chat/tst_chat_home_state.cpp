@@ -1,7 +1,13 @@
 #include "app/config/env_config.h"
+#include "app/core/design/scroll_controller.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_state.h"
+#include "app/features/chat/chat_rendering_integration_service.h"
+#include "app/features/chat/progressive_text_reveal_manager.h"
+#include "app/features/chat/sentence_reveal_controller.h"
 #include "app/services/session_management_service.h"
+#include "app/services/voice_recording_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/chat/chat_home_rig.h"
@@ -10,9 +16,12 @@
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/fault_area.h"
 
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -149,18 +158,14 @@ private slots:
         ChatHomeRig rig;
         const QString first = QStringLiteral("My sister and I argued about the holidays.");
         rig.backend.area<ChatStreamArea>().cutNextReply();
-        rig.type(first);
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int cut = static_cast<int>(rig.messages().size()) - 1;
+        const int cut = rig.send(first);
         QVERIFY(rig.replyEnded(cut));
         QCOMPARE(statusOf(rig.messages().at(cut)), QStringLiteral("failed"));
         const QString partial = replyOf(rig.messages().at(cut));
         QVERIFY(!partial.isEmpty());
         QVERIFY(ChatStreamArea::replyTo(first).startsWith(partial));
 
-        rig.type(QStringLiteral("Also, I could not sleep."));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int last = static_cast<int>(rig.messages().size()) - 1;
+        const int last = rig.send(QStringLiteral("Also, I could not sleep."));
         QVERIFY(rig.replyEnded(last));
 
         rig.state->retry(cut);
@@ -171,19 +176,41 @@ private slots:
         QCOMPARE(rig.messages().size(), last + 1);
     }
 
+    // The backend keeps a broken reply's message, not the broken reply, and answers the retry in
+    // its place: reloaded, the conversation holds the exchange once.
+    void aRetriedExchangeIsKeptOnce()
+    {
+        ChatHomeRig rig;
+        const QString message = QStringLiteral("My sister and I argued about the holidays.");
+        rig.backend.area<ChatStreamArea>().cutNextReply();
+        const int cut = rig.send(message);
+        QVERIFY(rig.replyEnded(cut));
+        const Json broken = rig.backend.area<ChatStreamArea>().messagesOf(rig.userId, rig.state->sessionId());
+        QCOMPARE(broken.size(), 1u);
+        QCOMPARE(WireJson::text(broken.back()["sender"]), QStringLiteral("user"));
+
+        rig.state->retry(cut);
+        QVERIFY(rig.replyEnded(cut));
+        QCOMPARE(statusOf(rig.messages().at(cut)), QStringLiteral("success"));
+        const QString session = rig.state->sessionId();
+        rig.state.reset(new ChatHomeState(session, QString()));
+        rig.state->start();
+        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryReady() && !rig.state->isResuming(); }));
+        QStringList texts;
+        for (const ChatDisplayMessagesResponse& record : rig.messages())
+            texts << ChatHomeState::messageCopyText(record).value_or(QString());
+        QCOMPARE(texts, (QStringList { message, ChatStreamArea::replyTo(message) }));
+    }
+
     // A newer message closes the reply still streaming: it keeps its partial text as interrupted.
     void anAbandonedReplyIsClosedAsInterrupted()
     {
         ChatHomeRig rig;
         rig.backend.area<ChatStreamArea>().setTokenGapMs(30);
-        rig.type(QStringLiteral("First thing on my mind."));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int first = static_cast<int>(rig.messages().size()) - 1;
+        const int first = rig.send(QStringLiteral("First thing on my mind."));
         QVERIFY(rig.waitFor([&] { return !replyOf(rig.messages().at(first)).isEmpty(); }));
         rig.backend.area<ChatStreamArea>().setTokenGapMs(0);
-        rig.type(QStringLiteral("Actually, something else."));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Actually, something else."))));
         QCOMPARE(statusOf(rig.messages().at(first)), QStringLiteral("interrupted"));
         QVERIFY(!replyOf(rig.messages().at(first)).isEmpty());
     }
@@ -193,9 +220,7 @@ private slots:
     {
         ChatHomeRig rig;
         rig.backend.server().on("POST", "/talkToTalvio/stream/v2", FakeResponse::json({ { "error", "busy" } }, 503));
-        rig.type(QStringLiteral("Are you there?"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int reply = static_cast<int>(rig.messages().size()) - 1;
+        const int reply = rig.send(QStringLiteral("Are you there?"));
         QVERIFY(rig.replyEnded(reply));
         QCOMPARE(statusOf(rig.messages().at(reply)), QStringLiteral("failed"));
         QCOMPARE(replyOf(rig.messages().at(reply)), QString::fromLatin1(ChatHomeState::kConnectionError));
@@ -219,9 +244,7 @@ private slots:
         QFETCH(int, indexFromEnd);
         QFETCH(bool, replayed);
         ChatHomeRig rig;
-        rig.type(QStringLiteral("Hello there"));
-        TaskTest::waitForTask(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.replyEnded(static_cast<int>(rig.messages().size()) - 1));
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Hello there"))));
         const int count = static_cast<int>(rig.messages().size());
         const QString message = QStringLiteral("Are you still there?");
         Preferences::instance().saveLastApiRequest(session == "current" ? rig.state->sessionId() : QStringLiteral("x"),
@@ -239,6 +262,66 @@ private slots:
         QVERIFY(rig.replyEnded(count));
         QCOMPARE(replyOf(rig.messages().at(count)), ChatStreamArea::replyTo(message));
         QCOMPARE(rig.backend.server().requestsTo("/talkToTalvio/stream/v2").size(), 1);
+    }
+
+    // A saved request is sent again only into a record that still waits for it.
+    void aRecordAwaitsItsReply_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("awaits");
+        QTest::newRow("no reply yet") << "Are you there?"
+                                      << ""
+                                      << "processing" << true;
+        QTest::newRow("still thinking") << "Are you there?"
+                                        << "Thinking..."
+                                        << "processing" << true;
+        QTest::newRow("failed with words") << "Are you there?"
+                                           << "I was about to"
+                                           << "failed" << true;
+        QTest::newRow("answered") << "Are you there?"
+                                  << "I am here."
+                                  << "success" << false;
+        QTest::newRow("another message") << "Something else"
+                                         << ""
+                                         << "processing" << false;
+    }
+    void aRecordAwaitsItsReply()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reply);
+        QFETCH(QString, status);
+        QFETCH(bool, awaits);
+        ChatDisplayMessagesResponse record;
+        record.messageText = text;
+        record.responseText = reply;
+        record.status = status;
+        QCOMPARE(ChatHomeState::awaitsReply(record, QStringLiteral("Are you there?")), awaits);
+    }
+
+    // A replayed request whose reply failed again is sent once more into the same record.
+    void aFailedReplayIsReplayedAgain()
+    {
+        ChatHomeRig rig;
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Hello there"))));
+        const int count = static_cast<int>(rig.messages().size());
+        const QString message = QStringLiteral("Are you still there?");
+        Preferences::instance().saveLastApiRequest(rig.state->sessionId(), message, QString::number(count));
+        rig.backend.server().on("POST", "/talkToTalvio/stream/v2", FakeResponse::json({ { "error", "busy" } }, 503));
+        TaskTest::Running<void> first(rig.state->checkForPendingRequests());
+        QVERIFY(rig.waitFor([&] { return first.done(); }));
+        QVERIFY(rig.replyEnded(count));
+        QCOMPARE(statusOf(rig.messages().at(count)), QStringLiteral("failed"));
+        QVERIFY(Preferences::instance().getLastApiRequest());
+
+        rig.backend.server().removeRoutes("/talkToTalvio/stream/v2");
+        rig.backend.area<ChatStreamArea>().install(rig.backend);
+        TaskTest::Running<void> again(rig.state->checkForPendingRequests());
+        QVERIFY(rig.waitFor([&] { return again.done(); }));
+        QCOMPARE(rig.messages().size(), count + 1);
+        QVERIFY(rig.waitFor([&] { return statusOf(rig.messages().at(count)) == "success"; }));
+        QCOMPARE(replyOf(rig.messages().at(count)), ChatStreamArea::replyTo(message));
     }
 
     // The shell's initial message shows without end-of-turn tokens; tokens alone add nothing.
@@ -265,23 +348,280 @@ private slots:
         QCOMPARE(added, !shown.isEmpty());
     }
 
-    // A dictated send arriving while the session is being created waits for it.
+    // The first message with no session yet, while the backend is out of reach: no session can
+    // be made, so nothing is sent; the user is told, and the text stays in the input.
+    void aFirstSendWithNoSessionOfflineSaysSoAndKeepsTheText()
+    {
+        ChatHomeRig rig;
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
+        rig.backend.area<FaultArea>().refuse(60'000);
+        rig.type(QStringLiteral("Hello there"));
+        TaskTest::Running<void> sending(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        QVERIFY(rig.f.clock.advanceUntil([&] { return sending.done(); }, 30'000));
+        QCOMPARE(rig.state->sessionId(), QString());
+        QVERIFY(rig.messages().isEmpty());
+        QCOMPARE(rig.state->textController()->text(), QStringLiteral("Hello there"));
+        QStringList errors;
+        for (const QList<QVariant>& notice : notices) {
+            if (notice.value(0).value<AppNotices::Kind>() == AppNotices::Kind::Error)
+                errors << notice.value(1).toString();
+        }
+        QCOMPARE(errors, QStringList { QString::fromLatin1(ChatHomeState::kConnectionError) });
+    }
+
+    // A dictated send arriving while a typed one is creating the session waits for it: it lands
+    // after the typed exchange, and neither reply is cut off by the other.
     void aDictationDuringSessionCreationIsSent()
     {
         ChatHomeRig rig;
+        rig.backend.area<ChatStreamArea>().setTokenGapMs(5);
         rig.backend.server().on("POST", "/createDailySession", [](const RecordedRequest&) {
             return FakeResponse::json({ { "session_id", "s-slow" } }).after(200);
         });
+        const int before = static_cast<int>(rig.messages().size());
         rig.type(QStringLiteral("first"));
         TaskTest::Running<void> typed(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
         rig.type(QStringLiteral("spoken words"));
         TaskTest::waitForTask(rig.state->sendOnTap());
         typed.finish();
-        QVERIFY(rig.waitFor([&] { return rig.messages().size() >= 4; }));
+        QVERIFY(rig.waitFor(
+            [&] { return rig.messages().size() == before + 4 && statusOf(rig.messages().last()) == "success"; }));
         QCOMPARE(rig.state->sessionId(), QStringLiteral("s-slow"));
-        const auto spoken = std::find_if(rig.messages().begin(), rig.messages().end(),
-            [](const ChatDisplayMessagesResponse& r) { return r.messageText == QStringLiteral("spoken words"); });
-        QVERIFY(spoken != rig.messages().end());
+        QCOMPARE(rig.messages().at(before).messageText, QStringLiteral("first"));
+        QCOMPARE(rig.messages().at(before + 2).messageText, QStringLiteral("spoken words"));
+        for (const int reply : { before + 1, before + 3 })
+            QCOMPARE(statusOf(rig.messages().at(reply)), QStringLiteral("success"));
+        QCOMPARE(replyOf(rig.messages().at(before + 1)), ChatStreamArea::replyTo(QStringLiteral("first")));
+        QCOMPARE(replyOf(rig.messages().at(before + 3)), ChatStreamArea::replyTo(QStringLiteral("spoken words")));
+        QCOMPARE(rig.backend.server().requestsTo("/createDailySession").size(), 1);
+    }
+
+    // A guest (the development user) chats on the public stream with a session made here: no
+    // session is asked of the backend and no token goes out.
+    void aGuestChatsOnThePublicStream()
+    {
+        ChatHomeRig rig;
+        QVERIFY(!EnvConfig::developerUserId().isEmpty());
+        UserSession::instance().saveUserId(EnvConfig::developerUserId());
+        rig.state.reset(new ChatHomeState(QString(), QString()));
+        rig.state->start();
+        rig.settle();
+        QVERIFY(rig.state->isGuest());
+        rig.backend.server().clearRequests();
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Hello from a guest"))));
+        QCOMPARE(replyOf(rig.messages().last()), ChatStreamArea::replyTo(QStringLiteral("Hello from a guest")));
+        QVERIFY(!QUuid::fromString(rig.state->sessionId()).isNull());
+        QVERIFY(rig.backend.server().requestsTo("/createDailySession").isEmpty());
+        QVERIFY(rig.backend.server().requestsTo("/talkToTalvio/stream/v2").isEmpty());
+        const QList<RecordedRequest> sent = rig.backend.server().requestsTo("/talkToTalvioPublic/stream");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().header("Authorization").isEmpty());
+        QCOMPARE(WireJson::text(sent.first().json()["sessionId"]), rig.state->sessionId());
+    }
+
+    // After signing out and in again the chat page opens on today's session, as after the first
+    // sign-in, although the session service has known it since.
+    void todaysSessionOpensAfterSigningInAgain()
+    {
+        ChatHomeRig rig;
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Good morning"))));
+        const QString today = rig.state->sessionId();
+        rig.state.reset();
+
+        Preferences::instance().clearAll();
+        UserSession::instance().saveUserId(rig.userId);
+        TaskTest::waitForTask(UserSession::instance().saveToken(rig.token));
+        rig.state.reset(new ChatHomeState(QString(), QString()));
+        rig.state->start();
+        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryReady(); }));
+        QCOMPARE(rig.state->sessionId(), today);
+        QCOMPARE(rig.messages().size(), 2);
+        QCOMPARE(rig.messages().first().messageText, QStringLiteral("Good morning"));
+        QCOMPARE(replyOf(rig.messages().last()), ChatStreamArea::replyTo(QStringLiteral("Good morning")));
+    }
+
+    // Choosing a past session builds the new page before the old one goes: the old page's going
+    // leaves the new page's dictation callbacks in place, and the last page to go takes them out,
+    // so nothing points at a page that is gone.
+    void twoPagesShareTheDictationService_data()
+    {
+        QTest::addColumn<bool>("olderGoesFirst");
+        QTest::newRow("the older page goes first") << true;
+        QTest::newRow("the newer page goes first") << false;
+    }
+    void twoPagesShareTheDictationService()
+    {
+        QFETCH(bool, olderGoesFirst);
+        ChatHomeRig rig;
+        rig.enableVoice();
+        auto newer = std::make_unique<ChatHomeState>(QString(), QString());
+        newer->start();
+        TaskTest::waitForTask(newer->initializeVoiceRecording());
+        QVERIFY(newer->isVoiceServiceReady());
+        VoiceRecordingService& voice = VoiceRecordingService::instance();
+
+        if (olderGoesFirst) {
+            rig.state.reset();
+            QVERIFY(voice.onTranscriptionComplete);
+            voice.onTranscriptionComplete(QStringLiteral("I feel tired"));
+            QCOMPARE(newer->textController()->text(), QStringLiteral("I feel tired"));
+            newer.reset();
+        } else {
+            newer.reset();
+            QVERIFY(!voice.onTranscriptionComplete);
+            rig.state.reset();
+        }
+        QVERIFY(!voice.onTranscriptionComplete);
+        QVERIFY(!voice.onRecordingStateChanged);
+        QVERIFY(!voice.onError);
+    }
+
+    // A transcription lands in the input (after what is typed, one blank between) and goes out
+    // by itself 300 ms later, unless it brought nothing or the input was emptied meanwhile.
+    void aTranscriptionIsSent300msLater_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("heard");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("emptiedMeanwhile");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("into an empty input") << ""
+                                             << "I feel tired"
+                                             << "I feel tired" << false << true;
+        QTest::newRow("after typed text") << "Today"
+                                          << "I feel tired"
+                                          << "Today I feel tired" << false << true;
+        QTest::newRow("nothing heard") << ""
+                                       << ""
+                                       << "" << false << false;
+        QTest::newRow("emptied by the user") << ""
+                                             << "I feel tired"
+                                             << "I feel tired" << true << false;
+    }
+    void aTranscriptionIsSent300msLater()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, heard);
+        QFETCH(QString, input);
+        QFETCH(bool, emptiedMeanwhile);
+        QFETCH(bool, sent);
+        ChatHomeRig rig;
+        rig.enableVoice();
+        rig.type(typed);
+        const qsizetype before = rig.messages().size();
+        VoiceRecordingService::instance().onTranscriptionComplete(heard);
+        QCOMPARE(rig.state->textController()->text(), input);
+        rig.f.clock.advance(ChatHomeState::kAutoSendDelayMs - 1);
+        QCOMPARE(rig.messages().size(), before);
+        if (emptiedMeanwhile)
+            rig.type(QString());
+        rig.f.clock.advance(1);
+        if (!sent) {
+            rig.f.clock.advance(1000);
+            QCOMPARE(rig.messages().size(), before);
+            return;
+        }
+        QVERIFY(rig.waitFor([&] { return rig.messages().size() == before + 2; }));
+        QCOMPARE(rig.messages().at(before).messageText, input);
+        QCOMPARE(rig.messages().at(before).sessionId, rig.state->sessionId());
+        QCOMPARE(rig.state->textController()->text(), QString());
+    }
+
+    // The list follows a reply's reveal only while the user reads at the bottom: the sentence
+    // reveal of the newest reply unless the user scrolled up, a growing reply unless its end lies
+    // more than 160 pixels below.
+    void revealScrolling_data()
+    {
+        QTest::addColumn<bool>("scrolledUp");
+        QTest::addColumn<bool>("lastRecord");
+        QTest::addColumn<double>("belowEnd");
+        QTest::addColumn<bool>("revealScrolls");
+        QTest::addColumn<bool>("growthScrolls");
+        QTest::newRow("at the bottom") << false << true << 100.0 << true << true;
+        QTest::newRow("scrolled up") << true << true << 100.0 << false << true;
+        QTest::newRow("end far below") << false << true << 200.0 << true << false;
+        QTest::newRow("an older reply") << false << false << 100.0 << false << false;
+    }
+    void revealScrolling()
+    {
+        QFETCH(bool, scrolledUp);
+        QFETCH(bool, lastRecord);
+        QFETCH(double, belowEnd);
+        QFETCH(bool, revealScrolls);
+        QFETCH(bool, growthScrolls);
+        ChatHomeRig rig;
+        for (const QString& message : { QStringLiteral("One thing"), QStringLiteral("Another thing") }) {
+            QVERIFY(rig.replyEnded(rig.send(message)));
+        }
+        rig.f.clock.advance(2000);
+        ScrollController* scroll = rig.state->scrollController();
+        scroll->setMaxScrollExtent(2000);
+        if (scrolledUp) {
+            scroll->jumpTo(2000);
+            scroll->jumpTo(1000);
+        }
+        // Moving down never sets the scrolled-up flag, nor clears it.
+        scroll->jumpTo(2000 - belowEnd);
+        QCOMPARE(rig.state->userScrolledUp(), scrolledUp);
+        const int index = static_cast<int>(rig.messages().size()) - (lastRecord ? 1 : 3);
+        QSignalSpy scrolls(rig.state.get(), &ChatHomeState::scrollRequested);
+        const auto scrolledWithin = [&](int durationMs) {
+            const bool found = std::any_of(scrolls.cbegin(), scrolls.cend(),
+                [durationMs](const QList<QVariant>& s) { return s.at(1) == durationMs; });
+            scrolls.clear();
+            return found;
+        };
+
+        rig.state->revealController()->startReveal(index, replyOf(rig.messages().at(index)), false);
+        rig.f.clock.advance(50);
+        QCOMPARE(scrolledWithin(280), revealScrolls);
+
+        rig.state->renderingService()->updateDisplayOptions(true, false);
+        ProgressiveTextRevealManager::instance().initializeSentences(index, { QStringLiteral("A.") });
+        rig.f.clock.advance(50);
+        QCOMPARE(scrolledWithin(220), growthScrolls);
+    }
+
+    // Equal times are ordered by message id; an empty first page shows the greeting, or while a
+    // session is being resumed the loading line.
+    void firstPages_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("lastStatus");
+        QTest::newRow("empty, new") << QString() << QByteArray(R"({"status":"success","messages":[]})")
+                                    << QStringList { "Hi, I'm Talvio. How are you feeling today?" } << "";
+        QTest::newRow("empty, resumed") << QStringLiteral("s-1") << QByteArray(R"({"status":"success","messages":[]})")
+                                        << QStringList { "Loading conversation..." } << "processing";
+        QTest::newRow("equal times") << QString() << QByteArray(R"({"status":"success","messages":[
+            {"message_text":"b","sender":"user","timestamp":1700000000,"message_id":"m-2"},
+            {"message_text":"reply","sender":"assistant","timestamp":1700000000,"assistant_message_id":"m-3"},
+            {"message_text":"a","sender":"user","timestamp":1700000000,"message_id":"m-1"},
+            {"message_text":"x","sender":"system","timestamp":1690000000,"message_id":"m-0"}]})")
+                                     << QStringList { "a", "b", "reply" } << "";
+    }
+    void firstPages()
+    {
+        QFETCH(QString, session);
+        QFETCH(QByteArray, page);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, lastStatus);
+        ChatHomeRig rig;
+        rig.backend.server().on("GET", "/getConversationThread", FakeResponse::rawJson(page));
+        rig.state.reset(new ChatHomeState(session, QString()));
+        rig.state->start();
+        rig.settle();
+        // A session handed in loads by itself; a new page's history is asked for here.
+        if (session.isEmpty())
+            TaskTest::waitForTask(rig.state->getChatHistory());
+        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryReady() && !rig.state->isResuming(); }));
+        QStringList texts;
+        for (const ChatDisplayMessagesResponse& record : rig.messages())
+            texts << ChatHomeState::messageCopyText(record).value_or(QString());
+        QCOMPARE(texts, shown);
+        QCOMPARE(statusOf(rig.messages().last()), lastStatus);
+        QVERIFY(!rig.state->isResuming());
     }
 };
 

@@ -42,7 +42,8 @@ QList<CharAlignment> someTimings()
 
 // The chat screen as the managers see it: its messages, flags and callbacks.
 struct Screen {
-    VirtualClock clock;
+    std::unique_ptr<VirtualClock> ownClock;
+    VirtualClock& clock;
     QList<ChatDisplayMessagesResponse> messages { userMessage("Hi"), companionReply(reply(3)) };
     bool speakReplies = true;
     bool mounted = true;
@@ -54,8 +55,21 @@ struct Screen {
     SentenceRevealController reveal { [] {} };
 
     Screen()
+        : ownClock(std::make_unique<VirtualClock>())
+        , clock(*ownClock)
     {
         ProgressiveTextRevealManager::instance().dispose();
+        setUp();
+    }
+    // A second screen at the same time: on the first one's clock, and keeping what the first one
+    // put in the app-wide reveal.
+    explicit Screen(VirtualClock& shared)
+        : clock(shared)
+    {
+        setUp();
+    }
+    void setUp()
+    {
         tts = std::make_unique<ChatTTSManager>(
             mixpanelAnalytics(), [this] { return messages; }, [this] { return speakReplies; },
             [this] { return mounted; }, [this] { ++ttsRefreshes; }, nullptr);
@@ -326,6 +340,8 @@ private slots:
         screen.rendering->updateDisplayOptions(true, false);
         screen.build(1);
         screen.clock.advance(ChatRenderingIntegrationService::kFallbackAutoRevealDelayMs);
+        // In the chat screen's order: the speech manager, then the rendering.
+        screen.tts->dispose();
         screen.rendering->dispose();
         auto& reveal = ProgressiveTextRevealManager::instance();
         QCOMPARE(reveal.listenerCount(), 0);
@@ -335,6 +351,90 @@ private slots:
         screen.clock.advance(10'000);
         QCOMPARE(screen.renderRefreshes, 1); // the one before disposal
         QCOMPARE(screen.scrolls.size(), 1);
+    }
+
+    // The fallback reveal leaves alone the reply being read along (its highlighted word known);
+    // any other reply, or one whose speech has no word yet, reveals on.
+    void theFallbackLeavesTheReplyReadAlong_data()
+    {
+        QTest::addColumn<int>("highlightedReply");
+        QTest::addColumn<bool>("withWord");
+        QTest::addColumn<bool>("autoReveal");
+        QTest::newRow("read along") << 1 << true << false;
+        QTest::newRow("speech without a word yet") << 1 << false << true;
+        QTest::newRow("another reply read along") << 0 << true << true;
+    }
+    void theFallbackLeavesTheReplyReadAlong()
+    {
+        QFETCH(int, highlightedReply);
+        QFETCH(bool, withWord);
+        QFETCH(bool, autoReveal);
+        Screen screen;
+        screen.rendering->updateDisplayOptions(true, true);
+        screen.build(1);
+        ChatTextHighlightingManager& highlighting = screen.tts->highlightingManager();
+        highlighting.setActiveMessage(highlightedReply);
+        if (withWord)
+            screen.tts->handleChunkBoundary(someTimings(), 0, {}, std::nullopt);
+        QCOMPARE(highlighting.state().currentWordIndex() >= 0, withWord);
+        screen.clock.advance(ChatRenderingIntegrationService::kFallbackAutoRevealDelayMs);
+        QCOMPARE(ProgressiveTextRevealManager::instance().isAutoRevealRunning(1), autoReveal);
+    }
+
+    // Two chat screens live at once while one replaces the other (choosing a past session builds
+    // the new page before the old one goes). Whichever goes first takes only its own listeners,
+    // replies and timers; the one that stays keeps revealing and refreshing; once both are gone
+    // nothing is left.
+    void twoScreensGoInEitherOrder_data()
+    {
+        QTest::addColumn<bool>("olderGoesFirst");
+        QTest::newRow("the older page goes first") << true;
+        QTest::newRow("the newer page goes first") << false;
+    }
+    void twoScreensGoInEitherOrder()
+    {
+        QFETCH(bool, olderGoesFirst);
+        Screen older;
+        older.rendering->updateDisplayOptions(true, false);
+        older.build(1);
+        // The newer page's reply at another index, its own fallback under way.
+        auto newer = std::make_unique<Screen>(older.clock);
+        newer->messages
+            = { userMessage("Hi"), companionReply(reply(1)), userMessage("More"), companionReply(reply(3)) };
+        newer->rendering->updateDisplayOptions(true, false);
+        newer->build(3);
+        auto& reveal = ProgressiveTextRevealManager::instance();
+        older.clock.advance(ChatRenderingIntegrationService::kFallbackAutoRevealDelayMs);
+        QVERIFY(reveal.isAutoRevealRunning(1) && reveal.isAutoRevealRunning(3));
+
+        Screen* staying = olderGoesFirst ? newer.get() : &older;
+        const int kept = olderGoesFirst ? 3 : 1;
+        const int gone = olderGoesFirst ? 1 : 3;
+        if (olderGoesFirst) {
+            older.tts->dispose();
+            older.rendering->dispose();
+        } else {
+            newer.reset();
+        }
+        QVERIFY(reveal.getSentences(gone) == nullptr);
+        QVERIFY(!reveal.isAutoRevealRunning(gone));
+        QVERIFY(reveal.isAutoRevealRunning(kept));
+        QCOMPARE(reveal.listenerCount(), 2); // the staying page's rendering and highlighting
+        QCOMPARE(reveal.visibilityListenerCount(), 1);
+        const int refreshes = staying->renderRefreshes;
+        staying->scrolls.clear();
+        older.clock.advance(ProgressiveTextRevealManager::kAutoRevealIntervalMs);
+        QCOMPARE(reveal.getVisibleSentenceCount(kept), 2);
+        older.clock.advance(kFrame);
+        QVERIFY(staying->renderRefreshes > refreshes);
+        QCOMPARE(staying->scrolls, (QList<QList<int>> { { kept, 2, 1 } }));
+
+        staying->tts->dispose();
+        staying->rendering->dispose();
+        QCOMPARE(reveal.listenerCount(), 0);
+        QCOMPARE(reveal.visibilityListenerCount(), 0);
+        QVERIFY(reveal.getSentences(kept) == nullptr);
+        QVERIFY(!reveal.isAutoRevealRunning(kept));
     }
 };
 

@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(stored));
     }
 
-    // A save the backend refuses is shown as failed and not stored; an accepted one is stored.
+    // A save the backend refuses is shown and not stored, and the level goes back to the one the
+    // backend holds; an accepted one is stored.
     void saving()
     {
         ApiTestFixture f;
@@ -82,18 +83,68 @@ private slots:
         f.server.onSequence("PUT", "/user/preferences",
             { FakeResponse::rawJson(R"({"message":"nope"})", 400), FakeResponse::rawJson(R"({"success":true})") });
         ResponsePaceSettingsState state;
+        TaskTest::waitForTask(state.load());
         TaskTest::waitForTask(state.save(0.6));
-        QCOMPARE(state.level(), 1);
+        QCOMPARE(state.level(), 2);
         QVERIFY(state.saveFailed());
+        QCOMPARE(state.failureText(), QStringLiteral("Couldn't save that pace. It stays at Balanced."));
         QVERIFY(!state.isSaving());
         QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(2));
-        QCOMPARE(WireJson::text(f.server.requestsTo("/user/preferences").first().json()["response_pace_level"]),
+        QCOMPARE(WireJson::text(f.server.requestsTo("/user/preferences", "PUT").first().json()["response_pace_level"]),
             QStringLiteral("1"));
 
         TaskTest::waitForTask(state.save(7.0));
         QCOMPARE(state.level(), 3);
         QVERIFY(!state.saveFailed());
+        QVERIFY(state.failureText().isEmpty());
         QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(3));
+    }
+
+    // Moves made while a save is on its way: the ring shows until the last is saved, the saves go
+    // one after the other, a level passed over is never sent, and the level chosen last is the one
+    // kept on the backend and locally. When that last save is refused, the level goes back to the
+    // one saved before it.
+    void overlappingSaves_data()
+    {
+        QTest::addColumn<bool>("lastRefused");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("all accepted") << false << 3;
+        QTest::newRow("the last refused") << true << 0;
+    }
+    void overlappingSaves()
+    {
+        QFETCH(bool, lastRefused);
+        QFETCH(int, kept);
+        ApiTestFixture f;
+        storePace(2);
+        int answered = 0;
+        f.server.on("PUT", "/user/preferences", [&](const RecordedRequest&) {
+            const bool refuse = lastRefused && ++answered == 2;
+            return (refuse ? FakeResponse::rawJson(R"({"message":"nope"})", 500)
+                           : FakeResponse::rawJson(R"({"success":true})"))
+                .after(100);
+        });
+        ResponsePaceSettingsState state;
+        QList<bool> saving;
+        connect(&state, &ResponsePaceSettingsState::changed, &state, [&] { saving << state.isSaving(); });
+        TaskTest::Running<void> first(state.save(0));
+        TaskTest::Running<void> second(state.save(1));
+        TaskTest::Running<void> third(state.save(3));
+        QCOMPARE(state.level(), 3);
+        QVERIFY(QTest::qWaitFor([&] {
+            f.clock.advance(50);
+            return first.done() && !state.isSaving();
+        }));
+        QVERIFY(second.done() && third.done());
+        QCOMPARE(saving.count(false), 1);
+        QCOMPARE(saving.last(), false);
+        QStringList sent;
+        for (const RecordedRequest& put : f.server.requestsTo("/user/preferences", "PUT"))
+            sent << WireJson::text(put.json()["response_pace_level"]);
+        QCOMPARE(sent, (QStringList { "0", "3" }));
+        QCOMPARE(state.level(), kept);
+        QCOMPARE(state.saveFailed(), lastRefused);
+        QCOMPARE(Preferences::instance().getInt(kPaceKey), std::optional<qint64>(kept));
     }
 };
 

@@ -211,6 +211,8 @@ private slots:
         QTest::newRow("with a session") << std::optional<QString>(QStringLiteral("room-9"))
                                         << R"({"amount":4.0,"reason":"partner_left_early","session_id":"room-9"})";
         QTest::newRow("without") << std::optional<QString>() << R"({"amount":4.0,"reason":"partner_left_early"})";
+        QTest::newRow("with an empty one")
+            << std::optional<QString>(QString()) << R"({"amount":4.0,"reason":"partner_left_early"})";
     }
 
     // A refused refund credits nothing: the coins would not be there to spend.

@@ -2,7 +2,9 @@
 #include "app/core/session/user_session.h"
 #include "app/features/coins/credits_redeem_dialog.h"
 #include "app/features/coins/credits_wallet_screen.h"
+#include "app/features/coins/credits_wallet_style.h"
 #include "app/features/coins/credits_wallet_view.h"
+#include "app/services/coins/coins_service.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -110,7 +112,39 @@ private slots:
                                                   << "Total earned: 0 • Spent: 0" << QList<bool> { true, false, false };
     }
 
-    // A redemption sends no amount, says so and loads the balance again.
+    // By day and by night the wallet's blue is 0xFF00719C, and every text reads on what it lies on:
+    // the blue and the grey of an option it does not cover on the white cards, white on the blue.
+    void coloursReadByDayAndNight_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::newRow("day") << QTime(12, 0);
+        QTest::newRow("night") << QTime(21, 0);
+    }
+    void coloursReadByDayAndNight()
+    {
+        QFETCH(QTime, at);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), at));
+        const CreditsWalletStyle style = CreditsWalletStyle::current();
+        QCOMPARE(style.accent, argb(0xFF00719C));
+        const QList<std::pair<QColor, QColor>> pairs {
+            { style.cost.color, style.card },
+            { style.unavailable, style.card },
+            { style.optionTitle.color, style.card },
+            { style.optionSubtitle.color, style.card },
+            { style.balance.color, style.card },
+            { style.totals.color, style.card },
+            { style.onAccent, style.accent },
+            { style.onAccent, style.unavailable },
+            { style.heading.color, style.page },
+            { style.dialogBody.color, style.dialogCard },
+        };
+        for (const auto& [text, ground] : pairs)
+            QVERIFY2(WidgetTest::contrastRatio(text, ground) >= 4.5, qPrintable(text.name() + " on " + ground.name()));
+    }
+
+    // A redemption sends no amount, says so and loads the balance again, the app's wallet too, so
+    // every other view of the balance follows.
     void redeemThenReload()
     {
         ApiTestFixture f;
@@ -123,9 +157,10 @@ private slots:
         f.events.take();
         open.tap(0)->redeemButton()->click();
         QCOMPARE(open.root.navigator.depth(), 2);
-        QVERIFY(WidgetTest::waitFor([&] { return f.server.requestsTo(kWalletBalancePath).size() == 2; }));
+        QVERIFY(WidgetTest::waitFor([&] { return f.server.requestsTo(kWalletBalancePath).size() == 3; }));
         QVERIFY(open.settle());
         QCOMPARE(open.page->view()->balanceText(), QStringLiteral("20"));
+        QVERIFY(WidgetTest::waitFor([&] { return coinsService().balance().balance == 20.0; }));
         QCOMPARE(open.snackBars(), QStringList { "Successfully redeemed 7 Days Premium!" });
         const Json body = f.server.requestsTo(kWalletRedeemPath).first().json();
         QCOMPARE(body.at("product_code").get<QString>(), QStringLiteral("premium_7d"));
@@ -146,15 +181,15 @@ private slots:
         f.events.take();
         open.tap(2)->redeemButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
-        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: Exception: Redeem failed: insufficient_credits" });
+        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: Redeem failed: insufficient_credits" });
         QCOMPARE(f.events.take(QStringLiteral("credits_redeem_failed")).first().properties,
-            (QVariantMap {
-                { "product_code", "voice_7d" }, { "error", "Exception: Redeem failed: insufficient_credits" } }));
+            (QVariantMap { { "product_code", "voice_7d" }, { "error", "Redeem failed: insufficient_credits" } }));
         QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 1);
         QCOMPARE(open.page->view()->balanceText(), QStringLiteral("400"));
     }
 
-    // A failed load shows its error and "Retry" loads again.
+    // A failed load shows its error, as a person reads it (no "Exception: ", no network client's
+    // own words), and "Retry" loads again.
     void loadFailures()
     {
         ApiTestFixture f;
@@ -162,13 +197,13 @@ private slots:
             { FakeResponse::json({ { "error", "down" } }, 503), FakeResponse::json({ { "current_balance", 5 } }) });
         OpenWallet open;
         QVERIFY(open.settle());
-        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Exception: Not authenticated"));
+        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Not authenticated"));
         QCOMPARE(f.server.requestCount(), 0);
         signInForCredits();
         open.page->view()->retryButton()->click();
         QVERIFY(f.server.waitForRequests(1));
         QVERIFY(open.settle());
-        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Exception: Failed to fetch credits balance: 503"));
+        QCOMPARE(open.page->view()->errorText(), QStringLiteral("Failed to fetch credits balance: 503"));
         open.page->view()->retryButton()->click();
         QVERIFY(f.server.waitForRequests(2));
         QVERIFY(open.settle());
@@ -190,7 +225,9 @@ private slots:
         open.root.navigator.pop();
         QTest::qWait(300);
         QVERIFY(open.snackBars().isEmpty());
-        QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 1);
+        // The closed page loads nothing more; only the app's wallet learns of the spent coins.
+        QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 2);
+        QVERIFY(WidgetTest::waitFor([&] { return coinsService().balance().balance == 400.0; }));
     }
 };
 

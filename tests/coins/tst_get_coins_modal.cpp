@@ -117,8 +117,10 @@ private slots:
         ApiTestFixture f;
         FakeUrlLauncher::install();
         f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
+        // Each checkout first notes the balance it is confirmed against; then the refreshes.
         f.server.onSequence("GET", kCreditsBalance,
-            { FakeResponse::json({ { "error", "down" } }, 500),
+            { FakeResponse::json({ { "current_balance", 12 } }), FakeResponse::json({ { "current_balance", 12 } }),
+                FakeResponse::json({ { "error", "down" } }, 500),
                 FakeResponse::json({ { "current_balance", 32 }, { "free_balance", 3 } }) });
         OpenSheet open(12);
         const auto waiting = [&] {
@@ -128,12 +130,12 @@ private slots:
         QVERIFY(waiting());
         open.sheet->waitingView()->backLink()->click();
         QCOMPARE(open.sheet->view(), GetCoinsModal::View::main);
-        QVERIFY(f.server.requestsTo(kCreditsBalance).isEmpty());
+        QCOMPARE(f.server.requestsTo(kCreditsBalance).size(), 1);
 
         QVERIFY(waiting());
         LogCapture log;
         open.sheet->waitingView()->refreshButton()->click();
-        QVERIFY(f.server.waitForRequests(3));
+        QVERIFY(f.server.waitForRequests(5));
         QVERIFY(WidgetTest::waitFor([&] { return log.lines().join('\n').contains("Error refreshing balance: "); }));
         QCOMPARE(open.sheet->view(), GetCoinsModal::View::waiting);
         QVERIFY(open.updates.isEmpty());
@@ -142,7 +144,7 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
         QCOMPARE(open.sheet->currentBalance(), 35.0);
         QCOMPARE(open.updates, QList<double> { 35.0 });
-        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35.0 coins"));
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35 coins"));
         QCOMPARE(f.server.requestsTo(kCreditsBalance).last().header("Authorization"), QByteArray("Bearer tok"));
     }
 
@@ -268,9 +270,11 @@ private slots:
 
     void balanceAndCoinTexts()
     {
-        QCOMPARE(GetCoinsModal::balanceText(12), QStringLiteral("12.0 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(4), QStringLiteral("4.0 coins"));
+        // Written as every other view of the wallet writes it: whole coins without decimals.
+        QCOMPARE(GetCoinsModal::balanceText(12), QStringLiteral("12 coins"));
+        QCOMPARE(GetCoinsModal::balanceText(73), QStringLiteral("73 coins"));
         QCOMPARE(GetCoinsModal::balanceText(12.25), QStringLiteral("12.25 coins"));
+        QCOMPARE(GetCoinsModal::balanceText(12.999), QStringLiteral("13 coins"));
         QCOMPARE(CoinsCelebrationDialog::formatCoins(17), QStringLiteral("17"));
         QCOMPARE(CoinsCelebrationDialog::formatCoins(2.5), QStringLiteral("2.5"));
         QCOMPARE(CoinsPackCard::priceText(0.99), QStringLiteral("$0.99"));

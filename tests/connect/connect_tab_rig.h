@@ -20,7 +20,7 @@ struct ConnectTabRig {
 
     ConnectTabRig()
     {
-        FakeAudioPlayerPlugin::install();
+        FakeShortSoundPlayer::install();
         PartyRig::signIn(PartyRig::jwt(), QString::fromLatin1(PartyRig::kMe));
         f.server.on("GET", "/profile/onboarding-signals", FakeResponse::json(Json::object()));
         f.server.on("GET", "/verse/personalized", FakeResponse::json({ { "error", "none" } }, 404));

@@ -32,7 +32,7 @@ struct HomeRig {
 
     explicit HomeRig(bool signedIn = true)
     {
-        FakeAudioPlayerPlugin::install();
+        FakeShortSoundPlayer::install();
         if (signedIn)
             PartyRig::signIn(token, QString::fromLatin1(PartyRig::kMe));
         f.server.on("GET", "/profile/onboarding-signals", FakeResponse::json(Json::object()));

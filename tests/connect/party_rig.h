@@ -4,8 +4,8 @@
 #include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/api_test_fixture.h"
-#include "tests/support/fake_audio_player.h"
 #include "tests/support/fake_meeting_client.h"
+#include "tests/support/fake_short_sound_player.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -18,7 +18,7 @@
 #include <memory>
 
 // A signed-in user, a scripted local server (the party's answers are the test's), the meeting
-// client's fake and the audio player's fake, on the virtual clock.
+// client's fake and the short-sound player's fake, on the virtual clock.
 struct PartyRig {
     static constexpr auto kToken = "id-token-1";
     static constexpr auto kMe = "user-me";
@@ -27,7 +27,7 @@ struct PartyRig {
 
     ApiTestFixture f;
     FakeMeetingClient* meeting = nullptr;
-    FakeAudioPlayerPlugin* audio = nullptr;
+    FakeShortSoundPlayer* sounds = nullptr;
     // What the status route answers now.
     Json status;
 
@@ -36,7 +36,7 @@ struct PartyRig {
         auto meetingPlugin = std::make_unique<FakeMeetingClient>();
         meeting = meetingPlugin.get();
         PluginRegistry::instance().registerPlugin(std::move(meetingPlugin));
-        audio = &FakeAudioPlayerPlugin::install();
+        sounds = FakeShortSoundPlayer::install();
         signIn(QString::fromLatin1(kToken), QString::fromLatin1(kMe));
         status = statusAnswer("lobby", { member(kMe, "Me") });
         f.server.on("POST", "/party/create",

@@ -2,6 +2,7 @@
 #include "app/core/navigation/navigator_route.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
+#include "app/features/auth/unified_auth_screen.h"
 #include "app/features/connect/home/connect_home_controller.h"
 #include "app/features/connect/home/connect_home_screen_v2.h"
 #include "app/features/connect/home/connect_selfie_camera.h"
@@ -160,6 +161,24 @@ private slots:
         QTest::newRow("wizard finished") << true << false << true << true << true;
         QTest::newRow("wizard closed") << true << false << false << false << true;
         QTest::newRow("signed out") << false << false << true << false << false;
+    }
+
+    // An intake that cannot be read is not an unanswered one: the search stops with the reason,
+    // not in the questions, and the next search asks again.
+    void phase1UnknownStopsWithTheReason()
+    {
+        HomeRig r;
+        r.f.pointAtClosedPort();
+        auto check = TaskTest::start(r.controller->checkPhase1OrShowGate());
+        QVERIFY(r.f.clock.advanceUntil([&] { return check.done(); }, 30'000));
+        QVERIFY(!check.result());
+        QCOMPARE(r.steps, QStringList { "snack:Network connection issue. Please check your internet." });
+        QVERIFY(!Preferences::instance().getBool(HomeRig::userKey("intake_phase1_complete_")).has_value());
+
+        EnvConfig::setApiBaseUrlOverride(r.f.server.baseUrl().toString());
+        r.steps.clear();
+        QVERIFY(TaskTest::waitForTask(r.controller->checkPhase1OrShowGate()));
+        QCOMPARE(r.steps, QStringList { "wizard:1" });
     }
     void phase1Gate()
     {
@@ -613,8 +632,7 @@ private slots:
                                         << "Failed to upload photo. Try again." << false;
         QTest::newRow("picker fails") << "picker fails"
                                       << "Something went wrong. Try again." << false;
-        QTest::newRow("session lost") << "session lost"
-                                      << "Something went wrong. Try again." << false;
+        QTest::newRow("session lost") << "session lost" << QString() << false;
     }
     void photoSheet()
     {
@@ -662,6 +680,14 @@ private slots:
         auto* sheet = qobject_cast<ProfilePhotoGateSheet*>(root.navigator.topRoute()->widget());
         QVERIFY(sheet);
         TaskTest::waitForTask(sheet->pickFromGallery());
+        if (situation == "session lost") {
+            // The refused token's refresh is refused too: the session is over, and the sign-in
+            // screen takes the place of everything, the sheet included.
+            QTRY_VERIFY(qobject_cast<UnifiedAuthScreen*>(root.navigator.currentScreen()));
+            QCOMPARE(root.navigator.depth(), 1);
+            QVERIFY(!shown.finish());
+            return;
+        }
         QTest::qWait(20);
         QCOMPARE(shown.done(), closedWithPhoto);
         QWidget* bar = messenger.currentSnackBar();

@@ -1,5 +1,6 @@
 #include "app/features/connect/home/connect_action_card.h"
 #include "app/features/connect/home/connect_home_overlay.h"
+#include "app/features/connect/home/connect_selfie_preview.h"
 #include "app/features/connect/home/intention_wheel.h"
 #include "app/features/connect/rooms/create_room_screen.h"
 #include "app/features/connect/rooms/room_browser_screen.h"
@@ -25,7 +26,7 @@ QPoint onCard(IntentionWheel* wheel, int index)
 {
     const QRectF card = wheel->cardRect(index);
     const double y = std::clamp(card.center().y(), double(IntentionWheel::kArrowHeight + 4),
-        double(IntentionWheel::kArrowHeight + IntentionWheel::kViewportHeight - 4));
+        double(IntentionWheel::kArrowHeight + wheel->viewportHeight() - 4));
     return QPoint(int(card.left() + 16), int(y));
 }
 
@@ -289,6 +290,41 @@ private slots:
     }
 
     // The sub-options' back arrow returns to the wheel; its chip opens the preferences.
+    // However small the window, the controls stay below the top bar: the wheel gives up height,
+    // and the camera's placeholder gives way rather than show under a card. A window of the
+    // default size keeps the whole wheel and the placeholder between the controls.
+    void controlsKeepApartInEveryWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("shrunk");
+        QTest::newRow("smallest") << QSize(400, 400) << true;
+        QTest::newRow("default") << QSize(480, 860) << false;
+    }
+    void controlsKeepApartInEveryWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, shrunk);
+        ConnectTabRig r;
+        PluginRegistry::instance().find<FakeCamera>()->available = false;
+        r.root.navigator.resize(window);
+        r.open();
+        for (int i = 0; i < 20 && r.tab->preview()->placeholderText() != QLatin1String("Camera not available"); ++i)
+            r.settle(500);
+        ConnectHomeOverlay* overlay = r.tab->overlay();
+        const QRect bar = overlay->topBar()->geometry();
+        const QRect content = overlay->content()->geometry();
+        QVERIFY2(
+            content.top() >= bar.bottom(), qPrintable(QStringLiteral("%1 < %2").arg(content.top()).arg(bar.bottom())));
+        QVERIFY(overlay->rect().contains(content));
+        QCOMPARE(overlay->wheel()->viewportHeight() < IntentionWheel::kViewportHeight, shrunk);
+        QCOMPARE(r.tab->preview()->placeholderText(), QStringLiteral("Camera not available"));
+        QCOMPARE(r.tab->preview()->isPlaceholderShown(), !shrunk);
+        if (!shrunk) {
+            QVERIFY(overlay->freeArea().top() >= bar.bottom());
+            QVERIFY(overlay->freeArea().bottom() <= content.top());
+        }
+    }
+
     void subOptionsTopBar()
     {
         ConnectTabRig r;

@@ -89,12 +89,13 @@ private slots:
         QTest::addColumn<QString>("intent");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("emoji");
+        // The Connect tab's own intentions go by the picker's names.
         QTest::newRow("make_friends") << "make_friends"
-                                      << "Make Friends" << QString::fromUtf8("👋");
+                                      << "Fellowship" << QString::fromUtf8("🤝");
         QTest::newRow("explore_dating") << "explore_dating"
                                         << "Explore Dating" << QString::fromUtf8("💕");
         QTest::newRow("emotional_support_prayer") << "emotional_support_prayer"
-                                                  << "Emotional Support" << QString::fromUtf8("🙏");
+                                                  << "Emotional Support & Prayer" << QString::fromUtf8("🙏");
         QTest::newRow("networking") << "networking"
                                     << "Networking" << QString::fromUtf8("🤝");
         QTest::newRow("receive_mentorship") << "receive_mentorship"
@@ -102,7 +103,7 @@ private slots:
         QTest::newRow("give_mentorship") << "give_mentorship"
                                          << "Mentorship" << QString::fromUtf8("🌟");
         QTest::newRow("bible_study") << "bible_study"
-                                     << "Bible Study" << QString::fromUtf8("📖");
+                                     << "Group Bible Study" << QString::fromUtf8("📖");
         QTest::newRow("not in the table") << "faith"
                                           << "Connect" << QString::fromUtf8("🤝");
         QTest::newRow("none") << QString() << "Connect" << QString::fromUtf8("🤝");
@@ -320,7 +321,7 @@ private slots:
         QVERIFY(preview);
         QCOMPARE(preview->sizeLabel()->text(), QStringLiteral("4 people"));
         QCOMPARE(preview->kindLabel()->text(),
-            intent == "bible_study" ? QStringLiteral("Bible Study Group") : QStringLiteral("Meet Christians"));
+            intent == "bible_study" ? QStringLiteral("Group Bible Study") : QStringLiteral("Fellowship"));
         QCOMPARE(preview->chip()->isVisibleTo(preview), intent == "make_friends");
         if (intent == "make_friends")
             QCOMPARE(preview->chip()->text(), QStringLiteral("20s"));
@@ -356,6 +357,26 @@ private slots:
         found->goBackButton()->click();
         QCOMPARE(closes, 1);
         QVERIFY(logic.isExiting());
+        // The way out leaves the party once, whatever else asks to go.
+        logic.leaveFinishedParty();
+        logic.onSystemBack();
+        QVERIFY(f.server.waitForRequests(2));
+        f.clock.advance(1000);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/party/party-1/leave"), "POST").size(), 1);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/video/matchmaking/leave")).size(), 0);
+    }
+
+    // Without a group size from the lobby or the match, the group preview counts 0 people.
+    void groupPreviewWithoutAGroupSize()
+    {
+        ApiTestFixture f;
+        MatchmakingWaitingOptions options = party(QStringLiteral("bible_study"));
+        options.groupSize.reset();
+        MatchmakingWaitingScreen screen(options);
+        screen.controller().start();
+        auto* preview = qobject_cast<GroupPreviewView*>(screen.currentView());
+        QVERIFY(preview);
+        QCOMPARE(preview->sizeLabel()->text(), QStringLiteral("0 people"));
     }
 
     // The wait for the partner after an accept: the first word of the name, Cancel searches again.

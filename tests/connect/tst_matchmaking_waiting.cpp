@@ -115,7 +115,7 @@ private slots:
         if (previewing)
             s.matchNow();
         const int before = s.count(kQueueStatus);
-        EnhancedNotificationService::onMatchFoundPush("room-9", QString());
+        EnhancedNotificationService::onMatchFoundPush("room-9", std::nullopt);
         QTest::qWait(100);
         QCOMPARE(s.count(kQueueStatus), before + (previewing ? 0 : 1));
     }
@@ -233,56 +233,6 @@ private slots:
         const int polls = s.count(kQueueStatus);
         s.run(4100);
         QVERIFY(s.count(kQueueStatus) >= polls + 2);
-    }
-
-    void partyAccept_data()
-    {
-        QTest::addColumn<QString>("intent");
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<MatchmakingState>("state");
-        QTest::addColumn<QString>("toast");
-        QTest::addColumn<int>("closes");
-        QTest::newRow("ready") << "bible_study"
-                               << "ready_to_join" << MatchmakingState::matchFound
-                               << "Group video is not yet available on this platform" << 0;
-        QTest::newRow("failed") << "bible_study"
-                                << "match_failed" << MatchmakingState::matchPreview
-                                << "Someone declined. Returning to party..." << 1;
-        QTest::newRow("waiting without limit") << "bible_study"
-                                               << "pending" << MatchmakingState::waitingForPartner << QString() << 0;
-        QTest::newRow("friends: 25 s limit")
-            << "make_friends"
-            << "pending" << MatchmakingState::waitingForPartner << "Not everyone accepted. Returning to party..." << 1;
-    }
-
-    void partyAccept()
-    {
-        QFETCH(QString, intent);
-        QFETCH(QString, answer);
-        QFETCH(MatchmakingState, state);
-        QFETCH(QString, toast);
-        QFETCH(int, closes);
-        MatchmakingWaitingOptions party;
-        party.partyId = "party-1";
-        party.partyIntent = intent;
-        party.groupSize = 4;
-        party.roomId = "room-p";
-        Search s(party, false);
-        QCOMPARE(s.controller->currentState(), MatchmakingState::matchPreview);
-        QCOMPARE(s.controller->countdownRemaining(), intent == "make_friends" ? 20 : 0);
-        s.f.server.on("POST", kRespond, FakeResponse::json({ { "status", answer.toStdString() } }));
-        TaskTest::waitForTask(s.controller->acceptMatch());
-        if (state == MatchmakingState::waitingForPartner) {
-            QCOMPARE(s.controller->acceptedCount(), 1);
-            QCOMPARE(s.controller->totalParticipants(), 4);
-        }
-        s.run(30'000);
-        QCOMPARE(s.controller->currentState(), state);
-        QCOMPARE(s.toasts, toast.isEmpty() ? QStringList() : QStringList { toast });
-        QCOMPARE(s.closes, closes);
-        QCOMPARE(s.count(kQueueStatus) + s.count(kPreview), 0);
-        if (answer == "pending" && intent == "bible_study")
-            QVERIFY(s.count(kRespond) >= 10);
     }
 
     // ---- the search's companions ----

@@ -72,7 +72,7 @@ private slots:
         FakeBackend backend;
         backend.listen();
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        auto& audio = FakeAudioPlayerPlugin::install();
+        FakeShortSoundPlayer* sounds = FakeShortSoundPlayer::install();
         const QString token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         PartyRig::signIn(token, backend.area<CognitoArea>().validateIdToken(token)->userId);
 
@@ -102,13 +102,14 @@ private slots:
 
         lobby->startMatchmaking();
         QVERIFY(settle([&] { return lobby->isSearching(); }));
-        QCOMPARE(audio.createdPlayers(), 1);
+        QCOMPARE(sounds->played, QStringList { ":/assets/sounds/matchmaking_ping.wav" });
         QVERIFY(settle([&] { return !lobby.matches.isEmpty(); }));
-        QCOMPARE(audio.createdPlayers(), 1);
+        QCOMPARE(sounds->played, QStringList { ":/assets/sounds/matchmaking_ping.wav" });
         const MatchmakingWaitingOptions options = lobby.matches.constFirst();
         QCOMPARE(options.partyId, lobby->partyId());
         QCOMPARE(options.partyIntent, QStringLiteral("make_friends"));
-        QCOMPARE(options.groupSize, 2);
+        // The party of two and as many others again, as the answers to the match count them too.
+        QCOMPARE(options.groupSize, std::optional(4));
         QVERIFY(options.roomId && !options.roomId->isEmpty());
         QCOMPARE(options.token, token);
         QVERIFY(!options.isMockMode && !options.isLocalMode && !options.showRequeueMessage && !options.interests);
@@ -145,7 +146,7 @@ private slots:
             lobby->startMatchmaking();
             QVERIFY(rig.runUntil([&] { return lobby->isSearching(); }));
         }
-        const int pingsBefore = rig.audio->createdPlayers();
+        const qsizetype pingsBefore = rig.sounds->played.size();
 
         rig.status = PartyRig::statusAnswer(status.toUtf8().constData(), twoMembers());
         QVERIFY(rig.runUntil([&] { return lobby->members().size() == 2; }));
@@ -153,7 +154,7 @@ private slots:
         QTEST(lobby->isSearching(), "searchingAfter");
         QFETCH(QString, snack);
         QCOMPARE(lobby.snacks, snack.isEmpty() ? QStringList() : QStringList { snack });
-        QTEST(rig.audio->createdPlayers() - pingsBefore, "pings");
+        QTEST(int(rig.sounds->played.size() - pingsBefore), "pings");
         QVERIFY(lobby->isPolling());
     }
 
@@ -180,7 +181,8 @@ private slots:
         rig.status = WireJson::parse(answer);
         QVERIFY(rig.runUntil([&] { return !lobby.matches.isEmpty(); }));
         const MatchmakingWaitingOptions options = lobby.matches.constFirst();
-        QTEST(options.groupSize, "groupSize");
+        QFETCH(int, groupSize);
+        QCOMPARE(options.groupSize, std::optional(groupSize));
         QFETCH(QString, roomId);
         QCOMPARE(options.roomId, roomId.isEmpty() ? std::nullopt : std::optional(roomId));
         QCOMPARE(options.partyIntent, QStringLiteral("bible_study"));

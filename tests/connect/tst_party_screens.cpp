@@ -1,5 +1,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_route.h"
+#include "app/features/connect/match_preview_views.h"
+#include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_invite_sheet.h"
 #include "app/features/connect/party_leave_dialog.h"
 #include "app/features/connect/party_lobby_screen.h"
@@ -190,6 +192,55 @@ private slots:
         QVERIFY(
             rig.runUntil([&] { return screen->memberAvatars().value(1) && screen->memberAvatars()[1]->look().muted; }));
         QCOMPARE(root.navigator.currentScreen(), screen);
+    }
+
+    // A party matched while a sheet or the leave dialog is open over its lobby: what is open over
+    // the lobby closes, and the waiting screen takes the lobby's place, with the group's size.
+    void matchedUnderASheet_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::newRow("invite sheet") << "invite";
+        QTest::newRow("Leave Party?") << "leave";
+        QTest::newRow("mute sheet") << "mute";
+    }
+    void matchedUnderASheet()
+    {
+        QFETCH(QString, open);
+        PartyRig rig;
+        // The invite sheet's calls check the session's token.
+        PartyRig::signIn(PartyRig::jwt(), QString::fromLatin1(PartyRig::kMe));
+        rig.f.server.on("GET", "/friends", FakeResponse::json(friendsAnswer()));
+        rig.status = PartyRig::statusAnswer(
+            "lobby", Json::array({ PartyRig::member(PartyRig::kMe, "Me"), PartyRig::member("user-2", "Ruth") }));
+        RootNavigator root;
+        root.navigator.show();
+        QPointer<PartyLobbyScreen> screen = new PartyLobbyScreen(QStringLiteral("make_friends"));
+        root.navigator.push(screen);
+        QVERIFY(rig.runUntil([&] { return screen->memberAvatars().size() == 2; }));
+        if (open == QLatin1String("invite"))
+            screen->showInviteSheet();
+        else if (open == QLatin1String("leave"))
+            screen->leaveParty();
+        else
+            screen->memberAvatars().at(1)->longPress();
+        QVERIFY(rig.runUntil([&] { return root.navigator.topRoute()->isPopup(); }));
+
+        rig.status = PartyRig::statusAnswer(
+            "matched", Json::array({ PartyRig::member(PartyRig::kMe, "Me"), PartyRig::member("user-2", "Ruth") }));
+        rig.status["room_id"] = "group-room";
+        rig.status["total_participants"] = 4;
+        QVERIFY(rig.runUntil([&] { return !screen; }));
+        auto* waiting = qobject_cast<MatchmakingWaitingScreen*>(root.navigator.currentScreen());
+        QVERIFY(waiting);
+        QCOMPARE(root.navigator.topRoute()->widget(), waiting);
+        QCOMPARE(root.navigator.depth(), 2);
+        QVERIFY(rig.runUntil([&] { return waiting->contentKey() == QLatin1String("party_match_preview"); }));
+        auto* preview = qobject_cast<GroupPreviewView*>(waiting->currentView());
+        QVERIFY(preview);
+        QCOMPARE(preview->sizeLabel()->text(), QStringLiteral("4 people"));
+        // Closing what was open answered nothing.
+        QCOMPARE(rig.requests(QStringLiteral("/party/party-1/leave")), 0);
+        QCOMPARE(rig.requests(QStringLiteral("/party/party-1/mute-member")), 0);
     }
 
     // The sheet of a lobby: a second tap while inviting sends nothing more; a search that finds

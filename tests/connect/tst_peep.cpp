@@ -1,3 +1,6 @@
+#include "app/features/connect/match_preview_views.h"
+#include "app/features/connect/match_state_views.h"
+#include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/peep/peep_views.h"
 #include "app/features/connect/peep_web_view.h"
 #include "app/services/call/meeting_page_script.h"
@@ -155,7 +158,7 @@ private slots:
         s.f.server.on("POST", kRespond, FakeResponse::json(peepStarted()));
         auto peeping = s.controller->peepMatch();
         QTRY_VERIFY(pages->host && !pages->host->loads.isEmpty());
-        QCOMPARE(pages->host->loads.first().path(), QStringLiteral("/peep.html"));
+        QVERIFY(pages->host->loads.first().path().endsWith(QStringLiteral("/peep.html")));
         QCOMPARE(pages->host->loads.first().host(), QStringLiteral("127.0.0.1"));
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         const ChimeCredentials credentials = ChimeCredentials::fromJson(meetingCredentialsSample());
@@ -291,6 +294,95 @@ private slots:
             QCOMPARE(starting.result(), outcome == 1);
         }
         QCOMPARE(peep.sessionActive(), outcome == 1);
+    }
+
+    // The partner's peep video lies over the solo preview's photo and under its overlays and
+    // cards; once the user peeps, the one page shows the user's own camera, and the screen says so.
+    void partnerPeepOverThePhotoThenOwnPeep()
+    {
+        ApiTestFixture f;
+        FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+        f.server.on("POST", kQueueJoin, FakeResponse::json(waitingStatus("WAITING")));
+        f.server.on("GET", kQueueStatus, FakeResponse::json(matched()));
+        f.server.on("GET", kPreview, FakeResponse::json(preview(true)));
+        f.server.on("POST", kPeepSubscribe, FakeResponse::json(peepStarted()));
+        f.server.on("POST", kRespond, FakeResponse::json(peepStarted()));
+        auto* service = new MatchmakingService;
+        TaskTest::waitForTask(service->startMatchmaking({ "faith" }, kWaitingToken));
+        MatchmakingWaitingScreen screen({ .token = kWaitingToken, .interests = QStringList { "faith" } }, service);
+        screen.resize(400, 700);
+        screen.show();
+        MatchmakingWaitingController& logic = screen.controller();
+        logic.start();
+        QVERIFY(f.clock.advanceUntil([&] { return pages->host != nullptr; }, 5000));
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(f.clock.advanceUntil([&] { return logic.partnerPeepVideoShown(); }, 3000));
+
+        auto* solo = qobject_cast<SoloPreviewView*>(screen.currentView());
+        QVERIFY(solo);
+        QWidget* video = screen.peepMount()->videoBackground();
+        QCOMPARE(video->parentWidget(), solo);
+        QVERIFY(video->isVisibleTo(solo));
+        QCOMPARE(video->geometry(), solo->rect());
+        QVERIFY(video->isAncestorOf(pages->host->view()));
+        // Children paint in their order: the photo (the view itself), the video, then the rest.
+        const QObjectList layers = solo->children();
+        QVERIFY(layers.indexOf(video) < layers.indexOf(solo->overlay()));
+        QVERIFY(layers.indexOf(video) < layers.indexOf(solo->skipButton()->parentWidget()));
+
+        // The user peeps: the partner's page goes, the user's own camera is published.
+        auto peeping = logic.peepMatch();
+        QTRY_VERIFY(pages->created == 2);
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        TaskTest::waitForTask(std::move(peeping));
+        QCOMPARE(screen.contentKey(), QStringLiteral("waitingForPartner"));
+        const PeepViewState shown = logic.peepViewState();
+        QVERIFY(shown.running && shown.ownPeep && !shown.partnerPeep);
+        auto* waiting = qobject_cast<PartnerWaitingView*>(screen.currentView());
+        QVERIFY(waiting);
+        QCOMPARE(waiting->headline()->text(), QStringLiteral("Peeping Maya..."));
+        QVERIFY(waiting->peepLine()->isVisibleTo(waiting));
+        QVERIFY(screen.peepMount()->selfieIndicator()->isVisibleTo(&screen));
+        QVERIFY(screen.peepMount()->selfieIndicator()->isAncestorOf(pages->host->view()));
+        QVERIFY(video->isHidden());
+        QCOMPARE(video->parentWidget(), &screen);
+    }
+
+    // A peep whose page never ran still tracks its wait for the partner running out; the room
+    // that follows a running peep reports it.
+    void peepAnalytics()
+    {
+        {
+            Search s;
+            s.matchNow();
+            s.f.server.on("POST", kRespond, FakeResponse::json({ { "status", "peep_started" } }));
+            s.f.events.take();
+            TaskTest::waitForTask(s.controller->peepMatch());
+            s.run(MatchmakingWaitingController::kPartnerResponseMs + 200);
+            QStringList reasons;
+            for (const TrackedEvents::Event& event : s.f.events.take(QStringLiteral("peep_failure")))
+                reasons << event.properties.value(QStringLiteral("reason")).toString();
+            QCOMPARE(reasons, (QStringList { "init_no_session", "partner_timeout" }));
+        }
+        Search s;
+        FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+        s.matchNow();
+        s.f.server.on("POST", kRespond, FakeResponse::json(peepStarted()));
+        auto peeping = s.controller->peepMatch();
+        QTRY_VERIFY(pages->host);
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        TaskTest::waitForTask(std::move(peeping));
+        s.f.events.take();
+        s.f.server.on("GET", kPreview, FakeResponse::json(preview(false, true)));
+        QVERIFY(s.runUntil([&] { return !s.rooms.isEmpty(); }, 10'000));
+        const QList<TrackedEvents::Event> events = s.f.events.take();
+        QCOMPARE(TrackedEvents::names(events),
+            (QStringList { "peep_accept_transition", "peep_leave_start", "video_room_navigate" }));
+        QCOMPARE(events[1].properties.value(QStringLiteral("platform")).toString(), QStringLiteral("macOS"));
+        QCOMPARE(events[2].properties.value(QStringLiteral("had_peep")).toBool(), true);
     }
 
     void disconnectLeavesThenLetsThePageGo()

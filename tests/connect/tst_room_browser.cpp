@@ -119,31 +119,37 @@ private slots:
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("members");
+        QTest::addColumn<bool>("full");
         QTest::newRow("named group") << R"({"n":"grace church","t":"GROUP","c":3})"
                                      << "grace church"
                                      << "G"
                                      << "Group"
-                                     << "3 members";
-        QTest::newRow("no name") << R"({"t":"ONE_ON_ONE","c":1})"
-                                 << "Unnamed Group"
-                                 << "U"
-                                 << "1-on-1"
-                                 << "1 members";
+                                     << "3 members" << false;
+        QTest::newRow("no name, one member") << R"({"t":"ONE_ON_ONE","c":1})"
+                                             << "Unnamed Group"
+                                             << "U"
+                                             << "1-on-1"
+                                             << "1 member" << false;
         QTest::newRow("empty name") << R"({"n":"","t":"RANDOM"})"
                                     << ""
                                     << "?"
                                     << "Random"
-                                    << "0 members";
+                                    << "0 members" << false;
         QTest::newRow("interest") << R"({"n":"Psalms","t":"INTEREST_BASED","c":7})"
                                   << "Psalms"
                                   << "P"
                                   << "Interest"
-                                  << "7 members";
+                                  << "7 members" << false;
         QTest::newRow("unlisted type") << R"({"n":"Elders","t":"PRIVATE","c":2})"
                                        << "Elders"
                                        << "E"
                                        << "PRIVATE"
-                                       << "2 members";
+                                       << "2 members" << false;
+        QTest::newRow("full, of the default ten") << R"({"n":"Youth","t":"GROUP","c":10})"
+                                                  << "Youth"
+                                                  << "Y"
+                                                  << "Group"
+                                                  << "10 members" << true;
     }
     void cards()
     {
@@ -161,6 +167,8 @@ private slots:
         QTEST(index.data(RoomListModel::LetterRole).toString(), "letter");
         QTEST(index.data(RoomListModel::TypeRole).toString(), "chip");
         QTEST(index.data(RoomListModel::MembersRole).toString(), "members");
+        // A full group's card offers no "Join".
+        QTEST(index.data(RoomListModel::FullRole).toBool(), "full");
     }
 
     // An answer for a text no longer in the field is dropped: the newer search's results win and

@@ -1,15 +1,21 @@
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
+#include "app/core/design/transient_scroll_bars.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/color_scheme.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 class TestAppTheme : public QObject {
     Q_OBJECT
+    VirtualClock m_clock;
+
 private slots:
     // A tone is the CIELAB lightness; out-of-gamut colours give up chroma, not lightness.
     void tonesHoldTheirLightness()
@@ -61,7 +67,10 @@ private slots:
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), scheme.primary);
         QCOMPARE(QApplication::palette().color(QPalette::Window), scheme.surface);
 
-        // Scroll bars: the sky-blue thumb over the pale blue track, in every state.
+        // Scroll bars: at rest out of sight; while the list moves the sky-blue thumb shows, for
+        // a moment after it stopped too, and under the pointer the pale blue track as well.
+        // The offscreen pointer rests near the top-left corner; park it away so nothing is hovered.
+        QCursor::setPos(-1000, -1000);
         QWidget host;
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
@@ -71,19 +80,47 @@ private slots:
         bar->setGeometry(0, 0, 8, 200);
         host.resize(8, 200);
         host.show();
-        const QImage image = host.grab().toImage();
         QCOMPARE(bar->width(), 8);
-        QCOMPARE(image.pixelColor(4, 40), argb(AppTheme::scrollbarThumbColor));
+        QCOMPARE(host.grab().toImage().pixelColor(4, 40), QColor(Qt::white));
         bar->setPageStep(10);
-        const QImage track = host.grab().toImage();
-        // Half-transparent 0x96E2FF over white.
+        bar->setValue(40);
+        QVERIFY(TransientScrollBars::isActive(bar));
+        const QImage moving = host.grab().toImage();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = option.sliderValue = bar->value();
+        const QRect thumb
+            = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        QCOMPARE(moving.pixelColor(thumb.center()), argb(AppTheme::scrollbarThumbColor));
+        QCOMPARE(moving.pixelColor(4, 4), QColor(Qt::white));
+        m_clock.advance(TransientScrollBars::kLingerMs - 1);
+        QVERIFY(TransientScrollBars::isActive(bar));
+        m_clock.advance(1);
+        QVERIFY(!TransientScrollBars::isActive(bar));
+        QCOMPARE(host.grab().toImage().pixelColor(4, 100), QColor(Qt::white));
+        // Under the pointer: the thumb, and half-transparent 0x96E2FF over white for the track; it
+        // lingers once the pointer has left.
+        QEvent enter(QEvent::Enter);
+        bar->setAttribute(Qt::WA_UnderMouse, true);
+        QCoreApplication::sendEvent(bar, &enter);
+        bar->update();
+        const QImage hovered = host.grab().toImage();
+        QCOMPARE(hovered.pixelColor(thumb.center()), argb(AppTheme::scrollbarThumbColor));
         const QColor expected(0xCA, 0xF0, 0xFF);
-        const QColor seen = track.pixelColor(4, 190);
+        const QColor seen = hovered.pixelColor(4, 190);
         QVERIFY2(std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2
                 && seen.blue() == 255,
             qPrintable(seen.name()));
-        bar->setEnabled(false);
-        QCOMPARE(host.grab().toImage().pixelColor(4, 4), argb(AppTheme::scrollbarThumbColor));
+        QEvent leave(QEvent::Leave);
+        bar->setAttribute(Qt::WA_UnderMouse, false);
+        QCoreApplication::sendEvent(bar, &leave);
+        QVERIFY(TransientScrollBars::isActive(bar));
+        m_clock.advance(TransientScrollBars::kLingerMs);
+        QVERIFY(!TransientScrollBars::isActive(bar));
     }
 };
 

@@ -1,8 +1,10 @@
+#include "app/utils/wire_json.h"
+#include "tests/support/virtual_clock.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/health_area.h"
 #include "tools/fake-backend/text_to_speech_area.h"
-#include "app/utils/wire_json.h"
-#include "tests/support/widget_test_helpers.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,6 +27,59 @@ private slots:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(reply->readAll().contains("\"status\":\"ok\""));
         reply->deleteLater();
+    }
+
+    // The fault switch, as a person uses it with curl: a hang takes requests in and answers them
+    // when it wakes, those whose client gave up meanwhile included; refusing ends by listening on
+    // the same port again; refused tokens are answered 401 while new ones are taken.
+    void theFaultSwitch()
+    {
+        VirtualClock clock;
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        QNetworkAccessManager nam;
+        const auto send = [&](const QByteArray& method, const QString& path, const QString& token = {}) {
+            QNetworkRequest request(QUrl(backend.server().url(path)));
+            request.setTransferTimeout(5000);
+            if (!token.isEmpty())
+                request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+            return nam.sendCustomRequest(request, method);
+        };
+        const auto status = [&](QNetworkReply* reply) {
+            if (!WidgetTest::waitFor([reply] { return reply->isFinished(); }))
+                return -1;
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+
+        QCOMPARE(status(send("POST", "/dev/faults/hang?seconds=30")), 200);
+        QNetworkReply* abandoned = send("GET", "/health");
+        QNetworkReply* waiting = send("GET", "/health");
+        QVERIFY(WidgetTest::waitFor([&] { return backend.server().heldRequestCount() == 2; }));
+        QVERIFY(!waiting->isFinished());
+        abandoned->abort();
+        abandoned->deleteLater();
+        const int before = backend.server().requestCount();
+        clock.advance(30'000);
+        QCOMPARE(status(waiting), 200);
+        QCOMPARE(backend.server().requestCount(), before + 2);
+
+        QCOMPARE(status(send("POST", "/dev/faults/refuse?seconds=10")), 200);
+        clock.advance(0);
+        QNetworkReply* refused = send("GET", "/health");
+        QVERIFY(WidgetTest::waitFor([refused] { return refused->isFinished(); }));
+        QCOMPARE(refused->error(), QNetworkReply::ConnectionRefusedError);
+        refused->deleteLater();
+        clock.advance(10'000);
+        QCOMPARE(status(send("GET", "/health")), 200);
+
+        CognitoArea& pool = backend.area<CognitoArea>();
+        const QString token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        QCOMPARE(status(send("GET", "/dm/channels", token)), 200);
+        QCOMPARE(status(send("POST", "/dev/faults/unauthorized?token=" + token)), 200);
+        QCOMPARE(status(send("GET", "/dm/channels", token)), 401);
+        QCOMPARE(
+            status(send("GET", "/dm/channels", pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail)))), 200);
     }
 
     void speaksWithTheSampleAndPlausibleTimings()

@@ -58,17 +58,31 @@ private slots:
             status = *TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me));
         QVERIFY(status.at("status") == Json("matched"));
         const QString room = status.at("room_id").get<QString>();
+        // The lobby's count of the match and the answers' agree: the party and as many others.
+        QVERIFY(status.at("total_participants") == Json(6));
+        // Each signed-in member's acceptance counts once; a repeated answer adds nothing.
         QList<qint64> accepted;
+        for (const QString& who : { me, sam, me }) {
+            const Json reply = *TaskTest::waitForTask(VideoChatApi::respondToMatch("accept", room, who));
+            accepted << reply.at("accepted_count").get<qint64>();
+            QVERIFY(reply.at("total_participants") == Json(6));
+            QVERIFY(reply.at("status") == Json("pending"));
+        }
+        QCOMPARE(accepted, (QList<qint64> { 1, 2, 2 }));
+        // Everyone else (Maya and the other group) accepts in turn, one at each question.
         QString last;
-        for (int answer = 0; answer < 10 && last != QLatin1String("ready_to_join"); ++answer) {
-            const Json reply
-                = *TaskTest::waitForTask(VideoChatApi::respondToMatch("accept", room, answer % 2 ? sam : me));
+        accepted.clear();
+        for (int poll = 0; poll < 10 && last != QLatin1String("ready_to_join"); ++poll) {
+            const Json reply = *TaskTest::waitForTask(VideoChatApi::matchPreviewStatus(room, me));
             accepted << reply.at("accepted_count").get<qint64>();
             last = reply.at("status").get<QString>();
-            QVERIFY(reply.at("total_participants") == Json(6));
         }
-        QCOMPARE(accepted, (QList<qint64> { 1, 2, 3, 4, 5, 6 }));
+        QCOMPARE(accepted, (QList<qint64> { 3, 4, 5, 6 }));
         QCOMPARE(last, QStringLiteral("ready_to_join"));
+        // A decline ends the match for everyone: the party is back in its lobby.
+        const Json declined = *TaskTest::waitForTask(VideoChatApi::respondToMatch("decline", room, sam));
+        QVERIFY(declined.at("status") == Json("match_failed"));
+        QVERIFY(TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me))->at("status") == Json("lobby"));
         EnvConfig::setApiBaseUrlOverride({});
     }
 };

@@ -98,17 +98,22 @@ private slots:
         QCOMPARE(QImage::fromData(photo->readAll()).size(), QSize(480, 640));
         const QString roomId = *status->roomId;
 
-        // The partner looks, then accepts.
-        QCOMPARE(valueOf(videoAreasWait(VideoChatApi::matchPreviewStatus(roomId, b.me)), "partner_accepted"),
-            QString("false"));
-        QCOMPARE(valueOf(videoAreasWait(VideoChatApi::matchPreviewStatus(roomId, b.me)), "partner_accepted"),
-            QString("true"));
+        // The partner peeps at once; the user's peep keeps the partner watching a few polls more
+        // before accepting.
+        const auto look = videoAreasWait(VideoChatApi::matchPreviewStatus(roomId, b.me));
+        QCOMPARE(valueOf(look, "partner_peeped"), QString("true"));
+        QCOMPARE(valueOf(look, "partner_accepted"), QString("false"));
         const auto peek = videoAreasWait(VideoChatApi::respondToMatch("peep", roomId, b.me, "key-1"));
         QCOMPARE(text(peek, "status"), QString("peep_started"));
+        QCOMPARE(valueOf(peek, "peeps_remaining_today"), QString::number(MatchmakingArea::kPeepsPerDay - 1));
         QCOMPARE(ChimeCredentials::fromJson(peek->at("chime_credentials")).meeting.externalMeetingId,
             std::optional<QString>(roomId));
         QCOMPARE(text(videoAreasWait(VideoChatApi::respondToMatch("peep", roomId, b.me, "key-1")), "status"),
             QString("duplicate_action"));
+        QStringList answers;
+        for (int poll = 0; poll < MatchmakingArea::kPollsWatchingPeep; ++poll)
+            answers << valueOf(videoAreasWait(VideoChatApi::matchPreviewStatus(roomId, b.me)), "partner_accepted");
+        QCOMPARE(answers, (QStringList { "false", "false", "true" }));
         QCOMPARE(text(videoAreasWait(VideoChatApi::respondToMatch("accept", roomId, b.me)), "status"),
             QString("both_accepted"));
         QCOMPARE(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->confirmationStatus,
@@ -125,6 +130,43 @@ private slots:
         QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->isNotInQueue());
         // Another user's queue is their own.
         QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.friendToken))->isNotInQueue());
+    }
+
+    // A peep after the partner has accepted shows nothing: it is an accept, and no peep is used.
+    void aPeepAfterTheAcceptIsAnAccept()
+    {
+        VideoAreasBackend b;
+        videoAreasWait(VideoChatApi::joinMatchmaking(b.me, {}));
+        std::optional<MatchmakingStatus> status;
+        for (int poll = 0; poll < MatchmakingArea::kPollsBeforeMatch; ++poll)
+            status = videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me));
+        for (int poll = 0; poll < MatchmakingArea::kPreviewsBeforeAccept; ++poll)
+            videoAreasWait(VideoChatApi::matchPreviewStatus(*status->roomId, b.me));
+        const auto peep = videoAreasWait(VideoChatApi::respondToMatch("peep", *status->roomId, b.me, "key-2"));
+        QCOMPARE(text(peep, "status"), QString("both_accepted"));
+        QVERIFY(!peep->contains("chime_credentials"));
+        QCOMPARE(valueOf(peep, "peeps_remaining_today"), QString::number(MatchmakingArea::kPeepsPerDay));
+        QCOMPARE(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->confirmationStatus,
+            std::optional<QString>("both_accepted"));
+        // Every join and answer was recorded; the leave too.
+        QVERIFY(videoAreasWait(VideoChatApi::leaveMatchmaking(status->queueSessionId, "user_cancelled", b.me)));
+        MatchmakingArea& queue = b.backend.area<MatchmakingArea>();
+        QCOMPARE(queue.count("join", b.myId), 1);
+        QCOMPARE(queue.responses(b.myId), QStringList { "peep" });
+        QCOMPARE(queue.count("leave", b.myId), 1);
+        QVERIFY(!queue.holds(b.myId));
+    }
+
+    // The queue gives up on a waiting user until they join again.
+    void theQueueTimesOut()
+    {
+        VideoAreasBackend b;
+        videoAreasWait(VideoChatApi::joinMatchmaking(b.me, {}));
+        b.backend.area<MatchmakingArea>().timeOut(b.myId);
+        QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->isTimeout());
+        QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->isTimeout());
+        QCOMPARE(videoAreasWait(VideoChatApi::joinMatchmaking(b.me, {}))->status, QString("WAITING"));
+        QCOMPARE(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->status, QString("WAITING"));
     }
 
     void refusalsOfTheQueue()

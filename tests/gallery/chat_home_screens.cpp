@@ -3,6 +3,8 @@
 #include "tests/gallery/gallery_helpers.h"
 
 #include "app/config/env_config.h"
+#include "app/core/design/drawer_scaffold.h"
+#include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
@@ -11,6 +13,8 @@
 #include "app/features/chat/report_pop_up.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/chat/response_pace_settings_state.h"
+#include "app/features/navigation/side_navigation_screen.h"
+#include "app/main/app_routes.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/brand_colors.h"
@@ -94,6 +98,20 @@ GALLERY_SCREEN("chat-home", QSize(420, 760), [] {
 
 // A new user's first look: the large logo that offers a starter question.
 GALLERY_SCREEN("chat-home-greeting", QSize(420, 760), [] { return chatWith({}); });
+
+// The side menu pulled out over a new user's empty chat page (a drag from the right edge).
+GALLERY_SCREEN("chat-home-side-menu", QSize(420, 760), [] {
+    ChatHomeScreen* screen = chatWith({});
+    auto* navigator = new Navigator;
+    AppRoutes::install(*navigator);
+    navigator->push(screen);
+    navigator->resize(420, 760);
+    screen->scaffold()->openEndDrawer();
+    auto* menu = qobject_cast<SideNavigationScreen*>(screen->scaffold()->endDrawer());
+    int frames = 0;
+    galleryPumpUntil([&frames, menu] { return ++frames > 40 && (!menu || !menu->isShowingLoading()); }, 5000);
+    return navigator;
+});
 
 // A reply breaking off half way: its words so far and the retry button.
 GALLERY_SCREEN("chat-home-failed", QSize(420, 760), [] {

@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/core/navigation/navigator.h"
 #include "app/features/connect/home/connect_home_controller.h"
 #include "app/features/connect/home/connect_home_dialogs.h"
@@ -161,6 +163,11 @@ GALLERY_SCREEN("connect-home-sub-options", kConnectPhone, [] { return connectTab
 GALLERY_SCREEN("connect-home-no-camera", kConnectPhone, [] { return connectTab(false, false); });
 GALLERY_SCREEN("connect-photo-gate", kConnectPhone, [] { return tabWithPopup(false); });
 GALLERY_SCREEN("connect-guidelines", kConnectPhone, [] { return tabWithPopup(true); });
+GALLERY_SCREEN("connect-guidelines-window", kGalleryWindow, [] {
+    Navigator* navigator = tabWithPopup(true);
+    navigator->resize(kGalleryWindow);
+    return navigator;
+});
 GALLERY_SCREEN("connect-verse-actions", kConnectPhone, [] { return tabWithVerse(true, nullptr); });
 GALLERY_SCREEN("connect-verse-helpful", kConnectPhone, [] { return tabWithVerse(true, "helpful"); });
 GALLERY_SCREEN("connect-verse-no-id", kConnectPhone, [] { return tabWithVerse(false, nullptr); });

@@ -10,8 +10,11 @@
 #include "app/utils/wire_json.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
+#include "tests/gallery/gallery_helpers.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/fake_meeting_page.h"
+#include "tests/support/meeting_samples.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
@@ -129,6 +132,26 @@ GALLERY_SCREEN("matchmaking-preview-accepted", QSize(420, 860), [] {
     MatchmakingWaitingScreen* screen = mayaPreview();
     matchBackend().on("GET", "/video/room/matchPreviewStatus", FakeResponse::json({ { "partner_accepted", true } }));
     galleryClock().advanceUntil([screen] { return screen->controller().partnerAccepted(); }, 12'000);
+    return screen;
+});
+// Maya peeps: her video lies over her photo, under the countdown, the name and the cards.
+GALLERY_SCREEN("matchmaking-preview-partner-peeping", QSize(420, 860), [] {
+    FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+    MatchmakingWaitingScreen* screen = mayaPreview();
+    FakeHttpServer& server = matchBackend();
+    server.on("GET", "/video/room/matchPreviewStatus", FakeResponse::json({ { "partner_peeped", true } }));
+    server.on("POST", "/video/room/peepSubscribe",
+        FakeResponse::json({ { "chime_credentials", meetingCredentialsSample() } }));
+    galleryClock().advanceUntil([pages] { return pages->host != nullptr; }, 5000);
+    if (!pages->host)
+        return screen;
+    auto* video = new GalleryCameraPicture;
+    video->setParent(pages->host->view());
+    video->resize(420, 860);
+    video->show();
+    pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+    pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+    galleryClock().advanceUntil([screen] { return screen->controller().partnerPeepVideoShown(); }, 3000);
     return screen;
 });
 GALLERY_SCREEN("matchmaking-waiting-partner", QSize(420, 860), [] {

@@ -41,7 +41,7 @@ FakeHttpServer& roomBackend()
     return *server;
 }
 
-enum class RoomPhase { connecting, inCall, strike, error };
+enum class RoomPhase { connecting, waitingForPartner, inCall, strike, error };
 
 // The room at a phase, over a recording page whose view shows a drawn partner.
 QWidget* roomAt(RoomPhase phase)
@@ -52,9 +52,11 @@ QWidget* roomAt(RoomPhase phase)
     TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(24 * 3600)));
     auto* screen = new DesktopVideoRoomScreen(QStringLiteral("room-42"), QStringLiteral("gallery-token"),
         QStringLiteral("partner-maya"), QStringLiteral("Maya"), true, false);
-    auto* video = new GalleryCameraPicture;
-    video->setParent(pages->host->view());
-    video->resize(2000, 2000);
+    if (phase != RoomPhase::waitingForPartner) {
+        auto* video = new GalleryCameraPicture;
+        video->setParent(pages->host->view());
+        video->resize(2000, 2000);
+    }
     if (phase == RoomPhase::connecting)
         return screen;
     FakeMeetingPageHost* page = pages->host;
@@ -66,6 +68,8 @@ QWidget* roomAt(RoomPhase phase)
     }
     page->post(QStringLiteral(R"({"event":"initResult","success":true})"));
     page->post(QStringLiteral(R"({"event":"connected","value":true})"));
+    if (phase == RoomPhase::waitingForPartner)
+        return screen;
     page->post(QStringLiteral(R"({"event":"attendeeJoined","attendeeId":"partner-attendee-1"})"));
     for (const char* text : { "Hi! Where are you calling from?", "Austin, and you?" }) {
         const Json envelope { { "type", "chat" }, { "data", { { "text", text } } }, { "timestamp", 1 } };
@@ -119,9 +123,11 @@ private:
 
 } // namespace
 
-// The desktop room (dark at any hour): joining with the controls already over it, in a call
-// with the chat open, a moderation warning, and a join that failed.
+// The desktop room (dark at any hour): joining with the controls already over it, waiting for the
+// partner, in a call with the chat open, a moderation warning, and a join that failed.
 GALLERY_SCREEN("desktop-room-screen-connecting", QSize(900, 700), [] { return roomAt(RoomPhase::connecting); });
+GALLERY_SCREEN(
+    "desktop-room-screen-waiting-for-partner", QSize(900, 700), [] { return roomAt(RoomPhase::waitingForPartner); });
 GALLERY_SCREEN("desktop-room-screen-in-call", QSize(900, 700), [] { return roomAt(RoomPhase::inCall); });
 GALLERY_SCREEN("desktop-room-screen-strike", QSize(900, 700), [] { return roomAt(RoomPhase::strike); });
 GALLERY_SCREEN("desktop-room-screen-error", QSize(900, 700), [] { return roomAt(RoomPhase::error); });

@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/core/navigation/navigator.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/friends/user_profile_sheet.h"
@@ -48,9 +50,9 @@ FriendsScreen* galleryFriends(int tab)
 // The friends screen: its two tabs and a user found by handle.
 GALLERY_SCREEN("friends", QSize(420, 860), [] { return galleryFriends(0); });
 GALLERY_SCREEN("friends-requests", QSize(420, 860), [] { return galleryFriends(1); });
-GALLERY_SCREEN("friends-profile-sheet", QSize(420, 860), [] {
+GALLERY_SCREEN("friends-profile-sheet", kGalleryWindow, [] {
     auto* navigator = new Navigator;
-    navigator->resize(420, 860);
+    navigator->resize(kGalleryWindow);
     navigator->push(galleryFriends(0));
     UserProfileSheet::show(navigator->currentScreen(), QStringLiteral("u-priya"), QStringLiteral("priya"),
         QStringLiteral("Priya Nair"), QString());

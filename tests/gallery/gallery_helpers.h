@@ -5,10 +5,14 @@
 #include "packages/design_system/tokens/app_colors.h"
 #include "tests/support/virtual_clock.h"
 
+#include "packages/core/clock/clock_timer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +28,25 @@ inline void galleryPumpUntil(const std::function<bool()>& done, qint64 limitMs =
             clock->advance(10);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+}
+
+// The main window's size when the program first opens.
+inline constexpr QSize kGalleryWindow(480, 860);
+
+// Scrolls root's first scroll area to its end atMs into the render, as a person reading the page
+// to its end would (cards below the fold are drawn as they come into view).
+inline void galleryScrollToEnd(QWidget* root, qint64 atMs)
+{
+    ClockTimer::singleShot(atMs, root, [root] {
+        if (auto* area = root->findChild<QScrollArea*>()) {
+            QScrollBar* bar = area->verticalScrollBar();
+            // Step by step, as a wheel would.
+            while (bar->value() < bar->maximum()) {
+                bar->setValue(bar->value() + 120);
+                QCoreApplication::processEvents();
+            }
+        }
+    });
 }
 
 // Stands in for a camera picture: a dim room with a head and shoulders.

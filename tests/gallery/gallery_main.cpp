@@ -6,6 +6,7 @@
 
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
+#include "app/widgets/network_image_loader.h"
 #include "tests/gallery/gallery_registry.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/virtual_clock.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTextStream>
 #include <QWidget>
 
@@ -33,6 +35,13 @@ bool renderOne(const GalleryRegistry::Entry& entry, const QString& outPath, bool
     widget->resize(size.isValid() ? size : entry.size);
     widget->show();
     clock.advance(3000); // let entrance animations settle
+    QCoreApplication::processEvents();
+    // The pictures the first paint asked for, decoded and painted. The clock stands still
+    // meanwhile: the downloads' time-out runs on it, and a busy machine draws the photos slowly.
+    QElapsedTimer waited;
+    waited.start();
+    while (NetworkImageLoader::instance().isBusy() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
     const bool ok = widget->grab().save(outPath);
     QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << outPath << '\n';

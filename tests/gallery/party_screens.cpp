@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_photos.h"
+
 #include "app/core/design/talvio_theme.h"
 #include "app/features/connect/party_invite_sheet.h"
 #include "app/features/connect/party_join_by_code_screen.h"
@@ -13,8 +15,10 @@ namespace {
 
 QList<PartyMember> galleryParty(int count)
 {
-    const QList<PartyMember> all { { "me", "Me", std::nullopt }, { "user-ruth", "Ruth Okafor", std::nullopt },
-        { "user-samuel", "Samuel", std::nullopt }, { "user-lydia", "Lydia Marchetti-Brown", std::nullopt } };
+    // Samuel has no photo: his avatar shows his initial.
+    const QList<PartyMember> all { { "me", "Me", galleryPhoto("partner-me") },
+        { "user-ruth", "Ruth Okafor", galleryPhoto("partner-ruth") }, { "user-samuel", "Samuel", std::nullopt },
+        { "user-lydia", "Lydia Marchetti-Brown", galleryPhoto("partner-lydia") } };
     return all.mid(0, count);
 }
 
@@ -33,9 +37,10 @@ public:
             { .token = "gallery", .partyId = "party-1", .shareCode = "K7Q2MX", .alreadyInvited = { "friend-jonah" } },
             this))
     {
-        m_sheet->showFriends(
-            { { "friend-maya", "Maya", "Lee", std::nullopt }, { "friend-jonah", "Jonah", "", std::nullopt },
-                { "friend-ruth", "Ruth", "Okafor", std::nullopt }, { "friend-eli", "Eli", "Mensah", std::nullopt } });
+        m_sheet->showFriends({ { "friend-maya", "Maya", "Lee", galleryPhoto("partner-maya") },
+            { "friend-jonah", "Jonah", "", galleryPhoto("partner-jonah") },
+            { "friend-ruth", "Ruth", "Okafor", galleryPhoto("partner-ruth") },
+            { "friend-eli", "Eli", "Mensah", std::nullopt } });
         if (shareTab)
             m_sheet->showTab(PartyInviteSheet::Tab::shareLink);
     }

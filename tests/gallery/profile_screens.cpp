@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/core/navigation/navigator.h"
 #include "app/features/account/username_change_screen.h"
 #include "app/features/profile/me/me_screen.h"
@@ -135,3 +137,14 @@ MeScreen* mePage(bool withPhoto)
 // full badge.
 GALLERY_SCREEN("me", QSize(420, 1500), [] { return mePage(false); });
 GALLERY_SCREEN("me-photo", QSize(420, 1500), [] { return mePage(true); });
+// At the window's size, read to its end.
+GALLERY_SCREEN("me-end", kGalleryWindow, [] {
+    MeScreen* screen = mePage(false);
+    galleryScrollToEnd(screen, 1500);
+    return screen;
+});
+// The friends could not be loaded: no "0 Friends", but why.
+GALLERY_SCREEN("me-friends-failed", QSize(420, 900), [] {
+    return MeScreen::preview(
+        { .userName = QStringLiteral("Maya Kowalski"), .connectionCount = 7, .friendCountFailed = true });
+});

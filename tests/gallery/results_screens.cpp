@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_helpers.h"
+
 #include "app/core/design/talvio_theme.h"
 #include "app/features/results/clip_player_screen.h"
 #include "app/features/results/conversation_reflection_card.h"
@@ -127,6 +129,15 @@ GALLERY_SCREEN("results-summary", QSize(420, 1300), [] {
 });
 GALLERY_SCREEN("results-lost-connection", QSize(420, 1300),
     [] { return results(95'000, R"({"status":"failed"})", SessionEndReason::disconnected); });
+
+// At the window's size: the insights arrive after the page opened, and the page is read to its end.
+GALLERY_SCREEN("results-insights-end", kGalleryWindow, [] {
+    auto* screen = new VideoCallResultsScreen(galleryCall(725'000));
+    ClockTimer::singleShot(800, screen,
+        [screen] { screen->controller()->transcriptWatch()->settle(galleryTranscript(kGalleryInsights)); });
+    galleryScrollToEnd(screen, 1500);
+    return screen;
+});
 
 // The reflection card's phases.
 GALLERY_SCREEN("reflection-pause", QSize(420, 260), [] { return reflection(false, [](auto&) {}); });

@@ -1,17 +1,20 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "tests/gallery/gallery_photos.h"
+
+#include "app/core/navigation/navigator.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_message_model.h"
-#include "app/core/navigation/navigator.h"
 #include "app/features/social/inbox/compose_recipient_picker.h"
 #include "app/features/social/inbox/dm_inbox_controller.h"
+#include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/dm_inbox_search_bar.h"
 #include "app/features/social/inbox/dm_inbox_sheet.h"
 #include "app/features/social/inbox/group_name_dialog.h"
-#include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/party_invites_controller.h"
 #include "app/features/social/inbox/party_invites_screen.h"
 #include "app/models/dm_content.h"
+#include "app/services/messaging/dm_outbox.h"
 #include "packages/core/clock/clock.h"
 
 #include <QLineEdit>
@@ -50,6 +53,7 @@ DmChatScreen* galleryConversation(const QList<GalleryLine>& lines)
     DmChatScreen::Args args;
     args.channelId = QStringLiteral("ch-maya");
     args.contactName = QStringLiteral("Maya");
+    args.contactAvatar = galleryPhoto(kGalleryMaya);
     args.channelArn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/ch-maya");
     args.recipientUserId = kGalleryMaya;
     return DmChatScreen::preview(args, galleryMessages(lines), kGalleryMe);
@@ -111,7 +115,7 @@ QString galleryClip(const char* clipId, const char* caption, bool withPicture)
     DMClipRequest request;
     request.clipId = QLatin1String(clipId);
     request.caption = QString::fromUtf8(caption);
-    request.thumbnailUrl = withPicture ? QStringLiteral("https://cdn.talvio.app/clips/c1.jpg") : QString();
+    request.thumbnailUrl = withPicture ? galleryClipThumbnail() : QString();
     request.durationS = 12.4;
     request.requesterName = QStringLiteral("Maya");
     return request.content();
@@ -124,7 +128,7 @@ DmChatScreen* galleryClips()
         { true, 60 * 5,
             galleryClip(
                 "c2", "When we found out we grew up on the same street, two towns and twenty years apart", false) },
-        { false, 60 * 4, galleryClip("c3", "Two strangers, one favourite book", false) },
+        { false, 60 * 4, galleryClip("c3", "Two strangers, one favourite book", true) },
         { true, 60 * 4 - 1, DMContent::clipAnswer(QStringLiteral("c3"), false) },
         { false, 60 * 2, DMContent::clipAnswer(QStringLiteral("c2"), true) },
     });
@@ -137,6 +141,19 @@ DmChatScreen* galleryClips()
 GALLERY_SCREEN("dm-conversation", QSize(420, 860), [] { return galleryTexts(); });
 GALLERY_SCREEN("dm-cards-calls-parties", QSize(420, 1100), [] { return galleryCallsAndParties(); });
 GALLERY_SCREEN("dm-cards-clips", QSize(420, 1100), [] { return galleryClips(); });
+// Two texts the backend has not stored yet: one on its way, one whose attempts failed, with its
+// retry control.
+GALLERY_SCREEN("dm-conversation-unsent", QSize(420, 860), [] {
+    DmChatScreen* screen = galleryTexts();
+    const IsoDateTime now = IsoDateTime::now();
+    const auto unsent = [&](const char* id, const char* text, DmOutbox::State state) {
+        return DmOutbox::pendingMessage(
+            { QLatin1String(id), QStringLiteral("ch-maya"), QString::fromUtf8(text), now, state }, kGalleryMe);
+    };
+    screen->controller()->model()->addLive(unsent("c-1", "Did you get my photo?", DmOutbox::State::failed));
+    screen->controller()->model()->addLive(unsent("c-2", "Hello? 🙂", DmOutbox::State::sending));
+    return screen;
+});
 GALLERY_SCREEN("dm-conversation-edit", QSize(420, 860), [] {
     DmChatScreen* screen = galleryTexts();
     screen->controller()->enterEditMode(QStringLiteral("m7"));
@@ -157,14 +174,17 @@ GALLERY_SCREEN("dm-conversation-search-empty", QSize(420, 860), [] {
 
 namespace {
 
+// Everyone but Ava has a photo.
 DMChannel galleryChannel(
     const char* id, const char* name, qint64 minutesAgo, qint64 unread, const QString& content, bool fromMe = false)
 {
     DMChannel c;
     c.channelId = QString::fromLatin1(id);
     c.channelArn = QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/") + c.channelId;
-    c.participants
-        = { DMParticipant { QStringLiteral("u-") + c.channelId, QString::fromUtf8(name), std::nullopt, false } };
+    const QString photo
+        = c.channelId == QLatin1String("ava") ? QString() : galleryPhoto(QStringLiteral("partner-") + c.channelId);
+    c.participants = { DMParticipant { QStringLiteral("u-") + c.channelId, QString::fromUtf8(name),
+        photo.isEmpty() ? std::nullopt : std::optional(photo), false } };
     c.lastMessage = DMMessagePreview { content, fromMe ? kGalleryMe : c.participants.first().userId };
     c.lastMessageAt = IsoDateTime::fromMicrosecondsSinceEpoch(
         (Clock::instance().nowMs() - minutesAgo * 60'000) * 1000, IsoDateTime::Zone::Local);
@@ -177,9 +197,10 @@ QList<DMChannel> galleryInbox()
     DMChannel group = galleryChannel("study", "", 60 * 5, 120, QStringLiteral("See everyone tomorrow at 3pm!"));
     group.isGroupChat = true;
     group.name = QStringLiteral("Study Group");
+    // A group shows its mark, not one member's photo.
+    group.participants.first().avatarUrl.reset();
     group.participants.append(DMParticipant { QStringLiteral("u-sam"), QStringLiteral("Sam"), std::nullopt, true });
     DMChannel maya = galleryChannel("maya", "Maya", 2, 3, galleryInvite("p1", 2));
-    maya.participants.first().avatarUrl = QStringLiteral("https://example.invalid/maya.jpg");
     return {
         maya,
         galleryChannel("jonah", "Jonah", 45, 1,
@@ -237,6 +258,12 @@ GALLERY_SCREEN("dm-inbox-standalone", QSize(420, 760), [] {
     return screen;
 });
 GALLERY_SCREEN("dm-inbox-failed", QSize(420, 760), [] { return DMInboxScreen::preview(false, {}, kGalleryMe); });
+// Loaded before; a refresh failed: the rows stay, with the reason above them.
+GALLERY_SCREEN("dm-inbox-refresh-failed", QSize(420, 760), [] {
+    DMInboxScreen* screen = galleryInboxScreen(false);
+    screen->controller()->showRefreshFailed(QStringLiteral("Network connection issue. Please check your internet."));
+    return screen;
+});
 GALLERY_SCREEN("dm-inbox-no-match", QSize(420, 760), [] {
     DMInboxScreen* screen = galleryInboxScreen(false);
     screen->controller()->setSearchQuery(QStringLiteral("zebra"));
@@ -271,7 +298,8 @@ QList<ComposeRecipient> galleryRecipients()
         ComposeRecipient r;
         r.id = QStringLiteral("u-") + QString::fromLatin1(name).section(QLatin1Char(' '), 0, 0).toLower();
         r.name = QString::fromLatin1(name);
-        r.avatar = r.id == QLatin1String("u-maya") ? QStringLiteral("https://media.talvio.app/maya.jpg") : QString();
+        // Ava has no photo: her row shows the person mark.
+        r.avatar = r.id == QLatin1String("u-ava") ? QString() : galleryPhoto(QStringLiteral("partner-") + r.id.mid(2));
         people << r;
     }
     return people;
@@ -294,7 +322,9 @@ GALLERY_SCREEN("dm-inbox-filter-sheet", QSize(420, 760), [] {
 });
 GALLERY_SCREEN("dm-inbox-channel-sheet", QSize(420, 760), [] {
     Navigator* navigator = galleryOverInbox();
-    DmInboxSheet::show(navigator->currentScreen(), DmInboxSheet::channelSheet(galleryInbox().first(), false));
+    const DMChannel maya = galleryInbox().first();
+    DmInboxSheet::show(navigator->currentScreen(),
+        DmInboxSheet::channelSheet(maya, false, maya.participants.first().avatarUrl.value_or(QString())));
     return navigator;
 });
 GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {
@@ -305,6 +335,17 @@ GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {
     picker->toggleSelection(QStringLiteral("u-maya"));
     picker->toggleSelection(QStringLiteral("u-priya"));
     navigator->pushPopup(picker, options);
+    return navigator;
+});
+// The friends could not be loaded: why, and no "No contacts yet".
+GALLERY_SCREEN("dm-compose-picker-failed", QSize(420, 760), [] {
+    Navigator* navigator = galleryOverInbox();
+    PopupRouteOptions options;
+    options.placement = PopupRouteOptions::Placement::bottomSheet;
+    navigator->pushPopup(new ComposeRecipientPicker({},
+                             QStringLiteral("Couldn't load your friends. Network connection issue. Please check your "
+                                            "internet.")),
+        options);
     return navigator;
 });
 GALLERY_SCREEN("dm-group-name-dialog", QSize(420, 760), [] {

@@ -5,6 +5,7 @@
 #include "app/features/history/session_detail_screen.h"
 #include "app/features/results/conversation_tab.h"
 #include "app/features/results/transcript_watch.h"
+#include "app/services/api/video_chat_api.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/dm_area.h"
@@ -64,6 +65,37 @@ private slots:
         QVERIFY(b.f.clock.advanceUntil([&] { return find(true)->consentStatus == QLatin1String("approved"); }, 5'000));
         QVERIFY(!controller->showsConsent(*find(true)));
         QCOMPARE(b.requests("POST", QStringLiteral("/video/clips/%1/consent").arg(maya->clipId)).size(), 1);
+    }
+
+    // Three matched calls (Maya, Jonah, Priya), each left as the desktop room leaves it: the
+    // history names the three partners and never the signed-in user, whose own calls they were.
+    void matchedCallsListThePartnersNeverTheUser()
+    {
+        SocialBackend b;
+        QStringList partners;
+        for (int call = 0; call < 3; ++call) {
+            QVERIFY(TaskTest::waitForTask(VideoChatApi::joinMatchmaking(b.token, {})));
+            std::optional<MatchmakingStatus> status;
+            for (int poll = 0; poll < 10 && !(status && status->roomId); ++poll)
+                status = TaskTest::waitForTask(VideoChatApi::getMatchmakingStatus(b.token));
+            QVERIFY(status && status->roomId);
+            QVERIFY(TaskTest::waitForTask(VideoChatApi::joinRoom(*status->roomId, b.token)));
+            b.f.clock.advance(90'000);
+            QVERIFY(TaskTest::waitForTask(VideoChatApi::leaveRoom(*status->roomId, b.token)));
+            TaskTest::waitForTask(
+                VideoChatApi::leaveMatchmaking(std::nullopt, QStringLiteral("screen_disposed"), b.token));
+        }
+        auto* history = new MatchHistoryScreen;
+        b.root.navigator.push(history);
+        QVERIFY(b.f.clock.advanceUntil([&] { return history->bodyState() == QLatin1String("list"); }, 10'000));
+        QStringList ids;
+        for (const MatchHistoryItem& item : history->controller()->items())
+            ids << item.partner.userId;
+        QVERIFY(!ids.contains(b.myId));
+        for (const char* partner : { "partner-maya", "partner-jonah", "partner-priya" })
+            QVERIFY2(ids.contains(QString::fromLatin1(partner)), qPrintable(ids.join(QLatin1Char(','))));
+        // Each matched call ended for both and counts as a successful connection (90 s).
+        QCOMPARE(TaskTest::waitForTask(VideoChatApi::getSuccessfulConnectionCount(b.token)), std::optional<qint64>(3));
     }
 };
 

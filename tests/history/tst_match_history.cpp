@@ -87,6 +87,22 @@ private slots:
         QCOMPARE(taps.first().properties.value("match_count").toInt(), 3);
     }
 
+    // The user's own account is never a past match: a room the user was alone in gives no row,
+    // and a room of several gives its other members'.
+    void neverListsTheSignedInUser()
+    {
+        HistoryBench b;
+        const VideoParticipant me = person("me", "demo");
+        serveHistory(b.r.f.server,
+            { room("r-alone-1", 0, 60, { me }), room("r-alone-2", 10, 60, { me }),
+                room("r-ann", 20, 60, { me, person("p-ann", "Ann") }), room("r-alone-3", 30, 60, { me }),
+                room("r-bob", 40, 60, { person("p-bob", "Bob"), me }) });
+        b.open();
+        QCOMPARE(b.names(), (QStringList { "Bob", "Ann" }));
+        for (const MatchHistoryItem& item : b.screen->list()->items())
+            QVERIFY(item.partner.userId != QLatin1String("me"));
+    }
+
     void lastActive_data()
     {
         QTest::addColumn<qint64>("secondsAgo");

@@ -4,6 +4,8 @@
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
+#include "host/plugins/generated_plugin_registrant.h"
+#include "tests/support/fake_meeting_page.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -43,8 +45,11 @@ private slots:
         AppView::setEntryPoint([](AppView&) {});
     }
 
+    // The product's plugins in the product's order, the web view's last, each before the app's
+    // first call; the device contacts, which the product's list does not hold, have none.
     void everyPluginIsRegisteredBeforeTheAppsFirstCall()
     {
+        setWebViewPluginFactory([] { return std::make_unique<FakeMeetingPagePlugin>(); });
         QStringList seenAtFirstCall;
         AppView::setEntryPoint([&](AppView& view) { seenAtFirstCall = view.pluginRegistry().channels(); });
         std::unique_ptr<MainWindow> window(open());
@@ -52,21 +57,42 @@ private slots:
         QVERIFY(started.wait());
 
         const QStringList expected {
-            "talvio/auth_cognito", "talvio/auth_secure_storage", "talvio/app_links", "talvio/audio_session",
-            "talvio/camera", "talvio/connectivity", "talvio/contacts", "talvio/device_info", "talvio/image_picker",
-            "talvio/geolocator", "talvio/firebase_core",
-            "talvio/firebase_messaging", "talvio/meeting_client", "talvio/local_notifications",
-            "talvio/secure_storage", "talvio/timezone", "talvio/streaming_audio_player", "talvio/local_auth",
-            "talvio/package_info", "talvio/path_provider", "talvio/audio_recorder", "talvio/preferences",
-            "talvio/speech_to_text", "talvio/url_launcher", "talvio/network_video_player", "talvio/wakelock",
+            "talvio/auth_cognito", // 1 the authentication client
+            "talvio/auth_secure_storage", // 2 its secure storage
+            "talvio/app_links", // 4
+            "talvio/audio_session", // 5
+            "talvio/short_sound_player", // 6
+            "talvio/camera", // 7
+            "talvio/connectivity", // 8
+            "talvio/device_info", // 9
+            "talvio/image_picker", // 11 the file open panel
+            "talvio/firebase_core", // 12
+            "talvio/firebase_messaging", // 13
+            "talvio/meeting_client", // 14
+            "talvio/local_notifications", // 15
+            "talvio/secure_storage", // 16
+            "talvio/timezone", // 18
+            "talvio/geolocator", // 20 location services
+            "talvio/streaming_audio_player", // 22
+            "talvio/local_auth", // 23 biometrics
+            "talvio/package_info", // 24
+            "talvio/path_provider", // 25
+            "talvio/audio_recorder", // 26
+            "talvio/share", // 27
+            "talvio/preferences", // 28
+            "talvio/speech_to_text", // 29
+            "talvio/image_cache_database", // 30
+            "talvio/url_launcher", // 31
+            "talvio/network_video_player", // 32
+            "talvio/wakelock", // 33
+            "talvio/meeting_page", // 34 the web view
         };
         QCOMPARE(seenAtFirstCall, expected);
         QCOMPARE(PluginRegistry::instance().pluginNames().first(), QString("CognitoAuthPlugin"));
-        // No address book on Linux: access is refused and no contact is read.
-        auto* contacts = PluginRegistry::instance().find<ContactsPlugin>();
-        QVERIFY(contacts);
-        QVERIFY(!TaskTest::waitForTask(contacts->requestPermission()));
-        QVERIFY(TaskTest::waitForTask(contacts->getContacts()).isEmpty());
+        QCOMPARE(PluginRegistry::instance().pluginNames().last(), QString("MeetingPagePlugin"));
+        // No address book plugin: a call on its channel fails as unimplemented.
+        QVERIFY(!PluginRegistry::instance().find<ContactsPlugin>());
+        setWebViewPluginFactory({});
     }
 
     void windowCannotShrinkBelow400()

@@ -134,6 +134,22 @@ private slots:
         QVERIFY(received.wait(2000));
     }
 
+    // Two starts at the same moment: the second cannot remove the first's socket and take its
+    // place; it finds the first holding it and hands its link over.
+    void simultaneousStartsKeepOneSocket()
+    {
+        SingleInstance first(serverName());
+        SingleInstance second(serverName());
+        QVERIFY(first.listen());
+        QVERIFY(!second.listen());
+        QVERIFY(second.isHeldElsewhere());
+        QVERIFY(!second.isListening());
+        QSignalSpy received(&first, &SingleInstance::messageReceived);
+        QVERIFY(second.handOver(QStringLiteral("talvio://app.talvio.app/join/TWO")));
+        QVERIFY(received.wait(2000));
+        QCOMPARE(received.at(0).at(0).toString(), QString("talvio://app.talvio.app/join/TWO"));
+    }
+
     // Only the user can reach the socket.
     void theSocketIsTheUsersOwn()
     {

@@ -1,4 +1,6 @@
+#include "app/config/env_config.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "app/core/session/user_session.h"
 #include "app/features/insights/chat_history_tab.h"
 #include "app/features/insights/insights_style.h"
 #include "app/features/insights/memory_graph_controller.h"
@@ -9,12 +11,15 @@
 #include "app/features/insights/session_graph_state.h"
 #include "app/features/insights/session_overview_views.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/services/api/session_service.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -114,6 +119,48 @@ private slots:
         // Real content schedules no refresh.
         m_f->clock.advance(SessionGraphState::kAutoRefreshDelayMs);
         QCOMPARE(m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).size(), 0);
+    }
+
+    // The demo account's past sessions open whole from the fake backend: their length, their
+    // messages, a summary, takeaways and the mood, with nothing left to generate. A session the
+    // backend does not know says so, instead of zeros and work that never comes.
+    void pastSessionsOpenWhole()
+    {
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        CognitoArea& pool = backend.area<CognitoArea>();
+        const QString token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        const QString userId = pool.validateIdToken(token)->userId;
+        m_f->auth->signIn(token);
+        TaskTest::waitForTask(UserSession::instance().saveToken(token));
+        UserSession::instance().saveUserId(userId);
+        const std::optional<SessionsResponse> past
+            = TaskTest::waitForTask(SessionService::getPastSessions(userId, token));
+        QVERIFY(past && past->sessions && past->sessions->size() == 4);
+        const QString seeded = past->sessions->first().sessionId.value_or(QString());
+
+        auto* screen = open(new SessionGraphScreen(seeded, 0, past->sessions->first().title));
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->messagesText() == QLatin1String("6"); }));
+        QCOMPARE(screen->durationText(), QStringLiteral("9 Minutes"));
+        QVERIFY(!screen->summaryCard()->showsWaiting());
+        QVERIFY(screen->summaryCard()->shownText().startsWith(QLatin1String("You talked about")));
+        QVERIFY(!screen->takeawaysCard()->showsWaiting());
+        QVERIFY(screen->hasMoodCard());
+        QVERIFY(screen->errorShown().isEmpty());
+        m_f->clock.advance(SessionGraphState::kAutoRefreshDelayMs * 3);
+        QVERIFY(backend.server().requestsTo(QStringLiteral("/background/generate-summary/{id}")).isEmpty());
+
+        auto* unknown = open(new SessionGraphScreen(QStringLiteral("no-such-session")));
+        QVERIFY(WidgetTest::waitFor([unknown] { return !unknown->errorShown().isEmpty(); }));
+        QCOMPARE(unknown->errorShown(), QStringLiteral("Session not found"));
+        QVERIFY(unknown->summaryCard()->isHidden());
+        QVERIFY(unknown->takeawaysCard()->isHidden());
+        QVERIFY(!unknown->hasMoodCard());
+        m_f->clock.advance(SessionGraphState::kAutoRefreshDelayMs * 3);
+        QVERIFY(backend.server().requestsTo(QStringLiteral("/background/generate-summary/{id}")).isEmpty());
+        QVERIFY(snackBarText().isEmpty());
+        EnvConfig::setApiBaseUrlOverride({});
     }
 
     // A placeholder shows the waiting content; the automatic refresh ends with its toast.

@@ -183,7 +183,8 @@ private slots:
             QTEST(SessionGraphState::isLongTakeaways(*state.shownTakeaways()), "takeawaysLong");
     }
 
-    // Screen time first, then the overview's duration, then its start and end, then the messages.
+    // The longer of the screen time and the overview's duration, then its start and end, then the
+    // messages: a session visited for a few seconds in this run keeps its recorded length.
     void durationChain_data()
     {
         QTest::addColumn<qint64>("screenTime");
@@ -193,8 +194,11 @@ private slots:
         const QByteArray noHistory = R"({"messages":[]})";
         QTest::newRow("overview 125.9 s")
             << qint64(0) << QByteArray(R"({"session_duration":125.9})") << noHistory << "2 Minutes";
-        QTest::newRow("screen time wins")
-            << qint64(42) << QByteArray(R"({"session_duration":3600})") << noHistory << "42 Seconds";
+        QTest::newRow("a short visit keeps the recorded length")
+            << qint64(13) << QByteArray(R"({"session_duration":75})") << noHistory << "1 Minute";
+        QTest::newRow("a longer screen time")
+            << qint64(200) << QByteArray(R"({"session_duration":60})") << noHistory << "3 Minutes";
+        QTest::newRow("screen time alone") << qint64(42) << QByteArray("{}") << noHistory << "42 Seconds";
         QTest::newRow("start and end") << qint64(0)
                                        << QByteArray(R"({"start_time":"2026-01-15T10:00:00Z","end_time":)"
                                                      R"("2026-01-15T11:01:30.5Z"})")
@@ -252,7 +256,8 @@ private slots:
         QTest::newRow("engagement takeaways")
             << QByteArray(R"({"session_summary":["Work."],"takeaways":"User Showed Engagement."})") << 1;
         QTest::newRow("no summary") << QByteArray(R"({"takeaways":"Rest."})") << 1;
-        QTest::newRow("refused overview") << QByteArray(R"({"error":"nope"})") << 1;
+        // A session the backend could not give shows why; there is nothing to generate.
+        QTest::newRow("refused overview") << QByteArray(R"({"error":"nope"})") << 0;
     }
     void automaticRefresh()
     {

@@ -110,6 +110,10 @@ private slots:
             << R"({"ethnicity":"soon"})" << QStringList { "gender" } << QStringList { "gender" };
         QTest::newRow("text that is not JSON") << "not json" << QStringList { "gender" } << QStringList { "gender" };
         QTest::newRow("a JSON list") << "[1,2]" << QStringList { "gender" } << QStringList { "gender" };
+        QTest::newRow("garbage after a NUL") << QString::fromLatin1("{\"ethnicity\":1700000000000}\0garbage", 35)
+                                             << QStringList { "gender" } << QStringList { "gender" };
+        QTest::newRow("a time no count can hold")
+            << R"({"ethnicity":1e300})" << QStringList { "gender" } << QStringList { "gender" };
     }
     void deferrals()
     {

@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(flag(IntakeService::phase2FlagKey(m_userId)), true);
     }
 
+    // The wizard closed while the rest of its save is on its way: the save goes on with the
+    // answers as they were, and nothing touches the closed wizard (run it under the sanitizers).
+    void closingMidSaveTouchesNothing()
+    {
+        QPointer<ResponseWriter> held;
+        bool first = true;
+        server().on("PUT", "/updateUserInfo", [&](const RecordedRequest&) {
+            if (!std::exchange(first, false))
+                return FakeResponse::json({ { "success", true } });
+            return FakeResponse::manual([&](ResponseWriter* writer) { held = writer; }, 200, "application/json");
+        });
+        open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
+        auto* select = page<IntakeSelectPage>();
+        select->tapItem("Asian");
+        select->tapItem("Korean");
+        choose("New believer");
+        choose("Deep & reflective");
+        choose("Career change");
+        choose("Anglican / Episcopal");
+        QVERIFY(WidgetTest::waitFor([&] { return !held.isNull(); }));
+
+        m_result.reset();
+        m_messenger.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_wizard.isNull());
+        held->write(R"({"success":true})");
+        held->finish();
+
+        QVERIFY(WidgetTest::waitFor([&] { return server().requestsTo("/updateUserInfo").size() == 2; }));
+        QCOMPARE(wizardJsonText(server().requestsTo("/profile/onboarding-signals").constFirst().json()),
+            wizardJsonText(Json({ { "vibe_preference", "deep_reflective" }, { "life_stage", "career_change" },
+                { "faith_journey", "new_believer" }, { "denomination", "anglican" } })));
+        QCOMPARE(
+            wizardJsonText(server().requestsTo("/updateUserInfo").constLast().json()).contains("onboarding"), true);
+    }
+
     // The explanation under "What does this mean?" fades in over 200 ms and out again.
     void infoPanelFadesInAndOut()
     {
@@ -324,8 +360,7 @@ private slots:
         QCOMPARE(flag("intake_phase1_complete_" + m_userId), true);
     }
 
-    // Skipping saves what was answered, records the deferral and ends a gate with false; a
-    // required answer that is missing stops the skip.
+    // Skipping saves what was answered, records the deferral and ends a gate with false.
     void skipping()
     {
         open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());
@@ -338,6 +373,35 @@ private slots:
         QVERIFY(DeferralService().load().contains("faithJourney"));
         QCOMPARE(flag(IntakeService::phase2FlagKey(m_userId)), std::nullopt);
     }
+    // In a sign-up wizard a skip first needs the date of birth, then the gender: without one, that
+    // question becomes current and the snack bar asks for it; with both, the skip leaves.
+    void aSkipStopsOnAMissingDateOfBirthOrGender()
+    {
+        open(IntakeOrigin::authFlow, kPhase1Questions() + kPhase2Questions());
+        const auto skipFromEthnicity = [this] {
+            while (m_wizard->currentPageKey() != QLatin1String("select-ethnicity"))
+                m_wizard->controller()->next();
+            WidgetTest::click(WidgetTest::find<FilledButton>(m_wizard->currentPage(), "intakeSkip"));
+        };
+        skipFromEthnicity();
+        QTRY_COMPARE(snackBarText(), QStringLiteral("Please confirm your date of birth to continue."));
+        QCOMPARE(m_wizard->currentPageKey(), QStringLiteral("select-dob"));
+        QVERIFY(!m_wizard->hasNavigated());
+
+        enterDob("5", "1", "1990");
+        skipFromEthnicity();
+        QTRY_COMPARE(snackBarText(), QStringLiteral("Please select your gender to continue."));
+        QCOMPARE(m_wizard->currentPageKey(), QStringLiteral("radio-gender"));
+        QVERIFY(!m_wizard->hasNavigated());
+
+        choose("Female");
+        skipFromEthnicity();
+        QTRY_VERIFY(m_wizard.isNull() || m_wizard->hasNavigated());
+        m_f->clock.advance(0);
+        QTRY_VERIFY(dynamic_cast<NotificationPermissionScreen*>(m_navigator->currentScreen()));
+        QVERIFY(DeferralService().load().contains("ethnicity"));
+    }
+
     void skipWithoutAnswersSendsNothing()
     {
         open(IntakeOrigin::genderPreferenceGate, kPhase2Questions());

@@ -378,10 +378,11 @@ private slots:
                 return lobby && lobby->intent == "make_friends" && lobby->partyId == std::optional<QString>("p-1");
             } };
         QTest::newRow("friend request") << TapCase { [] { Service::onFriendRequestTap(); },
-            "👥 Navigating to Friends Screen (requests)",
+            "👥 Navigating to Friends Screen",
             [](QWidget* top) {
+                // A request's notification opens the friends screen on its first tab.
                 auto* friends = screenAs<FriendsScreen>(top);
-                return friends && friends->initialTabIndex == 1;
+                return friends && friends->initialTabIndex == 0;
             } };
         QTest::newRow("friend accepted") << TapCase { [] { Service::onFriendAcceptedTap("u-5"); },
             "🤝 Navigating to DM Chat - friend: u-5", dm("u-5", "", std::nullopt) };
@@ -439,8 +440,8 @@ private slots:
         LogCapture log;
         EnhancedNotificationService::onFriendRequestTap();
         EnhancedNotificationService::onEngagementTap(QStringLiteral("main"));
-        QCOMPARE(log.lines(),
-            (QStringList { "👥 Navigating to Friends Screen (requests)", "🚀 Navigating to engagement screen: main" }));
+        QCOMPARE(
+            log.lines(), (QStringList { "👥 Navigating to Friends Screen", "🚀 Navigating to engagement screen: main" }));
     }
 
     void tenIdleMinutesReleaseTheWakelockAndActivityTakesItBack()

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -218,6 +219,28 @@ private slots:
         QCOMPARE(nav().depth(), 1);
         QTRY_VERIFY(dismissible->done);
         QVERIFY(!dismissible->value.isValid());
+    }
+
+    // A popup of fixed width with wrapping text (the community guidelines): centred at its own
+    // width, as tall as its text needs there, nothing cut off.
+    void aFixedWidthPopupIsCentredAndWhole()
+    {
+        nav().resize(480, 860);
+        nav().show();
+        auto* content = new QWidget;
+        content->setFixedWidth(300);
+        auto* column = new QVBoxLayout(content);
+        auto* first = new QLabel(QStringLiteral("Treat everyone with kindness and respect. ").repeated(4));
+        first->setWordWrap(true);
+        column->addWidget(first);
+        column->addWidget(new QLabel(QStringLiteral("I Understand")));
+        nav().pushPopup(content, PopupRouteOptions {});
+        QCoreApplication::processEvents();
+        QCOMPARE(content->width(), 300);
+        QVERIFY(std::abs(content->geometry().center().x() - nav().width() / 2) <= 1);
+        QVERIFY(std::abs(content->geometry().center().y() - nav().height() / 2) <= 1);
+        QVERIFY(first->height() >= first->heightForWidth(first->width()));
+        QVERIFY(first->geometry().top() >= 0);
     }
 
     void theKeyFindsTheRootNavigator()

@@ -16,7 +16,11 @@ class TestJsonFileKeyValueStore : public QObject {
     QString path() const { return m_dir.filePath("prefs/preferences.json"); }
 
 private slots:
-    void init() { QFile::remove(path()); }
+    void init()
+    {
+        QFile::remove(path());
+        QFile::remove(path() + ".corrupt");
+    }
 
     // A value read back by a new process has the kind it was written with.
     void valuesKeepTheirKindAcrossRuns()
@@ -64,17 +68,22 @@ private slots:
         QCOMPARE(QDir(m_dir.filePath("prefs")).entryList(QDir::Files), QStringList {"preferences.json"});
     }
 
+    // An unreadable file starts the store empty, but is kept aside before the next write, so
+    // what it held is not lost.
     void unreadableFileStartsEmpty()
     {
         QDir().mkpath(m_dir.filePath("prefs"));
         QFile file(path());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{not json");
+        file.write("{\"user_id\":\"u-1\",\"cut off");
         file.close();
         JsonFileKeyValueStore store(path());
         QVERIFY(store.keys().isEmpty());
         QVERIFY(store.setValue("k", PrefValue(QString("v"))));
         QVERIFY(JsonFileKeyValueStore(path()).value("k").has_value());
+        QFile kept(path() + ".corrupt");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{\"user_id\":\"u-1\",\"cut off"));
     }
 
     // The store holds the user's session data: only its owner may read it, also after it replaced

@@ -1,9 +1,15 @@
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
+#include "app/core/design/glass_card.h"
+#include "app/core/design/styled_text.h"
+#include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/auth/unified_auth_screen.h"
+#include "app/features/coins/get_coins_modal.h"
+#include "app/features/coins/get_coins_views.h"
+#include "app/features/coins/get_coins_widgets.h"
 #include "app/features/history/match_history_screen.h"
 #include "app/features/profile/me/me_coin_section.h"
 #include "app/features/profile/me/me_hero_card.h"
@@ -31,6 +37,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,8 +55,11 @@ struct MeRig {
     QString userId;
     int backs = 0;
 
-    MeRig()
+    // At night when told (the dark theme), else at the clock's noon.
+    explicit MeRig(bool night = false)
     {
+        if (night)
+            f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(21, 0)));
         backend.listen();
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         CognitoArea& pool = backend.area<CognitoArea>();
@@ -265,14 +276,97 @@ private slots:
         QCOMPARE(rig.f.events.take("me_screen_opened").size(), 1);
 
         QVERIFY(rig.loaded());
-        QCOMPARE(
-            rig.pathsAsked(), (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
+        QCOMPARE(rig.pathsAsked(),
+            (QStringList { "/getUserInfo", "/credits/balance", "/video/successful-connection-count", "/friend-requests",
+                "/friends" }));
         QCOMPARE(screen->heroCard()->name(), QString("Ada Lovelace"));
         QCOMPARE(prefs.getName(), std::optional<QString>("Ada Lovelace"));
         QCOMPARE(screen->coinSection()->walletText(), QString("20"));
         QCOMPARE(screen->heroCard()->introsPill()->text(), QString("4 Intros"));
         QCOMPARE(screen->heroCard()->friendsPill()->text(), QString("1 Friend"));
         QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), QString("1"));
+    }
+
+    // At night, right after sign-in: the settings card lies below the fold of the loaded page;
+    // scrolled to, it is drawn on its own dark glass (never a white panel), its rows readable.
+    void settingsCardBelowTheFoldIsReadable()
+    {
+        MeRig rig(true);
+        QVERIFY(TalvioTheme::isDark());
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        GlassCard* settings = nullptr;
+        for (StyledText* heading : screen->findChildren<StyledText*>(QStringLiteral("cardTitle"))) {
+            if (heading->text() == QLatin1String("Settings")) {
+                for (QWidget* w = heading; w && !settings; w = w->parentWidget())
+                    settings = qobject_cast<GlassCard*>(w);
+            }
+        }
+        QVERIFY(settings);
+        auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("meList"));
+        QVERIFY(scroll);
+        const auto inView = [&] { return QRect(settings->mapTo(scroll->viewport(), QPoint(0, 0)), settings->size()); };
+        QVERIFY(!scroll->viewport()->rect().contains(inView()));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + 120);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(scroll->viewport()->rect().contains(inView()));
+
+        const QImage shot = screen->grab().toImage();
+        const QRect box(settings->mapTo(screen, QPoint(0, 0)), settings->size());
+        const QColor glass = shot.pixelColor(box.left() + 8, box.center().y());
+        QVERIFY2(glass.lightness() < 100, qPrintable(glass.name()));
+        MeMenuItem* row = screen->row(QStringLiteral("Preferences"));
+        const QRect rowBox(row->mapTo(screen, QPoint(0, 0)), row->size());
+        const QRect titleBox(rowBox.left() + 56, rowBox.top(), rowBox.width() / 2, rowBox.height() / 2);
+        const double contrast = WidgetTest::contrastRatio(WidgetTest::inkIn(shot, titleBox, glass), glass);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    }
+
+    // One change of the app's coin balance shows in every view of it at once: a spend made
+    // elsewhere (an extension in a call) reaches the page's tiles and an open get-coins sheet, whole
+    // coins written without decimals.
+    void everyBalanceViewFollowsOneChange()
+    {
+        MeRig rig;
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        QCOMPARE(screen->coinSection()->walletText(), QString("20"));
+        const std::optional<QString> token = TaskTest::waitForTask(UserSession::instance().token());
+        QList<double> handedBack;
+        GetCoinsModal::show(
+            screen, token, [&](double coins) { handedBack << coins; }, screen->controller().totalCoins());
+        auto* sheet = rig.root->navigator.findChild<GetCoinsModal*>();
+        QVERIFY(sheet);
+        const double before = coinsService().coins();
+        QCOMPARE(sheet->mainView()->balanceChip()->text(), CoinsBalance::amountText(before) + QStringLiteral(" coins"));
+
+        QVERIFY(TaskTest::waitForTask(coinsService().spend(CoinsAction::extend15Min)));
+        const double after = before - CoinsActionDetails::cost(CoinsAction::extend15Min);
+        QCOMPARE(coinsService().coins(), after);
+        QCOMPARE(screen->coinSection()->walletText(), CoinsBalance::amountText(coinsService().balance().balance));
+        QCOMPARE(screen->controller().totalCoins(), after);
+        QCOMPARE(sheet->mainView()->balanceChip()->text(), CoinsBalance::amountText(after) + QStringLiteral(" coins"));
+        QVERIFY(!sheet->mainView()->balanceChip()->text().contains(QLatin1Char('.')));
+        QVERIFY(handedBack.isEmpty());
+    }
+
+    // The page's "Intros" count the backend's successful connections too (calls in the desktop
+    // room are counted there only); the larger count stands and is kept.
+    void introsFollowTheBackendsCount()
+    {
+        MeRig rig;
+        Preferences::instance().setInt(QStringLiteral("successful_connects_") + rig.userId, 1);
+        rig.backend.server().on(
+            "GET", "/video/successful-connection-count", FakeResponse::json({ { "successful_connections", 3 } }));
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        QCOMPARE(screen->heroCard()->introsPill()->text(), QString("3 Intros"));
+        QCOMPARE(Preferences::instance().getInt(QStringLiteral("successful_connects_") + rig.userId),
+            std::optional<qint64>(3));
     }
 
     // A step that fails is logged; the steps after it still run and the earlier figures stay.
@@ -310,8 +404,9 @@ private slots:
         QVERIFY(rig.loaded());
         QFETCH(QString, logLine);
         QCOMPARE(log.linesStartingWith(logLine).size(), 1);
-        QCOMPARE(
-            rig.pathsAsked(), (QStringList { "/getUserInfo", "/credits/balance", "/friend-requests", "/friends" }));
+        QCOMPARE(rig.pathsAsked(),
+            (QStringList { "/getUserInfo", "/credits/balance", "/video/successful-connection-count", "/friend-requests",
+                "/friends" }));
         QFETCH(QString, name);
         QCOMPARE(screen->heroCard()->name(), name);
         QFETCH(QString, wallet);

@@ -467,6 +467,8 @@ private slots:
         if (!saved)
             return;
         QCOMPARE(suggested, QStringLiteral("talvio_clip_a.mp4"));
+        // Written off the UI thread: it lands a moment later.
+        QVERIFY(WidgetTest::waitFor([&] { return QFile::exists(folder.filePath(suggested)); }));
         QFile file(folder.filePath(suggested));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), video);
@@ -485,6 +487,34 @@ private slots:
     {
         QFETCH(qint64, count);
         QTEST(::formatCount(count), "text");
+    }
+
+    // A tap pauses the clip once no second tap can follow; a double tap likes it and leaves it
+    // playing.
+    void tapPausesDoubleTapOnlyLikes()
+    {
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.on("GET", kFeedPath, feedPage({ "a", "b" }));
+        r.f.server.on("POST", "/video/clips/{clipId}/like", FakeResponse::json({ { "success", true } }));
+        RootNavigator root;
+        root.navigator.show();
+        auto* screen = new ReelsFeedScreen(true);
+        root.navigator.push(screen);
+        ReelsFeedController& feed = *screen->controller();
+        const auto playing = [&] { return feed.player(0) && feed.player(0)->isPlaying(); };
+        QVERIFY(WidgetTest::waitFor(playing));
+        const QPoint middle(screen->width() / 2, screen->height() / 3);
+
+        QTest::mouseDClick(screen, Qt::LeftButton, {}, middle);
+        r.f.clock.advance(ReelsFeedScreen::kDoubleTapMs * 2);
+        QVERIFY(WidgetTest::waitFor([&] { return feed.clips().first().userLiked; }));
+        QVERIFY(playing());
+
+        QTest::mouseClick(screen, Qt::LeftButton, {}, middle);
+        QVERIFY(playing());
+        r.f.clock.advance(ReelsFeedScreen::kDoubleTapMs);
+        QVERIFY(WidgetTest::waitFor([&] { return !playing(); }));
     }
 
     // The arrow keys move one clip over 400 ms and are consumed at the ends too.

@@ -176,6 +176,8 @@ private slots:
         QTest::newRow("many loops") << 2.0 << 60'000LL << 10.0;
         QTest::newRow("no length") << 0.0 << 5'000LL << 0.0;
         QTest::newRow("under a millisecond") << 0.0009 << 5'000LL << 0.0;
+        // A hostile length is no length: never cast to a count (undefined).
+        QTest::newRow("1e300 seconds") << 1e300 << 5'000LL << 0.0;
     }
     void watchReport()
     {

@@ -150,6 +150,20 @@ private slots:
         QCOMPARE(second.isBanned, requests == 1);
     }
 
+    // A stored status is read as one JSON value or not at all: a record padded after a NUL byte
+    // is no cache, so the backend is asked.
+    void aPaddedCacheIsNoCache()
+    {
+        answer(Json { { "is_banned", false } });
+        Preferences& preferences = Preferences::instance();
+        preferences.setString(QLatin1String(BanStatusService::kCachedKey),
+            QString::fromStdString(kPermanentBan.dump()) + QChar(0) + QStringLiteral("garbage"));
+        preferences.setString(QLatin1String(BanStatusService::kUserKey), QStringLiteral("u-1"));
+        preferences.setString(QLatin1String(BanStatusService::kLastCheckKey), IsoDateTime::now().toString());
+        QVERIFY(!check().isBanned);
+        QCOMPARE(checks(), 1);
+    }
+
     // The request carries the token and the install id.
     void theRequestNamesTheUserAndTheDevice()
     {
@@ -187,7 +201,8 @@ private slots:
         clock().advance(25 * kBanHourMs);
         server().on("GET", "/safety/ban-status", FakeResponse::rawJson(body, status));
         const BanStatus result = check();
-        QCOMPARE(checks(), 2);
+        // A refused token is refreshed once and the check asked again.
+        QCOMPARE(checks(), status == 401 ? 3 : 2);
         QVERIFY(result.isBanned);
         QCOMPARE(result.banType, std::optional<QString>(banType));
         QCOMPARE(stored(BanStatusService::kLastCheckKey) != firstCheck, lastCheckMoves);

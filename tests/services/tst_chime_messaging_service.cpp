@@ -163,51 +163,53 @@ private slots:
         QCOMPARE(m.errors, QStringList());
     }
 
-    // Refused credentials end the attempt with their reason and schedule nothing; an endpoint the
-    // signer cannot use is a connection error, which is retried.
+    // Credentials not had end the attempt with their reason; while the user is signed in it is
+    // tried again a second later, whatever the reason (the backend may be down, or the network).
     void refusedCredentials_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<bool>("retried");
         const QByteArray keys = "\"endpoint\":\"http://127.0.0.1:9\",\"user_arn\":\"arn:x/user/u\"";
-        QTest::newRow("server error") << 500 << QByteArray(R"({"error":"Database down"})") << "Database down" << false;
-        QTest::newRow("not registered") << 403 << QByteArray(R"({"message":"Not registered"})") << "Not registered"
-                                        << false;
+        QTest::newRow("server error") << 500 << QByteArray(R"({"error":"Database down"})") << "Database down";
+        QTest::newRow("not registered") << 403 << QByteArray(R"({"message":"Not registered"})") << "Not registered";
         QTest::newRow("no keys") << 200 << "{" + keys + "}"
-                                 << "WebSocket credentials missing or expired" << false;
+                                 << "WebSocket credentials missing or expired";
         QTest::newRow("empty secret") << 200
                                       << "{" + keys
                 + R"(,"access_key_id":"A","secret_access_key":"","session_token":"T"})"
-                                      << "WebSocket credentials missing or expired" << false;
+                                      << "WebSocket credentials missing or expired";
         QTest::newRow("no session token") << 200 << "{" + keys + R"(,"access_key_id":"A","secret_access_key":"S"})"
-                                          << "WebSocket credentials missing or expired" << false;
+                                          << "WebSocket credentials missing or expired";
         QTest::newRow("expired") << 200
                                  << "{" + keys
                 + R"(,"access_key_id":"A","secret_access_key":"S","session_token":"T","expiration":"2026-01-14T10:59:59Z"})"
-                                 << "WebSocket credentials missing or expired" << false;
+                                 << "WebSocket credentials missing or expired";
         QTest::newRow("endpoint without a host")
             << 200
             << QByteArray("{\"endpoint\":\"https://\",\"user_arn\":\"u\",\"access_key_id\":\"A\","
                           "\"secret_access_key\":\"S\",\"session_token\":\"T\"}")
-            << "Connection error: Invalid endpoint URL: cannot extract host from https://" << true;
+            << "Connection error: Invalid endpoint URL: cannot extract host from https://";
     }
     void refusedCredentials()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        QFETCH(bool, retried);
         Messaging m;
         m.backend.server().on("GET", kCredentialsPath, FakeResponse::json(WireJson::parse(body), status));
         QVERIFY(!m.connect(m.me));
         QCOMPARE(m.errors.value(0), error);
         QCOMPARE(m.credentialRequests(), 1);
         QVERIFY(!m.service.isConnected());
-        m.advance(1000, [&] { return !retried || m.credentialRequests() == 2; });
-        m.advance(60'000);
-        QCOMPARE(m.credentialRequests() > 1, retried);
+        m.advance(999);
+        QCOMPARE(m.credentialRequests(), 1);
+        m.advance(1, [&] { return m.credentialRequests() == 2; });
+        // Signed out, it stops.
+        TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+        const int asked = m.credentialRequests();
+        m.advance(180'000);
+        QCOMPARE(m.credentialRequests(), asked);
     }
 
     // A handshake that is never answered ends after the opening time-out as a failed connection,
@@ -335,6 +337,19 @@ private slots:
         QCOMPARE(m.sockets().openSocketCount(m.myId), 1);
     }
 
+    // A frame past the limit is never read into a message: the socket closes instead.
+    void anOversizedFrameClosesTheSocket()
+    {
+        Messaging m;
+        QVERIFY(m.connect(m.me));
+        const QString huge(int(ChimeMessagingService::kMaxIncomingBytes), QLatin1Char('x'));
+        m.sockets().sendFrame(m.myId,
+            messagingEvent(
+                "CREATE_CHANNEL_MESSAGE", messagingPayload("m-big", MessagingSocketArea::userArn("u-2"), huge)));
+        QTRY_VERIFY(!m.service.isConnected());
+        QCOMPARE(m.messages, QStringList());
+    }
+
     void idsFromArns_data()
     {
         QTest::addColumn<QString>("arn");
@@ -453,17 +468,19 @@ private slots:
         QCOMPARE(m.messages.size(), 1);
     }
 
-    // While the service stays out of reach the reconnects come 1, 2, 4, 8 and 16 s apart, then
-    // stop with "Max reconnect attempts reached". A screen connecting, the network coming back or
-    // the app being resumed starts afresh at once, and the count begins again.
-    void anOutageBacksOffThenRecovers_data()
+    // While the service stays out of reach the reconnects come 1, 2, 4, 8, 16 and 32 s apart, then
+    // every minute: the connection never gives up while the user is signed in. A screen
+    // connecting, the network coming back or the app being resumed starts afresh at once, and the
+    // count begins again.
+    void anOutageBacksOffToAMinuteAndNeverGivesUp_data()
     {
         QTest::addColumn<QString>("trigger");
         QTest::newRow("a screen connects") << "connect";
         QTest::newRow("the network is back") << "network";
         QTest::newRow("the app is resumed") << "resume";
+        QTest::newRow("the next minute comes") << "wait";
     }
-    void anOutageBacksOffThenRecovers()
+    void anOutageBacksOffToAMinuteAndNeverGivesUp()
     {
         QFETCH(QString, trigger);
         Messaging m;
@@ -472,7 +489,7 @@ private slots:
         m.sockets().cut(m.myId);
         QTRY_COMPARE(m.connection, QList<bool>({ true, false }));
         int failures = 0;
-        for (const qint64 delay : { 1000, 2000, 4000, 8000, 16000 }) {
+        for (const qint64 delay : { 1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000 }) {
             const int before = m.credentialRequests();
             m.advance(delay - 1);
             QCOMPARE(m.credentialRequests(), before);
@@ -482,21 +499,21 @@ private slots:
             QVERIFY2(
                 m.errors[failures - 1].startsWith("WebSocket connection failed: "), qPrintable(m.errors.join('\n')));
         }
-        QTRY_COMPARE(m.errors.size(), 6);
-        QCOMPARE(m.errors.constLast(), QStringLiteral("Max reconnect attempts reached"));
-        m.advance(120'000);
-        QCOMPARE(m.credentialRequests(), 6);
+        QVERIFY(!m.errors.contains("Max reconnect attempts reached"));
 
         m.sockets().setOutage(false);
+        const int asked = m.credentialRequests();
         if (trigger == "connect") {
             QVERIFY(m.connect(m.me));
         } else if (trigger == "network") {
             emit m.f.connectivity->connectivityChanged({ ConnectivityResult::wifi });
-        } else {
+        } else if (trigger == "resume") {
             m.service.didChangeAppLifecycleState(AppLifecycleState::resumed);
+        } else {
+            m.advance(ChimeMessagingService::kMaxReconnectDelayMs, [&] { return m.service.isConnected(); });
         }
         QTRY_VERIFY(m.service.isConnected());
-        QCOMPARE(m.credentialRequests(), 7);
+        QCOMPARE(m.credentialRequests(), asked + 1);
         QCOMPARE(m.reconnections, 1);
 
         // The count began again: the next drop is retried after one second.
@@ -504,6 +521,30 @@ private slots:
         QTRY_VERIFY(!m.service.isConnected());
         m.advance(1000, [&] { return m.service.isConnected(); });
         QCOMPARE(m.reconnections, 2);
+    }
+
+    // A socket over which nothing comes for two keep-alive intervals is dead, though never closed
+    // (the network went without a word): it counts as dropped and is opened again.
+    void aSilentSocketCountsAsLost()
+    {
+        Messaging m;
+        QVERIFY(m.connect(m.me));
+        // The backend's PINGs keep it alive.
+        for (int pongs = 1; pongs <= 3; ++pongs)
+            m.advance(
+                MessagingSocketArea::kPingIntervalMs, [&] { return m.sockets().framesFrom(m.myId).size() >= pongs; });
+        QVERIFY(m.service.isConnected());
+        QCOMPARE(m.credentialRequests(), 1);
+        // A backend that hangs sends nothing.
+        m.backend.server().hold();
+        m.advance(ChimeMessagingService::kSilenceLimitMs - 1);
+        QVERIFY(m.service.isConnected());
+        m.advance(1, [&] { return !m.service.isConnected(); });
+        QCOMPARE(m.connection, QList<bool>({ true, false }));
+        m.backend.server().release();
+        m.advance(1000, [&] { return m.service.isConnected(); });
+        QCOMPARE(m.credentialRequests(), 2);
+        QCOMPARE(m.reconnections, 1);
     }
 
     // The network coming back or the app being resumed changes nothing while the socket is open,

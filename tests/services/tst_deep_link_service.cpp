@@ -184,6 +184,17 @@ private slots:
             QStringList(2, "[DeepLink] Duplicate link suppressed: " + link));
     }
 
+    // The first referral code kept stays: a later link, even another valid one, cannot replace it.
+    void aKeptReferralCodeStays()
+    {
+        startService();
+        m_links->send(QStringLiteral("https://talvio.app/?ref=TALVIO-FIRST"));
+        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-FIRST"));
+        clock().advance(DeepLinkService::kDuplicateWindowMs);
+        m_links->send(QStringLiteral("https://talvio.app/?invite=TALVIO-SECOND"));
+        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-FIRST"));
+    }
+
     // The launch link is handled once, to its end, when the splash screen asks: a party link is
     // kept for the gate after sign-in even for a signed-in user with the app on screen.
     void theLaunchPartyLinkIsKeptForTheGate()

@@ -1,3 +1,4 @@
+#include "app/core/session/user_session.h"
 #include "app/platform/platform_exception.h"
 #include "app/services/notifications/enhanced_notification_service.h"
 #include "app/utils/exception_text.h"
@@ -55,8 +56,8 @@ void setEveryTapCallback()
         opened() << QStringLiteral("missed call %1 [%2]").arg(user, name);
     };
     Service::onSurgeOnlineTap = [] { opened() << "surge"; };
-    Service::onMatchFoundPush = [](const QString& room, const QString& custom) {
-        opened() << QStringLiteral("match %1 [%2]").arg(room, custom);
+    Service::onMatchFoundPush = [](const QString& room, const std::optional<QString>& custom) {
+        opened() << QStringLiteral("match %1 [%2]").arg(room, custom.value_or(QStringLiteral("none")));
     };
 }
 
@@ -153,9 +154,30 @@ private slots:
         QVERIFY(log.lines().filter("token-123").isEmpty());
     }
 
-    // Without a signed-in user nothing is sent and nothing tracked.
+    // Without a signed-in user nothing is sent and nothing tracked: an empty user id or token
+    // counts as none.
+    void registrationNeedsCredentials_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("nobody") << QString() << QString() << false;
+        QTest::newRow("empty user id") << "" << QString() << true;
+        QTest::newRow("empty token") << "u-1"
+                                     << "" << false;
+    }
     void registrationNeedsCredentials()
     {
+        QFETCH(QString, userId);
+        QFETCH(QString, token);
+        QFETCH(bool, signedIn);
+        if (!userId.isNull())
+            UserSession::instance().saveUserId(userId);
+        if (!token.isNull())
+            TaskTest::waitForTask(UserSession::instance().saveToken(token));
+        if (signedIn)
+            m_f->auth->signIn(FakeAuthClient::idTokenWithPayload(
+                QStringLiteral(R"({"sub":"","exp":%1})").arg(m_f->clock.nowMs() / 1000 + 86400).toUtf8()));
         m_push->token = QStringLiteral("push-token-1");
         LogCapture log;
         initialize();
@@ -303,11 +325,11 @@ private slots:
         QTest::newRow("voice, bad JSON") << "__AUDIO__{not json"
                                          << "Voice message";
         QTest::newRow("invite, defaults") << R"(__PARTY_INVITE__{"party_id":"p-1"})"
-                                          << "Someone invited you to a Make Friends party!";
+                                          << "Someone invited you to a Fellowship party!";
         QTest::newRow("invite, bible study") << R"(__PARTY_INVITE__{"intent":"bible_study"})"
-                                             << "Someone invited you to a Bible Study party!";
+                                             << "Someone invited you to a Group Bible Study party!";
         QTest::newRow("invite, named") << R"(__PARTY_INVITE__{"inviter_name":"Maya","intent":"make_friends"})"
-                                       << "Maya invited you to a Make Friends party!";
+                                       << "Maya invited you to a Fellowship party!";
         QTest::newRow("invite, bad JSON") << "__PARTY_INVITE__oops"
                                           << "Party invite received";
         QTest::newRow("party disbanded") << R"(__PARTY_DISBANDED__{"party_id":"p-1"})"
@@ -375,7 +397,10 @@ private slots:
             << QVariantMap { { "type", "match_found" }, { "room_id", "r-1" }, { "custom_room_id", "cr-1" } } << true
             << false << true << QStringList { "match r-1 [cr-1]" } << 0;
         QTest::newRow("match found without ids")
-            << typed("match_found") << true << false << true << QStringList { "match  []" } << 0;
+            << typed("match_found") << true << false << true << QStringList { "match  [none]" } << 0;
+        QTest::newRow("match found with an empty custom room id")
+            << QVariantMap { { "type", "match_found" }, { "room_id", "r-2" }, { "custom_room_id", "" } } << true
+            << false << true << QStringList { "match r-2 []" } << 0;
         QTest::newRow("temporary ban") << QVariantMap { { "type", "safety_warning" }, { "action", "temp_ban" } } << true
                                        << true << true << QStringList() << 1;
         QTest::newRow("permanent ban") << QVariantMap { { "type", "safety_warning" }, { "action", "permanent_ban" } }

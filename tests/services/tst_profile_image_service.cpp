@@ -1,15 +1,19 @@
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/profile/profile_image_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/profile_image_area.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +172,43 @@ private slots:
         // Never the inline upload of the bytes.
         for (const RecordedRequest& request : m_f->server.requestsTo("/updateUserInfo"))
             QVERIFY(!request.json().contains("profile_picture_base64"));
+    }
+
+    // A picked photo is prepared in the user's own photo cache, open to the user alone, and the
+    // upload deletes it whatever its outcome; a file the user picked is never touched.
+    void preparedPhotosArePrivateAndGoAfterTheUpload_data()
+    {
+        QTest::addColumn<int>("putStatus");
+        QTest::newRow("uploaded") << 200;
+        QTest::newRow("refused") << 403;
+    }
+    void preparedPhotosArePrivateAndGoAfterTheUpload()
+    {
+        QFETCH(int, putStatus);
+        auto paths = std::make_unique<TemporaryPathProvider>();
+        const QString cache = paths->applicationCacheDirectory();
+        PluginRegistry::instance().registerPlugin(std::move(paths));
+        signInOnTestServer();
+        m_f->server.on("POST", "/getProfileImageUploadUrl", target());
+        m_f->server.on("PUT", "/put/1", FakeResponse::text({}, putStatus));
+        m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString picked = m_dir->filePath(QStringLiteral("picked.png"));
+        QVERIFY(picture.save(picked));
+
+        const std::optional<QString> prepared = ProfileImageService::preparedPhoto(picked, 20, 80);
+        QVERIFY(prepared);
+        const QFileInfo file(*prepared);
+        QCOMPARE(file.absolutePath(), cache + QStringLiteral("/user-data/photos"));
+        QCOMPARE(QFileInfo(file.absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(file.permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QImage(*prepared).size(), QSize(20, 15));
+
+        QCOMPARE(upload(*prepared).isUploaded(), putStatus == 200);
+        QVERIFY(!QFile::exists(*prepared));
+        QCOMPARE(upload(picked).isUploaded(), putStatus == 200);
+        QVERIFY(QFile::exists(picked));
     }
 
     void refusedTokenIsRefreshedOnce()

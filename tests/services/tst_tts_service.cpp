@@ -584,8 +584,9 @@ private slots:
         QCOMPARE(
             tts->currentText(), std::optional<QString>("The second reply, which is longer than thirty characters"));
         QVERIFY(tts->alignments().isEmpty());
-        QVERIFY(!log.lines().filter("The second reply, which is lon").isEmpty());
-        QVERIFY(log.lines().filter("longer than thirty").isEmpty());
+        // The reply's text keeps only its start in the log (a development build).
+        QVERIFY(!log.lines().filter("The seco…").isEmpty());
+        QVERIFY(log.lines().filter("second reply").isEmpty());
         QCOMPARE(m_server->requestCount(), 1);
 
         QVERIFY(QTest::qWaitFor([&] { return !held.isNull(); }, 5000));

@@ -191,6 +191,11 @@ private slots:
         } else {
             QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
             QCOMPARE(open.snackBars(), QStringList { "Unable to open subscription management" });
+            // It stays 4 s.
+            f.clock.advance(3'900);
+            QCOMPARE(open.snackBars().size(), 1);
+            f.clock.advance(1'000);
+            QVERIFY(WidgetTest::waitFor([&] { return open.snackBars().isEmpty(); }));
         }
         QCOMPARE(open.root.navigator.currentScreen(), open.screen);
     }

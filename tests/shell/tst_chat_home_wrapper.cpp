@@ -129,6 +129,35 @@ private slots:
         QCOMPARE(shell->state().currentPage(), 2);
     }
 
+    // On the empty chat page a leftward drag from the right edge pulls out the page's side menu;
+    // the pages stay where they are, and Escape closes the menu, not the shell.
+    void theChatPagesEdgePullsItsSideMenu()
+    {
+        ChatHomeWrapper* shell = openShell();
+        shell->state().animateToTab(0);
+        m_f->clock.advance(400);
+        ChatHomeScreen* chat = shell->chatPage();
+        QVERIFY(chat && chat->state().chatsMessages().isEmpty());
+        QWidget* edge = chat->findChild<QWidget*>(QStringLiteral("drawerEdge"));
+        QVERIFY(edge && edge->isVisible());
+        const QPointF start = edge->mapToGlobal(QPointF(10, 300));
+        shellMouse(edge, QEvent::MouseButtonPress, start);
+        for (int i = 1; i <= 5; ++i) {
+            m_f->clock.advance(30);
+            shellMouse(edge, QEvent::MouseMove, start - QPointF(50.0 * i, 0));
+        }
+        shellMouse(edge, QEvent::MouseButtonRelease, start - QPointF(250, 0));
+        m_f->clock.advance(400);
+        QVERIFY(chat->isEndDrawerOpen());
+        QCOMPARE(shell->state().currentPage(), 0);
+        QCOMPARE(shell->pager()->position(), 0.0);
+
+        QTest::keyClick(shell->window(), Qt::Key_Escape);
+        m_f->clock.advance(400);
+        QVERIFY(!chat->isEndDrawerOpen());
+        QCOMPARE(m_root->navigator.currentScreen(), shell);
+    }
+
     // A drag across the pages follows the pointer and settles on the nearest page, or the next
     // one after a flick.
     void swipePages()

@@ -3,6 +3,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_chat_style.h"
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
@@ -10,6 +11,7 @@
 #include "app/features/social/dm_message_overlay.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
+#include "app/services/messaging/dm_outbox.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/root_navigator.h"
@@ -19,6 +21,7 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/fault_area.h"
 #include "tools/fake-backend/messaging_socket_area.h"
 
 #include <QLineEdit>
@@ -122,6 +125,24 @@ class TestDmChatScreen : public QObject {
     Q_OBJECT
 
 private slots:
+    // The own bubble's white text reads all along its gradient, however tall the bubble: by day
+    // and by night, at its brand end and at its other end alike.
+    void ownBubbleTextReadsOnTheWholeGradient_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::newRow("day") << QTime(12, 0);
+        QTest::newRow("night") << QTime(21, 0);
+    }
+    void ownBubbleTextReadsOnTheWholeGradient()
+    {
+        QFETCH(QTime, at);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), at));
+        const DmChatStyle style = DmChatStyle::current();
+        for (const QColor& ground : { style.accent, style.ownBubbleEnd })
+            QVERIFY2(WidgetTest::contrastRatio(style.ownText.color, ground) >= 4.5, qPrintable(ground.name()));
+    }
+
     void cleanup() { FeatureFlags::removeOverride(QStringLiteral("dm_mock_data")); }
 
     // Maya's conversation end to end: the history, a sent message shown once from the answer,
@@ -207,8 +228,9 @@ private slots:
         QCOMPARE(c.snackTexts(), QStringList { QStringLiteral("This message was edited elsewhere") });
     }
 
-    // A send that fails says so and puts the text back into the empty field; a text of spaces
-    // is not sent and stays; a second text while one is sending stays in the field.
+    // A send shows at once as sending; one that fails says so and stays as a failed bubble with
+    // its text, and its retry sends it again under the same client id. A text of spaces is not
+    // sent and stays; a second text while one is sending stays in the field.
     void sendingRules()
     {
         Conversation c;
@@ -217,18 +239,30 @@ private slots:
         QCOMPARE(c.screen->input()->text(), QStringLiteral("   "));
         QCOMPARE(c.requests("POST", "/message").size(), 0);
 
-        c.backend.server().on(
-            "POST", "/dm/channel/{channelId}/message", FakeResponse::reply(500, R"({"error":"down"})"));
+        // The backend refuses connections: the request core's attempts fail.
+        c.backend.area<FaultArea>().refuse(60'000);
         c.send(QStringLiteral("lost words"));
         QCOMPARE(c.screen->input()->text(), QString());
+        QCOMPARE(c.find(QStringLiteral("lost words"))->status, DMMessageStatus::sending);
         c.send(QStringLiteral("second"));
         QCOMPARE(c.screen->input()->text(), QStringLiteral("second"));
         c.screen->input()->clear();
-        QVERIFY(c.idle());
-        QCOMPARE(c.requests("POST", "/message").size(), 1);
-        QCOMPARE(c.screen->input()->text(), QStringLiteral("lost words"));
+        QVERIFY(c.f.clock.advanceUntil([&] { return !c.screen->controller()->isSending(); }, 30'000));
+        QCOMPARE(c.screen->input()->text(), QString());
         QCOMPARE(c.snackTexts(), QStringList { QStringLiteral("Failed to send message") });
-        QCOMPARE(c.count(QStringLiteral("lost words")), 0);
+        const DMMessage failed = *c.find(QStringLiteral("lost words"));
+        QCOMPARE(failed.status, DMMessageStatus::failed);
+        QCOMPARE(c.count(QStringLiteral("lost words")), 1);
+
+        c.f.clock.advance(60'000);
+        c.screen->controller()->retrySend(failed.messageId);
+        QCOMPARE(c.find(QStringLiteral("lost words"))->status, DMMessageStatus::sending);
+        QVERIFY(c.idle());
+        QCOMPARE(c.count(QStringLiteral("lost words")), 1);
+        QCOMPARE(c.find(QStringLiteral("lost words"))->status, DMMessageStatus::sent);
+        const QList<RecordedRequest> posts = c.requests("POST", "/message");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].json()["client_message_id"].get<QString>(), *DmOutbox::clientIdOf(failed));
     }
 
     // While the socket is down Maya replies; after the reconnection the newest page brings the

@@ -238,10 +238,10 @@ private slots:
         const DmPartyInviteText received = dmPartyInviteText(
             invite(R"({"party_id":"p1","inviter_name":"Maya","member_count":2,"max_size":4})"), false);
         QCOMPARE(received.title, QStringLiteral("Maya invited you!"));
-        QCOMPARE(received.detail, QStringLiteral("Make Friends party • 2/4 members"));
+        QCOMPARE(received.detail, QStringLiteral("Fellowship party • 2/4 members"));
         const DmPartyInviteText bible = dmPartyInviteText(invite(R"({"intent":"bible_study"})"), false);
         QCOMPARE(bible.title, QStringLiteral("Someone invited you!"));
-        QCOMPARE(bible.detail, QStringLiteral("Bible Study party • 1/4 members"));
+        QCOMPARE(bible.detail, QStringLiteral("Group Bible Study party • 1/4 members"));
         QCOMPARE(dmPartyInviteText(invite("{}"), true).title, QStringLiteral("Invite sent"));
 
         const auto clip = [](const char* payload) {

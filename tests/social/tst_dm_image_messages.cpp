@@ -7,13 +7,13 @@
 #include "app/features/social/dm_message_model.h"
 #include "app/features/social/media/dm_image_message_bubble.h"
 #include "app/features/social/media/dm_image_viewer.h"
-#include "app/platform/image_picker_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/social/media_conversation.h"
 #include "tests/support/fake_camera.h"
+#include "tests/support/fake_image_picker.h"
 #include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -31,30 +31,12 @@
 
 namespace {
 
-// The file panel of tests: gives the file the test put there, or nothing.
-class PickedImage final : public ImagePickerPlugin {
-    Q_OBJECT
-public:
-    PickedImage()
-        : ImagePickerPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    std::optional<QString> file;
-    int opened = 0;
-    QCoro::Task<std::optional<QString>> pickImage() override
-    {
-        ++opened;
-        const std::optional<QString> picked = file;
-        co_return picked;
-    }
-};
-
 // Maya's conversation with a file panel and a camera.
 class ImageMessages : public MediaConversation {
 public:
     ImageMessages()
     {
-        auto pickerPlugin = std::make_unique<PickedImage>();
+        auto pickerPlugin = std::make_unique<FakeImagePicker>();
         picker = pickerPlugin.get();
         PluginRegistry::instance().registerPlugin(std::move(pickerPlugin));
         auto cameraPlugin = std::make_unique<FakeCamera>();
@@ -91,7 +73,7 @@ public:
         return found.isEmpty() ? nullptr : found.constLast();
     }
 
-    PickedImage* picker = nullptr;
+    FakeImagePicker* picker = nullptr;
     FakeCamera* camera = nullptr;
 };
 

@@ -41,11 +41,12 @@ private slots:
         QTest::newRow("disbanded") << QStringLiteral("__PARTY_DISBANDED__p1")
                                    << QStringLiteral("Party has been disbanded");
         QTest::newRow("invite, bible study") << QStringLiteral(R"(__PARTY_INVITE__{"intent":"bible_study"})")
-                                             << QStringLiteral("🎉 Party invite: Bible Study");
-        QTest::newRow("invite, emotional support reads make friends") << QStringLiteral(
-            R"(__PARTY_INVITE__{"intent":"emotional_support"})") << QStringLiteral("🎉 Party invite: Make Friends");
+                                             << QStringLiteral("🎉 Party invite: Group Bible Study");
+        QTest::newRow("invite, emotional support reads make friends")
+            << QStringLiteral(R"(__PARTY_INVITE__{"intent":"emotional_support"})")
+            << QStringLiteral("🎉 Party invite: Emotional Support & Prayer");
         QTest::newRow("invite without intent")
-            << QStringLiteral("__PARTY_INVITE__{}") << QStringLiteral("🎉 Party invite: Make Friends");
+            << QStringLiteral("__PARTY_INVITE__{}") << QStringLiteral("🎉 Party invite: Fellowship");
         QTest::newRow("invite, intent a number")
             << QStringLiteral(R"(__PARTY_INVITE__{"intent":3})") << QStringLiteral("🎉 Party invite");
         QTest::newRow("invite, no JSON") << QStringLiteral("__PARTY_INVITE__p1") << QStringLiteral("🎉 Party invite");
@@ -69,6 +70,15 @@ private slots:
         QTest::newRow("completed audio, 0 s")
             << call(QStringLiteral(R"({"call_type":"audio","status":"completed","duration_seconds":0})"))
             << QStringLiteral("📞 Audio call");
+        // A length no count can hold is no length: never cast (undefined), the record is unreadable.
+        QTest::newRow("note of 1e300 s") << audio(QStringLiteral(R"({"transcript":"","duration_seconds":1e300})"))
+                                         << QStringLiteral("🎤 Voice message");
+        QTest::newRow("completed audio, 1e300 s")
+            << call(QStringLiteral(R"({"call_type":"audio","status":"completed","duration_seconds":1e300})"))
+            << QStringLiteral("Call");
+        QTest::newRow("completed audio, 65.9 s")
+            << call(QStringLiteral(R"({"call_type":"audio","status":"completed","duration_seconds":65.9})"))
+            << QStringLiteral("📞 Audio call (1m 5s)");
         QTest::newRow("video without status")
             << call(QStringLiteral(R"({"call_type":"video"})")) << QStringLiteral("📹 Video call");
         QTest::newRow("call, other status")

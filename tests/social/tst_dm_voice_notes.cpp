@@ -1,4 +1,5 @@
 #include "app/config/feature_flags.h"
+#include "app/core/session/user_session.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_media_composer.h"
@@ -203,7 +204,8 @@ private slots:
         }
     }
 
-    // Nothing leaves the device for a conversation that is not live; the recording is dropped.
+    // Nothing leaves the device for a conversation that is not live; the recording is dropped and
+    // the user told so.
     void aConversationThatIsNotLiveUploadsNothing_data()
     {
         QTest::addColumn<bool>("withChannel");
@@ -227,7 +229,7 @@ private slots:
         QVERIFY(c.requests("POST", QStringLiteral("dm/audio")).isEmpty());
         QVERIFY(c.requests("PUT", QStringLiteral("/uploads/")).isEmpty());
         QVERIFY(!QFile::exists(c.recorder->path));
-        QVERIFY(c.snackTexts().isEmpty());
+        QCOMPARE(c.snackTexts(), QStringList { QStringLiteral("Failed to send voice message") });
         QCOMPARE(c.notes().size(), 0);
     }
 
@@ -324,6 +326,40 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return audio.isPlaying(a); }));
         QCOMPARE(c.requests("GET", QStringLiteral("/notes/a.m4a")).size(), 1);
         QCOMPARE(c.requests("GET", QStringLiteral("/notes/b.m4a")).size(), 1);
+    }
+
+    // A note's address comes from its sender: one past the limit is refused like a note that does
+    // not load, and never fills memory. Notes are kept in the user's private cache on disk, which
+    // sign-out empties.
+    void notesAreCappedAndCachedPrivately()
+    {
+        VoiceNotes c;
+        DmAudioService& audio = DmAudioService::instance();
+        c.backend.server().on(
+            "GET", "/notes/huge.m4a", FakeResponse::text(QByteArray(50 * 1024 * 1024, 'n'), 200, "audio/mp4"));
+        const QString cache = c.paths->applicationCacheDirectory() + QStringLiteral("/user-data/voice-notes");
+        const QString huge = c.noteUrl(QStringLiteral("huge.m4a"));
+        audio.play(huge);
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return c.requests("GET", QStringLiteral("/notes/huge.m4a")).size() == 1 && !audio.isLoading(huge); },
+            20'000));
+        QVERIFY(!audio.isPlaying(huge));
+        QVERIFY(QDir(cache).entryList(QDir::Files).isEmpty());
+
+        const QString a = c.noteUrl(QStringLiteral("a.m4a"));
+        audio.play(a);
+        QVERIFY(WidgetTest::waitFor([&] { return audio.isPlaying(a); }));
+        const QFileInfoList kept = QDir(cache).entryInfoList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(cache).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(!kept.first().fileName().contains(QStringLiteral("a.m4a")));
+        QFile file(kept.first().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kNoteBytes);
+
+        TaskTest::waitForTask(UserSession::instance().signOut());
+        QVERIFY(!QFileInfo::exists(cache));
     }
 
     // Bubbles follow the one player: the playing note's time counts down, a tap on the waveform of

@@ -1,9 +1,10 @@
 #include "app/features/social/friends/friend_suggestions.h"
 #include "app/features/social/friends/friends_screen.h"
+#include "app/features/social/pull_to_refresh.h"
 #include "app/platform/contacts_plugin.h"
 #include "app/platform/plugin_registry.h"
-#include "app/features/social/pull_to_refresh.h"
 #include "tests/social/social_backend.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -50,7 +51,7 @@ struct ContactsRegistered {
 class TestFriendSuggestions : public QObject {
     Q_OBJECT
 private slots:
-    // This desktop's answer: refused. The card with "Allow" shows, "Allow" asks again, and no
+    // A platform that refuses: the card with "Allow" shows, "Allow" asks again, and no
     // number is read or sent.
     void refusedShowsTheAllowCard()
     {
@@ -69,13 +70,18 @@ private slots:
         QVERIFY(b.requests("POST", "/contacts/lookup").isEmpty());
     }
 
-    // Without any contacts plugin at all it reads as refused too.
-    void noPluginReadsAsRefused()
+    // This desktop has no contacts plugin: the call fails, no "Allow" card offers what cannot be
+    // given, and the friends screen goes on without suggestions.
+    void noPluginShowsNoSuggestions()
     {
         SocialBackend b;
         FriendSuggestions suggestions;
+        LogCapture log;
         TaskTest::waitForTask(suggestions.loadDeviceContacts());
-        QVERIFY(suggestions.permissionDenied());
+        QVERIFY(suggestions.isLoaded() && !suggestions.isLoading());
+        QVERIFY(!suggestions.permissionDenied());
+        QVERIFY(suggestions.suggestions().isEmpty());
+        QVERIFY(!log.lines().filter("Error loading device contacts: ").isEmpty());
         QVERIFY(b.requests("POST", "/contacts/lookup").isEmpty());
     }
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -122,17 +124,55 @@ private slots:
     }
 
     // The sheet of a found user: friend, pending, accepted or declined.
+    // A long handle that finds nobody is quoted by its two ends: the line stays in the window.
+    void aLongQueryStaysInTheWindow()
+    {
+        FriendsScreenBackend b;
+        b.root.navigator.show();
+        FriendsScreen* screen = b.open(0);
+        screen->searchField()->setText(QString(300, QLatin1Char('q')));
+        b.f.clock.advance(FriendSearch::kDebounceMs);
+        QVERIFY(WidgetTest::waitFor([&] { return screen->search().hasSearched(); }));
+        QLabel* line = nullptr;
+        QVERIFY(WidgetTest::waitFor([&] {
+            for (QLabel* label : screen->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(screen) && label->text().startsWith(QLatin1String("No users found")))
+                    line = label;
+            }
+            return line != nullptr;
+        }));
+        QCOMPARE(line->text(),
+            QStringLiteral("No users found matching\n@") + QString(FriendSearch::kShownQueryEnds, QLatin1Char('q'))
+                + QStringLiteral("…") + QString(FriendSearch::kShownQueryEnds, QLatin1Char('q')));
+        const QRect shown(line->mapTo(screen, QPoint(0, 0)), line->size());
+        QVERIFY(screen->rect().contains(shown));
+        const QFontMetrics metrics(line->font());
+        for (const QString& text : line->text().split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(text) <= line->width(),
+                qPrintable(
+                    QStringLiteral("%1: %2 > %3").arg(text).arg(metrics.horizontalAdvance(text)).arg(line->width())));
+    }
+
+    // The status line and the button read exactly as they should, the marks being icons beside
+    // the words, never inside them.
     void profileSheetStates_data()
     {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("state");
-        QTest::newRow("friend") << "partner-maya" << QString() << int(UserProfileSheet::State::friends);
-        QTest::newRow("pending") << "partner-jonah" << QString() << int(UserProfileSheet::State::pending);
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("friend") << "partner-maya" << QString() << int(UserProfileSheet::State::friends)
+                                << "Already Friends"
+                                << "Send Message";
+        QTest::newRow("pending") << "partner-jonah" << QString() << int(UserProfileSheet::State::pending)
+                                 << "Friend Request Pending" << QString();
         QTest::newRow("accepted") << "partner-priya"
-                                  << "accepted" << int(UserProfileSheet::State::friends);
+                                  << "accepted" << int(UserProfileSheet::State::friends) << "Already Friends"
+                                  << "Send Message";
         QTest::newRow("declined") << "partner-priya"
-                                  << "declined" << int(UserProfileSheet::State::none);
+                                  << "declined" << int(UserProfileSheet::State::none) << QString()
+                                  << "Send Friend Request";
     }
     void profileSheetStates()
     {
@@ -147,8 +187,49 @@ private slots:
         auto* sheet = UserProfileSheet::show(screen, userId, QStringLiteral("someone"), QStringLiteral("Someone"), {});
         QVERIFY(sheet);
         QCOMPARE(sheet->state(), UserProfileSheet::State::checking);
+        // The check shows a spinner, not a button.
+        QVERIFY(sheet->isSpinnerShown());
+        QVERIFY(!sheet->actionButton()->isVisibleTo(sheet));
         QVERIFY(WidgetTest::waitFor([&] { return sheet->state() != UserProfileSheet::State::checking; }));
         QCOMPARE(int(sheet->state()), state);
+        QVERIFY(!sheet->isSpinnerShown());
+        QTEST(sheet->statusText(), "line");
+        QFETCH(QString, button);
+        QCOMPARE(sheet->actionButton()->isVisibleTo(sheet), !button.isEmpty());
+        if (!button.isEmpty())
+            QCOMPARE(sheet->actionButton()->text(), button);
+    }
+
+    // The sheet fits the window: whole in a window of the default height, and within the smallest
+    // one too (scrolled to its button when its content is taller than the window).
+    void profileSheetFitsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("default window") << QSize(480, 860);
+        QTest::newRow("smallest window") << QSize(400, 400);
+        QTest::newRow("a short wide window") << QSize(900, 400);
+    }
+    void profileSheetFitsTheWindow()
+    {
+        QFETCH(QSize, window);
+        FriendsScreenBackend b;
+        b.root.navigator.resize(window);
+        b.root.navigator.show();
+        FriendsScreen* screen = b.open(0);
+        auto* sheet = UserProfileSheet::show(
+            screen, QStringLiteral("partner-priya"), QStringLiteral("priya"), QStringLiteral("Priya"), {});
+        QVERIFY(WidgetTest::waitFor([&] { return sheet->state() == UserProfileSheet::State::none; }));
+        const QRect inWindow(sheet->mapTo(&b.root.navigator, QPoint(0, 0)), sheet->size());
+        QVERIFY(b.root.navigator.rect().contains(inWindow));
+        QVERIFY(sheet->height() >= int(window.height() * 0.45));
+        QAbstractScrollArea* scroll = sheet->scrollArea();
+        // The button can always be brought into view, within the window.
+        qobject_cast<QScrollArea*>(scroll)->ensureWidgetVisible(sheet->actionButton());
+        const QRect button(
+            sheet->actionButton()->mapTo(&b.root.navigator, QPoint(0, 0)), sheet->actionButton()->size());
+        QVERIFY(b.root.navigator.rect().contains(button));
+        QVERIFY(scroll->viewport()->rect().contains(
+            QRect(sheet->actionButton()->mapTo(scroll->viewport(), QPoint(0, 0)), sheet->actionButton()->size())));
     }
 
     // A request sent from the sheet goes out as a handle search; the button ends on "Request Sent".
@@ -161,8 +242,14 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return sheet->state() == UserProfileSheet::State::none; }));
         QCOMPARE(sheet->actionButton()->text(), QStringLiteral("Send Friend Request"));
         WidgetTest::click(sheet->actionButton());
+        // While it goes out the button shows a spinner instead of its label.
+        QCOMPARE(sheet->state(), UserProfileSheet::State::sending);
+        QVERIFY(sheet->isSpinnerShown());
+        QVERIFY(sheet->actionButton()->text().isEmpty());
         QVERIFY(WidgetTest::waitFor([&] { return sheet->state() == UserProfileSheet::State::sent; }));
         QVERIFY(!sheet->actionButton()->isEnabled());
+        QCOMPARE(sheet->actionButton()->text(), QStringLiteral("Request Sent"));
+        QVERIFY(!sheet->actionButton()->icon().isNull());
         const QList<RecordedRequest> sent = b.requests("POST", "/friend-request/send");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json()["source"].get<QString>(), QStringLiteral("handle_search"));

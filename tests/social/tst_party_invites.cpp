@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(card.chipText(), QStringLiteral("1/4"));
         QCOMPARE(card.fromLine(), QStringLiteral("From Someone"));
         QCOMPARE(item(QStringLiteral(R"({"intent":"emotional_support"})"), {}).intentLabel(),
-            QStringLiteral("Prayer & Support"));
+            QStringLiteral("Emotional Support & Prayer"));
         QCOMPARE(item(QStringLiteral(R"({"intent":"bible_study"})"), {}).emoji(), QStringLiteral("📖"));
         QCOMPARE(item(QStringLiteral(R"({"intent":"dance"})"), {}).intentLabel(), QStringLiteral("Fellowship"));
     }

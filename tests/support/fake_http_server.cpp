@@ -124,9 +124,15 @@ public:
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
-private:
     void onReadyRead()
     {
+        // A handshake waits, unread, while the server is held.
+        if (m_buffer.isEmpty() && !m_busy && m_server->m_held && m_socket->peek(16).startsWith("GET ")
+            && m_socket->peek(m_socket->bytesAvailable()).toLower().contains("upgrade: websocket")) {
+            if (!m_server->m_waitingUpgrades.contains(this))
+                m_server->m_waitingUpgrades.append(this);
+            return;
+        }
         if (m_buffer.isEmpty() && !m_busy && m_server->tryUpgrade(m_socket)) {
             disconnect(m_socket, nullptr, this, nullptr);
             deleteLater();
@@ -199,6 +205,11 @@ private:
             }
             m_buffer.remove(0, consumed);
             m_keepAlive = request.header("connection").toLower() != "close";
+            if (m_server->m_held) {
+                m_busy = true;
+                m_server->m_heldRequests.append({ request, this });
+                return;
+            }
             answer(m_server->dispatch(request));
         }
     }
@@ -265,6 +276,7 @@ private:
             send();
     }
 
+private:
     void done()
     {
         m_busy = false;
@@ -384,6 +396,45 @@ bool FakeHttpServer::waitForRequests(int count, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
+}
+
+void FakeHttpServer::hold()
+{
+    m_held = true;
+}
+
+void FakeHttpServer::release()
+{
+    m_held = false;
+    const auto held = std::exchange(m_heldRequests, {});
+    for (auto [request, connection] : held) {
+        FakeResponse response = dispatch(request);
+        if (connection)
+            connection->answer(std::move(response));
+    }
+    const auto waiting = std::exchange(m_waitingUpgrades, {});
+    for (const QPointer<Connection>& connection : waiting) {
+        if (connection)
+            connection->onReadyRead();
+    }
+}
+
+void FakeHttpServer::setRefusing(bool refusing)
+{
+    if (refusing == m_refusing)
+        return;
+    m_refusing = refusing;
+    if (!refusing) {
+        m_server->listen(m_address, m_port);
+        return;
+    }
+    m_port = m_server->serverPort();
+    m_address = m_server->serverAddress();
+    m_server->close();
+    for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>())
+        socket->abort();
+    for (QWebSocket* socket : findChildren<QWebSocket*>(Qt::FindDirectChildrenOnly))
+        socket->abort();
 }
 
 void FakeHttpServer::onNewConnection()

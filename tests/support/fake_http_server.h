@@ -72,6 +72,20 @@ public:
     // Runs the event loop until count requests have arrived in all (real time).
     bool waitForRequests(int count, int timeoutMs = 5000);
 
+    // While held, requests are read but neither handled nor answered, and WebSocket handshakes
+    // wait. release() then handles the held requests in order of arrival, also those whose client
+    // has gone meanwhile (their answers are dropped), as a process that was stopped handles what
+    // the system queued for it when it resumes.
+    void hold();
+    void release();
+    bool isHeld() const { return m_held; }
+    // The requests read while held, not yet handled.
+    int heldRequestCount() const { return int(m_heldRequests.size()); }
+    // While refusing, nothing listens on the port (connections are refused) and every open
+    // connection, WebSocket peers included, is cut; refusing ends by listening on the same port.
+    void setRefusing(bool refusing);
+    bool isRefusing() const { return m_refusing; }
+
 signals:
     void requestReceived(const RecordedRequest& request);
 
@@ -99,4 +113,10 @@ private:
     std::vector<WebSocketRoute> m_webSocketRoutes;
     QList<RecordedRequest> m_requests;
     QList<QPair<RecordedRequest, WebSocketHandler>> m_pendingUpgrades;
+    bool m_held = false;
+    QList<QPair<RecordedRequest, QPointer<Connection>>> m_heldRequests;
+    QList<QPointer<Connection>> m_waitingUpgrades;
+    bool m_refusing = false;
+    quint16 m_port = 0;
+    QHostAddress m_address;
 };

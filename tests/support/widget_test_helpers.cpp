@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace WidgetTest {
 
 QWidget* findByText(QWidget* root, const QString& text)
@@ -62,6 +65,45 @@ QImage render(QWidget* widget, const QSize& size)
         widget->layout()->activate();
     QCoreApplication::processEvents();
     return widget->grab().toImage();
+}
+
+} // namespace WidgetTest
+
+namespace {
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+} // namespace
+
+namespace WidgetTest {
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor inkIn(const QImage& image, const QRect& area, const QColor& background)
+{
+    QColor ink = background;
+    double best = 1.0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            const double ratio = contrastRatio(seen, background);
+            if (ratio > best) {
+                best = ratio;
+                ink = seen;
+            }
+        }
+    }
+    return ink;
 }
 
 } // namespace WidgetTest

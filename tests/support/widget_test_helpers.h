@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -34,5 +35,12 @@ void settleLayouts();
 
 // Lays out and paints widget at size into an image.
 QImage render(QWidget* widget, const QSize& size);
+
+// The contrast ratio of two opaque colours as the accessibility guidelines define it: 1 (the same
+// lightness) to 21 (black on white); text wants 4.5.
+double contrastRatio(const QColor& a, const QColor& b);
+// Of the colours in area of image, the one furthest in contrast from background: the ink of the
+// text drawn there.
+QColor inkIn(const QImage& image, const QRect& area, const QColor& background);
 
 } // namespace WidgetTest

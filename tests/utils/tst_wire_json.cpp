@@ -54,6 +54,33 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, JwtDecoder::payload(token));
     }
 
+    // Hostile sizes: text nested deeper than the code that walks values can go, or longer than
+    // any reply, is refused before the parser builds anything; brackets inside strings count
+    // for nothing.
+    void limitsOfSizeAndNesting_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("valid");
+        const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        QTest::newRow("at the depth limit") << nested(WireJson::kMaxDepth) << true;
+        QTest::newRow("one level deeper") << nested(WireJson::kMaxDepth + 1) << false;
+        QTest::newRow("a million levels") << nested(1000000) << false;
+        QTest::newRow("objects nested deeper") << QByteArray(WireJson::kMaxDepth + 1, '{') + QByteArray("}") << false;
+        QTest::newRow("brackets in a string") << "[\"" + QByteArray(1000, '[') + "\\\"{\"]" << true;
+        QTest::newRow("at the size limit") << "\"" + QByteArray(WireJson::kMaxTextBytes - 2, 'x') + "\"" << true;
+        QTest::newRow("past the size limit") << "\"" + QByteArray(WireJson::kMaxTextBytes - 1, 'x') + "\"" << false;
+    }
+    void limitsOfSizeAndNesting()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, valid);
+        QCOMPARE(WireJson::tryParse(text).has_value(), valid);
+        if (valid)
+            WireJson::parse(text);
+        else
+            QVERIFY_THROWS_EXCEPTION(JsonFormatError, WireJson::parse(text));
+    }
+
     // Each reader against each kind of value: which succeed and which raise JsonFormatError.
     void readersFailOnAbsentKeysAndWrongKinds()
     {

@@ -60,6 +60,17 @@ private slots:
         QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 1);
         QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: Error parsing JS message")), 0);
 
+        // The self-view stands in the upper right, clear of the room's buttons along the lower
+        // right (the heart, the end button, the camera and microphone).
+        const std::optional<QVariant> selfView = rig.evaluate(
+            QStringLiteral("(function () { var r = document.getElementById('local').getBoundingClientRect();"
+                           " return [r.top, r.bottom, innerHeight, innerWidth - r.right]; })()"));
+        QVERIFY(selfView);
+        const QVariantList box = selfView->toList();
+        QVERIFY2(box.size() == 4 && box[0].toDouble() >= 56 && box[0].toDouble() < box[2].toDouble() / 2
+                && std::abs(box[3].toDouble() - 16) <= 1,
+            qPrintable(selfView->toString()));
+
         // The page's origin got the synthetic camera, not the generated stand-in picture.
         QTRY_VERIFY_WITH_TIMEOUT(
             rig.evaluate(QStringLiteral("!!(ChimeStandIn.session && ChimeStandIn.session.camera)")) == QVariant(true),

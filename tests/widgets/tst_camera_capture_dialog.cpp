@@ -4,12 +4,14 @@
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/fake_camera.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 // The camera dialog through the camera plugin: the captured file, cancelling, and the camera's
@@ -21,6 +23,7 @@ class TestCameraCaptureDialog : public QObject {
     std::unique_ptr<VirtualClock> m_clock;
     std::unique_ptr<Navigator> m_navigator;
     FakeCamera* m_camera = nullptr;
+    QString m_cache;
 
     // The dialog shown over a navigator, and the task that ends with its file.
     std::pair<MacOSCameraCaptureDialog*, TaskTest::Running<std::optional<QString>>> show()
@@ -42,6 +45,9 @@ private slots:
         auto camera = std::make_unique<FakeCamera>();
         m_camera = camera.get();
         PluginRegistry::instance().registerPlugin(std::move(camera));
+        auto paths = std::make_unique<TemporaryPathProvider>();
+        m_cache = paths->applicationCacheDirectory();
+        PluginRegistry::instance().registerPlugin(std::move(paths));
     }
     void cleanup()
     {
@@ -50,6 +56,8 @@ private slots:
         m_env.reset();
     }
 
+    // The photo goes to the user's own photo cache, open to the user alone, never the shared
+    // temporary folder.
     void capturesAJpegFile()
     {
         auto [dialog, running] = show();
@@ -59,7 +67,8 @@ private slots:
         WidgetTest::click(dialog->captureButton());
         const std::optional<QString> path = running.finish();
         QVERIFY(path);
-        QVERIFY(QFileInfo(*path).fileName().startsWith("profile_capture_"));
+        QCOMPARE(QFileInfo(*path).absolutePath(), m_cache + QStringLiteral("/user-data/photos"));
+        QCOMPARE(QFileInfo(*path).permissions() & 0x0077, QFileDevice::Permissions());
         QVERIFY(path->endsWith(".jpg"));
         QFile file(*path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 #include "tools/fake-backend/daily_session_area.h"
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/matchmaking_area.h"
+#include "tools/fake-backend/people_photo_area.h"
 
 #include "app/utils/iso_date_time.h"
 
@@ -321,8 +322,10 @@ FakeResponse AccountArea::searchHandles(const RecordedRequest& request)
         const QString handle = QString::fromUtf8(partner->name).toLower();
         if (blocked.contains(QLatin1String(id)) || results.size() >= kSearchLimit || !handle.contains(query))
             continue;
-        results.push_back({ { "user_id", id }, { "first_name", partner->name }, { "last_name", nullptr },
-            { "handle", handle }, { "avatar_url", nullptr }, { "bio", nullptr } });
+        results.push_back(
+            { { "user_id", id }, { "first_name", partner->name }, { "last_name", nullptr }, { "handle", handle },
+                { "avatar_url", PeoplePhotoArea::photoUrl(*m_backend, QLatin1String(id)).toStdString() },
+                { "bio", nullptr } });
     }
     return FakeResponse::json({ { "query", query }, { "results", results }, { "count", results.size() } });
 }

@@ -194,10 +194,15 @@ FakeResponse ChatStreamArea::stream(const RecordedRequest& request, const QStrin
         return error(400, QStringLiteral("session_id is required"));
 
     const QString reply = m_nextReply ? *std::exchange(m_nextReply, std::nullopt) : replyTo(message);
-    keepExchange(userId, sessionId, message, reply);
     const bool cut = m_cutsPending > 0;
     if (cut)
         --m_cutsPending;
+    // As the service does: the message is kept as it arrives, the reply only once it has gone out
+    // whole. A broken reply leaves the message unanswered, and the same message sent again (the
+    // retry) is answered there rather than kept a second time.
+    keepUserMessage(userId, sessionId, message);
+    if (!cut)
+        keepReply(userId, sessionId, message, reply);
     return eventStream(message, reply, cut);
 }
 
@@ -206,17 +211,63 @@ void ChatStreamArea::addExchange(const QString& userId, const QString& sessionId
     keepExchange(userId, sessionId, message, replyTo(message));
 }
 
+void ChatStreamArea::addExchangeAt(const QString& userId, const QString& sessionId, const QString& message, double at)
+{
+    QList<Message>& conversation = m_conversations[userId];
+    // In time order among what is kept already.
+    const auto later
+        = std::find_if(conversation.begin(), conversation.end(), [at](const Message& m) { return m.timestamp > at; });
+    const qsizetype index = later - conversation.begin();
+    conversation.insert(index, { newId("msg"), QStringLiteral("user"), message, at, sessionId, false, {} });
+    conversation.insert(index + 1,
+        { newId("msg"), QStringLiteral("assistant"), replyTo(message), at + 60, sessionId, false,
+            thinkingFor(message) });
+}
+
 void ChatStreamArea::keepExchange(
     const QString& userId, const QString& sessionId, const QString& message, const QString& reply)
 {
-    QList<Message>& conversation = m_conversations[userId];
+    keepUserMessage(userId, sessionId, message);
+    keepReply(userId, sessionId, message, reply);
+}
+
+qsizetype ChatStreamArea::unansweredMessage(
+    const QList<Message>& conversation, const QString& sessionId, const QString& message)
+{
+    // The session's last message, when it is the user's and no reply followed it.
+    for (qsizetype i = conversation.size() - 1; i >= 0; --i) {
+        const Message& m = conversation.at(i);
+        if (m.sessionId != sessionId)
+            continue;
+        return m.sender == QLatin1String("user") && m.text == message ? i : -1;
+    }
+    return -1;
+}
+
+double ChatStreamArea::nextStamp(const QList<Message>& conversation)
+{
     // Each message is stamped after the one before, also when exchanges come in the same second.
-    const double now
-        = conversation.isEmpty() ? nowSeconds() : std::max(nowSeconds(), conversation.last().timestamp + 0.001);
-    conversation.append({ newId("msg"), QStringLiteral("user"), message, now, sessionId, false, {} });
-    conversation.append(
-        { newId("msg"), QStringLiteral("assistant"), reply, now + 1, sessionId, false, thinkingFor(message) });
+    return conversation.isEmpty() ? nowSeconds() : std::max(nowSeconds(), conversation.last().timestamp + 0.001);
+}
+
+void ChatStreamArea::keepUserMessage(const QString& userId, const QString& sessionId, const QString& message)
+{
+    QList<Message>& conversation = m_conversations[userId];
+    if (unansweredMessage(conversation, sessionId, message) < 0)
+        conversation.append(
+            { newId("msg"), QStringLiteral("user"), message, nextStamp(conversation), sessionId, false, {} });
     m_backend->area<DailySessionArea>().recordMessage(userId, sessionId, message);
+}
+
+void ChatStreamArea::keepReply(
+    const QString& userId, const QString& sessionId, const QString& message, const QString& reply)
+{
+    QList<Message>& conversation = m_conversations[userId];
+    if (unansweredMessage(conversation, sessionId, message) < 0)
+        return;
+    const double at = std::max(conversation.last().timestamp + 1, nextStamp(conversation));
+    conversation.append(
+        { newId("msg"), QStringLiteral("assistant"), reply, at, sessionId, false, thinkingFor(message) });
 }
 
 Json ChatStreamArea::messageJson(const Message& m)

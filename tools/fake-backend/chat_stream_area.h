@@ -32,6 +32,9 @@ public:
 
     // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
     void addExchange(const QString& userId, const QString& sessionId, const QString& message);
+    // The same at a given time (seconds since the epoch), for seeded history; the reply follows a
+    // minute later.
+    void addExchangeAt(const QString& userId, const QString& sessionId, const QString& message, double at);
     // The next signed-in exchange is answered with reply instead of the usual one (benchmarks).
     void setNextReply(const QString& reply) { m_nextReply = reply; }
     // Forgets every stored message of userId.
@@ -68,6 +71,13 @@ private:
     FakeResponse eventStream(const QString& message, bool cutHalfWay = false) const;
     FakeResponse eventStream(const QString& message, const QString& reply, bool cutHalfWay) const;
     void keepExchange(const QString& userId, const QString& sessionId, const QString& message, const QString& reply);
+    void keepUserMessage(const QString& userId, const QString& sessionId, const QString& message);
+    // The reply to the session's unanswered last message; nothing when that is not message.
+    void keepReply(const QString& userId, const QString& sessionId, const QString& message, const QString& reply);
+    // The index of the session's last message when it is message from the user, unanswered; -1 else.
+    static qsizetype unansweredMessage(
+        const QList<Message>& conversation, const QString& sessionId, const QString& message);
+    static double nextStamp(const QList<Message>& conversation);
 
     FakeBackend* m_backend = nullptr;
     int m_tokenGapMs = kDefaultTokenGapMs;

@@ -448,6 +448,7 @@ CognitoArea::Json CognitoArea::issueTokens(
         { "jti", utf8(newUuid()) },
         { "email", utf8(account.email) },
     };
+    m_issuedIdTokenIds.insert(cognitoAreaText(id, "jti"));
     for (const auto& [name, value] : account.attributes) {
         if (name == QLatin1String("identities"))
             id["identities"] = Json::parse(value.toStdString(), nullptr, false);
@@ -730,6 +731,7 @@ std::optional<CognitoArea::Identity> CognitoArea::validateIdToken(const QString&
     if (!claims || cognitoAreaText(*claims, "token_use") != QLatin1String("id")
         || cognitoAreaText(*claims, "aud") != appClientId()
         || m_revokedOrigins.contains(cognitoAreaText(*claims, "origin_jti"))
+        || m_refusedIdTokenIds.contains(cognitoAreaText(*claims, "jti"))
         || claims->value("exp", qint64(0)) * 1000 <= nowMs())
         return std::nullopt;
     const Account* account = accountOfSub(cognitoAreaText(*claims, "sub"));
@@ -745,4 +747,14 @@ std::optional<CognitoArea::Identity> CognitoArea::identityOf(const RecordedReque
     if (!authorization.startsWith(scheme))
         return std::nullopt;
     return validateIdToken(QString::fromLatin1(authorization.mid(scheme.size()).trimmed()));
+}
+
+void CognitoArea::refuseIdTokens(const std::optional<QString>& idToken)
+{
+    if (!idToken) {
+        m_refusedIdTokenIds.insert(m_issuedIdTokenIds.begin(), m_issuedIdTokenIds.end());
+        return;
+    }
+    if (const auto claims = m_jwt.verify(*idToken))
+        m_refusedIdTokenIds.insert(cognitoAreaText(*claims, "jti"));
 }

@@ -68,6 +68,9 @@ public:
     std::optional<Identity> validateIdToken(const QString& idToken) const;
     // The same, from a request's "Authorization: Bearer <ID token>".
     std::optional<Identity> identityOf(const RecordedRequest& request) const;
+    // Refuses the ID token from now on, or, with none, every ID token issued so far; tokens issued
+    // later (a refresh) are taken. As a service does that no longer knows the token.
+    void refuseIdTokens(const std::optional<QString>& idToken = std::nullopt);
 
 private:
     using Json = nlohmann::ordered_json;
@@ -141,5 +144,7 @@ private:
     std::map<QString, PasswordChallenge> m_challenges; // by secret block
     std::map<QString, Grant> m_grants; // by refresh token
     std::set<QString> m_revokedOrigins;
+    std::set<QString> m_issuedIdTokenIds; // jti
+    std::set<QString> m_refusedIdTokenIds;
     std::map<QString, AuthorizationCode> m_codes;
 };

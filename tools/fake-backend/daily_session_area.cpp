@@ -1,6 +1,8 @@
 #include "tools/fake-backend/daily_session_area.h"
 
+#include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/fake_routes.h"
+#include "tools/fake-backend/insight_area.h"
 
 #include "app/utils/iso_date_time.h"
 #include "app/utils/uuid_generator.h"
@@ -15,14 +17,38 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// What the demo account talked about on the days before today, the oldest first.
-const QStringList& demoTitles()
+// What the demo account talked about on the days before today, the oldest first: each session's
+// title and what the user said in it.
+struct DemoSession {
+    QString title;
+    QStringList said;
+};
+
+const QList<DemoSession>& demoSessions()
 {
-    static const QStringList titles
-        = { QStringLiteral("Feeling stuck at work"), QStringLiteral("Planning a weekend away"),
-              QStringLiteral("A hard conversation with my sister"), QStringLiteral("Gratitude check-in") };
-    return titles;
+    static const QList<DemoSession> sessions = {
+        { QStringLiteral("Feeling stuck at work"),
+            { QStringLiteral("I've been feeling stuck at work for weeks now."),
+                QStringLiteral("My manager keeps changing what the project is supposed to be."),
+                QStringLiteral("Maybe I should ask her for one clear goal this week.") } },
+        { QStringLiteral("Planning a weekend away"),
+            { QStringLiteral("I want to plan a weekend away but I keep putting it off."),
+                QStringLiteral("Money is tight and I feel guilty spending it on myself."),
+                QStringLiteral("A cheap cabin by the lake could still feel like a real break.") } },
+        { QStringLiteral("A hard conversation with my sister"),
+            { QStringLiteral("I need to talk to my sister about the move and I'm dreading it."),
+                QStringLiteral("She always thinks I'm leaving the family behind."),
+                QStringLiteral("I'll tell her I want to visit every month.") } },
+        { QStringLiteral("Gratitude check-in"),
+            { QStringLiteral("Today I'm grateful for a long walk in the sun."),
+                QStringLiteral("My neighbour brought over soup when she heard I was sick."),
+                QStringLiteral("I want to notice small kind things more often.") } },
+    };
+    return sessions;
 }
+
+// Minutes between two things the demo user said in a seeded session.
+constexpr int kDemoGapMinutes = 4;
 
 // The UTC day of an ISO-8601 time text.
 QDate dayOf(const QString& time)
@@ -55,6 +81,7 @@ FakeResponse dailySessionAreaUnauthorized()
 
 void DailySessionArea::install(FakeBackend& backend)
 {
+    m_backend = &backend;
     backend.server().on(
         "POST", "/createDailySession", [this](const RecordedRequest& r) { return createDailySession(r); });
     backend.server().on("GET", "/getActiveSession", [this](const RecordedRequest& r) { return getActiveSession(r); });
@@ -125,7 +152,8 @@ FakeResponse DailySessionArea::getActiveSession(const RecordedRequest& request) 
     return FakeResponse::json({ { "session", activeSession(request.queryValue(QStringLiteral("user_id"))) } });
 }
 
-void DailySessionArea::addPastSession(const QString& userId, const QString& lastMessageAt, const QString& title)
+void DailySessionArea::addPastSession(
+    const QString& userId, const QString& lastMessageAt, const QString& title, const QString& sessionId)
 {
     QList<PastSession>& sessions = m_pastSessions[userId];
     const auto at = IsoDateTime::parse(lastMessageAt);
@@ -133,7 +161,7 @@ void DailySessionArea::addPastSession(const QString& userId, const QString& last
         const auto other = IsoDateTime::parse(session.lastMessageAt);
         return at && other && other->microsecondsSinceEpoch() > at->microsecondsSinceEpoch();
     });
-    sessions.insert(later, { UuidGenerator::generateV4(), title, lastMessageAt });
+    sessions.insert(later, { sessionId.isEmpty() ? UuidGenerator::generateV4() : sessionId, title, lastMessageAt });
 }
 
 void DailySessionArea::seedDemoHistory(const CognitoArea::Identity& identity)
@@ -141,12 +169,23 @@ void DailySessionArea::seedDemoHistory(const CognitoArea::Identity& identity)
     if (identity.email != QLatin1String(CognitoArea::kDemoEmail) || m_seeded.contains(identity.userId))
         return;
     m_seeded.insert(identity.userId);
-    // One session on each of the days before today, in the early evening.
+    // One session on each of the days before today, in the early evening, with its messages, so
+    // its details open with their summary, insights and mood.
     const QDate today = IsoDateTime::now().toUtc().toDateTime().date();
-    const QStringList& titles = demoTitles();
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        const QDateTime at(today.addDays(i - titles.size()), QTime(18, 30 + static_cast<int>(i)), Qt::UTC);
-        addPastSession(identity.userId, IsoDateTime::fromDateTime(at).toString(), titles[i]);
+    const QList<DemoSession>& seeded = demoSessions();
+    ChatStreamArea& chat = m_backend->area<ChatStreamArea>();
+    for (qsizetype i = 0; i < seeded.size(); ++i) {
+        const DemoSession& demo = seeded.at(i);
+        const QDateTime start(today.addDays(i - seeded.size()), QTime(18, 30 + static_cast<int>(i)), Qt::UTC);
+        const QString sessionId = UuidGenerator::generateV4();
+        for (qsizetype said = 0; said < demo.said.size(); ++said) {
+            const QDateTime at = start.addSecs(said * kDemoGapMinutes * 60);
+            chat.addExchangeAt(
+                identity.userId, sessionId, demo.said.at(said), static_cast<double>(at.toMSecsSinceEpoch()) / 1000.0);
+        }
+        const QDateTime last = start.addSecs((demo.said.size() - 1) * kDemoGapMinutes * 60 + 60);
+        addPastSession(identity.userId, IsoDateTime::fromDateTime(last).toString(), demo.title, sessionId);
+        m_backend->area<InsightArea>().markSummarised(sessionId);
     }
 }
 

@@ -129,6 +129,7 @@ void DmArea::welcome(const Identity& who)
         who.userId, myName, maya, mayaName, kPastCallSecondsAgo, kPastCallSeconds);
     VideoSessionArea& clips = m_backend->area<VideoSessionArea>();
     request.clipId = clips.seedPendingClip(maya, mayaName, who.userId, myName, request.caption, pastCall);
+    request.thumbnailUrl = clips.clipFileUrl(request.clipId, QStringLiteral("thumbnail.jpg"));
     clips.seedRenderingClip(pastCall, who.userId, myName, maya, mayaName,
         QStringLiteral("When you both realised you grew up on the same street"), kPastCallRenderPolls);
     post(channel, maya, request.content());
@@ -209,7 +210,20 @@ FakeResponse DmArea::send(const RecordedRequest& request, const Identity& who, C
     const QString content = FakeRoutes::text(request.json(), "content");
     if (content.trimmed().isEmpty())
         return FakeRoutes::error(400, QStringLiteral("content is required"));
-    const Message& message = post(channel, who.userId, content);
+    const QString clientId = FakeRoutes::text(request.json(), "client_message_id");
+    const QString sentKey = who.userId + QLatin1Char('/') + clientId;
+    if (!clientId.isEmpty() && channel.sentByClientId.contains(sentKey)) {
+        const QString id = channel.sentByClientId.value(sentKey);
+        for (const Message& stored : std::as_const(channel.messages)) {
+            if (stored.id == id)
+                return FakeResponse::json(messageJson(channel, stored), 201);
+        }
+    }
+    Message& message = post(channel, who.userId, content);
+    if (!clientId.isEmpty()) {
+        channel.sentByClientId.insert(sentKey, message.id);
+        message.clientId = clientId;
+    }
     const Json answer = messageJson(channel, message);
     // Made-up people answer plain text (typed messages start with "__") and approve clips.
     if (!channel.isGroup) {
@@ -362,7 +376,7 @@ std::variant<DmArea::Channel*, FakeResponse> DmArea::memberChannel(const QString
 
 DmArea::Message& DmArea::post(Channel& channel, const QString& senderId, const QString& content)
 {
-    channel.messages.append(Message { FakeRoutes::newId("msg"), senderId, content, dmAreaNow(), std::nullopt, {} });
+    channel.messages.append(Message { FakeRoutes::newId("msg"), senderId, content, dmAreaNow(), std::nullopt, {}, {} });
     for (const QString& member : channel.members) {
         if (member != senderId)
             ++channel.unread[member];
@@ -448,7 +462,8 @@ DmArea::Json DmArea::messageJson(const Channel& channel, const Message& message)
     if (message.editedAt)
         json["edited_at"] = message.editedAt->toString();
     json["status"] = "sent";
-    json["metadata"] = nullptr;
+    // The sender's client id comes back, so a client can tell its own sent message in a page.
+    json["metadata"] = message.clientId.isEmpty() ? Json(nullptr) : Json { { "client_message_id", message.clientId } };
     json["reactions"] = std::move(reactions);
     return json;
 }

@@ -22,7 +22,9 @@
 // with a conversation with Maya: her greeting, an invitation to her party's lobby and her request
 // to share a clip of a past call with the user. Made-up people answer a text message
 // kPartnerReplyMs later and approve a clip request kClipApprovalMs later. New and edited messages
-// go out on the messaging sockets. POST /dev/party/invite makes Maya invite every user she knows
+// go out on the messaging sockets. A send that carries "client_message_id" is stored once per
+// sender and id: a repeat is answered with the message stored the first time. POST /dev/party/invite makes Maya invite
+// every user she knows
 // (?user_id= only one) to a new party of hers, so the invitation is the conversation's last
 // message again.
 class DmArea : public FakeBackendArea {
@@ -64,6 +66,7 @@ private:
         IsoDateTime createdAt;
         std::optional<IsoDateTime> editedAt;
         QList<Reaction> reactions;
+        QString clientId; // the sender's, when given
     };
     struct Channel {
         QString id;
@@ -73,6 +76,9 @@ private:
         IsoDateTime createdAt;
         QList<Message> messages;
         QHash<QString, int> unread; // by user id
+        // The message stored for each sender's client message id: a send repeated after a lost
+        // answer is stored once.
+        QHash<QString, QString> sentByClientId; // sender id + "/" + client id → message id
     };
     struct Upload {
         QString contentType;

@@ -2,6 +2,7 @@
 
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/matchmaking_area.h"
+#include "tools/fake-backend/people_photo_area.h"
 
 #include "app/utils/wire_json.h"
 
@@ -57,7 +58,8 @@ QString Person::name() const
 std::optional<Person> person(FakeBackend& backend, const QString& userId)
 {
     if (const MatchmakingArea::Partner* partner = MatchmakingArea::partner(userId))
-        return Person { userId, QString::fromUtf8(partner->name), QString(), std::nullopt, true };
+        return Person { userId, QString::fromUtf8(partner->name), QString(), PeoplePhotoArea::photoUrl(backend, userId),
+            true };
     const Json* profile = backend.area<AccountArea>().findProfile(userId);
     if (!profile)
         return std::nullopt;

@@ -98,7 +98,8 @@ FakeResponse InsightArea::sessionOverview(const RecordedRequest& request, const 
     }
     // Until a summary is asked for, and for the first read after that, the backend is still
     // "working" on it.
-    const bool ready = m_regenerated.contains(sessionId) && ++m_readsSinceRequest[sessionId] > 1;
+    const bool ready = m_summarised.contains(sessionId)
+        || (m_regenerated.contains(sessionId) && ++m_readsSinceRequest[sessionId] > 1);
     if (!ready) {
         summary = Json::array({ kInsightAreaPendingSummary });
     }

@@ -10,7 +10,8 @@
 
 // Insights of the companion chat, made from each user's stored conversation: GET /getChatHistory
 // and GET /getSessionOverview (?session_id=) read one session (its summary a placeholder until
-// generate-summary asks for it, and for one read after that), GET /my-score the user's score,
+// generate-summary asks for it, and for one read after that, except for seeded sessions, whose
+// summary is ready; a session without messages is unknown, 404), GET /my-score the user's score,
 // POST /background/generate-summary/{id} and /background/update-analytics/{id} queue work on a
 // session (202), and POST /sendUserFeedback keeps the support form's feedback and reports.
 class InsightArea : public FakeBackendArea {
@@ -23,6 +24,8 @@ public:
     const QList<Json>& feedback() const { return m_feedback; }
     // Sessions whose summary was regenerated.
     const QSet<QString>& regenerated() const { return m_regenerated; }
+    // The session's summary and takeaways are ready from the start (seeded history).
+    void markSummarised(const QString& sessionId) { m_summarised.insert(sessionId); }
 
 private:
     using Identity = CognitoArea::Identity;
@@ -37,6 +40,7 @@ private:
     FakeBackend* m_backend = nullptr;
     QList<Json> m_feedback;
     QSet<QString> m_regenerated;
+    QSet<QString> m_summarised;
     // Overview reads of each session since its summary was last asked for.
     QHash<QString, int> m_readsSinceRequest;
 };

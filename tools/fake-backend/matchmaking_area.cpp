@@ -2,13 +2,11 @@
 
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/party_area.h"
+#include "tools/fake-backend/people_photo_area.h"
 #include "tools/fake-backend/safety_area.h"
 #include "tools/fake-backend/video_room_area.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
-
+#include <algorithm>
 #include <array>
 
 FAKE_BACKEND_AREA(MatchmakingArea);
@@ -24,11 +22,6 @@ constexpr std::array kPartners {
     MatchmakingArea::Partner { "partner-priya", "Priya", 24, "Chicago, IL", true, "noShow" },
 };
 
-QString portraitPath(const char* userId)
-{
-    return QStringLiteral("/media/partners/%1.png").arg(QLatin1String(userId));
-}
-
 Json stringList(const QStringList& texts)
 {
     Json list = Json::array();
@@ -41,35 +34,7 @@ Json stringList(const QStringList& texts)
 
 FakeResponse MatchmakingArea::partnerPortrait(std::size_t index)
 {
-    static constexpr std::array<std::array<QRgb, 4>, 3> looks { {
-        { 0xFFE8A87C, 0xFF6D8EA0, 0xFF3B2A24, 0xFF2F4A6B },
-        { 0xFF9FC5A8, 0xFF4E6E81, 0xFF1E1A18, 0xFF7A3E48 },
-        { 0xFFF2C6DE, 0xFF8E7DBE, 0xFF24160F, 0xFF2E6F6A },
-    } };
-    const auto& [top, bottom, hair, shirt] = looks[index % looks.size()];
-    QImage picture(480, 640, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient backdrop(0, 0, 480, 640);
-    backdrop.setColorAt(0, QColor::fromRgb(top));
-    backdrop.setColorAt(1, QColor::fromRgb(bottom));
-    painter.fillRect(picture.rect(), backdrop);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(hair));
-    painter.drawEllipse(QPointF(240, 250), 112, 124);
-    painter.setBrush(QColor(0xC6, 0x8B, 0x6A));
-    painter.drawEllipse(QPointF(240, 270), 88, 104);
-    painter.setBrush(QColor::fromRgb(shirt));
-    painter.drawEllipse(QPointF(240, 660), 210, 220);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    FakeResponse served;
-    served.headers = { { "Content-Type", "image/png" } };
-    served.body = png;
-    return served;
+    return PeoplePhotoArea::portrait(QLatin1String(kPartners[index % kPartners.size()].userId));
 }
 
 const MatchmakingArea::Partner* MatchmakingArea::partner(const QString& userId)
@@ -90,20 +55,56 @@ void MatchmakingArea::install(FakeBackend& backend)
     server.on("GET", "/video/matchmaking/status",
         FakeRoutes::signedIn(backend, [this](const RecordedRequest&, const Identity& who) { return status(who); }));
     server.on("DELETE", "/video/matchmaking/leave",
-        FakeRoutes::signedIn(backend, [this](const RecordedRequest&, const Identity& who) { return leave(who); }));
+        FakeRoutes::signedIn(backend, [this](const RecordedRequest& r, const Identity& who) {
+            m_recorded.append({ QStringLiteral("leave"), who.userId, r.json() });
+            return leave(who);
+        }));
+    server.on("POST", "/dev/matchmaking/timeout", [this](const RecordedRequest& r) {
+        timeOut(r.queryValue(QStringLiteral("user_id")));
+        return FakeResponse::json({ { "success", true } });
+    });
     server.on("POST", "/video/matchmaking/respond",
         FakeRoutes::signedIn(
             backend, [this](const RecordedRequest& r, const Identity& who) { return respond(r, who); }));
-    for (std::size_t i = 0; i < kPartners.size(); ++i)
-        server.on("GET", portraitPath(kPartners[i].userId), partnerPortrait(i));
     server.on("POST", "/video/room/peepSubscribe",
         FakeRoutes::signedIn(
             backend, [this](const RecordedRequest& r, const Identity& who) { return peepSubscribe(r, who); }));
 }
 
+int MatchmakingArea::count(const QString& kind, const QString& userId) const
+{
+    return int(std::count_if(
+        m_recorded.begin(), m_recorded.end(), [&](const Recorded& r) { return r.kind == kind && r.userId == userId; }));
+}
+
+QStringList MatchmakingArea::responses(const QString& userId) const
+{
+    QStringList found;
+    for (const Recorded& r : m_recorded) {
+        if (r.kind == QLatin1String("respond") && r.userId == userId)
+            found << FakeRoutes::text(r.body, "response");
+    }
+    return found;
+}
+
+bool MatchmakingArea::holds(const QString& userId) const
+{
+    return m_queue.contains(userId) || m_currentMatch.contains(userId);
+}
+
+void MatchmakingArea::timeOut(const QString& userId)
+{
+    const QStringList waiting = userId.isEmpty() ? m_queue.keys() : QStringList { userId };
+    for (const QString& user : waiting) {
+        if (m_queue.remove(user))
+            m_timedOut.insert(user);
+    }
+}
+
 FakeResponse MatchmakingArea::join(const RecordedRequest& request, const Identity& who)
 {
     const Json body = request.json();
+    m_recorded.append({ QStringLiteral("join"), who.userId, body });
     if (!body.is_object() || !body.contains("interests") || !body["interests"].is_array())
         return FakeRoutes::error(400, QStringLiteral("interests must be a list"));
     if (m_backend->area<SafetyArea>().isRestricted(who.userId))
@@ -122,6 +123,7 @@ FakeResponse MatchmakingArea::join(const RecordedRequest& request, const Identit
         return FakeRoutes::error(409, QStringLiteral("already_in_queue"));
 
     m_currentMatch.remove(who.userId);
+    m_timedOut.remove(who.userId);
     Entry entry;
     entry.queueSessionId = FakeRoutes::newId("queue");
     entry.joinedAt = IsoDateTime::now().toUtc();
@@ -140,6 +142,8 @@ FakeResponse MatchmakingArea::status(const Identity& who)
 {
     if (const auto current = m_currentMatch.constFind(who.userId); current != m_currentMatch.constEnd())
         return FakeResponse::json(matchedStatus(m_matches[*current]));
+    if (m_timedOut.contains(who.userId))
+        return FakeResponse::json({ { "status", "TIMEOUT" }, { "reason_code", "timed_out" } });
     const auto queued = m_queue.find(who.userId);
     if (queued == m_queue.end())
         return FakeResponse::json({ { "status", "NOT_IN_QUEUE" }, { "reason_code", "not_queued" } });
@@ -156,8 +160,8 @@ FakeResponse MatchmakingArea::status(const Identity& who)
     match.joinedAt = entry.joinedAt;
     match.roomId
         = m_backend->area<VideoRoomArea>().openRoom(QStringLiteral("ONE_ON_ONE"), QString(), who.userId, false, 2);
-    m_backend->area<VideoRoomArea>().setStandInPartner(
-        match.roomId, QString::fromLatin1(match.partner->name), QString::fromLatin1(match.partner->plays));
+    m_backend->area<VideoRoomArea>().setStandInPartner(match.roomId, QString::fromLatin1(match.partner->userId),
+        QString::fromLatin1(match.partner->name), QString::fromLatin1(match.partner->plays));
     m_queue.erase(queued);
     m_currentMatch.insert(who.userId, match.roomId);
     const QString roomId = match.roomId;
@@ -167,6 +171,7 @@ FakeResponse MatchmakingArea::status(const Identity& who)
 
 FakeResponse MatchmakingArea::leave(const Identity& who)
 {
+    m_timedOut.remove(who.userId);
     m_queue.remove(who.userId);
     m_currentMatch.remove(who.userId);
     return FakeResponse::json({ { "success", true } });
@@ -175,10 +180,12 @@ FakeResponse MatchmakingArea::leave(const Identity& who)
 FakeResponse MatchmakingArea::respond(const RecordedRequest& request, const Identity& who)
 {
     const Json body = request.json();
+    m_recorded.append({ QStringLiteral("respond"), who.userId, body });
     Match* match = matchOf(FakeRoutes::text(body, "room_id"), who.userId);
     if (!match) {
         // A party's group match is answered by the party's own backend.
-        if (auto party = m_backend->area<PartyArea>().respondToMatch(FakeRoutes::text(body, "room_id"), who))
+        if (auto party = m_backend->area<PartyArea>().respondToMatch(
+                FakeRoutes::text(body, "room_id"), FakeRoutes::text(body, "response"), who))
             return *party;
         return FakeRoutes::error(404, QStringLiteral("match_not_found"));
     }
@@ -208,12 +215,20 @@ FakeResponse MatchmakingArea::respond(const RecordedRequest& request, const Iden
             { { "status", "match_failed" }, { "room_id", roomId }, { "reason_code", "declined_by_you" } });
     }
     if (response == QLatin1String("peep")) {
+        // The partner has accepted already: there is nothing left to show, and no peep is used.
+        if (match->partnerAccepted) {
+            match->userAccepted = true;
+            return FakeResponse::json({ { "status", "both_accepted" }, { "room_id", roomId }, { "accepted_count", 2 },
+                { "total_participants", 2 }, { "peeps_remaining_today", peepsRemaining(who.userId) } });
+        }
         if (peepsRemaining(who.userId) == 0) {
             return FakeResponse::json({ { "reason_code", "daily_peep_limit_reached" }, { "retryable", false },
                                           { "peeps_remaining_today", 0 } },
                 429);
         }
         ++m_peepsUsed[who.userId];
+        // The partner watches the peep for a while before answering.
+        match->acceptsAt = match->previews + kPollsWatchingPeep;
         const Json credentials
             = m_backend->area<VideoRoomArea>().credentialsFor(match->roomId, who.userId, FakeRoutes::displayName(who));
         return FakeResponse::json({ { "status", "peep_started" }, { "room_id", roomId },
@@ -224,13 +239,20 @@ FakeResponse MatchmakingArea::respond(const RecordedRequest& request, const Iden
 
 FakeResponse MatchmakingArea::previewStatus(const RecordedRequest& request, const Identity& who)
 {
-    Match* match = matchOf(request.queryValue(QStringLiteral("room_id")), who.userId);
-    if (!match)
+    const QString roomId = request.queryValue(QStringLiteral("room_id"));
+    Match* match = matchOf(roomId, who.userId);
+    if (!match) {
+        // A party's group match tells how far its acceptance has come.
+        if (auto party = m_backend->area<PartyArea>().groupMatchStatus(roomId, who))
+            return *party;
         return FakeRoutes::error(404, QStringLiteral("match_not_found"));
+    }
     // The partner looks for a moment, then accepts.
-    if (++match->previews >= 2)
+    if (++match->previews >= match->acceptsAt)
         match->partnerAccepted = true;
-    return FakeResponse::json({ { "room_id", match->roomId.toStdString() }, { "partner_peeped", match->previews >= 1 },
+    // A partner who never comes to the call does not peep either.
+    const bool peeps = match->previews >= 1 && QLatin1String(match->partner->plays) != QLatin1String("noShow");
+    return FakeResponse::json({ { "room_id", match->roomId.toStdString() }, { "partner_peeped", peeps },
         { "partner_accepted", match->partnerAccepted }, { "partner_declined", false },
         { "confirmation_status", confirmationOf(*match).toStdString() } });
 }
@@ -268,8 +290,7 @@ MatchmakingArea::Json MatchmakingArea::matchedStatus(const Match& match) const
         { "estimated_wait_seconds", 0 }, { "joined_at", match.joinedAt.toString().toStdString() },
         { "interests", stringList(match.interests) }, { "partner_name", partner.name }, { "partner_age", partner.age },
         { "partner_location", partner.location },
-        { "partner_image_url",
-            (m_backend->baseUrl().toString(QUrl::StripTrailingSlash) + portraitPath(partner.userId)).toStdString() },
+        { "partner_image_url", PeoplePhotoArea::photoUrl(*m_backend, QLatin1String(partner.userId)).toStdString() },
         { "partner_user_id", partner.userId }, { "partner_is_verified", partner.verified },
         { "confirmation_status", confirmationOf(match).toStdString() },
         { "queue_session_id", match.queueSessionId.toStdString() },

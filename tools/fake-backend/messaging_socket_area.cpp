@@ -124,9 +124,11 @@ void MessagingSocketArea::open(QWebSocket* socket, const RecordedRequest& reques
         else
             log("frame from " + userId + ": " + frame.left(100));
     });
-    // The legacy keep-alive; it ends with the socket.
+    // The legacy keep-alive; it ends with the socket. A hanging backend sends nothing.
     auto* ping = new ClockTimer(socket);
-    QObject::connect(ping, &ClockTimer::timeout, socket, [socket] {
+    QObject::connect(ping, &ClockTimer::timeout, socket, [this, socket] {
+        if (m_backend->server().isHeld())
+            return;
         socket->sendTextMessage(QString::fromStdString(Json { { "type", "PING" } }.dump()));
     });
     ping->start(kPingIntervalMs);

@@ -123,7 +123,9 @@ FakeResponse PartyArea::status(const RecordedRequest& request, const Identity& w
         party->roomId = m_backend->area<VideoRoomArea>().openRoom(
             QStringLiteral("GROUP"), party->intent, party->hostUserId, false, kMaxMembers * 2);
         party->status = QStringLiteral("matched");
-        party->acceptedCount = 0;
+        party->acceptedMembers.clear();
+        party->othersAccepted = 0;
+        party->matchFailed = false;
     }
     return FakeResponse::json(toJson(*party));
 }
@@ -231,21 +233,63 @@ FakeResponse PartyArea::info(const RecordedRequest& request) const
         { "member_count", party->members.size() }, { "share_code", party->shareCode.toStdString() } });
 }
 
-std::optional<FakeResponse> PartyArea::respondToMatch(const QString& roomId, const Identity& who)
+PartyArea::Party* PartyArea::matchedParty(const QString& roomId)
 {
-    const auto party = std::find_if(m_parties.begin(), m_parties.end(),
-        [&](const Party& p) { return p.status == QLatin1String("matched") && p.roomId == roomId; });
-    if (party == m_parties.end())
+    const auto party = std::find_if(m_parties.begin(), m_parties.end(), [&](const Party& p) {
+        return !p.roomId.isEmpty() && p.roomId == roomId && p.status != QLatin1String("disbanded");
+    });
+    return party == m_parties.end() ? nullptr : &*party;
+}
+
+int PartyArea::groupSize(const Party& party)
+{
+    const int members = int(party.members.size());
+    return party.status == QLatin1String("matched") ? members * 2 : members;
+}
+
+PartyArea::Json PartyArea::groupAnswer(const Party& party) const
+{
+    const int total = groupSize(party);
+    const int accepted = std::min(total, int(party.acceptedMembers.size()) + party.othersAccepted);
+    const char* status = party.matchFailed ? "match_failed" : accepted >= total ? "ready_to_join" : "pending";
+    return Json { { "status", status }, { "room_id", party.roomId.toStdString() }, { "accepted_count", accepted },
+        { "total_participants", total }, { "partner_peeped", false }, { "partner_accepted", accepted >= total },
+        { "partner_declined", party.matchFailed } };
+}
+
+std::optional<FakeResponse> PartyArea::respondToMatch(
+    const QString& roomId, const QString& response, const Identity& who)
+{
+    Party* party = matchedParty(roomId);
+    if (!party)
         return std::nullopt;
     if (!isMember(*party, who.userId))
         return notAMember();
-    // The matched group is the party and as many others again; one more of them accepts at each
-    // answer, until everyone has.
-    const int total = int(party->members.size()) * 2;
-    party->acceptedCount = std::min(total, party->acceptedCount + 1);
-    const bool ready = party->acceptedCount >= total;
-    return FakeResponse::json({ { "status", ready ? "ready_to_join" : "accept" }, { "room_id", roomId.toStdString() },
-        { "accepted_count", party->acceptedCount }, { "total_participants", total } });
+    if (response == QLatin1String("decline")) {
+        // The match is off for everyone: the party is back in its lobby.
+        party->matchFailed = true;
+        party->status = QStringLiteral("lobby");
+        return FakeResponse::json(groupAnswer(*party));
+    }
+    if (response != QLatin1String("accept"))
+        return FakeRoutes::error(400, QStringLiteral("response must be accept or decline"));
+    party->acceptedMembers.insert(who.userId);
+    return FakeResponse::json(groupAnswer(*party));
+}
+
+std::optional<FakeResponse> PartyArea::groupMatchStatus(const QString& roomId, const Identity& who)
+{
+    Party* party = matchedParty(roomId);
+    if (!party)
+        return std::nullopt;
+    if (!isMember(*party, who.userId))
+        return notAMember();
+    // The signed-in members answer for themselves; everyone else accepts in turn.
+    const int signedIn = int(std::count_if(party->members.begin(), party->members.end(),
+        [&](const Member& m) { return !FakeRoutes::someone(*m_backend, m.userId).madeUp; }));
+    if (party->status == QLatin1String("matched"))
+        party->othersAccepted = std::min(groupSize(*party) - signedIn, party->othersAccepted + 1);
+    return FakeResponse::json(groupAnswer(*party));
 }
 
 PartyArea::Member PartyArea::newMember(const QString& userId) const
@@ -289,7 +333,7 @@ PartyArea::Json PartyArea::toJson(const Party& party) const
         { "host_user_id", party.hostUserId.toStdString() },
         { "room_id", party.roomId.isEmpty() ? Json(nullptr) : Json(party.roomId.toStdString()) },
         { "lobby_room_id", party.lobbyRoomId.toStdString() }, { "members", std::move(members) },
-        { "muted_members", std::move(muted) }, { "total_participants", party.members.size() },
+        { "muted_members", std::move(muted) }, { "total_participants", groupSize(party) },
         { "created_at", party.createdAt.toString().toStdString() } };
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -33,9 +34,14 @@ public:
         const QString& hostId, const QString& hostName, const QString& intent, const QString& userId);
     // The text of an invitation to the party, as the backend posts it into a direct channel.
     QString inviteContent(const QString& partyId, const QString& inviterName) const;
-    // A member's answer to the match of the party whose group room is roomId: one more accepted
-    // each time until the whole group has, then "ready_to_join". None when no party has the room.
-    std::optional<FakeResponse> respondToMatch(const QString& roomId, const Identity& who);
+    // A member's answer ("accept" or "decline") to the match of the party whose group room is
+    // roomId: each member's acceptance counts once; a decline ends the match ("match_failed") and
+    // the party is back in its lobby. None when no party has the room.
+    std::optional<FakeResponse> respondToMatch(const QString& roomId, const QString& response, const Identity& who);
+    // How far the group's acceptance has come, for a member who asks: one more of the others (the
+    // other group and the made-up members) accepts at each question, until everyone has, then
+    // "ready_to_join". None when no party has the room.
+    std::optional<FakeResponse> groupMatchStatus(const QString& roomId, const Identity& who);
 
 private:
     struct Member {
@@ -60,8 +66,10 @@ private:
         int queuedPolls = 0;
         // The room that carries the members' voices while they wait together.
         QString lobbyRoomId;
-        // Members who have accepted the party's match so far.
-        int acceptedCount = 0;
+        // The signed-in members who have accepted the party's match, and how many of the others.
+        QSet<QString> acceptedMembers;
+        int othersAccepted = 0;
+        bool matchFailed = false;
     };
 
     FakeResponse create(const RecordedRequest& request, const Identity& who);
@@ -74,6 +82,11 @@ private:
     FakeResponse info(const RecordedRequest& request) const;
 
     Json toJson(const Party& party) const;
+    // Everyone in the party's match: the party and as many others again; the party alone before.
+    static int groupSize(const Party& party);
+    // The group's answer so far: "ready_to_join" once everyone accepted, else "pending".
+    Json groupAnswer(const Party& party) const;
+    Party* matchedParty(const QString& roomId);
     Member newMember(const QString& userId) const;
     // Made-up friends of the host who were invited come in on their own.
     void admitInvitedMadeUpFriends(Party& party);

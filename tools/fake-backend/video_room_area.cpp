@@ -45,6 +45,7 @@ int limitOf(const RecordedRequest& request, int fallback)
 
 void VideoRoomArea::install(FakeBackend& backend)
 {
+    m_backend = &backend;
     FakeHttpServer& server = backend.server();
     const auto route = [&](const QByteArray& method, const QString& path, FakeRoutes::UserHandler handler) {
         server.on(method, path, FakeRoutes::signedIn(backend, std::move(handler)));
@@ -244,10 +245,11 @@ FakeResponse VideoRoomArea::leave(const RecordedRequest& request, const Identity
     if (!member)
         return FakeRoutes::error(404, QStringLiteral("You are not in this room"));
     member->leftAt = now();
-    if (activeCount(*room) == 0) {
-        room->status = QStringLiteral("ENDED");
-        room->endedAt = now();
-    }
+    countConnection(*room, who.userId,
+        (member->leftAt->microsecondsSinceEpoch() - member->joinedAt.microsecondsSinceEpoch()) / 1'000'000);
+    // A one-to-one call ends for both when one leaves.
+    if (room->type == QLatin1String("ONE_ON_ONE") || activeCount(*room) == 0)
+        endForAll(*room);
     return FakeResponse::json({ { "success", true } });
 }
 
@@ -263,13 +265,11 @@ FakeResponse VideoRoomArea::endSession(const RecordedRequest& request, const Ide
     if (Member* member = activeMember(*room, who.userId))
         member->leftAt = now();
     // A one-to-one call ends for both when one ends it.
-    if (room->type != QLatin1String("GROUP") || activeCount(*room) == 0) {
-        room->status = QStringLiteral("ENDED");
-        room->endedAt = now();
-    }
+    if (room->type != QLatin1String("GROUP") || activeCount(*room) == 0)
+        endForAll(*room);
     const bool successful = duration->get<qint64>() >= kSuccessfulSessionSeconds;
     if (successful)
-        ++m_successfulConnections[who.userId];
+        countConnection(*room, who.userId, duration->get<qint64>());
     return FakeResponse::json({ { "success", true }, { "session_id", FakeRoutes::newId("session").toStdString() },
         { "room_id", room->id.toStdString() }, { "duration_seconds", *duration },
         { "successful_connection", successful } });
@@ -432,18 +432,19 @@ int VideoRoomArea::activeCount(const Room& room)
     return int(std::count_if(room.members.begin(), room.members.end(), [](const Member& m) { return !m.leftAt; }));
 }
 
-VideoRoomArea::Json VideoRoomArea::toJson(const Room& room)
+VideoRoomArea::Json VideoRoomArea::toJson(const Room& room) const
 {
     Json participants = Json::array();
     for (const Member& m : room.members) {
         const Json duration = m.leftAt
             ? Json((m.leftAt->microsecondsSinceEpoch() - m.joinedAt.microsecondsSinceEpoch()) / 1'000'000)
             : Json(nullptr);
+        const std::optional<FakeRoutes::Person> person = FakeRoutes::person(*m_backend, m.userId);
         participants.push_back({ { "user_id", m.userId.toStdString() }, { "username", m.username.toStdString() },
-            { "avatar_url", nullptr }, { "joined_at", m.joinedAt.toString().toStdString() },
-            { "left_at", timeOrNull(m.leftAt) }, { "duration_seconds", duration },
-            { "chime_attendee_id", m.attendeeId.toStdString() }, { "is_host", m.isHost }, { "is_muted", false },
-            { "is_video_enabled", true }, { "is_verified", false } });
+            { "avatar_url", person && person->avatarUrl ? Json(*person->avatarUrl) : Json(nullptr) },
+            { "joined_at", m.joinedAt.toString().toStdString() }, { "left_at", timeOrNull(m.leftAt) },
+            { "duration_seconds", duration }, { "chime_attendee_id", m.attendeeId.toStdString() },
+            { "is_host", m.isHost }, { "is_muted", false }, { "is_video_enabled", true }, { "is_verified", false } });
     }
     Json tags = Json::array();
     for (const QString& tag : room.tags)
@@ -467,13 +468,45 @@ std::string VideoRoomArea::standInQuery(const Room& room)
         + "&plays=" + QUrl::toPercentEncoding(room.standInPlays).toStdString();
 }
 
-void VideoRoomArea::setStandInPartner(const QString& roomId, const QString& name, const QString& plays)
+void VideoRoomArea::setStandInPartner(
+    const QString& roomId, const QString& userId, const QString& name, const QString& plays)
 {
     const auto room = m_rooms.find(roomId);
     if (room == m_rooms.end())
         return;
+    room->second.standInPartnerId = userId;
     room->second.standInPartner = name;
     room->second.standInPlays = plays;
+}
+
+void VideoRoomArea::endForAll(Room& room)
+{
+    const IsoDateTime end = now();
+    const bool recorded = std::any_of(
+        room.members.begin(), room.members.end(), [&](const Member& m) { return m.userId == room.standInPartnerId; });
+    if (!room.standInPartnerId.isEmpty() && !recorded) {
+        Member partner;
+        partner.userId = room.standInPartnerId;
+        partner.username = room.standInPartner;
+        partner.joinedAt = room.startedAt.value_or(room.createdAt);
+        partner.attendeeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        room.members.append(partner);
+    }
+    for (Member& member : room.members) {
+        if (!member.leftAt)
+            member.leftAt = end;
+    }
+    room.status = QStringLiteral("ENDED");
+    if (!room.endedAt)
+        room.endedAt = end;
+}
+
+void VideoRoomArea::countConnection(Room& room, const QString& userId, qint64 seconds)
+{
+    if (seconds < kSuccessfulSessionSeconds || room.counted.contains(userId))
+        return;
+    room.counted.insert(userId);
+    ++m_successfulConnections[userId];
 }
 
 VideoRoomArea::Json VideoRoomArea::credentials(const Room& room, const Member& member)

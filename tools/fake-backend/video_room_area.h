@@ -5,6 +5,7 @@
 #include "tools/fake-backend/fake_backend.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,8 +41,9 @@ public:
     Json credentialsFor(const QString& roomId, const QString& userId, const QString& username);
     // Names the made-up partner the meeting stand-in plays in a room, and how: "commits" (keeps
     // talking at times up, for themself), "coversBoth" (pays for both at times up, ends the call a
-    // minute later) or "noShow" (never joins).
-    void setStandInPartner(const QString& roomId, const QString& name, const QString& plays);
+    // minute later) or "noShow" (never joins). When the call ends the partner is recorded as the
+    // user's fellow member, so the history names them.
+    void setStandInPartner(const QString& roomId, const QString& userId, const QString& name, const QString& plays);
     // The room as the backend answers it; null when there is none.
     Json roomJson(const QString& roomId) const;
     qint64 successfulConnections(const QString& userId) const;
@@ -89,6 +91,8 @@ private:
         QList<Member> members;
         std::optional<Extension> extension;
         std::optional<SharePool> pool;
+        QSet<QString> counted; // members whose connection has been counted
+        QString standInPartnerId;
         QString standInPartner;
         QString standInPlays;
     };
@@ -105,9 +109,14 @@ private:
     FakeResponse requestExtension(const RecordedRequest& request, const Identity& who);
 
     Member& addMember(Room& room, const QString& userId, const QString& username);
+    // Ends the room for everyone still in it, recording the stand-in partner of a match as a
+    // member who was there from the start.
+    static void endForAll(Room& room);
+    // Counts who's call as a successful connection once, when it lasted long enough.
+    void countConnection(Room& room, const QString& userId, qint64 seconds);
     static Member* activeMember(Room& room, const QString& userId);
     static int activeCount(const Room& room);
-    static Json toJson(const Room& room);
+    Json toJson(const Room& room) const;
     static Json credentials(const Room& room, const Member& member);
     // The signalling address's query that names the room's stand-in partner and how they play.
     static std::string standInQuery(const Room& room);
@@ -121,6 +130,7 @@ private:
     Room* find(const QString& roomId);
     const Room* find(const QString& roomId) const;
 
+    FakeBackend* m_backend = nullptr;
     std::map<QString, Room> m_rooms;
     QHash<QString, qint64> m_successfulConnections; // by user id
 };

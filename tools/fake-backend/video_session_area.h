@@ -46,6 +46,8 @@ public:
     bool recordConsent(const QString& clipId, const QString& userId, bool approved);
     // Who may decide on the clip besides userId; empty when there is no such clip.
     QString otherPersonOf(const QString& clipId, const QString& userId) const;
+    // The address of one of the clip's files ("video.webm", "thumbnail.jpg").
+    QString clipFileUrl(const QString& clipId, const QString& file) const;
 
 private:
     using Identity = CognitoArea::Identity;
@@ -79,7 +81,6 @@ private:
     Json completedTranscript(const Json& room, const Identity& who);
     void seedFeed();
     Json clipJson(const Clip& clip, const QString& viewerId, bool withImpression) const;
-    QString clipFileUrl(const QString& clipId, const QString& file) const;
     static QByteArray clipAsset(const QString& name);
 
     FakeBackend* m_backend = nullptr;

@@ -209,7 +209,7 @@ FakeResponse WalletArea::redeem(const RecordedRequest& request)
     const double fromFree = std::min(wallet->free, price);
     wallet->free -= fromFree;
     wallet->paid -= price - fromFree;
-    wallet->spent += price;
+    wallet->spent += price - fromFree;
     Json reply = { { "success", true }, { "product_code", product }, { "spent", price },
         { "current_balance", wallet->paid + wallet->free }, { "paid_balance", wallet->paid },
         { "free_balance", wallet->free } };

@@ -13,7 +13,8 @@
 // topped up to kDailyFreeCoins whenever the app names a new wallet day ("local_date"). Spending
 // takes free coins first. Promo codes add paid coins once per user; one code has expired. Coins
 // also buy days of premium ("premium_7d", "premium_30d") or voice mode ("voice_7d"); the balance
-// counts the coins earned (purchases, codes, refunds) and spent.
+// counts the paid coins earned (the starting coins, purchases, codes, refunds) and spent, so that
+// earned less spent is the paid balance it reports.
 //
 // GET /credits/balance, POST /credits/redeem, POST /credits/refund, POST /promo/redeem,
 // GET /checkSubscription.
@@ -51,8 +52,8 @@ private:
         QSet<QString> usedPromoCodes;
         QString planType;
         QString expirationDate;
-        double earned = 0;
-        double spent = 0;
+        double earned = kStartingCoins; // the starting coins are a gift: earned
+        double spent = 0; // paid coins only: earned less spent is the paid balance
         QString premiumUntil;
         QString voiceUntil;
     };

@@ -2,6 +2,7 @@
 
 #include "app/api/http_client.h"
 #include "app/api/http_errors.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/utils/app_exception.h"
@@ -50,7 +51,7 @@ QCoro::Task<Json> PromoApi::redeemPromoCode(QString code)
     request.timeoutMs = kTimeoutMs;
     HttpResponse response;
     try {
-        response = co_await HttpClient::send(std::move(request));
+        response = co_await SessionRefresh::send(std::move(request));
     } catch (const TimeoutException&) {
         throw AppException(QStringLiteral("Request timed out. Please try again."));
     }

@@ -54,6 +54,13 @@ Navigator* AppNavigator::state()
     return navigatorKey().currentState();
 }
 
+QWidget* AppNavigator::buildSideMenu(const QWidget* context)
+{
+    const Navigator* navigator = Navigator::of(context);
+    QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(kSideMenuRoute), {} }) : nullptr;
+    return menu ? menu : new QWidget;
+}
+
 QCoro::Task<QVariant> AppNavigator::push(QWidget* context, QWidget* screen)
 {
     Navigator* navigator = navigatorFor(context);

@@ -36,6 +36,9 @@ public:
     // The root navigator's widget and state; none until the application view has been built.
     static QWidget* context();
     static Navigator* state();
+    // The side menu a screen shows as its end drawer, from the app's route table through the
+    // navigator above context; a bare panel where there is none.
+    static QWidget* buildSideMenu(const QWidget* context);
 
     QCoro::Task<QVariant> push(QWidget* context, QWidget* screen);
     QCoro::Task<QVariant> pushNamed(QWidget* context, QString name, QVariant arguments = {});

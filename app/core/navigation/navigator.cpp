@@ -43,6 +43,9 @@ protected:
         }
         const QSize available = size().shrunkBy(QMargins(24, 24, 24, 24));
         QSize wanted = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+        // A fixed or capped size wins over the hint: the content is centred at the size it takes,
+        // and its height is the one its text needs at that width.
+        wanted = wanted.boundedTo(m_content->maximumSize()).expandedTo(m_content->minimumSize());
         wanted = wanted.boundedTo(available).expandedTo(QSize(0, 0));
         if (m_content->hasHeightForWidth())
             wanted.setHeight(std::min(m_content->heightForWidth(wanted.width()), available.height()));

@@ -1,6 +1,7 @@
 #include "app/core/navigation/scaffold_messenger.h"
 
 #include "packages/core/clock/clock_timer.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ ScaffoldMessenger::ScaffoldMessenger(QWidget* parent)
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("snackBar"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    m_label = new QLabel(m_bar);
+    m_label = plainLabel(m_bar);
     m_label->setObjectName(QStringLiteral("snackBarMessage"));
     m_label->setWordWrap(true);
     QFont font = m_label->font();

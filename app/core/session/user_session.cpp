@@ -1,6 +1,7 @@
 #include "app/core/session/user_session.h"
 
 #include "app/core/async/completion.h"
+#include "app/core/notices/app_notices.h"
 #include "app/platform/auth_client_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/secure_store.h"
@@ -8,11 +9,14 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
 #include "app/utils/preferences.h"
+#include "app/utils/user_cache.h"
 
 namespace {
 
 const QString kSessionTokenKey = QStringLiteral("user_token");
 const QString kUserId = QStringLiteral("user_id");
+const QString kSignOutIncompleteMessage = QStringLiteral(
+    "Signed out, but the system keyring kept your saved sign-in. Talvio removes it at the next start.");
 
 void sessionLog(const QString& line)
 {
@@ -198,7 +202,18 @@ QCoro::Task<> UserSession::signOut()
 {
     co_await storeToken(std::nullopt);
     Preferences::instance().clearAll();
+    UserCache::clear();
+    // The authentication client's store holds the session that would sign the user back in.
+    for (const char* channel : { SecureStore::kChannel, SecureStore::kAuthChannel }) {
+        const SecureStore* store = PluginRegistry::instance().find<SecureStore>(QString::fromLatin1(channel));
+        if (store && store->hasPendingRemovals()) {
+            sessionLog(QStringLiteral("the secure store still holds what the sign-out removes"));
+            AppNotices::instance().post(kSignOutIncompleteMessage, AppNotices::Kind::Warning);
+            break;
+        }
+    }
     emit changed();
+    emit signedOut();
 }
 
 std::optional<QString> UserSession::heldToken() const

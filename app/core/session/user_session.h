@@ -39,7 +39,8 @@ public:
     QCoro::Task<> saveToken(std::optional<QString> token);
     void saveUserId(const QString& userId);
     // Sign-out: the token leaves memory and the secure store, then the previous user's own keys
-    // are removed from the preferences (Preferences::clearAll).
+    // are removed from the preferences (Preferences::clearAll) and the user's caches from the
+    // disk. When a secure store could not remove what it held, the user is told (AppNotices).
     QCoro::Task<> signOut();
 
     // What is held now, without asking anyone.
@@ -49,6 +50,8 @@ public:
 
 signals:
     void changed();
+    // After a sign-out: what the previous user left on this machine goes too.
+    void signedOut();
 
 private:
     UserSession() = default;

@@ -1,6 +1,7 @@
 #include "app/features/account/ban_gate.h"
 
 #include "app/api/auth_api.h"
+#include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/notices/app_notices.h"
 #include "app/features/account/banned_user_screen.h"
 #include "app/services/ban_status_service.h"
@@ -8,14 +9,15 @@
 #include <QEvent>
 #include <QWidget>
 
-BanGate* BanGate::attach(QWidget* shell)
+BanGate* BanGate::attach(QWidget* shell, std::function<void(bool banned)> onBannedChanged)
 {
-    return new BanGate(shell);
+    return new BanGate(shell, std::move(onBannedChanged));
 }
 
-BanGate::BanGate(QWidget* shell)
+BanGate::BanGate(QWidget* shell, std::function<void(bool banned)> onBannedChanged)
     : QObject(shell)
     , m_shell(shell)
+    , m_onBannedChanged(std::move(onBannedChanged))
 {
     shell->installEventFilter(this);
 }
@@ -44,16 +46,30 @@ QCoro::Task<> BanGate::check(bool forceRefresh)
     const BanStatus status = co_await BanStatusService::instance().checkBanStatus(forceRefresh);
     if (!self || !m_shell)
         co_return;
+    const bool wasBanned = !m_banned.isNull();
     // Later: the notice may be the one whose "Check Again" is running this.
-    if (m_banned)
-        m_banned->deleteLater();
-    if (!status.isBanned)
+    if (QWidget* old = m_banned) {
+        m_banned = nullptr;
+        old->hide();
+        old->deleteLater();
+    }
+    if (!status.isBanned) {
+        if (wasBanned && m_onBannedChanged)
+            m_onBannedChanged(false);
         co_return;
+    }
+    mixpanelAnalytics().track(QStringLiteral("banned_user_blocked"),
+        QVariantMap { { QStringLiteral("ban_type"), status.banType.value_or(QString()) },
+            { QStringLiteral("is_permanent"), status.isPermanent() } });
     m_banned = new BannedUserScreen(
         status, [this] { check(true); }, [this] { signOut(); }, m_shell);
     m_banned->setGeometry(m_shell->rect());
     m_banned->show();
     m_banned->raise();
+    // The shell's pages go first, so nothing of theirs keeps the focus.
+    if (!wasBanned && m_onBannedChanged)
+        m_onBannedChanged(true);
+    m_banned->setFocus();
 }
 
 QCoro::Task<> BanGate::signOut()

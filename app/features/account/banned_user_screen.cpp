@@ -8,6 +8,7 @@
 #include "app/widgets/modals/base_dialog.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -231,7 +232,7 @@ void BannedUserScreen::showAppealDialog()
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
     row->addWidget(new MaterialIconView(MaterialIcon::mail_outline, 20, s.emailText.color, box));
-    auto* email = new QLabel(EnvConfig::supportEmail(), box);
+    auto* email = plainLabel(EnvConfig::supportEmail(), box);
     email->setObjectName(QStringLiteral("supportEmail"));
     email->setFont(s.emailText.font());
     QPalette palette = email->palette();

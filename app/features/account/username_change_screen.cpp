@@ -14,6 +14,7 @@
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QDebug>
@@ -234,7 +235,7 @@ UsernameChangeScreen::UsernameChangeScreen(QString currentHandle, QWidget* paren
     auto* fieldRow = new QHBoxLayout(m_field);
     fieldRow->setContentsMargins(16, 0, 16, 0);
     fieldRow->setSpacing(2);
-    auto* at = new QLabel(QStringLiteral("@"), m_field);
+    auto* at = plainLabel(QStringLiteral("@"), m_field);
     usernameTextColours(at, s.fieldText.withColor(s.prefix), s.hint);
     fieldRow->addWidget(at);
     m_input = new QLineEdit(m_field);

@@ -4,6 +4,7 @@
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/auth_view_kit.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ AuthErrorCard::AuthErrorCard(QWidget* parent)
     row->setSpacing(AuthStyle::errorCardSpacing);
     row->addWidget(new MaterialIconView(MaterialIcon::error_outline, AuthStyle::iconSize, argb(AuthStyle::error), this),
         0, Qt::AlignTop);
-    m_text = new QLabel(this);
+    m_text = plainLabel(this);
     m_text->setObjectName(QStringLiteral("errorText"));
     m_text->setWordWrap(true);
     AuthViewKit::styleLabel(

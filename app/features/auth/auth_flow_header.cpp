@@ -4,6 +4,7 @@
 #include "app/features/auth/auth_text_styles.h"
 #include "app/features/auth/auth_view_kit.h"
 #include "packages/design_system/atoms/buttons/app_icon_button.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ AuthFlowHeader::AuthFlowHeader(QWidget* parent)
         MaterialIcon::arrow_back_ios_new, [this] { emit backPressed(); }, ButtonSize::medium, argb(AuthStyle::onPage),
         this);
     back->setObjectName(QStringLiteral("backButton"));
-    m_stepCounter = new QLabel(this);
+    m_stepCounter = plainLabel(this);
     m_stepCounter->setObjectName(QStringLiteral("stepCounter"));
     AuthViewKit::styleLabel(
         m_stepCounter, AuthTextStyles::caption(AuthStyle::stepCounterSize, 500, AuthStyle::stepCounterOpacity));

@@ -7,6 +7,7 @@
 #include "app/features/auth/email_auth_controller.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,7 @@ QWidget* EmailStepView::buildBiometricBlock()
     column->setContentsMargins(0, AuthStyle::biometricTopGap, 0, 0);
     column->setSpacing(AuthStyle::formSpacing);
     auto* divider = new QHBoxLayout;
-    auto* orLabel = new QLabel(QStringLiteral("or"), m_biometricBlock);
+    auto* orLabel = plainLabel(QStringLiteral("or"), m_biometricBlock);
     AuthViewKit::styleLabel(
         orLabel, AuthTextStyles::caption(AuthStyle::dividerTextSize, 400, AuthStyle::orTextOpacity));
     divider->addWidget(AuthViewKit::hairline(m_biometricBlock, AuthStyle::flowRule), 1, Qt::AlignVCenter);

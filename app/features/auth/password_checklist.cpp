@@ -3,6 +3,7 @@
 #include "app/core/design/typography.h"
 #include "app/features/auth/auth_style.h"
 #include "app/features/auth/password_rule_item.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -25,7 +26,7 @@ PasswordChecklist::PasswordChecklist(const QString& heading, const QColor& unmet
     layout->setContentsMargins(m_card ? AuthStyle::checklistCardPadding : AuthStyle::checklistPlainPadding);
     layout->setSpacing(AuthStyle::checklistSpacing);
     if (m_card) {
-        auto* title = new QLabel(heading, this);
+        auto* title = plainLabel(heading, this);
         title->setObjectName(QStringLiteral("passwordChecklistHeading"));
         TextStyle style;
         style.fontFamily = FontFamilies::poppins;

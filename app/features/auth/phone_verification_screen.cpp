@@ -18,6 +18,7 @@
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QDebug>
@@ -159,7 +160,7 @@ void PhoneVerificationScreen::build()
     column->addWidget(m_inputs);
     column->addSpacing(AuthStyle::phoneSectionGap);
 
-    m_errorBox = new QLabel(content);
+    m_errorBox = plainLabel(content);
     m_errorBox->setObjectName(QStringLiteral("phoneError"));
     m_errorBox->setWordWrap(true);
     m_errorBox->setAlignment(Qt::AlignCenter);

@@ -3,10 +3,11 @@
 #include "app/api/auth_api.h"
 #include "app/api/direct_request.h"
 #include "app/core/navigation/app_navigator.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
-#include "app/features/connect/party_lobby_screen.h"
+#include "app/features/connect/party_join_by_code_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/phone_verification_service.h"
@@ -61,7 +62,7 @@ QCoro::Task<> signOutToSignIn(QPointer<QWidget> context)
 
 } // namespace
 
-QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
+QCoro::Task<bool> PostAuthGate::navigate(QWidget* contextWidget)
 {
     QPointer<QWidget> context = contextWidget;
     try {
@@ -70,22 +71,29 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
         if (!isPresent(userId) || !isPresent(token)) {
             postAuthGateLog(QStringLiteral("No stored credentials: back to sign-in"));
             replaceStack(context, new UnifiedAuthScreen);
-            co_return;
+            co_return true;
         }
 
-        // Any failure of the status check counts as not verified.
+        // A refused answer counts as not verified; no answer at all leaves the decision for later.
         bool verified = false;
         try {
-            const PhoneVerificationStatus status
-                = co_await PhoneVerificationService::checkPhoneVerificationStatus(*token, *userId);
-            verified = status.phoneVerified;
+            const std::optional<PhoneVerificationStatus> status
+                = co_await PhoneVerificationService::readPhoneVerificationStatus(*token, *userId);
+            if (!status) {
+                postAuthGateLog(QStringLiteral("The backend is out of reach: nothing decided"));
+                co_return false;
+            }
+            verified = status->phoneVerified;
         } catch (...) {
             postAuthGateLog("Phone status check failed: " + exceptionText(std::current_exception()));
         }
+        // The session ended on the way (the backend refused it): the sign-in screen is showing.
+        if (AppNotices::instance().isAuthRedirectInProgress() || !UserSession::instance().heldToken())
+            co_return true;
 
         if (!verified) {
             if (!context)
-                co_return;
+                co_return true;
             auto route = std::make_shared<QPointer<QWidget>>();
             auto* screen = new PhoneVerificationScreen(
                 *userId, *token,
@@ -96,7 +104,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
                 [route] { signOutToSignIn(*route); });
             *route = screen;
             replaceStack(context, screen);
-            co_return;
+            co_return true;
         }
 
         // Nobody waits for it; it reports through analytics only.
@@ -105,6 +113,7 @@ QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
     } catch (...) {
         postAuthGateLog("Gate failed: " + exceptionText(std::current_exception()));
     }
+    co_return true;
 }
 
 QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> context, QString token)
@@ -143,7 +152,13 @@ QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> conte
             else if (const QString statusIntent = textOr(*status, "intent"); !statusIntent.isEmpty())
                 intent = statusIntent;
         }
-        replaceStack(context, new PartyLobbyScreen(intent, *partyId));
+        // A link never joins by itself: the shell opens with the party's question on top, and
+        // only "Join Party" joins.
+        auto* shell = new ChatHomeWrapper;
+        const QPointer<QWidget> home = shell;
+        replaceStack(context, shell);
+        if (home)
+            appNavigator().push(home, new PartyJoinByCodeScreen(shareCode.value_or(QString()), *partyId, intent));
         co_return;
     }
 

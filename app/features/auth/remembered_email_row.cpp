@@ -5,6 +5,7 @@
 #include "app/features/auth/auth_view_kit.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ RememberedEmailRow::RememberedEmailRow(QWidget* parent)
     row->setSpacing(AuthStyle::rowSpacing);
     row->addWidget(
         new MaterialIconView(MaterialIcon::mail_outline, AuthStyle::iconSize, argb(AuthStyle::onPage), this));
-    m_text = new QLabel(this);
+    m_text = plainLabel(this);
     m_text->setObjectName(QStringLiteral("emailRowText"));
     AuthViewKit::styleLabel(m_text, AuthTextStyles::caption(AuthStyle::bodySize, 500));
     row->addWidget(m_text, 1);

@@ -3,12 +3,13 @@
 #include "app/core/design/styled_text.h"
 #include "app/features/auth/auth_style.h"
 #include "app/features/auth/auth_text_styles.h"
-#include "app/widgets/entrance_effect.h"
 #include "app/features/auth/sign_in_logo_group.h"
 #include "app/features/auth/social_sign_in_button.h"
+#include "app/widgets/entrance_effect.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,7 +145,7 @@ SignInInitialView::~SignInInitialView() = default;
 
 QWidget* SignInInitialView::buildLegalLine()
 {
-    auto* legal = new QLabel(this);
+    auto* legal = plainLabel(this);
     legal->setObjectName(QStringLiteral("legalLine"));
     legal->setWordWrap(true);
     legal->setAlignment(Qt::AlignCenter);

@@ -31,6 +31,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 void unifiedAuthScreenLog(const QString& line)
@@ -151,7 +153,7 @@ void UnifiedAuthScreen::buildLowerArea()
 {
     const bool initial = m_mode == AuthMode::initial;
     m_logoGroup->setVisible(initial);
-    m_contentLayout->setContentsMargins(initial ? AuthStyle::initialPadding : QMargins());
+    applyColumnMargins();
     if (initial)
         showInitialView();
     else
@@ -243,9 +245,17 @@ void UnifiedAuthScreen::applyNarrowLayout()
     m_logoGroup->setNarrow(narrow);
 }
 
+void UnifiedAuthScreen::applyColumnMargins()
+{
+    const QMargins own = m_mode == AuthMode::initial ? AuthStyle::initialPadding : QMargins();
+    const int side = std::max(0, (width() - kColumnMaxWidth) / 2);
+    m_contentLayout->setContentsMargins(own + QMargins(side, 0, side, 0));
+}
+
 void UnifiedAuthScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    applyColumnMargins();
     m_background->setGeometry(rect());
     m_scroll->setGeometry(rect());
     m_overlay->setGeometry(rect());

@@ -35,6 +35,8 @@ public:
     static constexpr qint64 kOverlayFadeMs = 300;
     // At or below this width the texts are smaller.
     static constexpr int kNarrowWidth = 380;
+    // On a wide window the fields and buttons keep to a readable column in the middle.
+    static constexpr int kColumnMaxWidth = 560;
 
     explicit UnifiedAuthScreen(QWidget* parent = nullptr);
     ~UnifiedAuthScreen() override;
@@ -69,6 +71,8 @@ private:
     void showInitialView();
     void showFlow();
     void applyNarrowLayout();
+    // The content's margins: the mode's own, widened to keep the column readable.
+    void applyColumnMargins();
     void setLoading(bool loading);
     void applyPendingMode();
     void applyLowerOpacity();

@@ -3,6 +3,7 @@
 #include "app/utils/platform_checker.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ ChatAttachmentPicker::ChatAttachmentPicker(
     : ChatSheetFrame(parent)
 {
     const ChatHomeStyle& s = style();
-    auto* title = new QLabel(QStringLiteral("Add Photo"), this);
+    auto* title = plainLabel(QStringLiteral("Add Photo"), this);
     title->setFont(s.sheetTitle.font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(s.sheetTitle.color.name(QColor::HexArgb)));
     auto* close = new RoundIconButton(

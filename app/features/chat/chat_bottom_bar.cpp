@@ -7,14 +7,17 @@
 #include "packages/design_system/foundation/box_shadow.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,9 +93,9 @@ ChatInputBar::ChatInputBar(
     , m_controller(controller)
 {
     m_imageRow = new QWidget(this);
-    m_thumbnail = new QLabel(m_imageRow);
+    m_thumbnail = plainLabel(m_imageRow);
     m_thumbnail->setFixedSize(kThumbnail, kThumbnail);
-    auto* attached = new QLabel(QStringLiteral("Image attached"), m_imageRow);
+    auto* attached = plainLabel(QStringLiteral("Image attached"), m_imageRow);
     attached->setFont(m_style.attachedText.font());
     attached->setStyleSheet(QStringLiteral("color: %1;").arg(m_style.attachedText.color.name(QColor::HexArgb)));
     auto* remove
@@ -128,10 +131,18 @@ ChatInputBar::ChatInputBar(
     m_field->setPlaceholderText(hint());
 
     if (focusNode) {
-        connect(focusNode, &FocusNode::focusChanged, this, [this](bool focused) {
-            if (focused && isVisible())
+        connect(focusNode, &FocusNode::focusRequested, this, [this](bool focus) {
+            if (focus && isVisible())
                 m_field->setFocus();
+            else if (!focus && m_field->hasFocus())
+                m_field->clearFocus();
         });
+        // The node tells what the field really has.
+        connect(qApp, &QApplication::focusChanged, m_field,
+            [this, node = QPointer<FocusNode>(focusNode)](QWidget* from, QWidget* to) {
+                if (node && (from == m_field || to == m_field))
+                    node->setHasFocus(to == m_field);
+            });
     }
 }
 

@@ -1,6 +1,8 @@
 #include "app/features/chat/chat_home_screen.h"
 
+#include "app/core/design/drawer_scaffold.h"
 #include "app/core/design/focus_node.h"
+#include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/random/random_source.h"
 #include "app/features/chat/chat_attachment_picker.h"
@@ -12,16 +14,22 @@
 #include "app/features/chat/chat_session_loading_overlay.h"
 #include "app/features/chat/report_pop_up.h"
 #include "app/platform/image_picker_plugin.h"
+#include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/picked_image.h"
+#include "app/widgets/common_functions.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "packages/core/clock/clock.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -30,11 +38,13 @@
 namespace {
 
 constexpr auto kTalvioVersion = "Version 2.0.139";
+// What the photo library's pick is sent as.
+constexpr PickedImage::Limits kPickedImageLimits { .maxSide = 1920, .quality = 85, .reencode = true };
 constexpr double kInfoLogoSize = 72;
 
 QLabel* chatSheetLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -51,20 +61,25 @@ ChatHomeScreen::ChatHomeScreen(QString sessionId, QString sessionMessage, QWidge
 {
     const ChatHomeStyle style = ChatHomeStyle::current();
     m_state->start();
+    m_state->setFocusReturnAllowed([this] { return mayTakeFocusBack(); });
 
+    // The inner page (list, logo, bars) under its end drawer; the loading overlay lies above both.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("chatInnerPage"));
+    m_scaffold = new DrawerScaffold(
+        page, [this] { return AppNavigator::buildSideMenu(this); }, this);
     m_list = new ChatMessageListView(m_state,
         ChatMessageListView::Actions {
             .retry = [this](int index) { m_state->retry(index); },
             .longPress = [this](int index) { handleMessageLongPress(index); },
             .logoTap = [this] { showTalvioInfo(); },
             .speakerTap = [this] { m_state->toggleSpeakReplies(); },
-            // On this large screen a tap on the list leaves the focus where it is.
-            .tapped = {},
+            .tapped = [this] { m_state->onListTapped(); },
         },
-        this);
+        page);
     m_emptyLogo = new TalvioLogoWidget(
         style.emptyLogoSize, true, style.onAccent, style.accent, false, [this] { startConversationWithPrompt(); },
-        RandomSource::system(), this);
+        RandomSource::system(), page);
     m_emptyLogo->setObjectName(QStringLiteral("talvio_logo_hero_centered"));
     m_emptyLogo->setCursor(Qt::PointingHandCursor);
     m_emptyLogo->setToolTip(QStringLiteral("Start a conversation"));
@@ -78,7 +93,7 @@ ChatHomeScreen::ChatHomeScreen(QString sessionId, QString sessionMessage, QWidge
             .submit = [this] { m_state->sendCurrentMessage(QStringLiteral("keyboard_enter")); },
             .removeImage = [this] { m_state->clearPendingImage(); },
         },
-        this);
+        page);
     m_overlay = new ChatSessionLoadingOverlay(this);
 
     connect(m_state, &ChatHomeState::changed, this, &ChatHomeScreen::render);
@@ -143,6 +158,8 @@ void ChatHomeScreen::render()
     m_list->setVisible(!empty);
     m_emptyLogo->setVisible(empty);
     m_emptyLogo->setFastSpin(m_state->isVoiceInput());
+    // The side menu can be pulled out only while there is no conversation to scroll.
+    m_scaffold->setDragEnabled(empty);
     m_bottomBar->setState(
         m_state->isTextInputMode(), m_state->isVoiceInput(), m_state->isTranscribing(), m_state->pendingImage());
     m_overlay->setShown(m_state->isResuming());
@@ -152,6 +169,7 @@ void ChatHomeScreen::render()
 void ChatHomeScreen::place()
 {
     const ChatHomeStyle style = ChatHomeStyle::current();
+    m_scaffold->setGeometry(rect());
     m_list->setGeometry(rect());
     const int barHeight = m_bottomBar->sizeHint().height();
     m_bottomBar->setGeometry(0, height() - barHeight, width(), barHeight);
@@ -168,6 +186,50 @@ void ChatHomeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+bool ChatHomeScreen::isEndDrawerOpen() const
+{
+    return m_scaffold->isEndDrawerOpen();
+}
+
+void ChatHomeScreen::closeEndDrawer()
+{
+    m_scaffold->closeEndDrawer();
+}
+
+bool ChatHomeScreen::onBackPressed()
+{
+    qDebug().noquote() << "[ChatHome] Back pressed";
+    if (m_scaffold->isEndDrawerOpen()) {
+        m_scaffold->closeEndDrawer();
+        return true;
+    }
+    if (Navigator* navigator = Navigator::of(this); navigator && navigator->canPop())
+        navigator->pop();
+    return true;
+}
+
+void ChatHomeScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && onBackPressed()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ChatHomeScreen::mayTakeFocusBack() const
+{
+    if (!isVisible() || m_scaffold->isEndDrawerOpen())
+        return false;
+    // Given up to nothing, or to a control of this page; not taken from another field, page or sheet.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        return false;
+    const Navigator* navigator = Navigator::of(this);
+    const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
+    return !top || !top->widget() || top->widget() == this || top->widget()->isAncestorOf(this);
 }
 
 void ChatHomeScreen::paintEvent(QPaintEvent*)
@@ -204,8 +266,7 @@ void ChatHomeScreen::startConversationWithPrompt()
     const QStringList& questions = randomQuestions();
     const QString question = questions.at(m_random->nextInt(static_cast<int>(questions.size())));
     m_state->textController()->setText(question);
-    if (!m_state->isTextInputMode())
-        m_state->toggleTextInputMode();
+    m_state->openTextInputMode();
 }
 
 QCoro::Task<> ChatHomeScreen::showTalvioInfo()
@@ -338,15 +399,32 @@ QCoro::Task<> ChatHomeScreen::showAttachmentPicker()
 QCoro::Task<> ChatHomeScreen::pickFromLibrary()
 {
     QPointer<ChatHomeScreen> self(this);
-    std::optional<QString> path;
+    std::optional<QString> picked;
+    bool failed = false;
     try {
         const QString method = QStringLiteral("pickImage");
-        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage();
+        const std::optional<QString> path
+            = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage();
+        if (path && !path->isEmpty()) {
+            const QString directory = PluginRegistry::instance()
+                                          .require<PathProvider>(QStringLiteral("getTemporaryDirectory"))
+                                          .temporaryDirectory();
+            // Read, scaled to fit 1920 x 1920 and encoded at quality 85 on a worker thread.
+            picked = co_await PickedImage::prepare(*path, kPickedImageLimits, directory, QStringLiteral("chat_picked"));
+            if (!picked)
+                qDebug() << "[ChatHome] The picked file is no picture that can be read";
+            failed = !picked;
+        }
     } catch (...) {
         qDebug().noquote() << "[ChatHome] Picking an image failed:" << exceptionText(std::current_exception());
+        failed = true;
     }
-    if (self && path && !path->isEmpty())
-        m_state->setPendingImage(*path);
+    if (!self)
+        co_return;
+    if (failed)
+        CommonFunction::showToast(QStringLiteral("Failed to pick image"));
+    else if (picked)
+        m_state->setPendingImage(*picked);
 }
 
 QCoro::Task<> ChatHomeScreen::pickFromCamera()

@@ -9,6 +9,7 @@
 
 class ChatBottomBar;
 class ChatHomeState;
+class DrawerScaffold;
 class ChatMessageListView;
 class ChatSessionLoadingOverlay;
 class RandomSource;
@@ -30,6 +31,17 @@ public:
     ChatBottomBar* bottomBar() const { return m_bottomBar; }
     TalvioLogoWidget* emptyLogo() const { return m_emptyLogo; }
     ChatSessionLoadingOverlay* loadingOverlay() const { return m_overlay; }
+    // The inner page with the side menu as its end drawer, which a drag from the right edge pulls
+    // out while the list is empty.
+    DrawerScaffold* scaffold() const { return m_scaffold; }
+    bool isEndDrawerOpen() const;
+    void closeEndDrawer();
+
+    // The back press (Escape here): closes the end drawer, else pops the top route; handled.
+    bool onBackPressed();
+    // Whether the input may take the focus back now: the page shows, no drawer or route lies
+    // above it, and the focus has not gone to anything outside it.
+    bool mayTakeFocusBack() const;
 
     // The questions the large logo offers, one at random per tap.
     static const QStringList& randomQuestions();
@@ -41,12 +53,16 @@ public:
     void startConversationWithPrompt();
     QCoro::Task<> showTalvioInfo();
     QCoro::Task<> showAttachmentPicker();
+    // The sheet's library card: the file panel's picture, made ready to send off the UI thread,
+    // becomes the pending image; a pick that fails says "Failed to pick image".
+    QCoro::Task<> pickFromLibrary();
 
     static constexpr qint64 kFocusDelayMs = 100;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();
@@ -56,10 +72,10 @@ private:
     void focusInputLater();
     QCoro::Task<> confirmDeleteMessage(int index);
     QCoro::Task<> handleReportAction(int index);
-    QCoro::Task<> pickFromLibrary();
     QCoro::Task<> pickFromCamera();
 
     ChatHomeState* m_state;
+    DrawerScaffold* m_scaffold;
     ChatMessageListView* m_list;
     TalvioLogoWidget* m_emptyLogo;
     ChatBottomBar* m_bottomBar;

@@ -10,8 +10,8 @@
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_animation_manager.h"
 #include "app/features/chat/chat_rendering_integration_service.h"
+#include "app/features/chat/chat_text_highlighting_manager.h"
 #include "app/features/chat/chat_tts_manager.h"
-#include "app/features/chat/progressive_text_reveal_manager.h"
 #include "app/features/chat/sentence_reveal_controller.h"
 #include "app/services/adjust_analytics_service.h"
 #include "app/services/api/chat_service.h"
@@ -145,6 +145,23 @@ std::optional<qint64> chatDaysSinceSignup()
 
 } // namespace
 
+// The transcription callback a chat page gives the shared voice service; it names its page, so a
+// page can tell whether the service's callbacks are still its own.
+struct ChatTranscriptionSlot {
+    QPointer<ChatHomeState> page;
+    void operator()(const QString& text) const
+    {
+        if (page)
+            page->onTranscription(text);
+    }
+};
+
+bool ChatHomeState::ownsVoiceCallbacks() const
+{
+    const auto* slot = VoiceRecordingService::instance().onTranscriptionComplete.target<ChatTranscriptionSlot>();
+    return slot && slot->page == this;
+}
+
 ChatHomeState::ChatHomeState(QString sessionId, QString sessionMessage, QObject* parent)
     : QObject(parent)
     , m_handedSessionId(std::move(sessionId))
@@ -266,6 +283,8 @@ void ChatHomeState::start()
         this);
     m_animationManager = new ChatAnimationManager(
         nullptr, [this] { scrollListener(); }, [this] { emit changed(); }, this);
+    connect(m_animationManager->focusNode(), &FocusNode::focusChanged, this,
+        [this](bool focused) { handleInputFocusChange(focused); });
     m_ttsManager = new ChatTTSManager(
         mixpanelAnalytics(), [this] { return m_messages; }, [this] { return m_speakReplies; },
         [this] { return isMounted(); }, [this] { emit changed(); }, m_ttsService, this);
@@ -292,6 +311,7 @@ void ChatHomeState::start()
     }
     appendInitialMessage();
     Clock::instance().schedule(0, this, [this] {
+        checkKeyboardState();
         scrollListener();
         checkForPendingRequests();
     });
@@ -366,7 +386,11 @@ void ChatHomeState::dispose()
             m_renderingService->dispose();
     });
     guarded("layout and voice", [this] {
+        // The service is shared: a chat page built since (choosing a past session builds the new
+        // page before the old one goes) has put its own callbacks in, and keeps them.
         VoiceRecordingService& voice = VoiceRecordingService::instance();
+        if (!ownsVoiceCallbacks())
+            return;
         voice.onDurationUpdate = nullptr;
         voice.onTranscriptionComplete = nullptr;
         voice.onError = nullptr;
@@ -430,6 +454,7 @@ QCoro::Task<> ChatHomeState::getUserData()
         getChatHistory();
         scrollListener();
     }
+    bindSession();
 }
 
 QCoro::Task<> ChatHomeState::loadPremiumStatus()
@@ -589,6 +614,24 @@ QCoro::Task<> ChatHomeState::sendOnTap()
         co_await createSession();
 }
 
+void ChatHomeState::sendQueued()
+{
+    // One that sends nothing (no session came) lets the next go at once.
+    while (isMounted() && !m_replyInFlight && !m_queuedSends.isEmpty()) {
+        const std::function<void()> next = m_queuedSends.takeFirst();
+        next();
+    }
+}
+
+void ChatHomeState::replyEnded(Key target)
+{
+    if (m_replyInFlight != target)
+        return;
+    m_replyInFlight.reset();
+    if (!m_queuedSends.isEmpty())
+        Clock::instance().schedule(0, this, [this] { sendQueued(); });
+}
+
 QCoro::Task<> ChatHomeState::talkToTalvio(QString message, std::optional<QString> imageBase64)
 {
     if (m_keys.isEmpty()) {
@@ -675,6 +718,7 @@ QCoro::Task<> ChatHomeState::talkToTalvioFor(Key target, QString message, std::o
     QPointer<ChatHomeState> self(this);
     if (!isMounted())
         co_return;
+    m_replyInFlight = target;
     mixpanelAnalytics().startTimer();
     mixpanelAnalytics().trackChatMessage(QStringLiteral("send_attempt"),
         { { QStringLiteral("session_id"), m_sessionId }, { QStringLiteral("message_length"), message.size() },
@@ -754,6 +798,7 @@ QCoro::Task<> ChatHomeState::talkToTalvioFor(Key target, QString message, std::o
     if (m_pageActive)
         AppNotices::instance().post(QStringLiteral("Connection issue. Tap to retry."), AppNotices::Kind::Error);
     emit changed();
+    replyEnded(target);
 }
 
 QCoro::Task<std::shared_ptr<ChatSSEManager>> ChatHomeState::openStream(
@@ -813,6 +858,7 @@ QCoro::Task<> ChatHomeState::handleStreamingResponse(QString message, Key target
         mixpanelAnalytics().trackChatMessage(QStringLiteral("response_error"),
             { { QStringLiteral("session_id"), m_sessionId }, { QStringLiteral("error_message"), error },
                 { QStringLiteral("error_type"), QStringLiteral("AppException") } });
+        replyEnded(target);
         co_return;
     }
     if (!self) {
@@ -908,6 +954,7 @@ void ChatHomeState::onStreamComplete(
     m_pageActive = true;
     if (!m_userScrolledUp)
         scrollToBottom();
+    replyEnded(target);
 }
 
 void ChatHomeState::onStreamError(Key target, quint64 stream, const QString& error)
@@ -933,6 +980,7 @@ void ChatHomeState::onStreamError(Key target, quint64 stream, const QString& err
         m_thinkingLive.remove(target);
         emit changed();
     }
+    replyEnded(target);
     if (!m_isGuest)
         return;
     if (error.contains(QLatin1String("Connection closed while receiving data"))) {
@@ -967,17 +1015,45 @@ QCoro::Task<> ChatHomeState::initializeSessionManagement()
             co_return;
         m_sessionConnection
             = connect(&sessions, &SessionManagementService::changed, this, [this] { onSessionChanged(); });
-        if (m_userId.isEmpty())
-            co_return;
-        if (!m_handedSessionId.isEmpty()) {
-            m_sessionId = m_handedSessionId;
-            co_return;
-        }
-        const std::optional<ActiveSession> active = co_await sessions.getActiveSessionFromBackend();
-        if (self && active)
-            m_sessionId = active->sessionId;
+        m_sessionServiceReady = true;
     } catch (...) {
         logChatHome("Session binding failed: " + exceptionText(std::current_exception()));
+        if (!self)
+            co_return;
+    }
+    co_await bindSession();
+}
+
+QCoro::Task<> ChatHomeState::bindSession()
+{
+    QPointer<ChatHomeState> self(this);
+    // Both the session service and the user must be known, whichever comes last; once.
+    if (!isMounted() || !m_sessionServiceReady || m_userId.isEmpty() || m_sessionBound)
+        co_return;
+    m_sessionBound = true;
+    if (!m_handedSessionId.isEmpty()) {
+        m_sessionId = m_handedSessionId;
+        co_return;
+    }
+    try {
+        if (m_sessionId.isEmpty()) {
+            const std::optional<ActiveSession> active
+                = co_await SessionManagementService::instance().getActiveSessionFromBackend();
+            if (!self || !isMounted())
+                co_return;
+            // A session kept from an account signed out before is not this user's.
+            if (active && m_sessionId.isEmpty() && (active->userId.isEmpty() || active->userId == m_userId))
+                m_sessionId = active->sessionId;
+        }
+    } catch (...) {
+        logChatHome("Active session unavailable: " + exceptionText(std::current_exception()));
+        if (!self)
+            co_return;
+    }
+    // Today's conversation shows as it does after a first sign-in, unless something was sent here meanwhile.
+    if (!m_sessionId.isEmpty() && m_messages.isEmpty() && !m_historyLoading && !m_historyReady) {
+        emit changed();
+        getChatHistory();
     }
 }
 
@@ -1003,9 +1079,10 @@ QCoro::Task<> ChatHomeState::createSession()
     m_isCreatingSession = true;
     const auto finish = [this] {
         m_isCreatingSession = false;
-        const auto waiting = std::exchange(m_afterSessionCreation, {});
-        for (const auto& next : waiting)
-            next();
+        // After the send that is waiting for this same session (it goes on as this returns), each
+        // in turn once the reply before it has ended.
+        m_queuedSends.append(std::exchange(m_afterSessionCreation, {}));
+        Clock::instance().schedule(0, this, [this] { sendQueued(); });
         Clock::instance().schedule(100, this, [this] {
             if (isMounted() && m_messages.size() > 1)
                 scrollToBottom();
@@ -1049,6 +1126,8 @@ QCoro::Task<> ChatHomeState::createSession()
             m_afterSessionCreation.clear();
             co_return;
         }
+        // The send that asked for the session goes no further; its text stays in the input.
+        AppNotices::instance().post(QString::fromLatin1(kConnectionError), AppNotices::Kind::Error);
         m_isSessionCreated = true;
         emit changed();
         finish();
@@ -1177,16 +1256,13 @@ void ChatHomeState::revealStoredReplies()
 {
     if (!isMounted())
         return;
-    ProgressiveTextRevealManager& reveal = ProgressiveTextRevealManager::instance();
     for (int i = 0; i < m_messages.size(); ++i) {
         const QString reply = textOf(m_messages.at(i).responseText);
         if (reply.isEmpty())
             continue;
         const QStringList sentences = ChatTextRenderingService::instance().parseSentences(reply);
-        if (sentences.isEmpty())
-            continue;
-        reveal.initializeSentences(i, sentences);
-        reveal.revealAllSentences(i);
+        if (!sentences.isEmpty())
+            m_renderingService->revealWhole(i, sentences);
     }
 }
 
@@ -1237,6 +1313,13 @@ void ChatHomeState::scrollToBottom(bool animated)
         emit scrollRequested(animated, 300);
 }
 
+bool ChatHomeState::awaitsReply(const ChatDisplayMessagesResponse& record, const QString& message)
+{
+    const QString reply = textOf(record.responseText);
+    return textOf(record.messageText) == message
+        && (reply.isEmpty() || reply == QLatin1String(kThinking) || record.status == QLatin1String(kFailed));
+}
+
 QCoro::Task<> ChatHomeState::checkForPendingRequests()
 {
     QPointer<ChatHomeState> self(this);
@@ -1270,10 +1353,7 @@ QCoro::Task<> ChatHomeState::checkForPendingRequests()
         target = appendRecord(replay);
         emit changed();
     } else {
-        const ChatDisplayMessagesResponse& record = m_messages.at(index);
-        const QString reply = textOf(record.responseText);
-        if (textOf(record.messageText) != message
-            || (!reply.isEmpty() && reply != QLatin1String("Thinking...") && record.status != QLatin1String(kFailed))) {
+        if (!awaitsReply(m_messages.at(index), message)) {
             prefs.clearLastApiRequest();
             co_return;
         }
@@ -1311,10 +1391,7 @@ QCoro::Task<> ChatHomeState::initializeVoiceRecording()
         if (self && self->isMounted())
             emit self->changed();
     };
-    voice.onTranscriptionComplete = [self](const QString& text) {
-        if (self)
-            self->onTranscription(text);
-    };
+    voice.onTranscriptionComplete = ChatTranscriptionSlot { self };
     voice.onError = [self](const QString& message) {
         logChatHome("Voice error: " + message);
         if (self && self->isMounted())
@@ -1456,6 +1533,9 @@ void ChatHomeState::onChunkBoundary(int charOffset, const QList<CharAlignment>& 
     if (!m_revealController || !m_ttsManager)
         return;
     m_revealController->setAlignments(alignments, m_lastStreamedText);
+    // The speech reads the reply being revealed: its sentences are not revealed by the timer too.
+    if (const std::optional<int> spoken = m_revealController->activeMessageIndex())
+        m_ttsManager->highlightingManager().setActiveMessage(*spoken);
     m_ttsManager->handleChunkBoundary(alignments, charOffset, normToOrigMap, wordAlignments);
 }
 
@@ -1481,6 +1561,55 @@ void ChatHomeState::handleProgressiveRevealAutoScroll(int index, int, int)
 
 // ---- Input ----
 
+void ChatHomeState::handleInputFocusChange(bool focused)
+{
+    if (!isMounted())
+        return;
+    if (focused) {
+        // Not while the user reads further up: a click on the list gives the focus back too.
+        if (!m_messages.isEmpty() && !m_userScrolledUp) {
+            Clock::instance().schedule(kFocusScrollDelayMs, this, [this] {
+                if (isMounted())
+                    scrollToBottom();
+            });
+        }
+        return;
+    }
+    if (!m_largeScreen || m_keyboardVisible)
+        return;
+    Clock::instance().schedule(0, this, [this] {
+        if (!isMounted() || !m_largeScreen || focusNode()->hasFocus())
+            return;
+        if (!m_focusReturnAllowed || m_focusReturnAllowed())
+            focusNode()->requestFocus();
+    });
+}
+
+void ChatHomeState::onListTapped()
+{
+    if (!isMounted())
+        return;
+    focusNode()->unfocus();
+    checkKeyboardState();
+    scrollListener();
+}
+
+void ChatHomeState::checkKeyboardState(double bottomInset)
+{
+    if (!isMounted())
+        return;
+    const bool visible = bottomInset > 0.0;
+    if (visible == m_keyboardVisible)
+        return;
+    m_keyboardVisible = visible;
+    if (visible && !m_messages.isEmpty()) {
+        Clock::instance().schedule(100, this, [this] {
+            if (isMounted())
+                scrollToBottom();
+        });
+    }
+}
+
 bool ChatHomeState::handleEditorKey(int key, Qt::KeyboardModifiers modifiers, bool keyDown)
 {
     if (!keyDown || (key != Qt::Key_Return && key != Qt::Key_Enter))
@@ -1501,6 +1630,14 @@ void ChatHomeState::toggleTextInputMode()
     emit changed();
     if (m_textInputMode && m_voiceInput)
         toggleVoiceMode();
+}
+
+void ChatHomeState::openTextInputMode()
+{
+    if (isMounted() && !m_textInputMode) {
+        m_textInputMode = true;
+        emit changed();
+    }
 }
 
 void ChatHomeState::closeTextInputMode()

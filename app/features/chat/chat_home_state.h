@@ -51,6 +51,7 @@ public:
     static constexpr auto kLoadingConversation = "Loading conversation...";
     static constexpr auto kConnectionError = "Connection error. Please try again.";
     static constexpr auto kConnectionIssue = "Connection issue. Please tap retry to try again.";
+    static constexpr auto kThinking = "Thinking...";
 
     static constexpr int kMaxAttempts = 2;
     static constexpr qint64 kAutoSendDelayMs = 300;
@@ -90,6 +91,9 @@ public:
     // Run on every scroll of the list: paging and the scrolled-up flag.
     void scrollListener();
     QCoro::Task<> checkForPendingRequests();
+    // The record a saved request names still waits for message: it holds that message and no
+    // reply yet, only "Thinking...", or a failed one.
+    static bool awaitsReply(const ChatDisplayMessagesResponse& record, const QString& message);
 
     // ---- Voice ----
     QCoro::Task<> toggleVoiceMode();
@@ -100,10 +104,27 @@ public:
     void stopLivePreview(bool force);
 
     // ---- Input and lifecycle ----
+    static constexpr qint64 kFocusScrollDelayMs = 450;
+    // The input's focus listener. Gaining the focus brings the newest message into view 450 ms
+    // later; on this large screen a focus lost while no keyboard shows is taken back after the
+    // frame, when the view allows it then.
+    void handleInputFocusChange(bool focused);
+    // Whether the input may take the focus back now: its page shows and nothing above it, or
+    // elsewhere, took the focus. Unset, it may.
+    void setFocusReturnAllowed(std::function<bool()> allowed) { m_focusReturnAllowed = std::move(allowed); }
+    // A tap on the list that no control took: the keyboard goes, then the keyboard check and the
+    // scroll listener run.
+    void onListTapped();
+    // Whether an on-screen keyboard covers the bottom of the view (its inset above 0); when one has
+    // just opened, the newest message comes into view 100 ms later.
+    void checkKeyboardState(double bottomInset = 0.0);
+    bool isKeyboardVisible() const { return m_keyboardVisible; }
     // The input's key handler: true when the key was taken (Enter with text, without Shift).
     bool handleEditorKey(int key, Qt::KeyboardModifiers modifiers, bool keyDown);
     void toggleTextInputMode();
     void closeTextInputMode();
+    // Opens the text input and leaves voice mode as it is (the starter question).
+    void openTextInputMode();
     // A picked photo becomes the pending image; the text input opens and voice mode turns off.
     void setPendingImage(const QString& path);
     void clearPendingImage();
@@ -204,6 +225,11 @@ private:
     void closeCurrentStream(std::optional<Key> next);
 
     QCoro::Task<> initializeSessionManagement();
+    QCoro::Task<> bindSession();
+    // The next dictation that waited for the session, once no reply is on its way.
+    void sendQueued();
+    // The reply of target has ended (completed or failed): a queued dictation may go.
+    void replyEnded(Key target);
     void onSessionChanged();
     void handleSessionResumption();
     QCoro::Task<> getUserData();
@@ -221,7 +247,10 @@ private:
     // Once each: engaged (3 sessions, 10 messages) and power user (10 sessions, 50 messages).
     void checkEngagementMilestones();
 
+    friend struct ChatTranscriptionSlot;
     void onTranscription(const QString& text);
+    // The shared voice service's callbacks are the ones this page put in.
+    bool ownsVoiceCallbacks() const;
     QCoro::Task<> stopVoiceRecording();
     void onPlayerStateChange(const PlayerState& state);
     void onChunkBoundary(int charOffset, const QList<CharAlignment>& alignments, const QList<int>& normToOrigMap,
@@ -246,8 +275,13 @@ private:
     QString m_authToken;
     bool m_isSessionCreated = false;
     bool m_isCreatingSession = false;
-    // Dictated sends waiting for the session being created.
+    // Dictated sends waiting for the session being created, then for the reply before them.
     QList<std::function<void()>> m_afterSessionCreation;
+    QList<std::function<void()>> m_queuedSends;
+    // The reply being asked for; a queued dictation waits until it has ended.
+    std::optional<Key> m_replyInFlight;
+    bool m_sessionServiceReady = false;
+    bool m_sessionBound = false;
     bool m_isGuest = false;
     bool m_pageActive = false;
     bool m_speakReplies = true;
@@ -267,6 +301,10 @@ private:
     bool m_transcribing = false;
     bool m_speechPlaying = false;
     bool m_textInputMode = false;
+    bool m_keyboardVisible = false;
+    // This desktop counts as a large screen whatever the window's size.
+    bool m_largeScreen = true;
+    std::function<bool()> m_focusReturnAllowed;
     std::optional<QString> m_pendingImage;
     double m_lastScrollOffset = 0.0;
 

@@ -24,7 +24,7 @@ ChatHomeStyle ChatHomeStyle::current()
     const QString& body = FontFamilies::poppins;
     const QString& title = FontFamilies::chillax;
     return {
-        .body = TalvioTheme::isDark() ? argb(AppColors::wine) : magenta,
+        .body = magenta,
         .sideMargin = 16,
         .listTop = 16,
         .listBottom = 120,
@@ -89,6 +89,7 @@ ChatHomeStyle ChatHomeStyle::current()
         .overlayDisc = argb(AppColors::chatPaleBlue),
         .overlayTitle = chatFace(title, 20, 600, argb(AppColors::darkText)),
         .overlayText = chatFace(body, 14, 400, grey),
+        .failureText = argb(AppColors::error),
         .sendButton = FilledButton::Style { .fill = magenta,
             .disabledFill = TalvioTheme::strongFill(),
             .foreground = white,

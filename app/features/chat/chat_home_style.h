@@ -9,7 +9,8 @@
 
 // The look of the companion chat page: the brand body, the bubbles and their states, the header
 // rows, the bottom bars, the sheets and the loading overlay. The page keeps the brand's colours by
-// day and by night; the body deepens and the sheets turn dark at night (read anew each call).
+// day and by night: the body stays the brand magenta and the sheets turn dark at night (read anew
+// each call).
 struct ChatHomeStyle {
     // Page and list.
     QColor body;
@@ -83,6 +84,8 @@ struct ChatHomeStyle {
     QColor overlayDisc;
     TextStyle overlayTitle;
     TextStyle overlayText;
+    // A save the backend refused (the response pace card).
+    QColor failureText;
     // The shell's way into the chat until the shell opens it itself.
     FilledButton::Style sendButton;
 

@@ -37,9 +37,10 @@ void ChatRenderingIntegrationService::initialize()
 {
     if (m_disposed || m_listener != 0)
         return;
-    m_listener = m_revealManager.addListener([this] { requestRefresh(); });
+    m_listener = m_revealManager.addListener([this] { requestRefresh(); }, this);
     m_visibilityListener = m_revealManager.addVisibilityListener(
-        [this](int index, int newCount, int oldCount) { handleProgressiveRevealChange(index, newCount, oldCount); });
+        [this](int index, int newCount, int oldCount) { handleProgressiveRevealChange(index, newCount, oldCount); },
+        this);
     if (m_ttsManager) {
         m_highlightSubscription
             = connect(&m_ttsManager->highlightingManager(), &ChatTextHighlightingManager::stateChanged, this,
@@ -103,7 +104,8 @@ MessageRevealContent ChatRenderingIntegrationService::buildMessageContent(const 
             }
         } else if (m_revealManager.getSentences(index) != nullptr
             && text.size() >= m_parsedTextLength.value(index, 0) + kReparseGrowth) {
-            m_revealManager.updateSentencesIfExpanded(index, ChatTextRenderingService::instance().parseSentences(text));
+            m_revealManager.updateSentencesIfExpanded(
+                index, ChatTextRenderingService::instance().parseSentences(text), this);
             m_parsedTextLength.insert(index, static_cast<int>(text.size()));
         }
     }
@@ -126,8 +128,24 @@ void ChatRenderingIntegrationService::setUpProgressiveReveal(int index, const QS
 {
     const QStringList sentences = ChatTextRenderingService::instance().parseSentences(text);
     m_parsedTextLength.insert(index, static_cast<int>(text.size()));
-    m_revealManager.initializeSentences(index, sentences);
+    m_revealManager.initializeSentences(index, sentences, this);
     scheduleFallbackAutoReveal(index, static_cast<int>(sentences.size()));
+}
+
+void ChatRenderingIntegrationService::revealWhole(int index, const QStringList& sentences)
+{
+    if (m_disposed)
+        return;
+    m_revealManager.initializeSentences(index, sentences, this);
+    m_revealManager.revealAllSentences(index);
+}
+
+bool ChatRenderingIntegrationService::isReadAlong(int index) const
+{
+    if (!m_ttsManager)
+        return false;
+    const TextHighlightingState& state = m_ttsManager->highlightingManager().state();
+    return state.activeMessageIndex() == index && state.currentWordIndex() >= 0;
 }
 
 void ChatRenderingIntegrationService::scheduleFallbackAutoReveal(int index, int sentenceCount)
@@ -139,7 +157,8 @@ void ChatRenderingIntegrationService::scheduleFallbackAutoReveal(int index, int 
     const Clock::TimerId id
         = Clock::instance().schedule(kFallbackAutoRevealDelayMs, this, [this, index, sentenceCount] {
               m_fallbackTimers.remove(index);
-              if (m_revealManager.getVisibleSentenceCount(index) < sentenceCount)
+              // The reply being read aloud is revealed by its speech.
+              if (!isReadAlong(index) && m_revealManager.getVisibleSentenceCount(index) < sentenceCount)
                   m_revealManager.startAutoRevealTimer(index);
           });
     m_fallbackTimers.insert(index, id);
@@ -160,7 +179,8 @@ void ChatRenderingIntegrationService::dispose()
     cancelFallbackTimers();
     m_frameUpdate->cancel();
     disconnect(m_highlightSubscription);
-    m_revealManager.removeListener(std::exchange(m_listener, 0));
-    m_revealManager.removeVisibilityListener(std::exchange(m_visibilityListener, 0));
-    m_revealManager.dispose();
+    m_listener = 0;
+    m_visibilityListener = 0;
+    // Only this screen's listeners and replies: another chat screen may be listening already.
+    m_revealManager.release(this);
 }

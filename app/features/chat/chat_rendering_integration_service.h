@@ -51,6 +51,9 @@ public:
     // Sets up or grows the reply's progressive reveal and gathers what its view shows.
     MessageRevealContent buildMessageContent(const ChatDisplayMessagesResponse& message, int index, bool streaming,
         const SentenceRevealController& revealController, bool cursorAllowed);
+    // A stored reply appears whole: all its sentences at once, as this screen's.
+    void revealWhole(int index, const QStringList& sentences);
+    // Removes this screen's listeners and replies from the reveal manager; another screen's stay.
     void dispose();
 
     bool isProgressiveRevealEnabled() const { return m_progressiveRevealEnabled; }
@@ -61,6 +64,8 @@ public:
 private:
     void handleProgressiveRevealChange(int index, int newCount, int oldCount);
     void scheduleFallbackAutoReveal(int index, int sentenceCount);
+    // The reply at index is being read along: its highlighted sentence is the one spoken.
+    bool isReadAlong(int index) const;
     void setUpProgressiveReveal(int index, const QString& text);
     void cancelFallbackTimers();
     void requestRefresh();

@@ -104,6 +104,14 @@ void ChatTextHighlightingManager::handleChunkBoundary(const QList<CharAlignment>
         updateState(m_state.copyWith(0, 0, true));
 }
 
+void ChatTextHighlightingManager::setActiveMessage(int messageIndex)
+{
+    if (messageIndex == m_state.activeMessageIndex())
+        return;
+    updateState(TextHighlightingState(messageIndex, m_state.currentWordIndex(), m_state.currentCharIndex(),
+        m_state.isHighlightingActive(), m_state.isProgressiveRevealActive(), m_state.highlightingProgress()));
+}
+
 void ChatTextHighlightingManager::onChunkBoundary(int lastWordIndex)
 {
     m_wordIndexBase = lastWordIndex + 1;

@@ -34,6 +34,9 @@ public:
         const std::optional<QList<WordAlignment>>& wordAlignments);
     // The words up to lastWordIndex belong to earlier chunks.
     void onChunkBoundary(int lastWordIndex);
+    // The reply being spoken, by its index in the chat's list; the reveal leaves its sentences to
+    // the speech.
+    void setActiveMessage(int messageIndex);
 
     const TextHighlightingState& state() const { return m_state; }
     bool isHighlightingEnabled() const { return m_textHighlightingEnabled; }

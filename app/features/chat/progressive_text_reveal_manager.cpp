@@ -15,7 +15,7 @@ namespace {
 
 template <class List> bool stillRegistered(const List& list, quint64 id)
 {
-    return std::any_of(list.cbegin(), list.cend(), [id](const auto& entry) { return entry.first == id; });
+    return std::any_of(list.cbegin(), list.cend(), [id](const auto& entry) { return entry.id == id; });
 }
 
 } // namespace
@@ -26,9 +26,10 @@ ProgressiveTextRevealManager& ProgressiveTextRevealManager::instance()
     return *manager;
 }
 
-void ProgressiveTextRevealManager::initializeSentences(int messageIndex, const QStringList& sentences)
+void ProgressiveTextRevealManager::initializeSentences(int messageIndex, const QStringList& sentences, Owner owner)
 {
     m_sentences.insert(messageIndex, sentences);
+    m_owners.insert(messageIndex, owner);
     m_used.insert(messageIndex, true);
     const int oldCount = getVisibleSentenceCount(messageIndex);
     const int newCount = sentences.isEmpty() ? 0 : 1;
@@ -38,16 +39,18 @@ void ProgressiveTextRevealManager::initializeSentences(int messageIndex, const Q
     notifyListeners();
 }
 
-void ProgressiveTextRevealManager::updateSentencesIfExpanded(int messageIndex, const QStringList& sentences)
+void ProgressiveTextRevealManager::updateSentencesIfExpanded(
+    int messageIndex, const QStringList& sentences, Owner owner)
 {
     const auto stored = m_sentences.constFind(messageIndex);
     if (stored == m_sentences.constEnd()) {
-        initializeSentences(messageIndex, sentences);
+        initializeSentences(messageIndex, sentences, owner);
         return;
     }
     if (sentences.size() <= stored->size())
         return;
     m_sentences.insert(messageIndex, sentences);
+    m_owners.insert(messageIndex, owner);
     m_used.insert(messageIndex, true);
     const int oldCount = getVisibleSentenceCount(messageIndex);
     const int newCount = std::max(oldCount, sentences.isEmpty() ? 0 : 1);
@@ -106,6 +109,7 @@ void ProgressiveTextRevealManager::clearAll()
     m_sentences.clear();
     m_visibleCount.clear();
     m_used.clear();
+    m_owners.clear();
     notifyListeners();
 }
 
@@ -115,6 +119,31 @@ void ProgressiveTextRevealManager::dispose()
     m_listeners.clear();
     m_visibilityListeners.clear();
     clearAll();
+}
+
+void ProgressiveTextRevealManager::release(Owner owner)
+{
+    m_listeners.removeIf([owner](const auto& entry) { return entry.owner == owner; });
+    m_visibilityListeners.removeIf([owner](const auto& entry) { return entry.owner == owner; });
+    const auto ownedByAScreen = [](const auto& entry) { return entry.owner != nullptr; };
+    if (std::none_of(m_listeners.cbegin(), m_listeners.cend(), ownedByAScreen)
+        && std::none_of(m_visibilityListeners.cbegin(), m_visibilityListeners.cend(), ownedByAScreen)) {
+        clearAll();
+        return;
+    }
+    // Another screen still listens: only what this one set up goes, quietly.
+    for (const int index : m_owners.keys(owner))
+        forget(index);
+}
+
+void ProgressiveTextRevealManager::forget(int messageIndex)
+{
+    if (const Clock::TimerId running = m_autoRevealTimers.take(messageIndex))
+        Clock::instance().cancel(running);
+    m_sentences.remove(messageIndex);
+    m_visibleCount.remove(messageIndex);
+    m_used.remove(messageIndex);
+    m_owners.remove(messageIndex);
 }
 
 void ProgressiveTextRevealManager::cancelAutoRevealTimers()
@@ -130,29 +159,29 @@ const QStringList* ProgressiveTextRevealManager::getSentences(int messageIndex) 
     return found == m_sentences.constEnd() ? nullptr : &*found;
 }
 
-ProgressiveTextRevealManager::ListenerId ProgressiveTextRevealManager::addListener(Listener listener)
+ProgressiveTextRevealManager::ListenerId ProgressiveTextRevealManager::addListener(Listener listener, Owner owner)
 {
     const ListenerId id = m_nextListenerId++;
-    m_listeners.append({ id, std::move(listener) });
+    m_listeners.append({ id, owner, std::move(listener) });
     return id;
 }
 
 ProgressiveTextRevealManager::ListenerId ProgressiveTextRevealManager::addVisibilityListener(
-    VisibilityListener listener)
+    VisibilityListener listener, Owner owner)
 {
     const ListenerId id = m_nextListenerId++;
-    m_visibilityListeners.append({ id, std::move(listener) });
+    m_visibilityListeners.append({ id, owner, std::move(listener) });
     return id;
 }
 
 void ProgressiveTextRevealManager::removeListener(ListenerId id)
 {
-    m_listeners.removeIf([id](const auto& entry) { return entry.first == id; });
+    m_listeners.removeIf([id](const auto& entry) { return entry.id == id; });
 }
 
 void ProgressiveTextRevealManager::removeVisibilityListener(ListenerId id)
 {
-    m_visibilityListeners.removeIf([id](const auto& entry) { return entry.first == id; });
+    m_visibilityListeners.removeIf([id](const auto& entry) { return entry.id == id; });
 }
 
 void ProgressiveTextRevealManager::notifyListeners()
@@ -168,20 +197,20 @@ void ProgressiveTextRevealManager::callListeners()
 {
     // A copy: a listener may remove itself or another; one removed meanwhile is skipped.
     const auto listeners = m_listeners;
-    for (const auto& [id, listener] : listeners) {
-        if (!stillRegistered(m_listeners, id))
+    for (const auto& listener : listeners) {
+        if (!stillRegistered(m_listeners, listener.id))
             continue;
-        callGuarded(QStringLiteral("⚠️ LISTENER error:"), listener);
+        callGuarded(QStringLiteral("⚠️ LISTENER error:"), listener.call);
     }
 }
 
 void ProgressiveTextRevealManager::notifyVisibilityListeners(int messageIndex, int newCount, int oldCount)
 {
     const auto listeners = m_visibilityListeners;
-    for (const auto& [id, listener] : listeners) {
-        if (!stillRegistered(m_visibilityListeners, id))
+    for (const auto& listener : listeners) {
+        if (!stillRegistered(m_visibilityListeners, listener.id))
             continue;
-        callGuarded(QStringLiteral("⚠️ VISIBILITY LISTENER error for msg=%1:").arg(messageIndex), listener,
+        callGuarded(QStringLiteral("⚠️ VISIBILITY LISTENER error for msg=%1:").arg(messageIndex), listener.call,
             messageIndex, newCount, oldCount);
     }
 }

@@ -14,6 +14,7 @@
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/foundation/text_painter.h"
 #include "packages/design_system/tokens/app_colors.h"
@@ -207,7 +208,7 @@ ReportPopUp::ReportPopUp(
     const ReportPopUpStyle style = ReportPopUpStyle::current();
     setObjectName(QStringLiteral("reportPopUp"));
 
-    auto* heading = new QLabel(QStringLiteral("Why did you choose this rating? (optional)"), this);
+    auto* heading = plainLabel(QStringLiteral("Why did you choose this rating? (optional)"), this);
     heading->setFont(style.heading.font());
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.heading.color)));
     heading->setAlignment(Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include "app/widgets/common_styles.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ constexpr double kPaceCardRadius = 24;
 
 QLabel* paceLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
@@ -164,6 +165,10 @@ ResponsePaceSettingsScreen::ResponsePaceSettingsScreen(QWidget* parent)
     ends->addStretch();
     ends->addWidget(paceLabel(QStringLiteral("Detailed"), paceText(12, 500, style.processingText.color), card));
     cardColumn->addLayout(ends);
+    m_failure = paceLabel(QString(), paceText(13, 500, style.failureText), card);
+    m_failure->setObjectName(QStringLiteral("responsePaceFailure"));
+    m_failure->hide();
+    cardColumn->addWidget(m_failure);
     inner->addWidget(card);
 
     inner->addSpacing(12);
@@ -178,15 +183,7 @@ ResponsePaceSettingsScreen::ResponsePaceSettingsScreen(QWidget* parent)
     column->addWidget(scroll, 1);
 
     m_scaffold = new DrawerScaffold(
-        body,
-        [this]() -> QWidget* {
-            // The side menu comes from the app's route table.
-            const Navigator* navigator = Navigator::of(this);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        this);
+        body, [this] { return AppNavigator::buildSideMenu(this); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
@@ -217,12 +214,19 @@ bool ResponsePaceSettingsScreen::isSavingShown() const
     return !m_saving->isHidden();
 }
 
+QString ResponsePaceSettingsScreen::failureShown() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->text();
+}
+
 void ResponsePaceSettingsScreen::render()
 {
     const ResponsePaceLevel& level = ResponsePaceLevel::of(m_state->level());
     m_name->setText(level.name);
     m_description->setText(level.description);
     m_saving->setVisible(m_state->isSaving());
+    m_failure->setText(m_state->failureText());
+    m_failure->setVisible(m_state->saveFailed());
     if (m_slider->value() != level.level) {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(level.level);

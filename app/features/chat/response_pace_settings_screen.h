@@ -34,6 +34,8 @@ public:
     QString levelName() const;
     QString levelDescription() const;
     bool isSavingShown() const;
+    // The refused save's message; empty when none shows.
+    QString failureShown() const;
 
 private:
     void render();
@@ -43,5 +45,6 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_description = nullptr;
     CircularProgressIndicator* m_saving = nullptr;
+    QLabel* m_failure = nullptr;
     ResponsePaceSlider* m_slider = nullptr;
 };

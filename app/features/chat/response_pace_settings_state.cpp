@@ -14,7 +14,16 @@
 ResponsePaceSettingsState::ResponsePaceSettingsState(QObject* parent)
     : QObject(parent)
     , m_paceLevel(ResponsePaceLevel::kDefaultLevel)
+    , m_savedLevel(ResponsePaceLevel::kDefaultLevel)
+    , m_wantedLevel(std::make_shared<int>(ResponsePaceLevel::kDefaultLevel))
 {
+}
+
+QString ResponsePaceSettingsState::failureText() const
+{
+    if (!m_saveFailed)
+        return {};
+    return QStringLiteral("Couldn't save that pace. It stays at %1.").arg(ResponsePaceLevel::of(m_savedLevel).name);
 }
 
 int ResponsePaceSettingsState::storedLevel()
@@ -34,6 +43,7 @@ QCoro::Task<> ResponsePaceSettingsState::load()
 {
     QPointer<ResponsePaceSettingsState> self(this);
     m_paceLevel = storedLevel();
+    m_savedLevel = m_paceLevel;
     emit changed();
     const std::optional<QString> token = co_await UserSession::instance().token();
     if (!self)
@@ -42,8 +52,10 @@ QCoro::Task<> ResponsePaceSettingsState::load()
     const std::optional<int> fromBackend = co_await ResponsePaceService::getPaceLevel(m_authToken);
     if (!self)
         co_return;
-    if (fromBackend && ResponsePaceLevel::isValid(*fromBackend)) {
+    // A move made while loading wins over what the backend had.
+    if (fromBackend && ResponsePaceLevel::isValid(*fromBackend) && !m_moved) {
         m_paceLevel = *fromBackend;
+        m_savedLevel = m_paceLevel;
         try {
             Preferences::instance().setInt(QString::fromLatin1(ResponsePaceLevel::kStorageKey), m_paceLevel);
         } catch (...) {
@@ -58,21 +70,43 @@ QCoro::Task<> ResponsePaceSettingsState::save(double sliderValue)
     QPointer<ResponsePaceSettingsState> self(this);
     const int level
         = static_cast<int>(std::lround(std::isfinite(sliderValue) ? std::clamp(sliderValue, 0.0, 3.0) : 0.0));
+    m_moved = true;
     m_paceLevel = level;
-    m_isSaving = true;
+    *m_wantedLevel = level;
     m_saveFailed = false;
-    emit changed();
-    const bool saved = co_await ResponsePaceService::savePaceLevel(level, m_authToken);
-    if (saved) {
-        try {
-            Preferences::instance().setInt(QString::fromLatin1(ResponsePaceLevel::kStorageKey), level);
-        } catch (...) {
-            qDebug().noquote() << "[ResponsePace] Storing the level failed: " + exceptionText(std::current_exception());
-        }
+    // A save on its way sends this level once it is back.
+    if (m_isSaving) {
+        emit changed();
+        co_return;
     }
+    m_isSaving = true;
+    emit changed();
+    // Shared, so the last level chosen still goes out when the screen closes meanwhile.
+    const std::shared_ptr<int> wanted = m_wantedLevel;
+    const QString token = m_authToken;
+    bool saved = false;
+    int sent = level;
+    do {
+        sent = *wanted;
+        saved = co_await ResponsePaceService::savePaceLevel(sent, token);
+        if (saved) {
+            try {
+                Preferences::instance().setInt(QString::fromLatin1(ResponsePaceLevel::kStorageKey), sent);
+            } catch (...) {
+                qDebug().noquote() << "[ResponsePace] Storing the level failed: "
+                        + exceptionText(std::current_exception());
+            }
+            if (self)
+                m_savedLevel = sent;
+        }
+    } while (*wanted != sent);
     if (!self)
         co_return;
     m_isSaving = false;
-    m_saveFailed = !saved;
+    if (!saved) {
+        m_saveFailed = true;
+        m_paceLevel = m_savedLevel;
+        *m_wantedLevel = m_savedLevel;
+    }
     emit changed();
 }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 #include <QCoro/QCoroTask>
 
 // The logic of the response pace setting: loads the level from the backend when the screen opens,
@@ -17,13 +19,19 @@ public:
     // The backend's level when it is one of the four, stored locally; otherwise (no answer, an
     // error, another value) the stored level is kept and shown.
     QCoro::Task<> load();
-    // The slider moved to sliderValue: the nearest level, clamped, is shown at once and sent. Only
-    // a save the backend accepted is stored locally; any other ends as failed.
+    // The slider moved to sliderValue: the nearest level, clamped, is shown at once and sent.
+    // Saves go one after the other, and a level chosen while one is on its way is sent after it,
+    // so the level chosen last is the one the backend keeps. Only a save the backend accepted is
+    // stored locally; when the last one is refused, the level goes back to the one the backend
+    // holds and the failure shows until the next move.
     QCoro::Task<> save(double sliderValue);
 
     int level() const { return m_paceLevel; }
+    // While any save runs.
     bool isSaving() const { return m_isSaving; }
     bool saveFailed() const { return m_saveFailed; }
+    // "Couldn't save that pace. It stays at Balanced." while saveFailed().
+    QString failureText() const;
 
 signals:
     void changed();
@@ -32,7 +40,13 @@ private:
     static int storedLevel();
 
     int m_paceLevel;
+    // The level the backend holds, as far as this screen knows.
+    int m_savedLevel;
+    // The level the latest move asks for.
+    std::shared_ptr<int> m_wantedLevel;
     bool m_isSaving = false;
     bool m_saveFailed = false;
+    // The slider has moved since the screen opened.
+    bool m_moved = false;
     QString m_authToken;
 };

@@ -10,8 +10,8 @@
 #include "app/features/coins/credits_redeem_dialog.h"
 #include "app/features/coins/credits_wallet_view.h"
 #include "app/services/api/credits/credits_service.h"
+#include "app/services/coins/coins_service.h"
 #include "app/utils/app_exception.h"
-#include "app/utils/exception_text.h"
 #include "app/widgets/common_styles.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
@@ -47,15 +47,7 @@ CreditsWalletScreen::CreditsWalletScreen(QWidget* parent)
         [this] { load(); }, [this](const CreditsRedeemOption& option) { showRedeemDialog(option); }, body);
     column->addWidget(m_view, 1);
     m_scaffold = new DrawerScaffold(
-        body,
-        [this]() -> QWidget* {
-            // The side menu comes from the app's route table.
-            const Navigator* navigator = Navigator::of(this);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        this);
+        body, [this] { return AppNavigator::buildSideMenu(this); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scaffold);
@@ -77,7 +69,7 @@ QCoro::Task<> CreditsWalletScreen::load()
             throw AppException(QStringLiteral("Not authenticated"));
         reply = co_await CreditsService::getBalance(*token);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     // Only the latest load speaks.
     if (!self || generation != m_loadGeneration)
@@ -128,8 +120,10 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
         // No amount: the backend prices the product.
         co_await CreditsService::redeem(option.productCode, *token);
         redeemed = true;
+        // The coins left the app's one wallet too: every other view of the balance follows.
+        coinsService().loadBalance();
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;

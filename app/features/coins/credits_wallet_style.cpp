@@ -16,35 +16,37 @@ TextStyle creditsText(double size, int weight, const QColor& color)
 
 CreditsWalletStyle CreditsWalletStyle::current()
 {
-    const QColor primary = TalvioTheme::textPrimary();
-    const QColor secondary = TalvioTheme::textSecondary();
-    // The wallet's blue is too dark on the night page; its lighter brand blue stands in there.
-    const QColor accent = argb(TalvioTheme::isDark() ? BrandColors::skyBlue : AppColors::cerulean);
+    // The wallet's cards are white by day and by night, so its blue and its grey read on them
+    // alike (white on the blue, the blue and the grey on white all above 4.5:1); only the page
+    // and what lies on it follow the theme.
+    const QColor onCard = argb(AppColors::darkText);
+    const QColor onCardSecondary = argb(AppColors::greyText);
+    const QColor accent = argb(AppColors::cerulean);
     return {
         .page = TalvioTheme::scaffoldBg(),
-        .card = TalvioTheme::cardBg(),
-        .cardBorder = TalvioTheme::cardBorder(),
+        .card = argb(AppColors::white),
+        .cardBorder = argb(AppColors::cardBorder),
         .cardRadius = 16,
         .padding = 16,
         .accent = accent,
-        .unavailable = argb(AppColors::lightGrey),
+        .unavailable = onCardSecondary,
         .error = argb(AppColors::red),
         .warningFill = argb(AppColors::paleRed),
-        .dialogCard = TalvioTheme::isDark() ? argb(AppColors::successCard) : argb(AppColors::white),
+        .dialogCard = argb(AppColors::white),
         .onAccent = argb(AppColors::white),
         .spinner = accent,
-        .balanceLabel = creditsText(14, 500, secondary),
-        .balance = creditsText(40, 700, primary),
-        .totals = creditsText(13, 400, secondary),
-        .cardTitle = creditsText(17, 600, primary),
-        .line = creditsText(14, 400, secondary),
-        .heading = creditsText(18, 700, primary),
-        .optionTitle = creditsText(15, 600, primary),
-        .optionSubtitle = creditsText(13, 400, secondary),
+        .balanceLabel = creditsText(14, 500, onCardSecondary),
+        .balance = creditsText(40, 700, onCard),
+        .totals = creditsText(13, 400, onCardSecondary),
+        .cardTitle = creditsText(17, 600, onCard),
+        .line = creditsText(14, 400, onCardSecondary),
+        .heading = creditsText(18, 700, TalvioTheme::textPrimary()),
+        .optionTitle = creditsText(15, 600, onCard),
+        .optionSubtitle = creditsText(13, 400, onCardSecondary),
         .cost = creditsText(14, 700, accent),
         .errorText = creditsText(14, 500, argb(AppColors::red)),
-        .dialogTitle = creditsText(18, 700, primary),
-        .dialogBody = creditsText(14, 400, primary),
+        .dialogTitle = creditsText(18, 700, onCard),
+        .dialogBody = creditsText(14, 400, onCard),
         .button = creditsText(15, 600, argb(AppColors::white)),
     };
 }

@@ -5,9 +5,9 @@
 
 #include <QColor>
 
-// The look of the credits wallet: cards on the theme's page, the options a balance covers in the
-// wallet's blue and the others in grey. Built from the theme of the moment (light by day, dark
-// by night).
+// The look of the credits wallet: white cards on the theme's page, the options a balance covers in
+// the wallet's blue and the others in grey. Built from the theme of the moment (the page is light
+// by day, dark by night).
 struct CreditsWalletStyle {
     QColor page;
     QColor card;

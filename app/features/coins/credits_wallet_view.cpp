@@ -2,6 +2,7 @@
 
 #include "app/core/design/styled_text.h"
 #include "app/features/coins/credits_wallet_style.h"
+#include "app/models/coins_balance.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -86,9 +87,7 @@ int CreditsRedeemOption::costOf(const QString& productCode)
 
 QString CreditsWalletBalance::amountText(double amount)
 {
-    if (std::isfinite(amount) && amount == std::floor(amount) && std::abs(amount) < 1e15)
-        return QString::number(static_cast<qint64>(amount));
-    return QString::number(amount, 'g', QLocale::FloatingPointShortest);
+    return CoinsBalance::amountText(amount);
 }
 
 CreditsOptionRow::CreditsOptionRow(

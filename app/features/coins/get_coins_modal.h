@@ -5,7 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
+struct CoinsBalance;
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AnimationController;
@@ -16,9 +19,9 @@ class QStackedLayout;
 struct CoinsProduct;
 
 // The sheet where a user buys coin packs or redeems a promo code. It shows the balance its opener
-// gives, opens a pack's checkout in the browser, reads the new balance when the user comes back,
-// and hands every new balance to onCoinsUpdated. A sheet closed while its request runs changes
-// nothing and calls nothing.
+// gives, then the app wallet's whenever that changes, opens a pack's checkout in the browser,
+// reads the new balance when the user comes back, and hands every new balance to onCoinsUpdated.
+// A sheet closed while its request runs changes nothing and calls nothing.
 class GetCoinsModal : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +80,8 @@ private:
     void updateView();
 
     double m_currentBalance;
+    // The wallet's record when the sheet last took its balance from it.
+    std::unique_ptr<CoinsBalance> m_walletSeen;
     bool m_isPurchasing = false;
     QString m_purchasingProductId;
     bool m_waitingForStripe = false;

@@ -5,6 +5,7 @@
 #include "app/features/coins/payment_result_view.h"
 #include "app/services/api/credits/credits_service.h"
 #include "app/services/api/subscription/subscription_service.h"
+#include "app/services/coins/stripe_payment_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
@@ -83,7 +84,16 @@ QCoro::Task<PaymentResultState> PaymentResultScreen::confirmPurchase()
             const auto balance = reply.find("current_balance");
             if (balance != reply.end() && balance->is_number())
                 state.currentBalance = balance->get<double>();
-            state.message = kCoinsAddedMessage;
+            // A return address alone proves nothing (anyone can send the link): the coins count as
+            // added only when this run opened the checkout and the backend's balance has grown by
+            // the pack since.
+            StripePaymentService& payments = StripePaymentService::instance();
+            const std::optional<StripePaymentService::CoinCheckout> checkout = payments.coinCheckout(*boughtProduct);
+            const bool confirmed = checkout && checkout->balanceBefore && state.currentBalance
+                && *state.currentBalance >= *checkout->balanceBefore + checkout->coins;
+            if (confirmed)
+                payments.forgetCoinCheckout(*boughtProduct);
+            state.message = confirmed ? kCoinsAddedMessage : kUpdatedShortlyMessage;
         } else if (!isGiven(boughtTier)) {
             state.message = kCompletedMessage;
         } else {

@@ -11,8 +11,8 @@ struct PaymentResultState;
 
 // Where a checkout returns to: confirms the outcome and, after a purchase, the new coin balance
 // or the subscription, then leads back into the app with "Continue" (which leaves only the root
-// route). A coin pack (product) is confirmed with the backend's balance, a plan (tier) with the
-// subscription check.
+// route). A coin pack (product) is confirmed with the backend's balance, which must have grown by
+// the pack since this run opened its checkout; a plan (tier) with the subscription check.
 class PaymentResultScreen : public QWidget {
     Q_OBJECT
 public:

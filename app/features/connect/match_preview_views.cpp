@@ -1,13 +1,15 @@
 #include "app/features/connect/match_preview_views.h"
 
-#include "app/widgets/network_image_loader.h"
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/models/intention_names.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/image_blur.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -40,6 +42,29 @@ QFont previewFont(const TextStyle& text)
 {
     return text.font();
 }
+
+// A layer that paints what its owner draws, above its owner's other children; clicks go through.
+class PreviewPaintLayer : public QWidget {
+public:
+    PreviewPaintLayer(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent)
+        , m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
 
 void previewLabelStyle(QLabel* label, const TextStyle& text)
 {
@@ -128,6 +153,10 @@ SoloPreviewView::SoloPreviewView(MatchmakingWaitingController& controller, Actio
     layout->setContentsMargins(16, 0, 16, 24);
     layout->addStretch();
     layout->addWidget(m_cards);
+    // Above the photo (and a peep video laid over it), below the cards.
+    m_overlay = new PreviewPaintLayer([this](QPainter& painter) { paintOverlay(painter); }, this);
+    m_overlay->setObjectName(QStringLiteral("previewOverlay"));
+    m_cards->raise();
 
     connect(m_entrance, &AnimationController::valueChanged, this, [this](double t) {
         // Once faded in, the view covers everything: the frame's glow behind it need not be drawn.
@@ -135,12 +164,35 @@ SoloPreviewView::SoloPreviewView(MatchmakingWaitingController& controller, Actio
             setAttribute(Qt::WA_OpaquePaintEvent);
         update();
     });
-    connect(m_countdown, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_countdown, &AnimationController::valueChanged, m_overlay, qOverload<>(&QWidget::update));
     m_entrance->forward();
     m_countdown->forward();
     m_photo.load(
         controller.matchData().value(QStringLiteral("imageUrl")).toString(), kPhotoSigma, this, [this] { update(); });
     refresh();
+}
+
+SoloPreviewView::~SoloPreviewView()
+{
+    if (m_peepVideo && m_peepVideo->parentWidget() == this)
+        m_peepVideo->setParent(parentWidget());
+}
+
+void SoloPreviewView::holdPeepVideo(QWidget* video)
+{
+    m_peepVideo = video;
+    if (video->parentWidget() != this)
+        video->setParent(this);
+    video->setGeometry(rect());
+    video->stackUnder(m_overlay);
+}
+
+void SoloPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    if (m_peepVideo && m_peepVideo->parentWidget() == this)
+        m_peepVideo->setGeometry(rect());
 }
 
 void SoloPreviewView::refresh()
@@ -191,7 +243,12 @@ void SoloPreviewView::paintEvent(QPaintEvent*)
     QColor veil = style.black;
     veil.setAlphaF(0.15);
     painter.fillRect(rect(), veil);
-    painter.setOpacity(1.0);
+}
+
+void SoloPreviewView::paintOverlay(QPainter& painter)
+{
+    const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
+    const double entrance = entranceOpacity(m_entrance->value());
     const double countdown = m_countdown->value();
     MatchPreviewPainters::paintEdgeGlow(painter, QRectF(rect()), 1.0 - countdown, style.white);
     MatchPreviewPainters::paintCountdownBorder(
@@ -296,14 +353,14 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
     const bool study = controller.options().partyIntent == QLatin1String("bible_study");
     m_column = new QWidget(this);
-    auto* title = new QLabel(QStringLiteral("Group Match Found!"), m_column);
+    auto* title = plainLabel(QStringLiteral("Group Match Found!"), m_column);
     previewLabelStyle(title, style.viewTitle);
     auto* disc = new MatchGlyphDisc(MaterialIcon::people_outline, 120, study ? style.studyPurple : style.coral,
         study ? style.studyPurpleDeep : style.crimson, style.white, m_column);
-    m_size = new QLabel(m_column);
+    m_size = plainLabel(m_column);
     m_size->setObjectName(QStringLiteral("groupSize"));
     previewLabelStyle(m_size, style.viewTitle);
-    m_kind = new QLabel(study ? QStringLiteral("Bible Study Group") : QStringLiteral("Meet Christians"), m_column);
+    m_kind = plainLabel(IntentionNames::name(controller.options().partyIntent.value_or(QString())), m_column);
     m_kind->setObjectName(QStringLiteral("groupKind"));
     previewLabelStyle(m_kind, style.viewBody);
     m_decline = new MatchRoundButton(MaterialIcon::close,
@@ -337,7 +394,7 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
         { .diameter = 40, .fill = style.closeFill, .glyph = style.closeIcon, .glyphSize = 20 }, std::move(decline),
         this);
     m_corner->setObjectName(QStringLiteral("groupCorner"));
-    m_chip = new QLabel(this);
+    m_chip = plainLabel(this);
     m_chip->setObjectName(QStringLiteral("groupChip"));
     m_chip->setAlignment(Qt::AlignCenter);
     m_chip->setFont(style.previewChip.font());

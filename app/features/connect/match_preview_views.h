@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -32,7 +33,8 @@ private:
 
 // The solo preview: the partner's blurred photo with the countdown's border and edge glow, the
 // name pill and its countdown chip at the top, and at the bottom the partner's acceptance, the
-// intent and the Skip, Peep and Accept cards.
+// intent and the Skip, Peep and Accept cards. The partner's peep video, while it runs, lies over
+// the photo and under everything else.
 class SoloPreviewView : public QWidget {
     Q_OBJECT
 public:
@@ -43,9 +45,15 @@ public:
         std::function<void()> accept;
     };
     SoloPreviewView(MatchmakingWaitingController& controller, Actions actions, QWidget* parent = nullptr);
+    // Hands the peep video back to the screen that lent it.
+    ~SoloPreviewView() override;
 
     // Reads the controller's state again.
     void refresh();
+    // Takes video (the partner's peep video) between the photo and the overlays, filling the view.
+    void holdPeepVideo(QWidget* video);
+    // The layer of glow, border, name and pills above the photo and the peep video.
+    QWidget* overlay() const { return m_overlay; }
 
     QString displayText() const { return m_displayText; }
     // The chip's text ("6s"), empty when none is drawn, and its tone.
@@ -61,12 +69,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void paintOverlay(QPainter& painter);
     void paintTopRow(QPainter& painter, double entrance, double scale);
     void paintBottomPills(QPainter& painter);
 
     MatchmakingWaitingController& m_controller;
+    QWidget* m_overlay = nullptr;
+    QPointer<QWidget> m_peepVideo;
     BlurredMatchPhoto m_photo;
     AnimationController* m_entrance = nullptr;
     AnimationController* m_countdown = nullptr;

@@ -1,13 +1,14 @@
 #include "app/features/connect/match_state_views.h"
 
-#include "app/widgets/network_image_loader.h"
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/match_preview_texts.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/image_blur.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -189,6 +190,7 @@ QVBoxLayout* centredColumn(QWidget* parent, int width)
 PartnerWaitingView::PartnerWaitingView(
     MatchmakingWaitingController& controller, Peep peep, std::function<void()> cancel, QWidget* parent)
     : QWidget(parent)
+    , m_veiled(peep.partnerShown)
     , m_shimmer(new AnimationController(2500, this))
 {
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
@@ -200,11 +202,11 @@ PartnerWaitingView::PartnerWaitingView(
         column->addWidget(avatar, 0, Qt::AlignHCenter);
         column->addSpacing(20);
     }
-    m_headline = new QLabel(MatchPreviewTexts::partnerWaitingHeadline(name, peep.peeped, peep.partnerShown), this);
+    m_headline = plainLabel(MatchPreviewTexts::partnerWaitingHeadline(name, peep.peeped, peep.partnerShown), this);
     m_headline->setObjectName(QStringLiteral("partnerHeadline"));
     stateLabelStyle(m_headline, style.viewTitle, style.viewTitle.color);
     column->addWidget(m_headline);
-    m_peepLine = new QLabel(name + QStringLiteral(" can see you now"), this);
+    m_peepLine = plainLabel(name + QStringLiteral(" can see you now"), this);
     m_peepLine->setObjectName(QStringLiteral("peepLine"));
     stateLabelStyle(m_peepLine, style.viewBody, style.peepAmber);
     m_peepLine->setVisible(peep.peeped && !peep.partnerShown);
@@ -222,19 +224,27 @@ PartnerWaitingView::PartnerWaitingView(
     m_shimmer->repeat();
 }
 
+void PartnerWaitingView::paintEvent(QPaintEvent*)
+{
+    if (!m_veiled)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), MatchPreviewPainters::faded(MatchmakingWaitingStyle::current().black, 0.4));
+}
+
 MatchFoundView::MatchFoundView(MatchmakingWaitingController& controller, std::function<void()> goBack, QWidget* parent)
     : QWidget(parent)
     , m_reveal(new AnimationController(MatchmakingWaitingController::kPhotoRevealMs, this))
 {
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
     m_displayText = MatchPreviewTexts::partnerDisplayText(controller.matchData());
-    m_connecting = new QLabel(QStringLiteral("Connecting with ")
+    m_connecting = plainLabel(QStringLiteral("Connecting with ")
             + MatchPreviewTexts::partnerFirstName(controller.matchData()) + QStringLiteral("..."),
         this);
     m_connecting->setObjectName(QStringLiteral("connectingWith"));
     stateLabelStyle(m_connecting, style.viewBody, style.white);
     if (controller.isPartyMatch()) {
-        m_notice = new QLabel(QStringLiteral("Group video is not yet available on this platform"), this);
+        m_notice = plainLabel(QStringLiteral("Group video is not yet available on this platform"), this);
         m_notice->setObjectName(QStringLiteral("groupVideoNotice"));
         stateLabelStyle(m_notice, style.viewCaption, style.white);
         m_goBack = new FilledButton(QStringLiteral("Go Back"), std::move(goBack), style.pillButton, this);
@@ -372,7 +382,7 @@ PartyWaitingView::PartyWaitingView(
         study ? style.studyPurpleDeep : style.crimson, style.white, this);
     column->addWidget(disc, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    auto* title = new QLabel(QStringLiteral("Waiting for others to accept..."), this);
+    auto* title = plainLabel(QStringLiteral("Waiting for others to accept..."), this);
     stateLabelStyle(title, style.viewTitle, style.viewTitle.color);
     column->addWidget(title);
     column->addSpacing(24);
@@ -380,12 +390,12 @@ PartyWaitingView::PartyWaitingView(
     m_bar = bar;
     column->addWidget(bar);
     column->addSpacing(12);
-    m_count = new QLabel(this);
+    m_count = plainLabel(this);
     m_count->setObjectName(QStringLiteral("partyCount"));
     stateLabelStyle(m_count, style.viewBody, style.viewTitle.color);
     column->addWidget(m_count);
     column->addSpacing(6);
-    m_rule = new QLabel(controller.options().partyIntent == QLatin1String("make_friends")
+    m_rule = plainLabel(controller.options().partyIntent == QLatin1String("make_friends")
             ? QStringLiteral("Everyone needs to accept")
             : QStringLiteral("Need at least 3 to start"),
         this);

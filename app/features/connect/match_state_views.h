@@ -30,7 +30,12 @@ public:
     // The shimmer that moves the dots.
     AnimationController* shimmer() const { return m_shimmer; }
 
+protected:
+    // The partner's peep video, behind the view, is veiled.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool m_veiled = false;
     QLabel* m_headline = nullptr;
     QLabel* m_peepLine = nullptr;
     FilledButton* m_cancel = nullptr;

@@ -6,6 +6,7 @@
 #include "app/platform/connectivity_plugin.h"
 #include "app/platform/meeting_page_host.h"
 #include "app/platform/plugin_registry.h"
+#include "app/services/api/party_service.h"
 #include "app/services/api/subscription/subscription_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/connect/matchmaking_service.h"
@@ -132,16 +133,30 @@ MatchmakingWaitingController::~MatchmakingWaitingController()
         timer->stop();
     if (!m_navigatedToRoom)
         setVideoChatFlowActive(false);
-    if (!m_options.isMockMode && !m_isExiting && !isPartyMatch() && m_matchmakingService) {
-        // The leave outlives the screen; the service goes with it once the answer is in.
-        MatchmakingService* service = m_matchmakingService;
-        service->setParent(nullptr);
-        [](MatchmakingService* owned, QString token) -> QCoro::Task<> {
-            co_await owned->stopMatchmaking(QStringLiteral("screen_disposed"), token);
-            owned->dispose();
-            owned->deleteLater();
-        }(service, m_options.token);
-    }
+    // Every way out leaves the queue once: a screen that has not left yet leaves as it goes. The
+    // leave outlives the screen, and a closing window waits for it.
+    if (!m_options.isMockMode && !isPartyMatch() && m_matchmakingService)
+        MatchmakingService::release(m_matchmakingService, QStringLiteral("screen_disposed"), m_options.token);
+}
+
+QCoro::Task<> MatchmakingWaitingController::leaveQueue(QString reason)
+{
+    if (m_options.isMockMode || isPartyMatch() || !m_matchmakingService)
+        co_return;
+    MatchmakingService* service = m_matchmakingService;
+    m_matchmakingService = nullptr;
+    disconnect(service, nullptr, this, nullptr);
+    co_await MatchmakingService::release(service, std::move(reason), m_options.token);
+}
+
+MatchmakingSearch MatchmakingWaitingController::searchAgainRequest() const
+{
+    MatchmakingSearch search = m_matchmakingService ? m_matchmakingService->search() : MatchmakingSearch {};
+    if (search.interests.isEmpty())
+        search.interests = m_options.interests.value_or(QStringList());
+    search.options.maxGroupSizePreference = 2;
+    search.options.force = false;
+    return search;
 }
 
 ClockTimer* MatchmakingWaitingController::periodic(qint64 ms, std::function<void()> tick)
@@ -173,13 +188,16 @@ void MatchmakingWaitingController::start()
     track(QStringLiteral("matchmaking_started"),
         { { QStringLiteral("interests"), m_options.interests.value_or(QStringList()) },
             { QStringLiteral("mock_mode"), m_options.isMockMode } });
-    if (m_options.isMockMode)
+    if (m_options.isMockMode) {
         simulateMockMatchmaking();
-    else if (!isPartyMatch() || !m_options.roomId)
+    } else if (!isPartyMatch() || !m_options.roomId) {
         listenForMatch();
-    else
-        onMatchFound(
-            { { QStringLiteral("roomId"), *m_options.roomId }, { QStringLiteral("groupSize"), m_options.groupSize } });
+    } else {
+        QVariantMap match { { QStringLiteral("roomId"), *m_options.roomId } };
+        if (m_options.groupSize)
+            match.insert(QStringLiteral("groupSize"), *m_options.groupSize);
+        onMatchFound(match);
+    }
     if (m_options.showRequeueMessage)
         emit requeueNoticeRequested();
 }
@@ -189,7 +207,7 @@ void MatchmakingWaitingController::start()
 void MatchmakingWaitingController::listenForMatch()
 {
     QPointer<MatchmakingWaitingController> self(this);
-    EnhancedNotificationService::onMatchFoundPush = [self](const QString&, const QString&) {
+    EnhancedNotificationService::onMatchFoundPush = [self](const QString&, const std::optional<QString>&) {
         if (self)
             self->onMatchFoundPush();
     };
@@ -416,7 +434,9 @@ void MatchmakingWaitingController::didChangeAppLifecycleState(AppLifecycleState 
 
 QCoro::Task<> MatchmakingWaitingController::resumeAndGuard()
 {
-    if (!m_matchmakingService)
+    // Only a search that was under way can have gone stale: the status a return to searching
+    // checks before it joins again is not the screen's to act on.
+    if (!m_matchmakingService || !m_matchmakingService->isSearching() || m_searchingAgain)
         co_return;
     QPointer<MatchmakingWaitingController> self(this);
     co_await m_matchmakingService->resumePolling(m_options.token);
@@ -454,8 +474,7 @@ void MatchmakingWaitingController::kickToHome()
 {
     HapticFeedback::mediumImpact();
     track(QStringLiteral("matchmaking_idle_kicked"), { { QStringLiteral("consecutive_skips"), m_consecutiveSkips } });
-    if (!m_options.isMockMode && m_matchmakingService)
-        m_matchmakingService->stopMatchmaking(QStringLiteral("idle_kicked"), m_options.token);
+    leaveQueue(QStringLiteral("idle_kicked"));
     setVideoChatFlowActive(false);
     exitScreen();
 }
@@ -469,6 +488,8 @@ void MatchmakingWaitingController::exitScreen()
 
 QCoro::Task<> MatchmakingWaitingController::cancelMatchmaking()
 {
+    if (m_isExiting || std::exchange(m_cancelling, true))
+        co_return;
     QPointer<MatchmakingWaitingController> self(this);
     stopMatchRingtone();
     m_partnerResponseTimer->stop();
@@ -481,19 +502,31 @@ QCoro::Task<> MatchmakingWaitingController::cancelMatchmaking()
     const std::optional<QString> room = isPartyMatch() && m_options.roomId ? m_options.roomId : matchRoom();
     if (m_currentState == MatchmakingState::waitingForPartner || m_currentState == MatchmakingState::matchPreview)
         declineRoom(room);
-    if (!m_options.isMockMode && !isPartyMatch() && m_matchmakingService) {
-        co_await m_matchmakingService->stopMatchmaking(QStringLiteral("user_cancelled"), m_options.token);
-        if (!self)
-            co_return;
-    }
+    co_await leaveQueue(QStringLiteral("user_cancelled"));
+    if (!self)
+        co_return;
     setVideoChatFlowActive(false);
     exitScreen();
 }
 
+QCoro::Task<> MatchmakingWaitingController::cancelWaitForPartner()
+{
+    if (m_currentState != MatchmakingState::waitingForPartner || m_returningToSearch)
+        co_return;
+    // Not awaited: a slow answer must not hold the button; the next search waits for it.
+    declineRoom(matchRoom());
+    co_await skipAndContinueSearching();
+}
+
 void MatchmakingWaitingController::leaveFinishedParty()
 {
-    if (isPartyMatch() && m_currentState == MatchmakingState::matchFound)
-        exitScreen();
+    if (!isPartyMatch() || m_currentState != MatchmakingState::matchFound)
+        return;
+    // The lobby is gone and the group cannot meet here: staying in the party, unseen, would keep
+    // the user in its searches.
+    if (m_options.partyId && !m_options.isMockMode && !std::exchange(m_leftParty, true))
+        PartyService::leaveParty(*m_options.partyId, m_options.token);
+    exitScreen();
 }
 
 MatchmakingWaitingController::BackAction MatchmakingWaitingController::systemBackAction() const
@@ -535,23 +568,21 @@ void MatchmakingWaitingController::onSystemBack()
 
 QCoro::Task<> MatchmakingWaitingController::skipMatch()
 {
+    if (m_currentState != MatchmakingState::matchPreview || m_returningToSearch || m_isExiting)
+        co_return;
     stopMatchRingtone();
+    m_previewPollTimer->stop();
+    HapticFeedback::lightImpact();
     if (isPartyMatch()) {
         declineRoom(m_options.roomId ? m_options.roomId : matchRoom());
         exitScreen();
         co_return;
     }
-    QPointer<MatchmakingWaitingController> self(this);
-    co_await declineBeforeSearching(matchRoom());
-    if (self)
-        co_await skipAndContinueSearching();
-}
-
-// The search that follows asks the queue at once: it must find the match declined.
-QCoro::Task<> MatchmakingWaitingController::declineBeforeSearching(std::optional<QString> roomId)
-{
-    if (roomId && !m_options.isMockMode)
-        co_await VideoChatApi::respondToMatch(QStringLiteral("decline"), *roomId, m_options.token);
+    // Not awaited: the screen searches again at once; the next search waits for the answer.
+    declineRoom(matchRoom());
+    // A skip is the user's own answer: the automatic skips in a row start again.
+    m_consecutiveSkips = 0;
+    co_await skipAndContinueSearching();
 }
 
 void MatchmakingWaitingController::retry(bool online)
@@ -575,11 +606,11 @@ void MatchmakingWaitingController::retry(bool online)
     if (!m_matchmakingService)
         return;
     [](QPointer<MatchmakingWaitingController> self) -> QCoro::Task<> {
-        MatchmakingJoinOptions join;
-        join.maxGroupSizePreference = 2;
+        MatchmakingSearch search = self->searchAgainRequest();
         const MatchmakingJoinResult result = co_await self->m_matchmakingService->startMatchmaking(
-            self->m_options.interests.value_or(QStringList()), self->m_options.token, join);
-        if (self && result != MatchmakingJoinResult::success && self->m_currentState == MatchmakingState::searching) {
+            search.interests, self->m_options.token, search.options);
+        if (self && result != MatchmakingJoinResult::success && self->m_currentState == MatchmakingState::searching
+            && !self->m_cancelling) {
             self->m_currentState = MatchmakingState::error;
             self->m_errorMessage = QStringLiteral("Couldn't start a new search. Please try again.");
             emit self->changed();
@@ -601,6 +632,9 @@ void MatchmakingWaitingController::resetPreviewFlags()
 
 QCoro::Task<> MatchmakingWaitingController::skipAndContinueSearching()
 {
+    // One return at a time: a second tap while the peep is being left changes nothing.
+    if (std::exchange(m_returningToSearch, true))
+        co_return;
     QPointer<MatchmakingWaitingController> self(this);
     m_countdownTimer->stop();
     m_partnerResponseTimer->stop();
@@ -609,12 +643,17 @@ QCoro::Task<> MatchmakingWaitingController::skipAndContinueSearching()
     co_await disconnectPeep();
     if (!self)
         co_return;
+    m_returningToSearch = false;
     m_isNavigating = false;
     m_leftRoomId = matchRoom();
     m_currentState = MatchmakingState::searching;
     m_matchData.clear();
     m_countdownRemaining = kPreviewSeconds;
     resetPreviewFlags();
+    // A new round of searching: its time counts from now.
+    m_searchStartTime = Clock::instance().now();
+    m_waitTimeSeconds = 0;
+    startElapsedTimer();
     emit changed();
     track(QStringLiteral("match_skipped"), { { QStringLiteral("was_auto_skip"), false } });
     if (m_options.isMockMode) {
@@ -632,6 +671,11 @@ QCoro::Task<> MatchmakingWaitingController::searchAgain()
         co_return;
     QPointer<MatchmakingWaitingController> self(this);
     m_searchingAgain = true;
+    // The queue must have taken the declines in before it is asked where the search stands.
+    for (const Completion& declined : std::exchange(m_declines, {}))
+        co_await declined;
+    if (!self || !m_matchmakingService)
+        co_return;
     co_await m_matchmakingService->checkStatusNow(m_options.token);
     if (!self || !m_matchmakingService)
         co_return;
@@ -647,11 +691,11 @@ QCoro::Task<> MatchmakingWaitingController::searchAgain()
         onServiceChanged();
         co_return;
     }
-    MatchmakingJoinOptions join;
-    join.maxGroupSizePreference = 2;
-    const MatchmakingJoinResult result = co_await m_matchmakingService->startMatchmaking(
-        m_options.interests.value_or(QStringList()), m_options.token, join);
-    if (!self || result == MatchmakingJoinResult::success || m_currentState != MatchmakingState::searching)
+    MatchmakingSearch search = searchAgainRequest();
+    const MatchmakingJoinResult result
+        = co_await m_matchmakingService->startMatchmaking(search.interests, m_options.token, search.options);
+    if (!self || result == MatchmakingJoinResult::success || m_currentState != MatchmakingState::searching
+        || m_cancelling)
         co_return;
     m_currentState = MatchmakingState::error;
     m_errorMessage = QStringLiteral("Couldn't start a new search. Please try again.");
@@ -684,8 +728,15 @@ std::optional<QString> MatchmakingWaitingController::matchRoom() const
 
 void MatchmakingWaitingController::declineRoom(const std::optional<QString>& roomId)
 {
-    if (roomId && !m_options.isMockMode)
-        VideoChatApi::respondToMatch(QStringLiteral("decline"), *roomId, m_options.token);
+    if (!roomId || m_options.isMockMode)
+        return;
+    m_declines.removeIf([](const Completion& declined) { return declined.isCompleted(); });
+    Completion answered;
+    m_declines.append(answered);
+    [](QString room, QString token, Completion settled) -> QCoro::Task<> {
+        co_await VideoChatApi::respondToMatch(QStringLiteral("decline"), room, token);
+        settled.complete();
+    }(*roomId, m_options.token, answered);
 }
 
 void MatchmakingWaitingController::onMatchFound(const QVariantMap& match)
@@ -795,21 +846,19 @@ void MatchmakingWaitingController::handleAutoSkip()
         return;
     }
     ++m_consecutiveSkips;
+    declineRoom(matchRoom());
     track(QStringLiteral("match_auto_skipped"), { { QStringLiteral("consecutive_skips"), m_consecutiveSkips } });
     if (m_consecutiveSkips % kIdleSkipThreshold == 0) {
-        declineRoom(matchRoom());
         showIdleCheckPrompt();
         return;
     }
-    [](QPointer<MatchmakingWaitingController> self, std::optional<QString> room) -> QCoro::Task<> {
-        co_await self->declineBeforeSearching(room);
-        if (self)
-            co_await self->skipAndContinueSearching();
-    }(this, matchRoom());
+    skipAndContinueSearching();
 }
 
 QCoro::Task<> MatchmakingWaitingController::acceptMatch()
 {
+    if (m_acceptInFlight || m_isExiting)
+        co_return;
     stopMatchRingtone();
     m_countdownTimer->stop();
     m_consecutiveSkips = 0;
@@ -823,9 +872,13 @@ QCoro::Task<> MatchmakingWaitingController::acceptMatch()
         co_return;
     }
     QPointer<MatchmakingWaitingController> self(this);
+    m_acceptInFlight = true;
     const std::optional<Json> reply
         = co_await VideoChatApi::respondToMatch(QStringLiteral("accept"), *room, m_options.token);
-    if (!self || matchRoom() != room)
+    if (!self)
+        co_return;
+    m_acceptInFlight = false;
+    if (matchRoom() != room)
         co_return;
     const QString status = waitingText(reply, "status");
     if (!isPartyMatch()) {
@@ -838,7 +891,7 @@ QCoro::Task<> MatchmakingWaitingController::acceptMatch()
         m_currentState = MatchmakingState::waitingForPartner;
         emit changed();
         startConfirmationPolling(*room);
-        startPartnerResponseTimer(false);
+        startPartnerResponseTimer(PartnerWait::accept);
         co_return;
     }
     if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")) {
@@ -851,25 +904,26 @@ QCoro::Task<> MatchmakingWaitingController::acceptMatch()
     } else {
         m_currentState = MatchmakingState::waitingForPartner;
         m_acceptedCount = waitingCount(reply, "accepted_count").value_or(1);
-        m_totalParticipants = waitingCount(reply, "total_participants").value_or(m_options.groupSize);
+        m_totalParticipants = waitingCount(reply, "total_participants").value_or(m_options.groupSize.value_or(0));
         emit changed();
         startPartyConfirmationPolling(*room);
         if (m_options.partyIntent == QLatin1String("make_friends"))
-            startPartnerResponseTimer(true);
+            startPartnerResponseTimer(PartnerWait::party);
     }
 }
 
-void MatchmakingWaitingController::startPartnerResponseTimer(bool party)
+void MatchmakingWaitingController::startPartnerResponseTimer(PartnerWait wait)
 {
-    restart(m_partnerResponseTimer, [this, party] {
+    restart(m_partnerResponseTimer, [this, wait] {
         if (m_currentState != MatchmakingState::waitingForPartner)
             return;
-        if (party) {
+        if (wait == PartnerWait::party) {
             emit toastRequested(QStringLiteral("Not everyone accepted. Returning to party..."));
             exitScreen();
             return;
         }
-        if (m_hasPeeped)
+        // A peep's wait is tracked as such, also when its page never ran.
+        if (wait == PartnerWait::peep)
             track(QStringLiteral("peep_failure"),
                 { { QStringLiteral("reason"), QStringLiteral("partner_timeout") },
                     { QStringLiteral("platform"), QStringLiteral("macOS") },
@@ -930,22 +984,25 @@ QCoro::Task<> MatchmakingWaitingController::partyConfirmationPollTick(QString ro
         m_confirmationPollTimer->stop();
         co_return;
     }
+    // The group's answers are asked for, not given again: one tap is one acceptance.
     QPointer<MatchmakingWaitingController> self(this);
-    const std::optional<Json> reply
-        = co_await VideoChatApi::respondToMatch(QStringLiteral("accept"), roomId, m_options.token);
+    const std::optional<Json> reply = co_await VideoChatApi::matchPreviewStatus(roomId, m_options.token);
     if (!self || m_currentState != MatchmakingState::waitingForPartner)
         co_return;
     m_acceptedCount = waitingCount(reply, "accepted_count").value_or(m_acceptedCount);
     m_totalParticipants = waitingCount(reply, "total_participants").value_or(m_totalParticipants);
     emit changed();
+    // The preview status may carry only its flags: the others' acceptance or a decline.
     const QString status = waitingText(reply, "status");
-    if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")) {
+    if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")
+        || (status.isEmpty() && waitingFlag(reply, "partner_accepted"))) {
         m_confirmationPollTimer->stop();
         m_partnerResponseTimer->stop();
         m_currentState = MatchmakingState::matchFound;
         emit changed();
         navigateAfter(1500);
-    } else if (status == QLatin1String("match_failed")) {
+    } else if (status == QLatin1String("match_failed")
+        || (status.isEmpty() && waitingFlag(reply, "partner_declined"))) {
         m_confirmationPollTimer->stop();
         m_partnerResponseTimer->stop();
         emit toastRequested(QStringLiteral("Match didn't go through. Returning to party..."));
@@ -975,11 +1032,14 @@ QCoro::Task<> MatchmakingWaitingController::navigateToVideoRoom()
     m_navigatedToRoom = true;
     const qint64 startedMs = Clock::instance().monotonicMs();
     QPointer<MatchmakingWaitingController> self(this);
+    const bool hadPeep = m_peep->sessionActive();
+    if (hadPeep)
+        track(QStringLiteral("peep_leave_start"), { { QStringLiteral("platform"), QStringLiteral("macOS") } });
     co_await disconnectPeep();
     if (!self)
         co_return;
     track(QStringLiteral("video_room_navigate"),
-        { { QStringLiteral("platform"), QStringLiteral("macOS") }, { QStringLiteral("had_peep"), false },
+        { { QStringLiteral("platform"), QStringLiteral("macOS") }, { QStringLiteral("had_peep"), hadPeep },
             { QStringLiteral("preconnected_handoff_eligible"), false },
             { QStringLiteral("peep_to_room_handoff_ms"), Clock::instance().monotonicMs() - startedMs },
             { QStringLiteral("room_id"), matchRoom().value_or(QString()) } });
@@ -1011,6 +1071,8 @@ QCoro::Task<> MatchmakingWaitingController::navigateToVideoRoom()
         .firstName = name.isEmpty() ? std::nullopt : std::optional<QString>(name.split(QLatin1Char(' ')).first()),
         .isVerified = m_matchData.value(QStringLiteral("isVerified")).toBool(),
         .isPrivateRoom = m_matchData.value(QStringLiteral("isPrivateRoom")).toBool() };
+    if (m_matchmakingService)
+        matched.search = m_matchmakingService->search();
     emit desktopRoomRequested(matched);
 }
 
@@ -1138,11 +1200,13 @@ QCoro::Task<> MatchmakingWaitingController::peepMatch()
         startPhotoRevealAndNavigate();
         co_return;
     }
-    startPartnerResponseTimer(false);
+    startPartnerResponseTimer(PartnerWait::peep);
 }
 
 QCoro::Task<> MatchmakingWaitingController::initPeepChime(Json credentials)
 {
+    // One page at a time: the partner's video, if it ran, ends as the user's own camera starts.
+    m_partnerPeepVideoShown = false;
     const qint64 started = Clock::instance().monotonicMs();
     QPointer<MatchmakingWaitingController> self(this);
     co_await initPeepWebView(std::move(credentials), true);
@@ -1193,10 +1257,12 @@ QCoro::Task<bool> MatchmakingWaitingController::initPeepWebView(Json credentials
 PeepViewState MatchmakingWaitingController::peepViewState() const
 {
     MeetingPageHost* page = m_peep->page();
+    // What the one page shows decides whose video it is.
+    const bool publishing = m_peep->publishing();
     return { .view = page ? page->view() : nullptr,
         .running = m_peep->sessionActive(),
-        .ownPeep = m_hasPeeped,
-        .partnerPeep = m_partnerPeepVideoShown };
+        .ownPeep = m_hasPeeped && publishing,
+        .partnerPeep = m_partnerPeepVideoShown && !publishing };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()

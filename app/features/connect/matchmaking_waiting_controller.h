@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/core/async/completion.h"
 #include "app/core/lifecycle/app_lifecycle_state.h"
 #include "app/features/connect/matchmaking_state.h"
 #include "app/features/connect/peep/peep_view_state.h"
+#include "app/models/matchmaking_search.h"
 #include "app/models/matchmaking_status.h"
 
 #include <QDateTime>
@@ -32,7 +34,8 @@ struct MatchmakingWaitingOptions {
     std::optional<QString> partyId {};
     // Set only on a party screen.
     std::optional<QString> partyIntent {};
-    int groupSize = 2;
+    // The participants of a party's match, as the lobby knew them.
+    std::optional<int> groupSize {};
     std::optional<QString> roomId {};
 };
 
@@ -44,6 +47,8 @@ struct MatchedRoom {
     std::optional<QString> firstName;
     bool isVerified = false;
     bool isPrivateRoom = false;
+    // The search that found the match: a room that searches again asks for the same.
+    std::optional<MatchmakingSearch> search {};
 };
 
 // The logic of the matchmaking waiting screen: the search, the preview of a match, acceptance and
@@ -107,6 +112,8 @@ public:
 
     // ---- actions ----
     QCoro::Task<> cancelMatchmaking();
+    // "Cancel" while waiting for the partner: the match is declined and the search goes on at once.
+    QCoro::Task<> cancelWaitForPartner();
     void kickToHome();
     QCoro::Task<> skipAndContinueSearching();
     QCoro::Task<> acceptMatch();
@@ -123,7 +130,8 @@ public:
     void onConnectivityChanged(const QList<ConnectivityResult>& results);
     // The match-found push: only a searching screen asks for the status at once.
     void onMatchFoundPush();
-    // Closes a party screen left on matchFound (group video is not available here).
+    // Closes a party screen left on matchFound (group video is not available here); the user
+    // leaves the party, whose match can lead nowhere on this desktop.
     void leaveFinishedParty();
     // Passes on the match shown: declines it and searches again (a party screen closes).
     QCoro::Task<> skipMatch();
@@ -133,8 +141,9 @@ public:
     enum class BackAction { pop, cancel, leaveParty, ignore };
     BackAction systemBackAction() const;
     void onSystemBack();
-    // "Go Back" of the time-out and error views.
-    void goBack() { exitScreen(); }
+    // "Go Back" of the time-out and error views: the screen closes, and its removal leaves the
+    // queue.
+    void goBack() { emit closeRequested(); }
     // "Peep": asks the backend to peep, shows the user's camera to the partner and waits for the
     // partner; a peep the backend refuses becomes an accept.
     QCoro::Task<> peepMatch();
@@ -161,6 +170,9 @@ signals:
     void mockRoomRequested();
 
 private:
+    // Who started the 25 s wait for the partner.
+    enum class PartnerWait { accept, peep, party };
+
     void listenForMatch();
     void onServiceChanged();
     void copyQueueFigures(const MatchmakingStatus& status);
@@ -185,16 +197,20 @@ private:
     QCoro::Task<> confirmationPollTick(QString roomId);
     void startPartyConfirmationPolling(const QString& roomId);
     QCoro::Task<> partyConfirmationPollTick(QString roomId);
-    void startPartnerResponseTimer(bool party);
+    void startPartnerResponseTimer(PartnerWait wait);
     void startPhotoRevealAndNavigate();
     void navigateAfter(qint64 ms);
     QCoro::Task<> navigateToVideoRoom();
     void declineRoom(const std::optional<QString>& roomId);
-    QCoro::Task<> declineBeforeSearching(std::optional<QString> roomId);
     std::optional<QString> matchRoom() const;
     void exitScreen();
     void resetPreviewFlags();
     void track(const QString& event, const QVariantMap& properties);
+    // Leaves the queue once for the screen's whole life; later calls do nothing.
+    QCoro::Task<> leaveQueue(QString reason);
+    // What the waiting screen's search asks for when it joins again.
+    MatchmakingSearch searchAgainRequest() const;
+
     ClockTimer* periodic(qint64 ms, std::function<void()> tick);
     QCoro::Task<> initPeepChime(Json credentials);
     QCoro::Task<bool> initPeepWebView(Json credentials, bool publishVideo);
@@ -236,9 +252,18 @@ private:
     std::optional<QList<ConnectivityResult>> m_lastConnectivity;
     bool m_isNavigating = false;
     bool m_started = false;
+    // One answer per tap: an accept or a cancel under way takes no second one.
+    bool m_acceptInFlight = false;
+    bool m_cancelling = false;
+    // Between leaving a match and searching again (the peep is still being left).
+    bool m_returningToSearch = false;
+    bool m_leftParty = false;
     // A status check of the return to searching: its "NOT_IN_QUEUE" is no removal.
     bool m_searchingAgain = false;
     std::optional<QString> m_leftRoomId;
+    // Declines still under way: the next search waits for them, so the queue no longer holds the
+    // declined match when it is asked.
+    QList<Completion> m_declines;
     std::optional<MatchmakingStatus> m_lastReacted;
 
     ClockTimer* m_elapsedTimer = nullptr;

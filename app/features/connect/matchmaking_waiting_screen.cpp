@@ -193,7 +193,7 @@ QWidget* MatchmakingWaitingScreen::buildView(const QString& key)
         const PeepViewState peep = logic.peepViewState();
         return new PartnerWaitingView(
             logic, { .peeped = peep.ownPeep && peep.running, .partnerShown = peep.partnerPeep && peep.running },
-            [this] { m_controller->skipMatch(); }, this);
+            [this] { m_controller->cancelWaitForPartner(); }, this);
     }
     if (key == QLatin1String("party_waiting"))
         return new PartyWaitingView(
@@ -204,11 +204,21 @@ QWidget* MatchmakingWaitingScreen::buildView(const QString& key)
 
 void MatchmakingWaitingScreen::showView(const QString& key)
 {
-    if (key == m_viewKey)
+    // The wait for the partner is drawn for whose peep video runs: a change of it draws the view
+    // again, in place.
+    const PeepViewState peep = m_controller->peepViewState();
+    const int peepLook = key == QLatin1String("waitingForPartner")
+        ? (peep.running && peep.ownPeep ? 1 : 0) | (peep.running && peep.partnerPeep ? 2 : 0)
+        : 0;
+    if (key == m_viewKey && peepLook == m_peepLook)
         return;
+    const bool sameView = key == m_viewKey;
     m_viewKey = key;
+    m_peepLook = peepLook;
     m_searchingView = nullptr;
-    if (m_view)
+    if (m_view && sameView)
+        delete m_view;
+    else if (m_view)
         fadeOut(m_view);
     m_view = buildView(key);
     m_view->setObjectName(key);
@@ -285,8 +295,12 @@ void MatchmakingWaitingScreen::render()
 {
     showView(contentKey());
     m_peepMount->sync(m_controller->peepViewState());
-    // The partner's peep video lies under the views; the user's own peep frame stands over them.
-    m_peepMount->videoBackground()->lower();
+    // The partner's peep video lies over the solo preview's photo, and under the other views; the
+    // user's own peep frame stands over them.
+    if (auto* solo = qobject_cast<SoloPreviewView*>(m_view); solo && !m_peepMount->videoBackground()->isHidden())
+        solo->holdPeepVideo(m_peepMount->videoBackground());
+    else
+        m_peepMount->videoBackground()->lower();
     if (QWidget* selfie = m_peepMount->selfieIndicator(); selfie->isVisible()) {
         const QSize size = selfie->sizeHint();
         selfie->setGeometry((width() - size.width()) / 2, 72, size.width(), size.height());
@@ -321,7 +335,7 @@ void MatchmakingWaitingScreen::openDesktopRoom(const MatchedRoom& room)
     if (!navigator)
         return;
     navigator->pushReplacement(new DesktopVideoRoomScreen(
-        room.roomId, room.token, room.matchedUserId, room.firstName, room.isVerified, room.isPrivateRoom));
+        room.roomId, room.token, room.matchedUserId, room.firstName, room.isVerified, room.isPrivateRoom, room.search));
 }
 
 void MatchmakingWaitingScreen::openMockRoom()

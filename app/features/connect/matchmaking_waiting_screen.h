@@ -67,6 +67,8 @@ private:
 
     QList<FloatingParticle> m_particles;
     QString m_viewKey;
+    // Whose peep video the wait for the partner was drawn with.
+    int m_peepLook = 0;
     QWidget* m_view = nullptr;
     SearchingView* m_searchingView = nullptr;
     QPointer<QWidget> m_fadeOut;

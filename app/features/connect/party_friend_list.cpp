@@ -1,5 +1,6 @@
 #include "app/features/connect/party_friend_list.h"
 
+#include "app/widgets/view_pictures.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QFontMetrics>
@@ -10,6 +11,7 @@ PartyFriendList::PartyFriendList(PartyLobbyStyle style, std::function<void(const
     : QWidget(parent)
     , m_style(std::move(style))
     , m_onInvite(std::move(onInvite))
+    , m_pictures(new ViewPictures(this, this))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -53,14 +55,12 @@ void PartyFriendList::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box, 14, 14);
 
         const QRectF avatar(box.left() + 12, box.center().y() - 20, 40, 40);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_style.avatarFill);
-        painter.drawEllipse(avatar);
         const QString name = row.friendInfo.displayName();
-        const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+        m_pictures->paintAvatar(painter, avatar,
+            { .pictureUrl = row.friendInfo.avatarUrl.value_or(QString()), .initials = AvatarFace::initialOf(name) },
+            { .fill = m_style.avatarFill, .initials = m_style.friendName, .mark = m_style.friendName.color });
         painter.setFont(m_style.friendName.font());
         painter.setPen(m_style.friendName.color);
-        painter.drawText(avatar, Qt::AlignCenter, initial);
 
         const double endWidth = 84;
         const QRectF end(box.right() - 12 - endWidth, box.center().y() - 16, endWidth, 32);

@@ -8,7 +8,10 @@
 
 #include <functional>
 
-// The friends of the invite sheet, painted row by row: the initial in a circle, the name, and at
+class ViewPictures;
+
+// The friends of the invite sheet, painted row by row: the photo in a circle (the initial until
+// it is here), the name, and at
 // the end a spinner while inviting, a green check once invited, else an "Invite" pill. Only rows
 // with the pill take a tap.
 class PartyFriendList : public QWidget {
@@ -41,4 +44,5 @@ private:
     PartyLobbyStyle m_style;
     std::function<void(const QString&)> m_onInvite;
     QList<Row> m_rows;
+    ViewPictures* m_pictures;
 };

@@ -1,23 +1,17 @@
 #include "app/features/connect/party_intent.h"
 
+#include "app/models/intention_names.h"
+
 namespace PartyIntent {
 
 QString emoji(const QString& intent)
 {
-    if (intent == QLatin1String("bible_study"))
-        return QStringLiteral("📖");
-    if (intent == QLatin1String("emotional_support"))
-        return QStringLiteral("🙏");
-    return QStringLiteral("🤝");
+    return IntentionNames::emoji(intent);
 }
 
 QString label(const QString& intent)
 {
-    if (intent == QLatin1String("bible_study"))
-        return QStringLiteral("Group Bible Study");
-    if (intent == QLatin1String("emotional_support"))
-        return QStringLiteral("Emotional Support & Prayer");
-    return QStringLiteral("Fellowship");
+    return IntentionNames::name(intent);
 }
 
 QString title(const QString& intent)

@@ -7,10 +7,12 @@
 #include "app/features/connect/party_sheet_button.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/party_service.h"
+#include "app/widgets/app_share.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -221,10 +223,13 @@ void PartyInviteSheet::copyLink()
     });
 }
 
-void PartyInviteSheet::shareLinkText()
+QCoro::Task<> PartyInviteSheet::shareLinkText()
 {
-    QGuiApplication::clipboard()->setText(QStringLiteral("Join my party on Talvio! ") + shareLink());
-    showSnackBar(QStringLiteral("Invitation copied. Paste it wherever you like to share it."));
+    QPointer<PartyInviteSheet> self(this);
+    const SharePlugin::Outcome outcome = co_await AppShare::text(
+        QStringLiteral("Join my party on Talvio! ") + shareLink(), QStringLiteral("Join my Talvio party"));
+    if (self && !AppShare::invitationNotice(outcome).isEmpty())
+        showSnackBar(AppShare::invitationNotice(outcome));
 }
 
 void PartyInviteSheet::showSnackBar(const QString& message)
@@ -308,7 +313,7 @@ QWidget* PartyInviteSheet::buildShareTab()
     box->setFixedHeight(48);
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(14, 0, 8, 0);
-    auto* link = new QLabel(box);
+    auto* link = plainLabel(box);
     link->setFont(m_style.linkText.font());
     QPalette linkPalette = link->palette();
     linkPalette.setColor(QPalette::WindowText, m_style.linkText.color);

@@ -67,8 +67,9 @@ public:
     Tab currentTab() const { return m_tab; }
     QCoro::Task<> inviteFriend(QString userId);
     void copyLink();
-    // No share sheet here: the invitation's text goes to the clipboard, and a snack bar says so.
-    void shareLinkText();
+    // The share sheet; where the desktop has none the invitation's text goes to the clipboard,
+    // and a snack bar says so.
+    QCoro::Task<> shareLinkText();
 
     QLineEdit* searchField() const { return m_search; }
     QAbstractButton* copyButton() const { return m_copyButton; }

@@ -13,17 +13,26 @@ PartyJoinByCodeController::PartyJoinByCodeController(QString shareCode, QObject*
 {
 }
 
-QCoro::Task<> PartyJoinByCodeController::start()
+QCoro::Task<bool> PartyJoinByCodeController::takeToken()
 {
     QPointer<PartyJoinByCodeController> self(this);
     const std::optional<QString> token = co_await UserSession::instance().token();
     if (!self)
-        co_return;
+        co_return false;
     if (!token || token->isEmpty()) {
         fail(QStringLiteral("Please log in first to join a party."));
-        co_return;
+        co_return false;
     }
     m_token = *token;
+    co_return true;
+}
+
+QCoro::Task<> PartyJoinByCodeController::start()
+{
+    QPointer<PartyJoinByCodeController> self(this);
+    const bool signedIn = co_await takeToken();
+    if (!signedIn || !self)
+        co_return;
     // The code goes as it came: no trimming, no change of case.
     const std::optional<Json> party = co_await PublicPartyService::getPartyByShareCode(m_shareCode);
     if (!self)
@@ -35,6 +44,18 @@ QCoro::Task<> PartyJoinByCodeController::start()
     }
     m_partyId = WireJson::text(id);
     m_intent = WireJson::textOr(*party, { "intent" }, QString::fromLatin1(PartyIntent::kDefault));
+    m_phase = Phase::confirming;
+    emit changed();
+}
+
+QCoro::Task<> PartyJoinByCodeController::startWithParty(QString partyId, QString intent)
+{
+    QPointer<PartyJoinByCodeController> self(this);
+    const bool signedIn = co_await takeToken();
+    if (!signedIn || !self)
+        co_return;
+    m_partyId = std::move(partyId);
+    m_intent = intent.isEmpty() ? QString::fromLatin1(PartyIntent::kDefault) : std::move(intent);
     m_phase = Phase::confirming;
     emit changed();
 }

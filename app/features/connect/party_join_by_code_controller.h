@@ -27,6 +27,8 @@ public:
 
     // Reads the session and looks the code up.
     QCoro::Task<> start();
+    // Reads the session and asks about a party already looked up (a link kept over a sign-in).
+    QCoro::Task<> startWithParty(QString partyId, QString intent);
     // Stands in the given phase with a party of intent or an error, asking nothing (previews).
     void showPreview(Phase phase, QString intent, QString errorText = {});
     // "Join Party": joins and, when that worked, asks for the lobby.
@@ -38,6 +40,9 @@ signals:
     void lobbyRequested(const QString& intent, const QString& partyId);
 
 private:
+    // Reads the session's token; false, with the error shown, when there is none (or the
+    // controller went meanwhile).
+    QCoro::Task<bool> takeToken();
     void fail(const QString& text);
 
     QString m_shareCode;

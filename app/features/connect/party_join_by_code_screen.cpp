@@ -49,6 +49,13 @@ PartyJoinByCodeScreen::PartyJoinByCodeScreen(QString shareCode, QWidget* parent)
     render();
 }
 
+PartyJoinByCodeScreen::PartyJoinByCodeScreen(QString shareCode, QString partyId, QString intent, QWidget* parent)
+    : PartyJoinByCodeScreen(std::move(shareCode), parent)
+{
+    m_knownPartyId = std::move(partyId);
+    m_knownIntent = std::move(intent);
+}
+
 void PartyJoinByCodeScreen::showPreview(
     PartyJoinByCodeController::Phase phase, const QString& intent, const QString& errorText)
 {
@@ -66,7 +73,10 @@ void PartyJoinByCodeScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_started) {
         m_started = true;
-        m_controller->start();
+        if (m_knownPartyId.isEmpty())
+            m_controller->start();
+        else
+            m_controller->startWithParty(m_knownPartyId, m_knownIntent);
     }
 }
 

@@ -14,6 +14,8 @@ class PartyJoinByCodeScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PartyJoinByCodeScreen(QString shareCode, QWidget* parent = nullptr);
+    // Asks about a party already looked up (shareCode may be empty).
+    PartyJoinByCodeScreen(QString shareCode, QString partyId, QString intent, QWidget* parent = nullptr);
 
     const QString shareCode;
 
@@ -36,6 +38,9 @@ private:
 
     PartyJoinByCodeController* m_controller;
     bool m_started = false;
+    // A party already looked up: asked about without another look-up.
+    QString m_knownPartyId;
+    QString m_knownIntent;
     CircularProgressIndicator* m_spinner = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;

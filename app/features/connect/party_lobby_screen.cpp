@@ -18,6 +18,7 @@
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/tokens/app_colors.h"
 
@@ -113,7 +114,7 @@ PartyLobbyScreen::PartyLobbyScreen(QString intent, std::optional<QString> partyI
     centreLayout->addWidget(m_grid);
     m_emptyState = new QWidget(centre);
     auto* emptyLayout = new QVBoxLayout(m_emptyState);
-    auto* emptyIcon = new QLabel(m_emptyState);
+    auto* emptyIcon = plainLabel(m_emptyState);
     QPixmap groupAdd(56, 56);
     groupAdd.fill(Qt::transparent);
     {
@@ -306,7 +307,8 @@ void PartyLobbyScreen::renderMembers()
                                                  .own = c.isOwn(member),
                                                  .live = c.liveIds().contains(member.userId),
                                                  .muted = c.mutedIds().contains(member.userId),
-                                                 .leader = leader == i },
+                                                 .leader = leader == i,
+                                                 .pictureUrl = member.avatarUrl.value_or(QString()) },
             style, m_grid);
         if (c.canMute(member))
             avatar->setOnLongPress([this, i] { showMemberOptions(i); });
@@ -375,14 +377,21 @@ QCoro::Task<> PartyLobbyScreen::askAndToggleMute(QString memberUserId, QString n
     co_await m_controller->toggleMuteMember(memberUserId);
 }
 
+void PartyLobbyScreen::closeSheets()
+{
+    Navigator* navigator = Navigator::of(this);
+    while (navigator && navigator->topRoute() && navigator->topRoute()->isPopup()
+        && navigator->topRoute()->widget() != this)
+        navigator->pop();
+}
+
 void PartyLobbyScreen::close()
 {
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
     // A sheet or dialog still open over the lobby goes first.
-    while (navigator->topRoute() && navigator->topRoute()->isPopup() && navigator->topRoute()->widget() != this)
-        navigator->pop();
+    closeSheets();
     if (navigator->currentScreen() != this)
         return;
     // Opened after sign-in, the lobby may be the only screen: the shell takes its place.
@@ -395,8 +404,11 @@ void PartyLobbyScreen::close()
 void PartyLobbyScreen::openWaitingScreen(const MatchmakingWaitingOptions& options)
 {
     Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->currentScreen() == this)
-        navigator->pushReplacement(new MatchmakingWaitingScreen(options));
+    if (!navigator || navigator->currentScreen() != this)
+        return;
+    // The waiting screen takes the lobby's place, not that of a sheet or dialog over it.
+    closeSheets();
+    navigator->pushReplacement(new MatchmakingWaitingScreen(options));
 }
 
 void PartyLobbyScreen::showSnackBar(const QString& message, qint64 durationMs)

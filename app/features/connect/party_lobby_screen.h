@@ -57,6 +57,8 @@ private:
     void render();
     void renderMembers();
     void close();
+    // Closes the sheets and dialogs open over the lobby.
+    void closeSheets();
     void openWaitingScreen(const MatchmakingWaitingOptions& options);
     void showSnackBar(const QString& message, qint64 durationMs);
     QCoro::Task<> askAndToggleMute(QString memberUserId, QString name, bool muted);

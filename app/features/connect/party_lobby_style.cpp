@@ -3,6 +3,7 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QLabel>
@@ -101,7 +102,7 @@ PartyLobbyStyle PartyLobbyStyle::current()
 
 QLabel* partyLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);

@@ -1,6 +1,7 @@
 #include "app/features/connect/party_member_avatar.h"
 
 #include "app/features/connect/party_glyphs.h"
+#include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -35,6 +36,7 @@ PartyMemberAvatar::PartyMemberAvatar(Look look, PartyLobbyStyle style, QWidget* 
     : QWidget(parent)
     , m_look(std::move(look))
     , m_style(std::move(style))
+    , m_pictures(new ViewPictures(this, this))
 {
     setAccessibleName(m_look.label);
 }
@@ -69,13 +71,9 @@ void PartyMemberAvatar::paintEvent(QPaintEvent*)
             painter.drawEllipse(circle.adjusted(-2.0 * i, -2.0 * i, 2.0 * i, 2.0 * i));
         }
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_style.avatarFill);
-    painter.drawEllipse(circle);
-    const QString initial = m_look.label.isEmpty() ? QStringLiteral("?") : m_look.label.left(1).toUpper();
-    painter.setFont(m_style.avatarInitial.font());
-    painter.setPen(m_style.avatarInitial.color);
-    painter.drawText(circle, Qt::AlignCenter, initial);
+    m_pictures->paintAvatar(painter, circle,
+        { .pictureUrl = m_look.pictureUrl, .initials = AvatarFace::initialOf(m_look.label) },
+        { .fill = m_style.avatarFill, .initials = m_style.avatarInitial, .mark = m_style.avatarInitial.color });
 
     if (m_look.live || m_look.own) {
         const double ring = m_look.live ? 3.5 : 2.5;

@@ -6,9 +6,12 @@
 
 #include <functional>
 
-// One member in the lobby: the initial in a circle, a ring for a live microphone (green, with a
-// glow) or for the user's own entry (the brand's magenta), a badge for a muted (red) or live
-// (green) microphone, the leader's star with its caption, and the label under it.
+class ViewPictures;
+
+// One member in the lobby: the photo in a circle (the initial until it is here), a ring for a
+// live microphone (green, with a glow) or for the user's own entry (the brand's magenta), a badge
+// for a muted (red) or live (green) microphone, the leader's star with its caption, and the label
+// under it.
 class PartyMemberAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +21,7 @@ public:
         bool live = false;
         bool muted = false;
         bool leader = false;
+        QString pictureUrl; // the member's photo; none shows the initial
     };
 
     PartyMemberAvatar(Look look, PartyLobbyStyle style, QWidget* parent = nullptr);
@@ -38,6 +42,7 @@ protected:
 private:
     Look m_look;
     PartyLobbyStyle m_style;
+    ViewPictures* m_pictures;
     std::function<void()> m_onLongPress;
     qint64 m_pressedAtMs = -1;
 };

@@ -64,8 +64,9 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
     }
     connect(m_page.get(), &MeetingPageHost::messagePosted, this, &PeepWebView::onMessage);
     connect(m_page.get(), &MeetingPageHost::loadFinished, this, &PeepWebView::onPageLoaded);
-    connect(m_page.get(), &MeetingPageHost::consoleMessage, this,
-        [](const QString& text) { qDebug().noquote() << QStringLiteral("[ChimeWV] ") + text; });
+    connect(m_page.get(), &MeetingPageHost::consoleMessage, this, [this](const QString& text) {
+        qDebug().noquote() << QStringLiteral("[ChimeWV] ") + MeetingPage::consoleLine(text, m_joinToken);
+    });
     emit changed();
 
     m_server = std::make_unique<MeetingPageServer>(*loaded.page);
@@ -75,7 +76,7 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
         complete(false);
         co_return false;
     }
-    m_page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/peep.html").arg(port)));
+    m_page->load(m_server->pageUrl(QStringLiteral("peep.html")));
 
     QPointer<PeepWebView> self(this);
     const bool success = co_await qCoro(this, &PeepWebView::settled);
@@ -106,8 +107,9 @@ void PeepWebView::connectPage()
     if (!m_page)
         return;
     try {
-        m_page->runJavaScript(
-            MeetingPageScript::initPeepMeeting(ChimeCredentials::fromJson(m_credentials), m_publishVideo));
+        const ChimeCredentials credentials = ChimeCredentials::fromJson(m_credentials);
+        m_joinToken = credentials.attendee.joinToken;
+        m_page->runJavaScript(MeetingPageScript::initPeepMeeting(credentials, m_publishVideo));
     } catch (const JsonFormatError& error) {
         qDebug().noquote() << QStringLiteral("Peep: unreadable credentials: ") + error.message();
         complete(false);

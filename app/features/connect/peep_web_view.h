@@ -39,6 +39,8 @@ public:
 
     // A peep meeting runs (the page reported its join, and no loss since).
     bool sessionActive() const { return m_sessionActive; }
+    // The current page publishes the user's camera (else it shows the partner's).
+    bool publishing() const { return m_publishVideo; }
     // The web view, while one exists.
     MeetingPageHost* page() const { return m_page.get(); }
 
@@ -58,6 +60,8 @@ private:
     std::unique_ptr<MeetingPageHost> m_page;
     std::unique_ptr<MeetingPageServer> m_server;
     Json m_credentials;
+    // Cut out of the page's console lines.
+    QString m_joinToken;
     bool m_publishVideo = false;
     bool m_ready = false;
     bool m_sessionActive = false;

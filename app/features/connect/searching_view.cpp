@@ -13,6 +13,7 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QHBoxLayout>
@@ -111,7 +112,7 @@ SearchingView::SearchingView(
         .avatarGlyph = style.statLabel.color };
     m_chatting = new LiveStatGroup(3, QStringLiteral("chatting"), stat, this);
     m_searching = new LiveStatGroup(2, QStringLiteral("searching"), stat, this);
-    auto* dot = new QLabel(QStringLiteral("·"), this);
+    auto* dot = plainLabel(QStringLiteral("·"), this);
     dot->setFont(style.statLabel.font());
     QPalette dotColours = dot->palette();
     dotColours.setColor(QPalette::WindowText, style.statLabel.color);

@@ -3,6 +3,7 @@
 #include "app/features/connect/matchmaking_waiting_style.h"
 #include "app/features/connect/waiting_buttons.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -101,10 +102,10 @@ WaitingPromptView::WaitingPromptView(Content content, QWidget* parent)
 {
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
     auto* disc = new PromptGlyphDisc(content.glyph, content.alarm ? style.alarm : style.brand, style.promptDisc, this);
-    m_title = new QLabel(content.title, this);
+    m_title = plainLabel(content.title, this);
     m_title->setObjectName(QStringLiteral("promptTitle"));
     promptLabelStyle(m_title, style.headline);
-    m_body = new QLabel(content.body, this);
+    m_body = plainLabel(content.body, this);
     m_body->setObjectName(QStringLiteral("promptBody"));
     promptLabelStyle(m_body, style.detail);
     m_primary = new WaitingGradientButton(

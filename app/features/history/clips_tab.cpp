@@ -187,7 +187,7 @@ void ClipCard::paintEvent(QPaintEvent*)
     p.setFont(s.meta.font());
     p.setPen(s.meta.color);
     p.drawText(QRectF(chip.right() + 10, row.top(), 60, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QString::number(qint64(clip.durationS)) + QLatin1Char('s'));
+        QString::number(clip.wholeSeconds()) + QLatin1Char('s'));
     if (failed) {
         p.setPen(s.red);
         p.drawText(QRectF(row.right() - 60, row.top(), 60, row.height()), Qt::AlignRight | Qt::AlignVCenter,

@@ -89,6 +89,10 @@ SessionGraphScreen::SessionGraphScreen(QString id, double sessionTime, std::opti
     header->addLayout(when);
     column->addLayout(header);
 
+    m_error = new SessionErrorCard(m_overviewPage);
+    m_error->hide();
+    column->addWidget(m_error);
+
     auto* stats = new QHBoxLayout;
     stats->setSpacing(12);
     m_duration = new SessionStatCard(MaterialIcon::timer, QStringLiteral("DURATION"), m_overviewPage);
@@ -211,6 +215,12 @@ void SessionGraphScreen::refresh()
         m_time->setText(SessionGraphState::getFormattedTime(state.sessionTime()));
         m_date->setText(SessionGraphState::getFormattedDate(state.sessionTime()));
     }
+    // A session that could not be read says why, instead of zeros and work that never comes.
+    const std::optional<QString> error = state.loadError();
+    m_error->setVisible(error.has_value());
+    m_error->setMessage(error.value_or(QString()));
+    for (QWidget* part : std::initializer_list<QWidget*> { m_duration, m_messages, m_summary, m_takeaways })
+        part->setVisible(!error);
     m_duration->setValue(SessionGraphState::formatDuration(state.sessionDurationSeconds()));
     const qint64 total = state.overview() ? state.overview()->totalMessages.value_or(0) : 0;
     m_messages->setValue(QString::number(total));
@@ -240,6 +250,13 @@ void SessionGraphScreen::refresh()
             m_moodSlot->addWidget(m_mood);
         }
     }
+    if (m_mood)
+        m_mood->setVisible(!error);
+}
+
+QString SessionGraphScreen::errorShown() const
+{
+    return m_error->isHidden() ? QString() : m_error->message();
 }
 
 QString SessionGraphScreen::durationText() const

@@ -12,6 +12,7 @@ class ChatHistoryTab;
 class QStackedLayout;
 class QVBoxLayout;
 class SessionContentCard;
+class SessionErrorCard;
 class SessionGraphState;
 class SessionStatCard;
 class SessionTabBar;
@@ -42,6 +43,8 @@ public:
     QString headerTime() const;
     QString headerDate() const;
     bool hasMoodCard() const;
+    // Why the overview could not be had, as shown; empty when the overview shows.
+    QString errorShown() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +68,7 @@ private:
     ChatHistoryTab* m_history = nullptr;
     StyledText* m_time = nullptr;
     StyledText* m_date = nullptr;
+    SessionErrorCard* m_error = nullptr;
     SessionStatCard* m_duration = nullptr;
     SessionStatCard* m_messages = nullptr;
     SessionContentCard* m_summary = nullptr;

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -81,11 +82,12 @@ QCoro::Task<> SessionGraphState::loadOverview()
         co_return;
     m_overview = std::move(overview);
 
+    // The longer of the time spent in the session's chat and the session's own recorded length: the
+    // screen time counts only this run's visits, so alone it would make a session shorter once
+    // visited (13 Seconds where it read 1 Minute before).
     const qint64 screenTime = ScreenTimeTracker::instance().getSessionScreenTime(sessionId);
-    if (screenTime >= 1)
-        m_sessionDurationSeconds = screenTime;
-    else
-        m_sessionDurationSeconds = m_overview->sessionDuration ? static_cast<qint64>(*m_overview->sessionDuration) : 0;
+    const qint64 recorded = m_overview->sessionDuration ? static_cast<qint64>(*m_overview->sessionDuration) : 0;
+    m_sessionDurationSeconds = std::max(screenTime, recorded);
     if (m_sessionTime <= 0 && m_overview->startTime) {
         if (const std::optional<IsoDateTime> start = IsoDateTime::parse(*m_overview->startTime))
             m_sessionTime = static_cast<double>(start->microsecondsSinceEpoch() / 1000) / 1000.0;
@@ -114,10 +116,20 @@ QCoro::Task<> SessionGraphState::loadOverview()
     }
 }
 
+std::optional<QString> SessionGraphState::loadError() const
+{
+    if (!m_overview || !m_overview->message || m_overview->message->isEmpty())
+        return std::nullopt;
+    return m_overview->message;
+}
+
 bool SessionGraphState::needsAutomaticRefresh() const
 {
     if (!m_overview)
         return true;
+    // Nothing to generate for a session that could not be read.
+    if (loadError())
+        return false;
     const QStringList& summary = m_overview->sessionSummary;
     const bool placeholder = summary.isEmpty()
         || (summary.size() == 1 && summary.constFirst().toLower().startsWith(QLatin1String("session discussed:")));

@@ -7,6 +7,7 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/round_icon_button.h"
 
 #include <QHBoxLayout>
@@ -128,6 +129,42 @@ void SessionTabBar::mouseReleaseEvent(QMouseEvent* event)
     setCurrentIndex(std::clamp(index, 0, static_cast<int>(m_labels.size()) - 1));
 }
 
+SessionErrorCard::SessionErrorCard(QWidget* parent)
+    : QWidget(parent)
+{
+    const InsightsStyle& s = InsightsStyle::standard();
+    setObjectName(QStringLiteral("sessionErrorCard"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    row->addWidget(new MaterialIconView(MaterialIcon::error_outline, 28, s.error, this), 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    auto* title = new StyledText(QStringLiteral("This session couldn't be opened"), s.cardTitle, this);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    m_message = new StyledText(QString(), s.body, this);
+    m_message->setObjectName(QStringLiteral("sessionErrorMessage"));
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+    row->addLayout(column, 1);
+}
+
+void SessionErrorCard::setMessage(const QString& message)
+{
+    m_message->setText(message);
+}
+
+QString SessionErrorCard::message() const
+{
+    return m_message->text();
+}
+
+void SessionErrorCard::paintEvent(QPaintEvent*)
+{
+    paintInsightsCard(this);
+}
+
 SessionStatCard::SessionStatCard(MaterialIcon icon, const QString& label, QWidget* parent)
     : QWidget(parent)
 {
@@ -223,7 +260,7 @@ SessionContentCard::SessionContentCard(MaterialIcon icon, const QString& title, 
     waiting->setContentsMargins(0, 0, 0, 0);
     waiting->setSpacing(12);
     // The waiting line is the one italic text of the card.
-    auto* waitingLine = new QLabel(waitingText, m_waitingPage);
+    auto* waitingLine = plainLabel(waitingText, m_waitingPage);
     QFont font = s.waiting.font();
     font.setItalic(true);
     waitingLine->setFont(font);

@@ -52,6 +52,22 @@ private:
     StyledText* m_value = nullptr;
 };
 
+// In place of the figures and cards when the overview could not be had (the backend does not
+// know the session, or could not be reached): why, in the backend's words.
+class SessionErrorCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit SessionErrorCard(QWidget* parent = nullptr);
+    void setMessage(const QString& message);
+    QString message() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StyledText* m_message = nullptr;
+};
+
 // A card of the overview with its icon badge, title and refresh button, holding either Markdown
 // text (folded to a height when long, with "Show more") or the waiting content with its button.
 class SessionContentCard : public QWidget {

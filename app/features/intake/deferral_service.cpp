@@ -6,8 +6,6 @@
 
 #include <QDebug>
 
-#include <cmath>
-
 void DeferralService::defer(const QString& questionId)
 {
     QHash<QString, qint64> deferrals = load();
@@ -24,14 +22,17 @@ QHash<QString, qint64> DeferralService::load() const
         const std::optional<QString> stored = SharedPreferences::instance().getString(QString::fromLatin1(kStorageKey));
         if (!stored || stored->isEmpty())
             return {};
-        const Json map = Json::parse(stored->toStdString(), nullptr, false);
+        const Json map = WireJson::tryParse(stored->toUtf8()).value_or(Json());
         if (!map.is_object())
             return {};
         QHash<QString, qint64> deferrals;
         for (const auto& [id, value] : map.items()) {
-            if (!value.is_number())
+            // A time no count can hold (1e300) makes the whole record unreadable, like any other
+            // value that is not a time.
+            const std::optional<qint64> at = WireJson::wholeNumber(value);
+            if (!at)
                 return {};
-            deferrals.insert(QString::fromStdString(id), static_cast<qint64>(std::floor(value.get<double>())));
+            deferrals.insert(QString::fromStdString(id), *at);
         }
         return deferrals;
     } catch (const std::exception& error) {

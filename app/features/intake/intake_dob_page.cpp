@@ -5,6 +5,7 @@
 #include "packages/core/clock/clock.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ IntakeDobPage::IntakeDobPage(TextEditingController* answer, IntakePageActions ac
     boxes->addWidget(m_year, 1);
     inCard->addLayout(boxes);
     inCard->addWidget(new StyledText(QStringLiteral("MM / DD / YYYY"), m_style.hint));
-    m_error = new QLabel;
+    m_error = plainLabel();
     m_error->setObjectName(QStringLiteral("intakeDobError"));
     m_error->setWordWrap(true);
     m_error->setFont(m_style.error.font());

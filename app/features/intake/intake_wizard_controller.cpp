@@ -335,31 +335,38 @@ void IntakeWizardController::saveIntakeLocally()
 
 QCoro::Task<> IntakeWizardController::saveTheRest()
 {
+    // Everything the requests need is copied before the first of them: the wizard may close, and
+    // this controller go with it, while they run.
     const auto given = [this](const char* id) { return givenOrNone(answerText(QString::fromLatin1(id))); };
+    const std::optional<QString> ethnicity = given("ethnicity");
+    const std::optional<QString> gender = genderToSend();
+    const std::optional<QString> therapy = given("pastTherapyExperience");
+    const std::optional<QString> affiliation = given("spiritualAffiliation");
+    const auto signal = [this](const char* id) -> std::optional<QString> {
+        const QString label = answerText(QString::fromLatin1(id));
+        if (label.isEmpty())
+            return std::nullopt;
+        return MatchingSignalOptions::toBackendId(QString::fromLatin1(id), label);
+    };
+    OnboardingSignals values;
+    values.vibePreference = signal("vibePreference");
+    values.lifeStage = signal("lifeStage");
+    values.faithJourney = signal("faithJourney");
+    values.denomination = signal("denomination");
+    const QString token = m_token;
+    const QString userId = m_userId;
     try {
-        co_await UserService::updateUserSummary(given("ethnicity"), genderToSend(), given("pastTherapyExperience"),
-            given("spiritualAffiliation"), m_token, m_userId);
+        co_await UserService::updateUserSummary(ethnicity, gender, therapy, affiliation, token, userId);
     } catch (...) {
         intakeWizardLog("Summary not saved: " + exceptionText(std::current_exception()));
     }
     try {
-        OnboardingSignals values;
-        const auto signal = [this](const char* id) -> std::optional<QString> {
-            const QString label = answerText(QString::fromLatin1(id));
-            if (label.isEmpty())
-                return std::nullopt;
-            return MatchingSignalOptions::toBackendId(QString::fromLatin1(id), label);
-        };
-        values.vibePreference = signal("vibePreference");
-        values.lifeStage = signal("lifeStage");
-        values.faithJourney = signal("faithJourney");
-        values.denomination = signal("denomination");
-        co_await MatchingApi::updateOnboardingSignals(values, m_token);
+        co_await MatchingApi::updateOnboardingSignals(values, token);
     } catch (...) {
         intakeWizardLog("Matching signals not saved: " + exceptionText(std::current_exception()));
     }
     try {
-        co_await UserService::setOnboardingCompleted(m_token, m_userId);
+        co_await UserService::setOnboardingCompleted(token, userId);
     } catch (...) {
         intakeWizardLog("Onboarding not marked completed: " + exceptionText(std::current_exception()));
     }

@@ -197,7 +197,7 @@ void ReelsFeedController::trackViewWithDuration(int index)
     if (watchMs < kMinViewMs)
         return;
     const ClipItem clip = m_clips.at(index);
-    const qint64 lengthMs = qint64(clip.durationS * 1000);
+    const qint64 lengthMs = clip.lengthMs();
     const double completion = lengthMs >= 1 ? std::clamp(double(watchMs) / double(lengthMs), 0.0, 1.0) : 0.0;
     [](ClipItem clip, qint64 watchMs, double completion) -> QCoro::Task<> {
         const std::optional<QString> token = co_await reelsToken();

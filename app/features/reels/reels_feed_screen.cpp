@@ -8,6 +8,8 @@
 #include "app/features/reels/reels_clip_page.h"
 #include "app/features/reels/reels_feed_controller.h"
 #include "app/features/reels/reels_style.h"
+#include "app/widgets/app_share.h"
+#include "app/utils/off_thread.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
@@ -20,10 +22,11 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -62,6 +65,7 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     , m_controller(new ReelsFeedController(isActive, this))
     , m_motion(new AnimationController(kPageMoveMs, this))
     , m_longPress(new ClockTimer(this))
+    , m_pendingTap(new ClockTimer(this))
 {
     const ReelsStyle& look = ReelsStyle::current();
     setFocusPolicy(Qt::StrongFocus);
@@ -92,6 +96,8 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
         m_longPressed = true;
         showClipMenu(m_controller->currentIndex());
     });
+    m_pendingTap->setSingleShot(true);
+    connect(m_pendingTap, &ClockTimer::timeout, m_controller, &ReelsFeedController::togglePlayPause);
     connect(m_motion, &AnimationController::valueChanged, this, &ReelsFeedScreen::layoutPages);
     connect(m_motion, &AnimationController::statusChanged, this, [this](AnimationController::Status status) {
         if (status != AnimationController::Status::completed)
@@ -280,6 +286,8 @@ void ReelsFeedScreen::mousePressEvent(QMouseEvent* event)
             showClipMenu(m_controller->currentIndex());
         return;
     }
+    // A new press is a new gesture; the double click that may follow it marks it again.
+    m_doubleTapped = false;
     m_pressAt = event->position();
     m_pressed = true;
     m_dragMoved = false;
@@ -306,6 +314,9 @@ void ReelsFeedScreen::mouseReleaseEvent(QMouseEvent* event)
     m_longPress->stop();
     const bool tap = m_pressed && !m_dragMoved && !m_longPressed;
     m_pressed = false;
+    // The release that ends a double tap is no tap of its own.
+    if (std::exchange(m_doubleTapped, false))
+        return;
     if (!tap || !m_page || event->button() != Qt::LeftButton)
         return;
     const QPointF at = m_page->mapFrom(this, event->position());
@@ -317,13 +328,20 @@ void ReelsFeedScreen::mouseReleaseEvent(QMouseEvent* event)
         shareClip(m_page->index);
         return;
     }
-    m_controller->togglePlayPause();
+    // The second tap of a double tap cancels the first one's pause.
+    if (m_pendingTap->isActive())
+        m_pendingTap->stop();
+    else
+        m_pendingTap->start(kDoubleTapMs);
 }
 
 void ReelsFeedScreen::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_page)
-        m_controller->likeIfNotLiked(m_page->index);
+    if (event->button() != Qt::LeftButton || !m_page)
+        return;
+    m_pendingTap->stop();
+    m_doubleTapped = true;
+    m_controller->likeIfNotLiked(m_page->index);
 }
 
 void ReelsFeedScreen::showClipMenu(int index)
@@ -367,6 +385,7 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
     if (index < 0 || index >= m_controller->clips().size())
         co_return;
     const QString clipId = m_controller->clips().at(index).clipId;
+    const QString caption = m_controller->clips().at(index).captionText;
     const std::optional<QByteArray> file = co_await m_controller->downloadClip(index);
     if (!self)
         co_return;
@@ -374,12 +393,20 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
         showHistorySnackBar(this, QStringLiteral("Could not save the clip"), argb(AppColors::red));
         co_return;
     }
-    const QString path = m_chooseSaveLocation(QStringLiteral("talvio_clip_") + clipId + QStringLiteral(".mp4"));
+    const QString fileName = QStringLiteral("talvio_clip_") + clipId + QStringLiteral(".mp4");
+    // Named first: GCC 12 mishandles braced temporaries inside a co_await.
+    const QList<SharePlugin::File> files { { fileName, QStringLiteral("video/mp4"), *file } };
+    const QString text = caption.isEmpty() ? QStringLiteral("Check out this moment on Talvio!")
+                                           : caption + QStringLiteral(" - via Talvio");
+    const bool shared = co_await AppShare::files(files, text);
+    if (!self || shared)
+        co_return;
+    // No share sheet for files on this desktop: the clip is offered for saving instead.
+    const QString path = m_chooseSaveLocation(fileName);
     if (!self || path.isEmpty())
         co_return;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*file) != file->size() || !out.commit()) {
+    // Up to the export's size limit: written off the UI thread, which keeps drawing meanwhile.
+    const bool saved = co_await OffThread::writeFile(path, *file);
+    if (self && !saved)
         showHistorySnackBar(this, QStringLiteral("Could not save the clip"), argb(AppColors::red));
-        co_return;
-    }
 }

@@ -24,6 +24,8 @@ public:
     // A page move takes this long, eased out.
     static constexpr qint64 kPageMoveMs = 400;
     static constexpr qint64 kLongPressMs = 500;
+    // A tap waits this long for a second one: a double tap likes the clip and does not pause it.
+    static constexpr qint64 kDoubleTapMs = 300;
     // A drag this far moves one clip.
     static constexpr int kDragThreshold = 60;
 
@@ -72,10 +74,13 @@ private:
     AnimationController* m_motion;
     int m_moveDirection = 0;
     ClockTimer* m_longPress;
+    // A single tap's pause, held back while a double tap may still come.
+    ClockTimer* m_pendingTap;
     QPointF m_pressAt;
     bool m_pressed = false;
     bool m_dragMoved = false;
     bool m_longPressed = false;
+    bool m_doubleTapped = false;
     int m_wheel = 0;
     QHash<QString, QImage> m_thumbnails;
     std::function<QString(const QString&)> m_chooseSaveLocation;

@@ -31,7 +31,8 @@ ClipPlayerController::~ClipPlayerController()
 
 double ClipPlayerController::completionRate(qint64 watchMs, double durationS)
 {
-    const auto clipMs = static_cast<qint64>(durationS * 1000);
+    // Through a whole-number check: a hostile length would make the cast undefined.
+    const qint64 clipMs = WireJson::wholeNumber(Json(durationS * 1000)).value_or(0);
     if (clipMs < 1)
         return 0.0;
     return std::clamp(double(watchMs) / double(clipMs), 0.0, kMaxCompletionRate);

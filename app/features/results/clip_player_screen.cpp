@@ -208,8 +208,7 @@ void ClipPlayerOverlay::paintEvent(QPaintEvent*)
     painter.setBrush(argb(AppColors::white, 40 / 255.0));
     painter.drawRoundedRect(chip, 13, 13);
     drawClipText(painter, chip, category, chipStyle, Qt::AlignCenter);
-    drawClipText(painter, QRectF(chip.right() + 12, y - 4, 120, 26),
-        QStringLiteral("%1s").arg(static_cast<qint64>(clip.durationS)),
+    drawClipText(painter, QRectF(chip.right() + 12, y - 4, 120, 26), QStringLiteral("%1s").arg(clip.wholeSeconds()),
         s.secondary.withColor(argb(AppColors::white, 200 / 255.0)), Qt::AlignLeft | Qt::AlignVCenter);
     if (!clip.captionText.isEmpty()) {
         drawClipText(painter, QRectF(20, y - 58, width() - 40, 48), clip.captionText, s.bodyMedium.withColor(white),

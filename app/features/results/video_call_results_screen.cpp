@@ -18,6 +18,7 @@
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/entrance_effect.h"
 #include "app/widgets/network_image_loader.h"
+#include "app/widgets/requeued_search.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
@@ -179,6 +180,10 @@ VideoCallResultsScreen::VideoCallResultsScreen(VideoSessionResult sessionResult,
         if (Navigator* navigator = Navigator::of(this); navigator && m_picker)
             navigator->pop();
     });
+    connect(m_controller, &VideoCallResultsController::searchStarted, this,
+        [this](MatchmakingService* service, const QString& token) {
+            RequeuedSearch::open(this, { .token = token, .service = service });
+        });
     connect(m_controller, &VideoCallResultsController::snackRequested, this,
         [this](const ClipShareSnack& snack) { showClipShareSnack(this, snack); });
     m_controller->start();
@@ -279,7 +284,7 @@ QWidget* VideoCallResultsScreen::buildActionButtons()
     }
     auto* findNew
         = new ResultsButton(QStringLiteral("Find Someone New"), MaterialIcon::people_outline, resultsGradient(s));
-    connect(findNew, &QAbstractButton::clicked, m_controller, &VideoCallResultsController::findSomeoneNew);
+    connect(findNew, &QAbstractButton::clicked, m_controller, [this] { m_controller->findSomeoneNew(); });
     column->addWidget(findNew);
     if (c.offersTalvio()) {
         auto* talvio = new ResultsButton(QStringLiteral("Talk to Talvio About This"), MaterialIcon::support_agent,
@@ -364,8 +369,8 @@ QWidget* VideoCallResultsScreen::buildPickerSheet()
             = new StyledText(clip.captionText.isEmpty() ? clip.highlightReason : clip.captionText, s.bodyMedium);
         title->setMaxLines(2);
         texts->addWidget(title);
-        texts->addWidget(new StyledText(
-            QStringLiteral("%1s  #%2").arg(static_cast<qint64>(clip.durationS)).arg(clip.category), s.secondary));
+        texts->addWidget(
+            new StyledText(QStringLiteral("%1s  #%2").arg(clip.wholeSeconds()).arg(clip.category), s.secondary));
         row->addLayout(texts, 1);
         auto* share = new ResultsButton(QStringLiteral("Share"), std::nullopt,
             { .look = ResultsButton::Look::gradient,

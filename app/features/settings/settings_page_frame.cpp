@@ -35,15 +35,7 @@ DrawerScaffold* settingsPageFrame(QWidget* page, const QString& title, QWidget* 
     setClearScrollContent(scroll, content);
     column->addWidget(scroll, 1);
     *scaffold = new DrawerScaffold(
-        body,
-        [page]() -> QWidget* {
-            // The side menu comes from the app's route table.
-            const Navigator* navigator = Navigator::of(page);
-            QWidget* menu = navigator ? navigator->buildRoute({ QString::fromLatin1(AppNavigator::kSideMenuRoute), {} })
-                                      : nullptr;
-            return menu ? menu : new QWidget;
-        },
-        page);
+        body, [page] { return AppNavigator::buildSideMenu(page); }, page);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(*scaffold);

@@ -36,6 +36,9 @@
 
 namespace {
 
+// The settings list's snack bars stay 4 s.
+constexpr qint64 kSnackBarMs = 4000;
+
 const AppLocalizations& settingsLocalizations(const QWidget* context)
 {
     const AppLocalizations* table = AppLocalizations::of(context);
@@ -315,7 +318,7 @@ QCoro::Task<> SettingsScreen::openSubscriptionManagement()
         if (token && !token->isEmpty())
             opened = co_await StripePaymentService::instance().openBillingPortal(*token);
         if (opened.isEmpty() && self)
-            CSnackBar::error(self, QStringLiteral("Unable to open subscription management"));
+            CSnackBar::errorLasting(self, QStringLiteral("Unable to open subscription management"), kSnackBarMs);
     } catch (...) {
         qDebug().noquote() << "Error opening subscription management: " + exceptionText(std::current_exception());
     }

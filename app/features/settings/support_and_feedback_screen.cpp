@@ -35,7 +35,7 @@ const AppLocalizations& supportTexts(const QWidget* context)
     return table ? *table : lookupAppLocalizations(QStringLiteral("en"));
 }
 
-// The dropdown's field: the chosen category (the placeholder in the hint colour) and an arrow
+// The dropdown's field: the chosen category (the placeholder slanted in the hint colour) and an arrow
 // that points up while the list is open; a magenta border while open.
 class SupportCategoryField final : public QAbstractButton {
 public:
@@ -65,7 +65,11 @@ protected:
         painter.setPen(QPen(m_open ? s.dropdownOpenBorder : s.dropdownBorder, border));
         painter.setBrush(s.dropdownFill);
         painter.drawRoundedRect(box, s.dropdownRadius, s.dropdownRadius);
-        TextPainter label(text(), s.dropdownText.withColor(m_placeholder ? s.dropdownHint : s.dropdownText.color), 1);
+        // The placeholder names no category: slanted in the hint colour, so it never passes for a
+        // chosen one.
+        TextStyle labelStyle = s.dropdownText.withColor(m_placeholder ? s.dropdownHint : s.dropdownText.color);
+        labelStyle.italic = m_placeholder;
+        TextPainter label(text(), labelStyle, 1);
         label.layout(width() - 64);
         label.paint(painter, { 16, (height() - label.size().height()) / 2 });
         const double arrow = 24;

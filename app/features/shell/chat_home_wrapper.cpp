@@ -116,7 +116,7 @@ ChatHomeWrapper::ChatHomeWrapper(
 
     installKeyTargets();
     qApp->installEventFilter(this);
-    BanGate::attach(this);
+    BanGate::attach(this, [this](bool banned) { onBanChanged(banned); });
     m_state->start();
 }
 
@@ -179,9 +179,28 @@ void ChatHomeWrapper::onProfileTransition(bool toProfile, bool pill)
     }
 }
 
+void ChatHomeWrapper::onBanChanged(bool banned)
+{
+    m_state->setBanned(banned);
+    // The banned notice takes the pages' place: hidden, they hold no focus and take no key.
+    if (banned && m_drawer) {
+        m_drawer->hide();
+        m_drawer->deleteLater();
+    }
+    m_header->setVisible(!banned);
+    m_pager->setVisible(!banned);
+    const int page = m_state->currentPage();
+    if (auto* connectTab = qobject_cast<ConnectHomeScreenV2*>(m_pager->page(ChatHomeWrapperState::connectPage)))
+        connectTab->setActive(!banned && page == ChatHomeWrapperState::connectPage);
+    if (auto* reels = qobject_cast<ReelsFeedScreen*>(m_pager->page(ChatHomeWrapperState::reelsPage)))
+        reels->setActive(!banned && page == ChatHomeWrapperState::reelsPage);
+    if (ChatHomeScreen* chat = chatPage())
+        chat->state().updatePageReference(!banned);
+}
+
 void ChatHomeWrapper::openSessionsDrawer()
 {
-    if (m_drawer && !m_drawer->isClosing())
+    if (m_state->isBanned() || (m_drawer && !m_drawer->isClosing()))
         return;
     auto* panel = new SessionsDrawer([this](const SessionsData& session) { m_state->selectSessionSoon(session); },
         m_state->currentSessionId(), [this] { onNewChat(); });
@@ -196,6 +215,10 @@ void ChatHomeWrapper::onNewChat()
 
 bool ChatHomeWrapper::popTopRoute()
 {
+    if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen()) {
+        chat->closeEndDrawer();
+        return true;
+    }
     if (m_drawer && !m_drawer->isClosing()) {
         m_drawer->close();
         return true;
@@ -283,6 +306,14 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     const bool sheetKey = (key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus) && attachmentSheetOnTop();
     if (!isTopScreen() && key->key() != Qt::Key_Escape && !sheetKey)
         return false;
+    // The chat page's side menu lies above the pages: Escape closes it, its own keys are its own.
+    if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen() && !m_state->isBanned()
+        && m_state->currentPage() == ChatHomeWrapperState::chatPage && isTopScreen()) {
+        if (key->key() != Qt::Key_Escape)
+            return false;
+        chat->closeEndDrawer();
+        return true;
+    }
     return m_state->handleKey(key->key(), key->modifiers());
 }
 

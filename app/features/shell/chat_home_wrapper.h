@@ -45,6 +45,8 @@ protected:
 
 private:
     QWidget* buildPage(int index);
+    // The banned notice came or went.
+    void onBanChanged(bool banned);
     void onProfileTransition(bool toProfile, bool pill);
     void animateTabValue(int tab);
     void onNewChat();

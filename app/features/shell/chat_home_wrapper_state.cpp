@@ -255,7 +255,7 @@ bool ChatHomeWrapperState::shouldDebounce(int key)
 
 bool ChatHomeWrapperState::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (KeyboardShortcutManager::instance().shortcutsSuspended())
+    if (m_banned || KeyboardShortcutManager::instance().shortcutsSuspended())
         return false;
     const ShellKeyTargets& t = m_targets;
     if (m_currentPageIndex == connectPage && t.connectHandleKey && t.connectHandleKey(key))

@@ -65,8 +65,11 @@ public:
 
     // ---- Keys ----
     void setKeyTargets(ShellKeyTargets targets) { m_targets = std::move(targets); }
-    // True when the shell used the key (Qt::Key), pressed with modifiers.
+    // True when the shell used the key (Qt::Key), pressed with modifiers. None while banned.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The banned notice stands in the pages' place.
+    void setBanned(bool banned) { m_banned = banned; }
+    bool isBanned() const { return m_banned; }
     // A press of key within 500 ms of its last accepted press is debounced.
     bool shouldDebounce(int key);
 
@@ -138,4 +141,5 @@ private:
     quint64 m_selectionGeneration = 0;
     ShellKeyTargets m_targets;
     bool m_started = false;
+    bool m_banned = false;
 };

@@ -12,6 +12,7 @@
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ SessionsDrawer::SessionsDrawer(std::function<void(const SessionsData&)> onSessio
     const ShellStyle style = ShellStyle::current();
 
     // Header: the title and the two buttons.
-    auto* title = new QLabel(QStringLiteral("Previous Chats"), this);
+    auto* title = plainLabel(QStringLiteral("Previous Chats"), this);
     title->setObjectName(QStringLiteral("drawerTitle"));
     title->setFont(style.drawerTitle.font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.drawerTitle.color)));
@@ -239,11 +240,11 @@ SessionsDrawer::SessionsDrawer(std::function<void(const SessionsData&)> onSessio
     m_empty->setObjectName(QStringLiteral("drawerEmpty"));
     m_emptyIcon = new DrawerGlyphView(
         48, [](QPainter&, const QRectF&) {}, {}, m_empty);
-    m_emptyTitle = new QLabel(m_empty);
+    m_emptyTitle = plainLabel(m_empty);
     m_emptyTitle->setObjectName(QStringLiteral("drawerEmptyTitle"));
     m_emptyTitle->setFont(style.emptyTitle.font());
     m_emptyTitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.emptyTitle.color)));
-    auto* emptyText = new QLabel(QStringLiteral("Start a conversation to see it here"), m_empty);
+    auto* emptyText = plainLabel(QStringLiteral("Start a conversation to see it here"), m_empty);
     emptyText->setFont(style.emptyText.font());
     emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.emptyText.color)));
     emptyText->setWordWrap(true);

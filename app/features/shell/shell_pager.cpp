@@ -1,5 +1,6 @@
 #include "app/features/shell/shell_pager.h"
 
+#include "app/core/design/drawer_scaffold.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -157,6 +158,16 @@ bool ShellPager::isInside(QObject* object) const
     return false;
 }
 
+bool ShellPager::ownsItsDrag(QObject* object) const
+{
+    // A page's end drawer, pulled from the page's edge or open, keeps its drags.
+    for (auto* w = qobject_cast<QWidget*>(object); w && w != this; w = w->parentWidget()) {
+        if (w->property(DrawerScaffold::kOwnsHorizontalDrag).toBool())
+            return true;
+    }
+    return false;
+}
+
 bool ShellPager::isRedelivery(const QMouseEvent* event)
 {
     // Qt hands a parent a copy of the event: the same kind, place and time.
@@ -180,7 +191,7 @@ bool ShellPager::eventFilter(QObject* watched, QEvent* event)
     const QPointF pos = mapFromGlobal(mouse->globalPosition());
     const qint64 now = Clock::instance().monotonicMs();
     if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() != Qt::LeftButton)
+        if (mouse->button() != Qt::LeftButton || ownsItsDrag(watched))
             return false;
         m_pressed = true;
         m_dragging = false;

@@ -63,6 +63,8 @@ private:
     void runTo(int index, qint64 durationMs, bool fromDrag);
     bool isInside(QObject* object) const;
     // True when event is the one last seen, travelling on to a parent of its first receiver.
+    // The press fell on a widget that keeps its horizontal drags (an end drawer or its edge).
+    bool ownsItsDrag(QObject* object) const;
     bool isRedelivery(const QMouseEvent* event);
 
     PageFactory m_factory;

@@ -19,6 +19,7 @@
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QDebug>
@@ -159,7 +160,7 @@ private:
 
 QLabel* contactProfileLabel(const TextStyle& style, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color)));
     return label;

@@ -2,6 +2,7 @@
 
 #include "app/core/design/typography.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_style.h"
 #include "packages/design_system/tokens/app_colors.h"
 
@@ -32,7 +33,7 @@ DmActionSnackBar::DmActionSnackBar(const QString& message, const QColor& backgro
     , m_background(background)
 {
     setObjectName(QStringLiteral("snackBar"));
-    m_message = new QLabel(message, this);
+    m_message = plainLabel(message, this);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setWordWrap(true);
     m_message->setFont(dmActionSnackText(400).font());

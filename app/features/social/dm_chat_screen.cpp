@@ -20,6 +20,7 @@
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,7 +48,7 @@ QString dmFieldSheet(const DmChatStyle& s)
 
 QLabel* dmLabel(const TextStyle& style, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);
@@ -426,6 +427,9 @@ void DmChatScreen::onRowAction(const QString& messageId, int action, const QStri
         break;
     case DmMessageDelegate::Action::openMenu:
         showMessageActionMenu(messageId);
+        break;
+    case DmMessageDelegate::Action::retrySend:
+        m_controller->retrySend(messageId);
         break;
     case DmMessageDelegate::Action::acceptParty:
     case DmMessageDelegate::Action::declineParty: {

@@ -12,6 +12,10 @@ TextStyle dmText(double size, int weight, const QColor& color)
     return TextStyle { .fontFamily = FontFamilies::poppins, .fontSize = size, .fontWeight = weight, .color = color };
 }
 
+// The deepest the brand gradient runs under an own bubble's white text: white on it stays
+// above 4.5:1, where the brand's light pink gave 2.7:1.
+constexpr QRgb kOwnBubbleEnd = 0xFFCC3370;
+
 } // namespace
 
 DmChatStyle DmChatStyle::current()
@@ -27,6 +31,7 @@ DmChatStyle DmChatStyle::current()
         .icon = TalvioTheme::headerIcon(),
         .accent = argb(BrandColors::magenta),
         .accentLight = argb(BrandColors::pink),
+        .ownBubbleEnd = argb(kOwnBubbleEnd),
         .onAccent = white,
         .title = dmText(17, 600, primary),
         .subtitle = dmText(12, 400, secondary),
@@ -86,6 +91,7 @@ DmChatStyle DmChatStyle::current()
         .buttonLabel = dmText(13, 600, white),
         .thumbnailHeight = 148,
         .thumbnailPanel = argb(AppColors::nightPage),
+        .thumbnailRadius = 10,
         .badgeFill = argb(AppColors::black54),
         .badgeText = dmText(11, 600, white),
         .approved = argb(AppColors::emerald),

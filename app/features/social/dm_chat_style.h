@@ -13,6 +13,7 @@ struct DmChatStyle {
     QColor icon;
     QColor accent; // the brand's magenta
     QColor accentLight; // the brand gradient's other end
+    QColor ownBubbleEnd; // the own bubble's gradient end, deep enough for its white text
     QColor onAccent;
     TextStyle title;
     TextStyle subtitle;
@@ -75,6 +76,7 @@ struct DmChatStyle {
     TextStyle buttonLabel;
     int thumbnailHeight;
     QColor thumbnailPanel;
+    double thumbnailRadius;
     QColor badgeFill;
     TextStyle badgeText;
     QColor approved;

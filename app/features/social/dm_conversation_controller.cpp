@@ -10,6 +10,7 @@
 #include "app/services/api/dm_service.h"
 #include "app/services/api/party_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
+#include "app/services/messaging/dm_outbox.h"
 #include "app/utils/preferences.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
@@ -121,6 +122,7 @@ QCoro::Task<> DmConversationController::initializeChat()
     }
     // Listening starts before the history comes: what arrives meanwhile is merged by id.
     setupWebSocketCallbacks();
+    watchOutbox();
     co_await loadMessages();
     if (!self)
         co_return;
@@ -157,10 +159,9 @@ QCoro::Task<> DmConversationController::loadMessages()
         if (!self)
             co_return;
         if (page.success() && page.data()) {
-            m_model->merge(oldestFirst(page.data()->messages));
+            takePage(page.data()->messages);
             m_nextToken = page.data()->nextToken;
             m_historyLoaded = true;
-            checkPartyStatuses();
             emit scrollToEndRequested();
         } else {
             qDebug().noquote() << "Error loading messages: " + page.error().value_or(QStringLiteral("Unknown error"));
@@ -173,14 +174,29 @@ QCoro::Task<> DmConversationController::loadMessages()
 QCoro::Task<> DmConversationController::fetchNewest()
 {
     QPointer<DmConversationController> self(this);
-    const std::optional<QString> token = co_await UserSession::instance().token();
-    if (!self || !token)
-        co_return;
-    const ApiResponse<GetMessagesResponse> page = co_await DMService::instance().getMessages(m_channelId, *token);
-    if (!self || !page.success() || !page.data())
-        co_return;
-    m_model->merge(oldestFirst(page.data()->messages));
-    checkPartyStatuses();
+    m_fetchingNewest = true;
+    do {
+        m_fetchAgain = false;
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        if (!self)
+            co_return;
+        if (!token)
+            break;
+        const ApiResponse<GetMessagesResponse> page = co_await DMService::instance().getMessages(m_channelId, *token);
+        if (!self)
+            co_return;
+        if (page.success() && page.data())
+            takePage(page.data()->messages);
+    } while (m_fetchAgain);
+    m_fetchingNewest = false;
+}
+
+void DmConversationController::markReadSoon()
+{
+    if (m_fetchingNewest)
+        m_fetchAgain = true;
+    else if (m_historyLoaded)
+        fetchNewest();
 }
 
 void DmConversationController::setupWebSocketCallbacks()
@@ -195,6 +211,8 @@ void DmConversationController::setupWebSocketCallbacks()
             return;
         m_model->addLive(m);
         checkPartyStatuses();
+        // Shown here, so read: the backend counts a channel read up to the page last fetched.
+        markReadSoon();
     });
     m_subscriptions << connect(
         messaging, &ChimeMessagingService::messageUpdatedStream, this, [this](const DMMessage& m) {
@@ -207,10 +225,63 @@ void DmConversationController::setupWebSocketCallbacks()
             });
         });
     // What came while the socket was down came over no socket: the newest page brings it.
-    m_subscriptions << connect(messaging, &ChimeMessagingService::reconnected, this, [this] {
-        if (m_historyLoaded)
-            fetchNewest();
+    m_subscriptions << connect(messaging, &ChimeMessagingService::reconnected, this, [this] { markReadSoon(); });
+}
+
+void DmConversationController::watchOutbox()
+{
+    DmOutbox* outbox = &DmOutbox::instance();
+    connect(outbox, &DmOutbox::changed, this, [this](const QString& channelId) {
+        if (channelId == m_channelId)
+            showOutbox();
     });
+    connect(outbox, &DmOutbox::stored, this, [this](const QString& clientId, const DMMessage& message) {
+        if (message.channelId != m_channelId)
+            return;
+        m_model->remove(DmOutbox::pendingId(clientId));
+        m_model->addLive(message);
+        emit scrollToEndRequested();
+        track(QStringLiteral("dm_message_sent"),
+            { { QStringLiteral("contact_name"), m_args.contactName }, { QStringLiteral("is_live"), true } });
+    });
+    connect(outbox, &DmOutbox::failed, this, [this](const QString& clientId, const QString& error) {
+        const std::optional<DmOutbox::Entry> entry = DmOutbox::instance().entry(clientId);
+        if (!entry || entry->channelId != m_channelId)
+            return;
+        qDebug().noquote() << "Error sending message: " + error;
+        emit snackBar(QStringLiteral("Failed to send message"), Tone::plain, kSnackBarMs);
+    });
+    showOutbox();
+}
+
+void DmConversationController::showOutbox()
+{
+    const QList<DmOutbox::Entry> entries = DmOutbox::instance().entries(m_channelId);
+    QSet<QString> pending;
+    for (const DmOutbox::Entry& entry : entries) {
+        const DMMessage row = DmOutbox::pendingMessage(entry, m_currentUserId.value_or(QString()));
+        pending.insert(row.messageId);
+        if (!m_model->update(row.messageId, [&](DMMessage& listed) { listed.status = row.status; })
+            && m_model->addLive(row))
+            emit scrollToEndRequested();
+    }
+    // Entries that left the outbox: stored (their message took their place) or forgotten.
+    for (const DMMessage& listed : QList<DMMessage>(m_model->messages())) {
+        if (listed.messageId.startsWith(DmOutbox::pendingId(QString())) && !pending.contains(listed.messageId))
+            m_model->remove(listed.messageId);
+    }
+    emit changed();
+}
+
+void DmConversationController::takePage(const QList<DMMessage>& newestFirst)
+{
+    m_model->merge(oldestFirst(newestFirst));
+    // Messages of the page that stand for the outbox's entries settle them.
+    for (const DMMessage& message : newestFirst) {
+        if (DmOutbox::clientIdOf(message))
+            DmOutbox::instance().settle(message);
+    }
+    checkPartyStatuses();
 }
 
 QCoro::Task<> DmConversationController::connectWebSocket()
@@ -259,10 +330,15 @@ void DmConversationController::textChanged(const QString& text)
     m_typingTimer->start();
 }
 
+bool DmConversationController::isSending() const
+{
+    return m_isSending || (useLiveData() && DmOutbox::instance().isSending(m_channelId));
+}
+
 void DmConversationController::sendMessage()
 {
     const QString text = m_inputText.trimmed();
-    if (text.isEmpty() || m_isSending)
+    if (text.isEmpty() || isSending())
         return;
     if (m_editingMessageId)
         saveMessageEdit(text);
@@ -272,35 +348,20 @@ void DmConversationController::sendMessage()
         sendMockMessage(text);
 }
 
-QCoro::Task<> DmConversationController::sendRealMessage(QString text)
+void DmConversationController::sendRealMessage(const QString& text)
 {
-    QPointer<DmConversationController> self(this);
-    setSending(true);
     emit inputReplaced(QString(), true);
-    bool sent = false;
-    if (const std::optional<QString> token = co_await UserSession::instance().token(); self && token) {
-        const ApiResponse<DMMessage> stored = co_await DMService::instance().sendMessage(m_channelId, text, *token);
-        if (!self)
-            co_return;
-        if (stored.success() && stored.data()) {
-            sent = true;
-            m_model->addLive(*stored.data());
-            emit scrollToEndRequested();
-            track(QStringLiteral("dm_message_sent"),
-                { { QStringLiteral("contact_name"), m_args.contactName }, { QStringLiteral("is_live"), true } });
-        } else {
-            qDebug().noquote() << "Error sending message: " + stored.error().value_or(QStringLiteral("Unknown error"));
-        }
-    }
-    if (!self)
-        co_return;
-    if (!sent) {
-        emit snackBar(QStringLiteral("Failed to send message"), Tone::plain, kSnackBarMs);
-        // The text comes back unless something new was typed meanwhile.
-        if (m_inputText.isEmpty())
-            emit inputReplaced(text, false);
-    }
-    setSending(false);
+    // Shown at once as sending; the outbox keeps it, and its text, whatever becomes of this screen.
+    DmOutbox::instance().send(m_channelId, text);
+}
+
+void DmConversationController::retrySend(const QString& messageId)
+{
+    const std::optional<DMMessage> message = m_model->message(messageId);
+    if (!message || message->status != DMMessageStatus::failed)
+        return;
+    if (const std::optional<QString> clientId = DmOutbox::clientIdOf(*message))
+        DmOutbox::instance().retry(*clientId);
 }
 
 void DmConversationController::sendMockMessage(const QString& text)
@@ -456,8 +517,7 @@ QCoro::Task<> DmConversationController::loadOlder()
             co_return;
         if (page.success() && page.data()) {
             m_nextToken = page.data()->nextToken;
-            m_model->merge(oldestFirst(page.data()->messages));
-            checkPartyStatuses();
+            takePage(page.data()->messages);
         }
     }
     if (!self)

@@ -35,6 +35,10 @@ struct DmConversationArgs {
 // after a reconnection), typing frames, reactions, editing, search, and the actions of the event
 // cards. A conversation is live when it has a channel and the flag dm_mock_data is off; otherwise
 // it is local and nothing leaves the device.
+//
+// A text sent goes through the app's outbox (DmOutbox): it shows at once as sending, then as the
+// backend stored it, or as failed with a retry; it outlives the screen. A live message shown here
+// is read: the newest page is fetched after it, which the backend takes as the channel read.
 class DmConversationController : public QObject {
     Q_OBJECT
 public:
@@ -64,7 +68,8 @@ public:
     // Local although it was meant to be live: says that nothing is sent.
     bool isLocalOnly() const { return !useLiveData(); }
     bool isLoading() const { return m_isLoading; }
-    bool isSending() const { return m_isSending; }
+    // An edit being saved, or a text of this conversation still on its way.
+    bool isSending() const;
     bool isLoadingOlder() const { return m_loadingOlder; }
     bool hasOlder() const { return m_nextToken.has_value(); }
 
@@ -72,6 +77,8 @@ public:
     void textChanged(const QString& text);
     // The send button and Enter: sends the trimmed text, or saves the edit.
     void sendMessage();
+    // Sends a failed text again (its row's retry control).
+    void retrySend(const QString& messageId);
 
     bool isEditing() const { return m_editingMessageId.has_value(); }
     void enterEditMode(const QString& messageId);
@@ -105,10 +112,18 @@ private:
     QCoro::Task<bool> resolveChannel();
     QCoro::Task<> loadMessages();
     QCoro::Task<> fetchNewest();
+    // After a live message: one fetch at a time, one more when messages came meanwhile.
+    void markReadSoon();
     void setupWebSocketCallbacks();
+    // The outbox's entries of this channel as rows, and its answers as the stored messages.
+    void watchOutbox();
+    void showOutbox();
+    // A page of messages (newest first, as the backend lists them) merged into the list; those
+    // that stand for the outbox's entries settle them.
+    void takePage(const QList<DMMessage>& newestFirst);
     QCoro::Task<> connectWebSocket();
     void loadMockMessages();
-    QCoro::Task<> sendRealMessage(QString text);
+    void sendRealMessage(const QString& text);
     void sendMockMessage(const QString& text);
     QCoro::Task<> saveMessageEdit(QString text);
     void rollbackEdit(const QString& messageId, const QString& content, const std::optional<IsoDateTime>& editedAt);
@@ -129,6 +144,8 @@ private:
     bool m_isSending = false;
     bool m_historyLoaded = false;
     bool m_loadingOlder = false;
+    bool m_fetchingNewest = false;
+    bool m_fetchAgain = false;
     std::optional<QString> m_nextToken;
     std::optional<QString> m_currentUserId;
     std::optional<QString> m_editingMessageId;

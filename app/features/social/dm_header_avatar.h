@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
+
+class ViewPictures;
 
 // The other side in a conversation's header: a circle with a thin outline holding the group icon,
 // the person icon (no avatar) or the avatar picture.
@@ -15,7 +16,6 @@ public:
 
     // A tap calls onTap (none: the circle does nothing).
     void setOnTap(std::function<void()> onTap);
-    bool hasPicture() const { return !m_picture.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,9 +23,10 @@ protected:
 
 private:
     bool m_isGroup;
+    QString m_avatar;
     QColor m_fill;
     QColor m_outline;
     QColor m_icon;
-    QImage m_picture;
+    ViewPictures* m_pictures;
     std::function<void()> m_onTap;
 };

@@ -12,17 +12,16 @@
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
+#include "app/utils/picked_image.h"
+#include "app/utils/user_cache.h"
 #include "app/utils/wire_json.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
-#include "packages/core/clock/clock.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QWidget>
 
 namespace {
@@ -123,8 +122,10 @@ QCoro::Task<> DmMediaComposer::stopAndSendAudioRecording()
         co_return;
     setRecording(false);
     if (result && !canSend()) {
-        // A conversation that is not live sends nothing, so the note has nowhere to go.
+        // A conversation that is not live sends nothing, so the note has nowhere to go; the user
+        // is told rather than left to wait for it.
         QFile::remove(result->path);
+        emit snackBar(kVoiceFailed, kSnackBarMs);
     } else if (result) {
         const QString channelId = m_controller->channelId();
         bool shown = false;
@@ -181,7 +182,11 @@ QCoro::Task<> DmMediaComposer::pickImage()
             const QString directory = PluginRegistry::instance()
                                           .require<PathProvider>(QStringLiteral("getTemporaryDirectory"))
                                           .temporaryDirectory();
-            path = limitPickedImage(*path, directory);
+            // A picture within 1200 x 1200 goes as it is, a larger one as a smaller copy (quality
+            // 80); a file that does not decode is left as it is.
+            const std::optional<QString> limited = co_await PickedImage::prepare(*path,
+                { .maxSide = kPickedMaxSide, .quality = kPickedQuality }, directory, QStringLiteral("dm_picked"));
+            path = limited.value_or(*path);
         }
     } catch (const std::exception& error) {
         qDebug() << kComposerTag << "Picking failed:" << error.what();
@@ -203,29 +208,12 @@ QCoro::Task<> DmMediaComposer::takePhoto()
         co_await sendImage(*path);
 }
 
-QString DmMediaComposer::limitPickedImage(const QString& path, const QString& directory)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || (size.width() <= kPickedMaxSide && size.height() <= kPickedMaxSide))
-        return path;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return path;
-    const QImage smaller = image.scaled(kPickedMaxSide, kPickedMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const bool png = path.toLower().endsWith(QLatin1String(".png"));
-    const QString target = QDir(directory).filePath(
-        QStringLiteral("dm_picked_%1.%2").arg(Clock::instance().nowMs()).arg(png ? "png" : "jpg"));
-    QImageWriter writer(target, png ? "png" : "jpeg");
-    writer.setQuality(kPickedQuality);
-    return writer.write(smaller) ? target : path;
-}
-
 QCoro::Task<> DmMediaComposer::sendImage(QString path)
 {
-    if (m_uploadingImage || !canSend())
+    if (m_uploadingImage || !canSend()) {
+        UserCache::removeIfCached(path);
         co_return;
+    }
     m_uploadingImage = true;
     emit changed();
     QPointer<DmMediaComposer> self(this);
@@ -275,6 +263,8 @@ QCoro::Task<> DmMediaComposer::sendImage(QString path)
         qDebug() << kComposerTag << "Sending the picture failed:" << error.what();
         failed = true;
     }
+    // A photo the camera took for this message has served its purpose.
+    UserCache::removeIfCached(path);
     if (!self)
         co_return;
     if (failed)

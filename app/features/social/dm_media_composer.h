@@ -39,10 +39,6 @@ public:
     QCoro::Task<> takePhoto();
     QCoro::Task<> sendImage(QString path);
 
-    // A picked picture within 1200 x 1200: the file itself, or a smaller copy (quality 80) in
-    // directory. Files that do not decode are left as they are.
-    static QString limitPickedImage(const QString& path, const QString& directory);
-
 signals:
     void changed();
     void snackBar(const QString& message, qint64 durationMs);

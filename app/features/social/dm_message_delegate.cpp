@@ -3,6 +3,7 @@
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_glyphs.h"
 #include "app/models/dm_content.h"
+#include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -90,11 +91,18 @@ QFont dmItalic(const TextStyle& style)
     return font;
 }
 
+// An own text the outbox holds: sending, or failed.
+bool dmIsUnsent(const DMMessage& message)
+{
+    return message.status == DMMessageStatus::sending || message.status == DMMessageStatus::failed;
+}
+
 } // namespace
 
 DmMessageDelegate::DmMessageDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
     , m_style(DmChatStyle::current())
+    , m_pictures(new ViewPictures(nullptr, this))
 {
 }
 
@@ -193,6 +201,13 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         if (!row.own && row.showAvatar)
             l.avatarRect = QRect(left, y + bh - s.avatarSize, s.avatarSize, s.avatarSize);
         y += bh;
+        if (row.own && dmIsUnsent(*row.message)) {
+            const QString status
+                = QString::fromUtf8(row.message->status == DMMessageStatus::failed ? kFailedText : kSendingText);
+            const int w = int(std::ceil(QFontMetricsF(s.editedMark.font()).horizontalAdvance(status))) + 4;
+            l.statusRect = QRect(right - w + 1, y + 2, w, kEditedHeight + 4);
+            y += kEditedHeight + 6;
+        }
         if (row.message->hasReactions() && !model.isLocal()) {
             y += 4;
             const QFontMetricsF countMetrics(s.chipCount.font());
@@ -354,6 +369,7 @@ void DmMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    m_pictures->paintingOn(option.widget);
     if (!l.timeRect.isNull())
         paintTimeLabel(p, row, l.timeRect,
             l.kind == DmRowLayout::Kind::clipRequest ? m_style.timeLabel.withSize(10) : m_style.timeLabel);
@@ -387,11 +403,9 @@ void DmMessageDelegate::paintAvatar(QPainter& p, const QRect& rect) const
 {
     if (rect.isNull())
         return;
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_style.avatarFill);
-    p.drawEllipse(rect);
-    const QString initial = m_contactName.isEmpty() ? QStringLiteral("?") : m_contactName.left(1).toUpper();
-    dmDrawText(p, rect, m_style.avatarInitial, initial, Qt::AlignCenter);
+    m_pictures->paintAvatar(p, rect,
+        { .pictureUrl = m_contactAvatar, .initials = AvatarFace::initialOf(m_contactName) },
+        { .fill = m_style.avatarFill, .initials = m_style.avatarInitial, .mark = m_style.avatarInitial.color });
 }
 
 void DmMessageDelegate::paintTimeLabel(
@@ -414,7 +428,7 @@ void DmMessageDelegate::paintTextBubble(
         p.drawPath(bubble.translated(0, 2));
         QLinearGradient gradient(l.bubbleRect.topLeft(), l.bubbleRect.bottomRight());
         gradient.setColorAt(0, s.accent);
-        gradient.setColorAt(1, s.accentLight);
+        gradient.setColorAt(1, s.ownBubbleEnd);
         p.setBrush(gradient);
         p.drawPath(bubble);
     } else {
@@ -425,6 +439,13 @@ void DmMessageDelegate::paintTextBubble(
     const TextStyle& text = row.own ? s.ownText : s.otherText;
     dmDrawText(p, l.textRect.adjusted(0, 0, 1, 1), text, dmBubbleText(row.message->content),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    if (!l.statusRect.isNull()) {
+        const bool failed = row.message->status == DMMessageStatus::failed;
+        p.setFont(failed ? s.editedMark.font() : dmItalic(s.editedMark));
+        p.setPen(failed ? s.callMissed : s.editedMark.color);
+        p.drawText(
+            l.statusRect, Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(failed ? kFailedText : kSendingText));
+    }
     if (!l.editedRect.isNull()) {
         p.setFont(dmItalic(s.editedMark));
         p.setPen(row.own ? s.ownEditedMark : s.editedMark.color);
@@ -579,12 +600,20 @@ void DmMessageDelegate::paintClipRequest(
     paintGradientCard(p, l.bubbleRect, s.clipFrom, s.clipTo, DmGlyph::playCircle, text.title);
     const int w = l.bubbleRect.width() - 2 * s.cardPad;
     if (!l.thumbnailRect.isNull()) {
-        // Pictures are not loaded here yet: the panel a picture that fails to load leaves.
+        // The clip's picture, cut to fill; the dark panel with the camera while it loads or when
+        // it fails.
+        const QImage thumbnail
+            = m_pictures->picture(request.thumbnailUrl, ViewPictures::fitFor(p, l.thumbnailRect, s.thumbnailRadius));
+        if (!thumbnail.isNull()) {
+            p.drawImage(l.thumbnailRect.topLeft(), thumbnail);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(s.thumbnailPanel);
+            p.drawRoundedRect(l.thumbnailRect, s.thumbnailRadius, s.thumbnailRadius);
+            paintDmGlyph(p, QRectF(l.thumbnailRect.center().x() - 16, l.thumbnailRect.center().y() - 16, 32, 32),
+                DmGlyph::camera, s.onCardNote.color);
+        }
         p.setPen(Qt::NoPen);
-        p.setBrush(s.thumbnailPanel);
-        p.drawRoundedRect(l.thumbnailRect, 10, 10);
-        paintDmGlyph(p, QRectF(l.thumbnailRect.center().x() - 16, l.thumbnailRect.center().y() - 16, 32, 32),
-            DmGlyph::camera, s.onCardNote.color);
         if (!text.badge.isEmpty()) {
             const int bw = int(QFontMetricsF(s.badgeText.font()).horizontalAdvance(text.badge)) + 12;
             const QRect badge(l.thumbnailRect.right() - 8 - bw, l.thumbnailRect.bottom() - 8 - 20, bw, 20);
@@ -664,6 +693,14 @@ bool DmMessageDelegate::editorEvent(
     };
     if (model->isLocal())
         return false;
+    // A failed send is retried from its status line or its bubble; nothing else acts on a
+    // message the backend has not stored.
+    if (dmIsUnsent(*row.message)) {
+        if (row.message->status == DMMessageStatus::failed && (l.statusRect.contains(at) || l.bubbleRect.contains(at))
+            && mouse->button() == Qt::LeftButton)
+            return trigger(Action::retrySend);
+        return false;
+    }
     for (const auto& [rect, emoji] : l.chips) {
         if (rect.contains(at))
             return trigger(Action::toggleReaction, emoji);

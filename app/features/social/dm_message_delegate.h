@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class ViewPictures;
+
 // Where each part of one row goes, for painting, measuring and hit-testing alike.
 struct DmRowLayout {
     // media: a voice note or a picture, drawn by a widget of its own over bubbleRect.
@@ -24,6 +26,8 @@ struct DmRowLayout {
     QRect bubbleRect; // the bubble or the card
     QRect textRect;
     QRect editedRect;
+    // Under an own text not stored yet: "Sending…", or the failed send's retry control.
+    QRect statusRect;
     QList<QPair<QRect, QString>> chips; // with their emoji
     QRect thumbnailRect;
     QRect captionRect;
@@ -38,7 +42,9 @@ struct DmRowLayout {
 class DmMessageDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum class Action { toggleReaction, openMenu, acceptParty, declineParty, approveClip, declineClip };
+    enum class Action { toggleReaction, openMenu, acceptParty, declineParty, approveClip, declineClip, retrySend };
+    static constexpr auto kSendingText = "Sending…";
+    static constexpr auto kFailedText = "Not sent · Tap to retry";
     static constexpr qint64 kLongPressMs = 500;
 
     explicit DmMessageDelegate(QObject* parent = nullptr);
@@ -110,6 +116,7 @@ private:
     void paintClipRequest(
         QPainter& p, const DmMessageModel& model, const DmMessageModel::Row& row, const DmRowLayout& l) const;
     void paintClipStatus(QPainter& p, const DmMessageModel::Row& row, const DmRowLayout& l) const;
+    // The other side's avatar: their photo once it is here, their initial until then.
     void paintAvatar(QPainter& p, const QRect& rect) const;
     void paintTimeLabel(QPainter& p, const DmMessageModel::Row& row, const QRect& rect, const TextStyle& style) const;
     void paintButton(QPainter& p, const QRect& rect, const QString& label, bool filled, const QColor& ink) const;
@@ -117,6 +124,8 @@ private:
     DmChatStyle m_style;
     QString m_contactName;
     QString m_contactAvatar;
+    // The avatar's photo and the clips' thumbnails; the view to repaint is the one painted on.
+    ViewPictures* m_pictures;
     std::optional<QDateTime> m_now;
     MediaSizer m_mediaSizer;
     mutable QHash<QString, Cached> m_heights;

@@ -195,6 +195,25 @@ bool DmMessageModel::update(const QString& messageId, const std::function<void(D
     return true;
 }
 
+bool DmMessageModel::remove(const QString& messageId)
+{
+    const QHash<QString, int>& ids = indexById();
+    const auto found = ids.constFind(messageId);
+    if (found == ids.constEnd())
+        return false;
+    const int at = *found;
+    beginResetModel();
+    m_messages.removeAt(at);
+    if (m_keepLowered)
+        m_lowered.removeAt(at);
+    m_revisions.removeAt(at);
+    m_cards.removeAt(at);
+    refreshIndexes();
+    rebuildRows();
+    endResetModel();
+    return true;
+}
+
 void DmMessageModel::setSearchQuery(const QString& query)
 {
     const QString lowered = query.toLower();

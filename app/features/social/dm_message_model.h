@@ -59,6 +59,8 @@ public:
     bool addLive(const DMMessage& message);
     // Changes the listed message with that id, if any; false when none is listed.
     bool update(const QString& messageId, const std::function<void(DMMessage&)>& change);
+    // Takes the message with that id out of the list; false when none is listed.
+    bool remove(const QString& messageId);
 
     // Lower-cased; an empty text shows everything.
     void setSearchQuery(const QString& query);

@@ -138,7 +138,7 @@ bool WebMeetingClient::ensurePage()
     m_watchdog->setInterval(kPingIntervalMs);
     connect(m_watchdog, &ClockTimer::timeout, this, &WebMeetingClient::ping);
     m_watchdog->start();
-    m_page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/meeting-client.html").arg(port)));
+    m_page->load(m_server->pageUrl(QStringLiteral("meeting-client.html")));
     return true;
 }
 
@@ -511,11 +511,9 @@ void WebMeetingClient::onFrame(const Json& event)
 
 void WebMeetingClient::onConsole(const QString& text) const
 {
-    QString line = text;
     // The page never writes the join token; should a line hold it all the same, it is cut out.
-    if (m_info && !m_info->attendee.joinToken.isEmpty())
-        line.replace(m_info->attendee.joinToken, QStringLiteral("[token]"));
-    webMeetingLog(QStringLiteral("page: ") + line);
+    webMeetingLog(
+        QStringLiteral("page: ") + MeetingPage::consoleLine(text, m_info ? m_info->attendee.joinToken : QString()));
 }
 
 void WebMeetingClient::endAsDisconnection(const QString& reason)

@@ -38,10 +38,14 @@ QCoro::Task<ApiResponse<GetMessagesResponse>> DMService::getMessages(
         channelPath(channelId, QStringLiteral("/messages")), &GetMessagesResponse::fromJson, std::move(token), query);
 }
 
-QCoro::Task<ApiResponse<DMMessage>> DMService::sendMessage(QString channelId, QString content, QString token)
+QCoro::Task<ApiResponse<DMMessage>> DMService::sendMessage(
+    QString channelId, QString content, QString token, std::optional<QString> clientMessageId)
 {
-    return post<DMMessage>(channelPath(channelId, QStringLiteral("/message")), Json { { "content", content } },
-        &DMMessage::fromJson, std::move(token));
+    Json body = { { "content", content } };
+    if (clientMessageId)
+        body["client_message_id"] = *clientMessageId;
+    return post<DMMessage>(
+        channelPath(channelId, QStringLiteral("/message")), body, &DMMessage::fromJson, std::move(token));
 }
 
 QCoro::Task<ApiResponse<DMMessage>> DMService::editMessage(QString channelId, QString newContent,

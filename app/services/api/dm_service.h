@@ -26,8 +26,11 @@ public:
     // older messages it names.
     QCoro::Task<ApiResponse<GetMessagesResponse>> getMessages(
         QString channelId, QString token, std::optional<QString> pageToken = std::nullopt);
-    // The stored message.
-    QCoro::Task<ApiResponse<DMMessage>> sendMessage(QString channelId, QString content, QString token);
+    // The stored message. With a client id ("client_message_id" in the body), the backend stores
+    // the message once however many times the request reaches it: a send whose answer was lost
+    // can be repeated safely.
+    QCoro::Task<ApiResponse<DMMessage>> sendMessage(
+        QString channelId, QString content, QString token, std::optional<QString> clientMessageId = std::nullopt);
     // expectedLastEditedAt is the edit time of the client's copy (ISO-8601), none when it was
     // never edited: the backend refuses an edit made over someone else's.
     QCoro::Task<ApiResponse<DMMessage>> editMessage(QString channelId, QString newContent,

@@ -1,6 +1,7 @@
 #include "app/services/api/friend_request_service.h"
 
 #include "app/api/direct_request.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/utils/check_connectivity.h"
 #include "app/utils/exception_text.h"
@@ -120,7 +121,7 @@ QCoro::Task<ApiResponse<FriendRequest>> FriendRequestService::sendRequest(
 
     std::optional<SendResponse> answer;
     try {
-        const HttpResponse response = co_await HttpClient::send(std::move(request));
+        const HttpResponse response = co_await SessionRefresh::send(std::move(request));
         friendRequestServiceLog(QStringLiteral("friend-request/send → %1").arg(response.statusCode));
         if (response.statusCode == 429)
             answer = SendResponse::error(tooManyText(response.body));

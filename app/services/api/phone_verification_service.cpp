@@ -1,5 +1,7 @@
 #include "app/services/api/phone_verification_service.h"
 
+#include "app/api/http_errors.h"
+
 #include <QUrl>
 
 namespace {
@@ -74,7 +76,14 @@ VerifyCodeResult readVerifyCode(const HttpResponse& response)
 QCoro::Task<PhoneVerificationStatus> PhoneVerificationService::checkPhoneVerificationStatus(
     QString token, QString userId)
 {
-    PhoneVerificationStatus status;
+    const std::optional<PhoneVerificationStatus> status = co_await readPhoneVerificationStatus(token, userId);
+    co_return status.value_or(PhoneVerificationStatus {});
+}
+
+QCoro::Task<std::optional<PhoneVerificationStatus>> PhoneVerificationService::readPhoneVerificationStatus(
+    QString token, QString userId)
+{
+    std::optional<PhoneVerificationStatus> status = PhoneVerificationStatus {};
     try {
         const QString endpoint = QStringLiteral("/user/%1/phone-verification-status")
                                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)));
@@ -85,7 +94,10 @@ QCoro::Task<PhoneVerificationStatus> PhoneVerificationService::checkPhoneVerific
         if (response.statusCode == 200)
             status = PhoneVerificationStatus::fromJson(parseJsonResponse(response.bodyText()));
     } catch (...) {
-        phoneVerificationServiceLog("Status check failed: " + getErrorMessage(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        phoneVerificationServiceLog("Status check failed: " + getErrorMessage(failure));
+        if (isUnanswered(failure))
+            status.reset();
     }
     co_return status;
 }

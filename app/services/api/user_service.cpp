@@ -9,6 +9,7 @@
 #include "app/platform/shared_preferences.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/timezone_helper.h"
 
 #include <functional>
@@ -365,7 +366,7 @@ QCoro::Task<> UserService::autoGenerateHandle(QString userId, QString token)
             co_return;
         }
         const Json answer = DirectRequest::object(generated);
-        userServiceLog("Handle generated: " + handleFieldText(answer, "handle"));
+        userServiceLog("Handle generated: " + LogRedaction::personal(handleFieldText(answer, "handle")));
         trackHandle(QStringLiteral("handle_autogen_succeeded"));
         store.remove(key);
     } catch (...) {

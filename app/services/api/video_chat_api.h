@@ -2,6 +2,7 @@
 
 #include "app/api/http_client.h"
 #include "app/models/chime_credentials.h"
+#include "app/models/matchmaking_search.h"
 #include "app/models/matchmaking_status.h"
 #include "app/models/video_room.h"
 #include "app/utils/wire_json.h"
@@ -13,34 +14,6 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-
-// The match preferences of a queue join besides its interests. Values left unset stay out of the
-// join's body (the maximum group size goes as null).
-struct MatchmakingJoinOptions {
-    std::optional<qint64> maxGroupSizePreference;
-    // Sent only when both are set; the radius only with them.
-    std::optional<double> latitude;
-    std::optional<double> longitude;
-    std::optional<double> radiusMiles;
-    // "everyone" is the same as none.
-    std::optional<QString> genderPreference;
-    std::optional<QString> userGender;
-    std::optional<QString> intentionText;
-    // Sent only when both are set.
-    std::optional<qint64> preferredAgeMin;
-    std::optional<qint64> preferredAgeMax;
-    // "any" is the same as none.
-    std::optional<QString> preferredLanguage;
-    std::optional<QString> vibePreference;
-    std::optional<QString> lifeStage;
-    std::optional<QString> faithJourney;
-    std::optional<QString> churchPlaceId;
-    std::optional<QString> denomination;
-    std::optional<QString> city;
-    bool force = false;
-    // "1on1" or "group".
-    std::optional<QString> matchMode;
-};
 
 // The client of the backend's video endpoints: the one-to-one matchmaking queue, public group
 // rooms, the end of a session, shared extensions of group calls and the count of successful

@@ -89,4 +89,12 @@ Loaded loadPage(const QString& pageAsset)
     return loadPageWith(pageAsset, sdkAssetOfThisBuild());
 }
 
+QString consoleLine(const QString& text, const QString& joinToken)
+{
+    QString line = text;
+    if (!joinToken.isEmpty())
+        line.replace(joinToken, QStringLiteral("[token]"));
+    return line;
+}
+
 } // namespace MeetingPage

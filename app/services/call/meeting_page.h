@@ -37,4 +37,8 @@ Loaded loadPageWith(const QString& pageAsset, const QString& sdkAsset);
 // (the web view's tests run the real SDK in a development build).
 void useSdkAsset(const QString& sdkAsset);
 
+// A console line of a meeting page as the log may take it: the join token (empty while none is
+// known) cut out, should the page ever write it.
+QString consoleLine(const QString& text, const QString& joinToken);
+
 } // namespace MeetingPage

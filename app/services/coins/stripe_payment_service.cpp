@@ -3,8 +3,10 @@
 #include "app/config/env_config.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/services/api/credits/credits_service.h"
 #include "app/services/coins/coins_product.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -64,6 +66,16 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
         stripePaymentLog(QStringLiteral("No Stripe price ID configured for ") + product.id);
         co_return QString();
     }
+    // What the backend holds before the checkout: the return counts the coins as added only once
+    // the balance has grown by the pack.
+    std::optional<double> balanceBefore;
+    try {
+        const Json balance = co_await CreditsService::getBalance(token);
+        if (const Json paid = WireJson::valueOr(balance, "current_balance", nullptr); paid.is_number())
+            balanceBefore = paid.get<double>();
+    } catch (...) {
+        stripePaymentLog(QStringLiteral("No balance before the checkout: ") + exceptionText(std::current_exception()));
+    }
     const Json body = {
         { "priceId", priceId },
         { "successUrl", paymentSuccessUrl(QStringLiteral("product=") + product.id) },
@@ -73,7 +85,23 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
     };
     const QString url = co_await createAndOpen(QStringLiteral("/stripe/create-checkout-session"), std::move(token),
         body, { QStringLiteral("Checkout failed: "), QStringLiteral("Error creating checkout: ") });
+    if (!url.isEmpty())
+        m_coinCheckouts.append({ product.id, product.coins, balanceBefore });
     co_return url;
+}
+
+std::optional<StripePaymentService::CoinCheckout> StripePaymentService::coinCheckout(const QString& productId) const
+{
+    for (auto it = m_coinCheckouts.crbegin(); it != m_coinCheckouts.crend(); ++it) {
+        if (it->productId == productId)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void StripePaymentService::forgetCoinCheckout(const QString& productId)
+{
+    m_coinCheckouts.removeIf([&productId](const CoinCheckout& checkout) { return checkout.productId == productId; });
 }
 
 QCoro::Task<QString> StripePaymentService::purchaseSubscription(SubscriptionTier tier, QString token)
@@ -113,8 +141,8 @@ QCoro::Task<QString> StripePaymentService::createAndOpen(QString path, QString t
         const Json reply = response.statusCode == 200 ? parseJsonResponse(response.bodyText()) : Json::object();
         const auto url = reply.find("url");
         if (response.statusCode != 200 || url == reply.end() || !url->is_string()) {
-            stripePaymentLog(
-                logs.failed + QString::number(response.statusCode) + QLatin1Char(' ') + response.bodyText());
+            stripePaymentLog(logs.failed + QString::number(response.statusCode) + QLatin1Char(' ')
+                + LogRedaction::body(response.bodyText()));
             co_return QString();
         }
         const QString address = url->get<QString>();

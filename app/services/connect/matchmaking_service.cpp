@@ -1,9 +1,12 @@
 #include "app/services/connect/matchmaking_service.h"
 
+#include "app/core/async/exit_guard.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QDebug>
 #include <QPointer>
+
+#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -29,33 +32,48 @@ QCoro::Task<MatchmakingJoinResult> MatchmakingService::startMatchmaking(
     QPointer<MatchmakingService> self(this);
     const quint64 epoch = m_epoch;
     std::optional<MatchmakingStatus> status;
+    MatchmakingSearch search { .interests = interests, .options = options };
+    search.options.force = false;
+    ++m_joining;
     try {
         status = co_await VideoChatApi::joinMatchmaking(token, interests, std::move(options));
     } catch (const std::exception& error) {
         qDebug().noquote() << kMatchmakingTag << "Join failed:" << error.what();
-        co_return MatchmakingJoinResult::failed;
     }
-    if (!self || !status)
+    if (!self)
         co_return MatchmakingJoinResult::failed;
+    const MatchmakingJoinResult result = settleJoin(std::move(status), epoch, std::move(search), token);
+    --m_joining;
+    // A leave that waited for this answer goes now.
+    emit joinSettled();
+    co_return result;
+}
+
+MatchmakingJoinResult MatchmakingService::settleJoin(
+    std::optional<MatchmakingStatus> status, quint64 epoch, MatchmakingSearch search, const QString& token)
+{
+    if (!status)
+        return MatchmakingJoinResult::failed;
     if (status->status == QLatin1String(MatchmakingStatus::kSoloUnavailable))
-        co_return MatchmakingJoinResult::soloUnavailable;
+        return MatchmakingJoinResult::soloUnavailable;
     if (status->isAlreadyInQueue())
-        co_return MatchmakingJoinResult::alreadyInQueue;
+        return MatchmakingJoinResult::alreadyInQueue;
     // A restricted account is never matched: waiting for it would be an endless search.
     if (status->status == QLatin1String(MatchmakingStatus::kRestricted))
-        co_return MatchmakingJoinResult::failed;
-    // Left while the join was under way: the answer belongs to a search that is over.
+        return MatchmakingJoinResult::failed;
+    m_queueSessionId = status->queueSessionId;
+    // Left while the join was under way: the answer belongs to a search that is over (the leave
+    // waiting for it names its queue session).
     if (epoch != m_epoch)
-        co_return MatchmakingJoinResult::failed;
+        return MatchmakingJoinResult::failed;
 
     beginEpoch();
-    m_queueSessionId = status->queueSessionId;
+    m_search = std::move(search);
     m_currentStatus = std::move(status);
     m_isSearching = true;
     emit changed();
-    if (self)
-        startPolling(token);
-    co_return MatchmakingJoinResult::success;
+    startPolling(token);
+    return MatchmakingJoinResult::success;
 }
 
 void MatchmakingService::startPolling(QString token)
@@ -140,10 +158,15 @@ void MatchmakingService::continuePolling(QString token)
 QCoro::Task<> MatchmakingService::stopMatchmaking(QString reason, QString token)
 {
     QPointer<MatchmakingService> self(this);
-    const std::optional<QString> queueSessionId = m_queueSessionId;
     // Answers still under way belong to the search being left.
     beginEpoch();
     stopPollTimer();
+    // A leave that overtook the join would leave the queue holding the user.
+    while (self && m_joining > 0)
+        co_await qCoro(this, &MatchmakingService::joinSettled);
+    if (!self)
+        co_return;
+    const std::optional<QString> queueSessionId = m_queueSessionId;
     try {
         co_await VideoChatApi::leaveMatchmaking(queueSessionId, reason, token);
     } catch (const std::exception& error) {
@@ -162,4 +185,18 @@ void MatchmakingService::dispose()
 {
     stopPollTimer();
     beginEpoch();
+}
+
+QCoro::Task<> MatchmakingService::release(MatchmakingService* service, QString reason, QString token)
+{
+    if (!service)
+        co_return;
+    service->setParent(nullptr);
+    const ExitGuard::Hold hold;
+    QPointer<MatchmakingService> owned(service);
+    co_await service->stopMatchmaking(std::move(reason), std::move(token));
+    if (!owned)
+        co_return;
+    owned->dispose();
+    owned->deleteLater();
 }

@@ -36,9 +36,16 @@ public:
     QCoro::Task<> resumePolling(QString token);
     // Searches again after a final status, with the queue still holding the user.
     void continuePolling(QString token);
-    // Reasons: "user_cancelled", "idle_kicked", "screen_disposed".
+    // Reasons: "user_cancelled", "idle_kicked", "screen_disposed". A join still under way is
+    // answered first, so the leave always comes after it.
     QCoro::Task<> stopMatchmaking(QString reason, QString token);
     void dispose();
+    // Lets service go for good: the queue is left with reason, then it is disposed and deleted.
+    // The program does not end before the leave is answered (ExitGuard).
+    static QCoro::Task<> release(MatchmakingService* service, QString reason, QString token);
+
+    // The interests and preferences of the last successful join: what searching again asks for.
+    const MatchmakingSearch& search() const { return m_search; }
 
     const std::optional<MatchmakingStatus>& currentStatus() const { return m_currentStatus; }
     bool isSearching() const { return m_isSearching; }
@@ -47,8 +54,12 @@ public:
 
 signals:
     void changed();
+    // A join has been answered (whatever the answer).
+    void joinSettled();
 
 private:
+    MatchmakingJoinResult settleJoin(
+        std::optional<MatchmakingStatus> status, quint64 epoch, MatchmakingSearch search, const QString& token);
     void startPolling(QString token);
     void stopPollTimer();
     QCoro::Task<> requestStatus(QString token);
@@ -60,6 +71,8 @@ private:
     std::optional<MatchmakingStatus> m_currentStatus;
     bool m_isSearching = false;
     std::optional<QString> m_queueSessionId;
+    MatchmakingSearch m_search;
+    int m_joining = 0;
     quint64 m_epoch = 0;
     quint64 m_requestsSent = 0;
     quint64 m_lastApplied = 0;

@@ -78,9 +78,13 @@ ChimeMessagingService& ChimeMessagingService::instance()
 
 ChimeMessagingService::ChimeMessagingService()
     : m_reconnectTimer(new ClockTimer(this))
+    , m_silenceTimer(new ClockTimer(this))
 {
     m_reconnectTimer->setSingleShot(true);
     QObject::connect(m_reconnectTimer, &ClockTimer::timeout, this, &ChimeMessagingService::onReconnectDue);
+    m_silenceTimer->setSingleShot(true);
+    m_silenceTimer->setInterval(kSilenceLimitMs);
+    QObject::connect(m_silenceTimer, &ClockTimer::timeout, this, &ChimeMessagingService::onSilence);
     QObject::connect(&UserSession::instance(), &UserSession::changed, this, &ChimeMessagingService::onSessionChanged);
     // A plain core application (a test, a tool) has no application state.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -136,6 +140,8 @@ QCoro::Task<> ChimeMessagingService::runAttempt(std::shared_ptr<Attempt> attempt
         }
         if (!response.success() || !response.data()) {
             emitError(response.error().value_or(QStringLiteral("Failed to get credentials")));
+            // The backend may be down or the network gone: tried again while signed in.
+            scheduleReconnect();
             finishAttempt(attempt, false);
             co_return;
         }
@@ -145,6 +151,7 @@ QCoro::Task<> ChimeMessagingService::runAttempt(std::shared_ptr<Attempt> attempt
         if (missing(credentials.accessKeyId) || missing(credentials.secretAccessKey)
             || missing(credentials.sessionToken) || credentials.isExpired()) {
             emitError(QStringLiteral("WebSocket credentials missing or expired"));
+            scheduleReconnect();
             finishAttempt(attempt, false);
             co_return;
         }
@@ -163,6 +170,8 @@ QCoro::Task<> ChimeMessagingService::runAttempt(std::shared_ptr<Attempt> attempt
 void ChimeMessagingService::openSocket(const QUrl& url, const std::shared_ptr<Attempt>& attempt, quint64 generation)
 {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingBytes));
     // The context of the connections that only the opening needs.
     auto* opening = new QObject(socket);
     auto* deadline = new ClockTimer(opening);
@@ -191,6 +200,7 @@ void ChimeMessagingService::openSocket(const QUrl& url, const std::shared_ptr<At
         attach(socket);
         m_socket = socket;
         m_isConnected = true;
+        m_silenceTimer->start();
         m_reconnectAttempts = 0;
         dmWsLog(QStringLiteral("Connected"));
         emit connectionStream(true);
@@ -237,6 +247,7 @@ void ChimeMessagingService::onSocketError(QWebSocket* socket)
     if (socket != m_socket)
         return;
     emitError(QStringLiteral("WebSocket error: ") + socket->errorString());
+    m_silenceTimer->stop();
     m_isConnected = false;
     emit connectionStream(false);
     emit changed();
@@ -250,6 +261,7 @@ void ChimeMessagingService::onSocketClosed(QWebSocket* socket)
     if (socket != m_socket)
         return;
     dmWsLog(QStringLiteral("Closed (code %1)").arg(int(socket->closeCode())));
+    m_silenceTimer->stop();
     m_socket = nullptr;
     m_isConnected = false;
     emit connectionStream(false);
@@ -263,15 +275,23 @@ void ChimeMessagingService::scheduleReconnect()
         dmWsLog(QStringLiteral("No token to reconnect with"));
         return;
     }
-    if (m_reconnectAttempts >= kMaxReconnectAttempts) {
-        emitError(QStringLiteral("Max reconnect attempts reached"));
-        return;
-    }
     m_reconnectTimer->stop();
-    const qint64 delayMs = std::clamp(qint64(1000) << m_reconnectAttempts, qint64(1000), kMaxReconnectDelayMs);
+    const qint64 delayMs
+        = std::clamp(qint64(1000) << std::min(m_reconnectAttempts, 16), qint64(1000), kMaxReconnectDelayMs);
     ++m_reconnectAttempts;
     dmWsLog(QStringLiteral("Reconnecting in %1 ms (attempt %2)").arg(delayMs).arg(m_reconnectAttempts));
     m_reconnectTimer->start(delayMs);
+}
+
+void ChimeMessagingService::onSilence()
+{
+    QWebSocket* socket = m_socket;
+    if (!socket || !m_isConnected)
+        return;
+    dmWsLog(QStringLiteral("Silent for %1 s: the socket is counted as lost").arg(kSilenceLimitMs / 1000));
+    // As a close: the handlers go first, so only this one reconnect follows.
+    onSocketClosed(socket);
+    socket->abort();
 }
 
 void ChimeMessagingService::onReconnectDue()
@@ -294,6 +314,7 @@ void ChimeMessagingService::reconnectNow(const char* why)
 void ChimeMessagingService::disconnect()
 {
     m_reconnectTimer->stop();
+    m_silenceTimer->stop();
     // An attempt under way ends without effect.
     ++m_generation;
     if (const std::shared_ptr<Attempt> attempt = m_attempt)
@@ -348,6 +369,8 @@ void ChimeMessagingService::onFrame(QWebSocket* socket, const QString& text)
 {
     if (socket != m_socket)
         return;
+    // Any frame shows the socket alive.
+    m_silenceTimer->start();
     const std::optional<Json> frame = WireJson::tryParse(text.toUtf8());
     if (!frame || !frame->is_object()) {
         dmWsLog(QStringLiteral("Error parsing message: not a JSON object (%1 characters)").arg(text.size()));
@@ -497,6 +520,8 @@ void ChimeMessagingService::watchConnectivity()
     m_connectivity = plugin;
     if (!plugin)
         return;
+    // Asking once makes the platform's network information report its changes.
+    plugin->checkConnectivity();
     QObject::connect(
         plugin, &ConnectivityPlugin::connectivityChanged, this, [this](const QList<ConnectivityResult>& results) {
             const bool online = std::any_of(results.begin(), results.end(),

@@ -21,9 +21,12 @@ class QWebSocket;
 
 // The signed-in user's one live connection for direct messages: a WebSocket to the messaging
 // service, opened on an address signed with short-lived credentials from the backend. It turns
-// the service's channel-message events into messages on its streams, answers the legacy PING,
-// sends typing frames and reconnects by itself after a drop (1, 2, 4, 8 and 16 s, then it stops
-// until asked again). It only receives: sending, editing and reacting go over REST (DMService).
+// the service's channel-message events into messages on its streams, answers the legacy PING and
+// sends typing frames. It only receives: sending, editing and reacting go over REST (DMService).
+//
+// While a user is signed in it never gives up: after a drop, a failed opening or credentials not
+// had, it tries again 1, 2, 4, 8, 16 and 32 s later, then every minute. A socket that stays silent
+// for two keep-alive intervals is dead (a network gone without a word) and counts as dropped.
 //
 // It follows the session: signing out, or another user signing in, closes the socket and forgets
 // the user. A screen's connect, the network coming back and the app being resumed reconnect at
@@ -34,10 +37,15 @@ class ChimeMessagingService : public QObject {
 public:
     static constexpr auto kRegion = "us-east-1";
     static constexpr auto kService = "chime";
-    static constexpr int kMaxReconnectAttempts = 5;
-    static constexpr qint64 kMaxReconnectDelayMs = 30'000;
+    static constexpr qint64 kMaxReconnectDelayMs = 60'000;
+    // The service's keep-alive PING comes every 30 s: silent for two of them (and a little more
+    // for a slow network), the socket is dead.
+    static constexpr qint64 kSilenceLimitMs = 2 * 30'000 + 5'000;
     // How long the socket may take to open, as long as one request attempt of the request core.
     static constexpr qint64 kOpenTimeoutMs = 15'000;
+    // The largest frame or message taken from the socket; a larger one closes it (a message's
+    // content is at most a few kilobytes).
+    static constexpr qint64 kMaxIncomingBytes = 1024 * 1024;
 
     static ChimeMessagingService& instance();
 
@@ -90,6 +98,8 @@ private:
     void reconnectNow(const char* why);
     void onSocketError(QWebSocket* socket);
     void onSocketClosed(QWebSocket* socket);
+    // The socket said nothing for kSilenceLimitMs: dropped as lost.
+    void onSilence();
 
     void onFrame(QWebSocket* socket, const QString& frame);
     void onEvent(const Json& frame);
@@ -110,6 +120,7 @@ private:
     // The signed-in user the connection belongs to.
     std::optional<QString> m_userId;
     ClockTimer* m_reconnectTimer = nullptr;
+    ClockTimer* m_silenceTimer = nullptr;
     int m_reconnectAttempts = 0;
     // Open before, so that the next opening is a reconnection.
     bool m_wasConnected = false;

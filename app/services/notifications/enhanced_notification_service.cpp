@@ -12,6 +12,7 @@
 #include "app/services/ban_status_service.h"
 #include "app/services/notifications/remote_notification_content.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
@@ -133,11 +134,12 @@ struct PushCredentials {
 // The signed-in user's id and session token; none when either is missing.
 QCoro::Task<std::optional<PushCredentials>> pushCredentials()
 {
+    // An empty id or token is no signed-in user either.
     const std::optional<QString> userId = co_await UserSession::instance().userId();
-    if (!userId)
+    if (!userId || userId->isEmpty())
         co_return std::nullopt;
     const std::optional<QString> sessionToken = co_await UserSession::instance().token();
-    if (!sessionToken)
+    if (!sessionToken || sessionToken->isEmpty())
         co_return std::nullopt;
     co_return PushCredentials { *userId, *sessionToken };
 }
@@ -153,8 +155,11 @@ QVariantMap tappedData(const Json& object)
 QString dataLogText(const QVariantMap& data)
 {
     QStringList entries;
-    for (auto it = data.constBegin(); it != data.constEnd(); ++it)
-        entries << it.key() + QStringLiteral(": ") + it.value().toString();
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        entries << it.key() + QStringLiteral(": ")
+                + (LogRedaction::isPersonalKey(it.key()) ? LogRedaction::personal(value) : value);
+    }
     return QStringLiteral("{") + entries.join(QStringLiteral(", ")) + QStringLiteral("}");
 }
 
@@ -405,7 +410,9 @@ void EnhancedNotificationService::handleForegroundMessage(const RemoteMessage& m
     properties.insert(QStringLiteral("foreground"), true);
     trackPush("push_notification_received", properties);
     if (type == QLatin1String("match_found") && onMatchFoundPush) {
-        onMatchFoundPush(dataText(message.data, "room_id"), dataText(message.data, "custom_room_id"));
+        const QVariant customRoomId = message.data.value(QStringLiteral("custom_room_id"));
+        onMatchFoundPush(dataText(message.data, "room_id"),
+            customRoomId.isNull() ? std::nullopt : std::optional(customRoomId.toString()));
         return;
     }
     if (type == QLatin1String("safety_warning")

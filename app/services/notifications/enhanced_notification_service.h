@@ -67,9 +67,9 @@ public:
     // caller user id, caller name
     static inline std::function<void(const QString&, const QString&)> onMissedCallTap;
     static inline std::function<void()> onSurgeOnlineTap;
-    // room id, custom room id (may be empty): set by the matchmaking waiting screen while it is
-    // shown, cleared when it closes.
-    static inline std::function<void(const QString&, const QString&)> onMatchFoundPush;
+    // room id, custom room id (none when the push names none): set by the matchmaking waiting
+    // screen while it is shown, cleared when it closes.
+    static inline std::function<void(const QString&, const std::optional<QString>&)> onMatchFoundPush;
     // The push data of an incoming call: the root view hands it to the call service.
     static inline std::function<QCoro::Task<>(QVariantMap)> onIncomingCallPush;
 

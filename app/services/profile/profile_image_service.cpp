@@ -6,13 +6,10 @@
 #include "app/core/session/user_session.h"
 #include "app/utils/media_url.h"
 #include "app/utils/preferences.h"
-
-#include "packages/core/clock/clock.h"
+#include "app/utils/user_cache.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -63,8 +60,12 @@ std::optional<QString> ProfileImageService::preparedPhoto(const QString& path, i
         return std::nullopt;
     if (image.width() > maxSide || image.height() > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString out = QDir::temp().filePath(QStringLiteral("profile_pick_%1.jpg").arg(Clock::instance().nowMs()));
-    if (!image.save(out, "JPEG", quality))
+    // The user's own cache, never the shared temporary folder; the upload deletes the file.
+    const QString out = UserCache::newFilePath(QString::fromLatin1(UserCache::kPhotos), QStringLiteral(".jpg"));
+    QFile file(out);
+    if (out.isEmpty() || !file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || !image.save(&file, "JPEG", quality))
         return std::nullopt;
     return out;
 }
@@ -83,6 +84,15 @@ QString ProfileImageService::contentTypeFor(const QString& filePath)
 }
 
 QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadProfileImage(QString filePath, QString userId)
+{
+    const ProfileImageUploadResult result = co_await uploadFile(filePath, std::move(userId));
+    // A photo the app took or prepared has served its purpose, taken or not: the user picks or
+    // takes another to try again. A file the user picked is never touched.
+    UserCache::removeIfCached(filePath);
+    co_return result;
+}
+
+QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadFile(QString filePath, QString userId)
 {
     try {
         const TargetAnswer answer = co_await getPresignedUrl(userId);

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/widgets/modals/dialog_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -83,14 +84,14 @@ BaseDialog::BaseDialog(QWidget* icon, const QString& title, const QString& messa
         layout->addWidget(icon, 0, Qt::AlignHCenter);
         layout->addSpacing(16);
     }
-    auto* titleLabel = new QLabel(title, this);
+    auto* titleLabel = plainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     setLook(titleLabel, style.title, style.titleFontSize, QFont::Bold);
     layout->addWidget(titleLabel);
     layout->addSpacing(8);
-    auto* messageLabel = new QLabel(message, this);
+    auto* messageLabel = plainLabel(message, this);
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);

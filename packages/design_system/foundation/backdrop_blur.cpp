@@ -16,20 +16,51 @@ BackdropBlur::BackdropBlur(QWidget* target, double sigma)
     target->installEventFilter(this);
 }
 
+QRect BackdropBlur::shownPart(const QWidget* target)
+{
+    QRect shown = target->rect();
+    for (const QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent)
+            break;
+        shown &= QRect(target->mapFrom(parent, QPoint(0, 0)), parent->size());
+    }
+    return shown;
+}
+
 void BackdropBlur::refresh()
 {
     m_pending = false;
     if (!m_target->isVisible() || m_target->rect().isEmpty())
         return;
-    // Blur a margin around the rectangle too, so the edges blend with their surroundings.
+    const QRect shown = shownPart(m_target);
+    if (shown.isEmpty()) {
+        // Below the fold: nothing to take yet; the plain fill stands in until it scrolls in.
+        if (!m_image.isNull() || !m_covered.isEmpty()) {
+            m_image = QImage();
+            m_covered = QRect();
+            emit changed();
+        }
+        return;
+    }
+    // Blur a margin around the shown part too, so the edges blend with their surroundings, but
+    // never take anything from beyond the window.
     const int margin = static_cast<int>(std::ceil(2.0 * m_sigma));
-    const QRect area = m_target->rect().adjusted(-margin, -margin, margin, margin);
+    const QWidget* window = m_target->window();
+    const QRect inWindow(m_target->mapFrom(window, QPoint(0, 0)), window->size());
+    const QRect area = shown.adjusted(-margin, -margin, margin, margin) & inWindow;
     QImage behind = grabBehind(m_target, area);
     ImageBlur::gaussian(behind, m_sigma * behind.devicePixelRatio());
     const double dpr = behind.devicePixelRatio();
-    m_image = behind.copy(
-        QRect(QPoint(static_cast<int>(margin * dpr), static_cast<int>(margin * dpr)), m_target->size() * dpr));
-    m_image.setDevicePixelRatio(dpr);
+    QImage image(m_target->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QRect source((shown.topLeft() - area.topLeft()) * dpr, shown.size() * dpr);
+    painter.drawImage(QRectF(shown), behind, QRectF(source));
+    painter.end();
+    m_image = image;
+    m_covered = shown;
     emit changed();
 }
 
@@ -74,6 +105,12 @@ bool BackdropBlur::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_target) {
         switch (event->type()) {
         case QEvent::Show:
+            watchAncestors();
+            scheduleRefresh();
+            break;
+        case QEvent::ParentChange:
+            watchAncestors();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
             scheduleRefresh();
@@ -81,8 +118,26 @@ bool BackdropBlur::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        // An ancestor moved (a page scrolled): only a part that newly shows needs a new copy;
+        // the glow behind the glass changes too slowly for the rest to matter.
+        if (m_target->isVisible() && !m_covered.contains(shownPart(m_target)))
+            scheduleRefresh();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void BackdropBlur::watchAncestors()
+{
+    for (const QPointer<QWidget>& ancestor : std::as_const(m_ancestors)) {
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    }
+    m_ancestors.clear();
+    for (QWidget* w = m_target->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_ancestors << w;
+    }
 }
 
 void BackdropBlur::scheduleRefresh()

@@ -8,7 +8,8 @@
 
 namespace {
 
-void show(QWidget* context, const QString& message, QRgb background, MaterialIcon icon)
+void show(QWidget* context, const QString& message, QRgb background, MaterialIcon icon,
+    qint64 durationMs = CSnackBar::kDurationMs)
 {
     if (!context)
         return;
@@ -18,7 +19,7 @@ void show(QWidget* context, const QString& message, QRgb background, MaterialIco
         messenger->hideCurrentSnackBar();
         ScaffoldMessenger::SnackBar snackBar;
         snackBar.message = message;
-        snackBar.durationMs = CSnackBar::kDurationMs;
+        snackBar.durationMs = durationMs;
         snackBar.view = [message, background, icon] { return new CSnackBarView(message, argb(background), icon); };
         messenger->showSnackBar(snackBar);
         return;
@@ -31,7 +32,7 @@ void show(QWidget* context, const QString& message, QRgb background, MaterialIco
     overlay->insert(view);
     view->place(overlay->size());
     QObject::connect(overlay, &OverlayLayer::resized, view, &CSnackBarView::place);
-    ClockTimer::singleShot(CSnackBar::kDurationMs, view, [view] { OverlayLayer::remove(view); });
+    ClockTimer::singleShot(durationMs, view, [view] { OverlayLayer::remove(view); });
 }
 
 } // namespace
@@ -49,4 +50,9 @@ void CSnackBar::error(QWidget* context, const QString& message)
 void CSnackBar::warning(QWidget* context, const QString& message)
 {
     show(context, message, CColors::snackWarning, MaterialIcon::warning_amber_outlined);
+}
+
+void CSnackBar::errorLasting(QWidget* context, const QString& message, qint64 durationMs)
+{
+    show(context, message, CColors::snackError, MaterialIcon::error_outline, durationMs);
 }

@@ -14,6 +14,8 @@ public:
     static void success(QWidget* context, const QString& message);
     static void error(QWidget* context, const QString& message);
     static void warning(QWidget* context, const QString& message);
+    // The error snack bar, shown durationMs instead.
+    static void errorLasting(QWidget* context, const QString& message, qint64 durationMs);
 
     static constexpr qint64 kDurationMs = 3000;
 };

@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,7 +22,7 @@ std::optional<bool>& debugMenuAvailableOverride()
 
 QLabel* debugMenuLabel(const QString& text, const TextStyle& style, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));

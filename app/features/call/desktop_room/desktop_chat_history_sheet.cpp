@@ -2,6 +2,7 @@
 
 #include "app/features/call/desktop_room/desktop_room_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace {
 
 QLabel* historyLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color)));
     label->setWordWrap(true);
@@ -91,14 +92,17 @@ DesktopChatHistorySheet::DesktopChatHistorySheet(QList<ChatFeature::Record> reco
 void DesktopChatHistorySheet::resizeEvent(QResizeEvent* event)
 {
     InCallSheet::resizeEvent(event);
-    // Each bubble as wide as its longest line, at most its share of the sheet; longer text wraps.
+    // Each bubble as wide as its longest line, at most its share of the sheet; longer text wraps, and the
+    // bubble is as tall as its wrapped text needs at that width (the list's layout would give it the height
+    // of its unwrapped hint and cut the rest).
     const DesktopRoomStyle& style = DesktopRoomStyle::standard();
     const int widest = int(std::lround(width() * style.bubbleMaxShare));
     for (const auto& bubble : m_bubbles) {
         int natural = 0;
         for (const QLabel* label : bubble.first->findChildren<QLabel*>())
             natural = std::max(natural, label->fontMetrics().horizontalAdvance(label->text()));
-        bubble.first->setFixedWidth(std::min(widest, natural + 2 * style.bubblePadding + 2));
+        const int bubbleWidth = std::min(widest, natural + 2 * style.bubblePadding + 2);
+        bubble.first->setFixedSize(bubbleWidth, bubble.first->heightForWidth(bubbleWidth));
     }
 }
 

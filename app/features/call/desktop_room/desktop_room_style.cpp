@@ -27,6 +27,8 @@ DesktopRoomStyle desktopRoomStyle()
         .connectingHint = desktopRoomText(14, 400, AppColors::white60, 1.4),
         .spinnerToTitle = 24,
         .titleToHint = 8,
+        .waitingIconSize = 48,
+        .waitingIconToText = 8,
         .errorBackground = argb(AppColors::midnightNavy),
         .errorIcon = argb(AppColors::red),
         .errorIconSize = 64,

@@ -17,6 +17,9 @@ struct DesktopRoomStyle {
     TextStyle connectingHint;
     int spinnerToTitle;
     int titleToHint;
+    // ---- waiting for the partner (the connecting view's texts) ----
+    int waitingIconSize;
+    int waitingIconToText;
 
     // ---- error ----
     QColor errorBackground;

@@ -7,6 +7,7 @@
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ namespace {
 
 QLabel* desktopRoomLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color)));
     label->setAlignment(Qt::AlignCenter);
@@ -59,6 +60,48 @@ QString DesktopRoomConnectingView::hint()
 void DesktopRoomConnectingView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), DesktopRoomStyle::standard().callBackground);
+}
+
+DesktopRoomPartnerWaitingView::DesktopRoomPartnerWaitingView(QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(new QWidget(this))
+    , m_name(desktopRoomLabel(QString(), DesktopRoomStyle::standard().connectingTitle, this))
+{
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_glyph->setFixedSize(style.waitingIconSize, style.waitingIconSize);
+    m_name->setObjectName(QStringLiteral("waitingPartnerName"));
+    m_name->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->addStretch();
+    layout->addWidget(m_glyph, 0, Qt::AlignHCenter);
+    layout->addSpacing(style.waitingIconToText);
+    layout->addWidget(m_name);
+    layout->addSpacing(style.titleToHint);
+    layout->addWidget(desktopRoomLabel(waitingText(), style.connectingHint, this));
+    layout->addStretch();
+    setPartnerName(std::nullopt);
+}
+
+void DesktopRoomPartnerWaitingView::setPartnerName(const std::optional<QString>& name)
+{
+    m_name->setText(name.value_or(QString()));
+    m_name->setVisible(name && !name->isEmpty());
+}
+
+QString DesktopRoomPartnerWaitingView::waitingText()
+{
+    return QStringLiteral("Waiting for partner...");
+}
+
+void DesktopRoomPartnerWaitingView::paintEvent(QPaintEvent*)
+{
+    const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    MaterialIcons::paint(
+        painter, QRectF(m_glyph->geometry()), MaterialIcon::person_outline, style.connectingHint.color);
 }
 
 DesktopRoomErrorView* DesktopRoomErrorView::leavingRoute(QWidget* screen)

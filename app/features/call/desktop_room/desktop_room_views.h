@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FilledButton;
 class QLabel;
@@ -20,6 +21,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// What the desktop room shows over the call while the partner has not come: a person glyph, the
+// partner's name and "Waiting for partner...". Clicks go through to the call.
+class DesktopRoomPartnerWaitingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesktopRoomPartnerWaitingView(QWidget* parent = nullptr);
+
+    // The partner's first name; none shows no name line.
+    void setPartnerName(const std::optional<QString>& name);
+    QLabel* name() const { return m_name; }
+    static QString waitingText();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_glyph;
+    QLabel* m_name;
 };
 
 // What the desktop room shows when its meeting cannot be held: an error icon, the reason and

@@ -131,8 +131,9 @@ void DesktopVideoRoomController::initWebView()
     }
     MeetingPageHost* host = m_webViewController.get();
     connect(host, &MeetingPageHost::messagePosted, this, &DesktopVideoRoomController::onJsMessage);
-    connect(host, &MeetingPageHost::consoleMessage, this,
-        [](const QString& text) { desktopRoomLog(QStringLiteral("[ChimeWV] ") + text); });
+    connect(host, &MeetingPageHost::consoleMessage, this, [this](const QString& text) {
+        desktopRoomLog(QStringLiteral("[ChimeWV] ") + MeetingPage::consoleLine(text, m_joinToken));
+    });
     connect(host, &MeetingPageHost::loadFinished, this, [this](bool ok) {
         if (ok)
             onPageLoaded();
@@ -159,7 +160,7 @@ void DesktopVideoRoomController::loadHtmlContent()
         return;
     }
     desktopRoomLog(QStringLiteral("DesktopVideo: Local server on port %1").arg(port));
-    m_webViewController->load(QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)));
+    m_webViewController->load(m_localServer->pageUrl(QStringLiteral("chime.html")));
 }
 
 void DesktopVideoRoomController::onPageLoaded()
@@ -206,6 +207,7 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
             co_return;
         }
         m_localAttendeeId = credentials->attendee.attendeeId;
+        m_joinToken = credentials->attendee.joinToken;
         desktopRoomLog(QStringLiteral("DesktopVideo: Calling initMeeting via JS bridge"));
         runJs(MeetingPageScript::initMeeting(*credentials));
     } catch (const std::exception& error) {
@@ -750,6 +752,7 @@ VideoSessionResult DesktopVideoRoomController::sessionResult(SessionEndReason re
     result.endTime = Clock::instance().now();
     result.partnerId = m_inputs.matchedUserId;
     result.partnerName = m_inputs.partnerName;
+    result.search = m_inputs.search;
     return result;
 }
 
@@ -784,14 +787,22 @@ QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartner
 
     QPointer<DesktopVideoRoomController> self(this);
     auto* service = new MatchmakingService;
-    const MatchmakingJoinResult joined = co_await service->startMatchmaking(QStringList(), m_inputs.token);
+    // The same intention and preferences as the search that found this match.
+    const MatchmakingSearch search = m_inputs.search.value_or(MatchmakingSearch {});
+    const MatchmakingJoinResult joined
+        = co_await service->startMatchmaking(search.interests, m_inputs.token, search.options);
+    if (joined == MatchmakingJoinResult::success) {
+        if (self) {
+            emit requeued(service, showPartnerNoShowMessage);
+            co_return;
+        }
+        // Queued with no screen to show it: leave again rather than stay queued unseen.
+        MatchmakingService::release(service, QStringLiteral("screen_disposed"), m_inputs.token);
+        co_return;
+    }
     if (!self) {
         service->dispose();
         service->deleteLater();
-        co_return;
-    }
-    if (joined == MatchmakingJoinResult::success) {
-        emit requeued(service, showPartnerNoShowMessage);
         co_return;
     }
     service->dispose();

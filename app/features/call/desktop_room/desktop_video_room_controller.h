@@ -2,6 +2,7 @@
 
 #include "app/features/results/video_session_result.h"
 #include "app/models/arcade_extension.h"
+#include "app/models/matchmaking_search.h"
 #include "app/models/subscription_tier.h"
 #include "app/utils/wire_json.h"
 
@@ -33,6 +34,8 @@ struct DesktopRoomInputs {
     std::optional<QString> partnerName {};
     bool isVerified = false;
     bool isPrivateRoom = false;
+    // The search that found the match: searching again asks for the same.
+    std::optional<MatchmakingSearch> search {};
 };
 
 // The desktop room's meeting: the page served from the loopback address into a web view, the
@@ -70,6 +73,8 @@ public:
     const std::optional<QString>& localAttendeeId() const { return m_localAttendeeId; }
     const QSet<QString>& remoteAttendeeIds() const { return m_remoteAttendeeIds; }
     bool partnerJoined() const { return m_partnerJoined; }
+    // Joined, and the partner has not come yet (the 30 s limit runs).
+    bool isWaitingForPartner() const { return m_isInCall && !m_partnerJoined && !m_isLeaving; }
     bool isEnding() const { return m_isEnding; }
     bool isLeaving() const { return m_isLeaving; }
     const std::optional<QDateTime>& callStartTime() const { return m_callStartTime; }
@@ -205,6 +210,8 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_jsReady = false;
     std::optional<QString> m_localAttendeeId;
+    // Cut out of the page's console lines.
+    QString m_joinToken;
     QSet<QString> m_remoteAttendeeIds;
     bool m_partnerJoined = false;
     bool m_isEnding = false;

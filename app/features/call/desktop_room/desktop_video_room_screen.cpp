@@ -32,11 +32,13 @@
 #include "app/services/connect/matchmaking_requeue.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "app/services/connect/video_chat_flow.h"
+#include "app/widgets/requeued_search.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -44,7 +46,8 @@
 #include <cmath>
 
 DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, std::optional<QString> matchedUserId,
-    std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom, QWidget* parent)
+    std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom, std::optional<MatchmakingSearch> search,
+    QWidget* parent)
     : QWidget(parent)
     , roomId(roomId)
     , token(token)
@@ -52,9 +55,10 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     , partnerName(partnerName)
     , isVerified(isVerified)
     , isPrivateRoom(isPrivateRoom)
-    , m_controller(new DesktopVideoRoomController({ std::move(roomId), std::move(token), std::move(matchedUserId),
-                                                      std::move(partnerName), isVerified, isPrivateRoom },
-          this))
+    , m_controller(
+          new DesktopVideoRoomController({ std::move(roomId), std::move(token), std::move(matchedUserId),
+                                             std::move(partnerName), isVerified, isPrivateRoom, std::move(search) },
+              this))
     , m_callView(new QWidget(this))
     , m_connecting(new DesktopRoomConnectingView(m_callView))
     , m_errorView(new DesktopRoomErrorView([this] { goBack(); }, this))
@@ -98,6 +102,8 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     connect(
         m_controller, &DesktopVideoRoomController::frameCaptured, m_features, &DesktopRoomFeatures::onFrameCaptured);
 
+    m_partnerWaiting = new DesktopRoomPartnerWaitingView(m_callView);
+    m_partnerWaiting->setPartnerName(this->partnerName);
     m_strikeBanner = new DesktopRoomStrikeBanner(m_callView);
     m_controls = makeControls();
     m_controlsFoldedHeight = m_controls->sizeHint().height();
@@ -106,7 +112,7 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     m_coachOverlay = new AIAssistantOverlay({}, m_callView);
     m_icebreakers = new IcebreakerOverlay(m_features->icebreakers(), m_callView);
     m_photoOverlay = new PhotoOverlay(m_features->photo(), m_callView);
-    m_notice = new QLabel(m_callView);
+    m_notice = plainLabel(m_callView);
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->hide();
@@ -143,6 +149,7 @@ void DesktopVideoRoomScreen::render()
     m_errorView->setMessage(error.value_or(QString()));
     m_callView->setVisible(!error);
     m_connecting->setVisible(m_controller->isConnecting());
+    m_partnerWaiting->setVisible(m_controller->isWaitingForPartner());
 
     const std::optional<QString>& strike = m_features->strikeMessage();
     m_strikeBanner->setVisible(strike.has_value());
@@ -352,6 +359,7 @@ void DesktopVideoRoomScreen::place()
     if (MeetingPageHost* page = m_controller->page())
         page->view()->setGeometry(area);
     m_connecting->setGeometry(area);
+    m_partnerWaiting->setGeometry(area);
     m_errorView->setGeometry(rect());
 
     m_topBar->setGeometry(0, 0, area.width(), m_topBar->sizeHint().height());
@@ -361,9 +369,11 @@ void DesktopVideoRoomScreen::place()
 
     m_coachButton->placeBottomLeft();
     const int bottomLine = m_coachButton->geometry().bottom() + 1;
+    // The bar keeps its own lead past the coach button; placed further in, it would cover the
+    // controls' chevron in a narrow window.
     const QSize bar = m_utilityBar->sizeHint();
-    m_utilityBar->setGeometry(CallViewsStyle::standard().utilityLeftInset,
-        bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
+    m_utilityBar->setGeometry(
+        0, bottomLine - bar.height() - (m_coachButton->height() - bar.height()) / 2, bar.width(), bar.height());
 
     // The controls open upwards from the bottom-right corner, by as much as the heart moves up.
     const QSize controls = m_controls->sizeHint();
@@ -398,9 +408,9 @@ void DesktopVideoRoomScreen::place()
     m_notice->move((area.width() - m_notice->width()) / 2, m_topBar->height() + style.bannerInset);
 
     // Bottom to top, as the layers are listed.
-    for (QWidget* layer : std::initializer_list<QWidget*> { m_connecting, m_strikeBanner, m_controls, m_coachButton,
-             m_utilityBar, m_heartColumn, m_coachOverlay, m_messages, m_icebreakers, m_extensionSuccess.data(),
-             m_photoOverlay, m_topBar, m_notice }) {
+    for (QWidget* layer : std::initializer_list<QWidget*> { m_connecting, m_partnerWaiting, m_strikeBanner, m_controls,
+             m_coachButton, m_utilityBar, m_heartColumn, m_coachOverlay, m_messages, m_icebreakers,
+             m_extensionSuccess.data(), m_photoOverlay, m_topBar, m_notice }) {
         if (layer)
             layer->raise();
     }
@@ -487,19 +497,8 @@ void DesktopVideoRoomScreen::showResults(const VideoSessionResult& result)
 
 void DesktopVideoRoomScreen::showWaitingScreen(MatchmakingService* service, bool showPartnerNoShowMessage)
 {
-    Navigator* navigator = Navigator::of(this);
-    QWidget* waiting = navigator ? navigator->buildRoute({ .name = QString::fromLatin1(MatchmakingRequeue::kRoute),
-                           .arguments = QVariant::fromValue(MatchmakingRequeue {
-                               .token = token, .showRequeueMessage = showPartnerNoShowMessage, .service = service }) })
-                                 : nullptr;
-    if (!waiting) {
-        service->dispose();
-        service->deleteLater();
-        return;
-    }
     // The waiting screen sits right above the first route.
-    navigator->pushAndRemoveUntil(
-        waiting, [navigator](const NavigatorRoute& route) { return navigator->isFirst(route); });
+    RequeuedSearch::open(this, { .token = token, .showRequeueMessage = showPartnerNoShowMessage, .service = service });
 }
 
 void DesktopVideoRoomScreen::close()

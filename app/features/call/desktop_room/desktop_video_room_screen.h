@@ -16,6 +16,7 @@ class CallControls;
 class DesktopChatHistorySheet;
 class DesktopRoomConnectingView;
 class DesktopRoomErrorView;
+class DesktopRoomPartnerWaitingView;
 class DesktopRoomFeatures;
 class DesktopRoomStrikeBanner;
 class ExtensionSuccessOverlay;
@@ -37,8 +38,10 @@ struct InCallNotice;
 class DesktopVideoRoomScreen : public QWidget {
     Q_OBJECT
 public:
+    // search: the search that found the match, which a search after the call asks for again.
     DesktopVideoRoomScreen(QString roomId, QString token, std::optional<QString> matchedUserId,
-        std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom, QWidget* parent = nullptr);
+        std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom,
+        std::optional<MatchmakingSearch> search = std::nullopt, QWidget* parent = nullptr);
     ~DesktopVideoRoomScreen() override;
 
     const QString roomId;
@@ -52,6 +55,8 @@ public:
     DesktopRoomFeatures* features() const { return m_features; }
     DesktopRoomConnectingView* connectingView() const { return m_connecting; }
     DesktopRoomErrorView* errorView() const { return m_errorView; }
+    // Over the call while the partner has not come.
+    DesktopRoomPartnerWaitingView* partnerWaitingView() const { return m_partnerWaiting; }
     // Everything but the error view; also what a photo of the call would show.
     QWidget* callView() const { return m_callView; }
     DesktopRoomStrikeBanner* strikeBanner() const { return m_strikeBanner; }
@@ -98,6 +103,7 @@ private:
     DesktopRoomFeatures* m_features = nullptr;
     QWidget* m_callView;
     DesktopRoomConnectingView* m_connecting;
+    DesktopRoomPartnerWaitingView* m_partnerWaiting = nullptr;
     DesktopRoomErrorView* m_errorView;
     DesktopRoomStrikeBanner* m_strikeBanner;
     CallControls* m_controls;

@@ -1,6 +1,7 @@
 #include "app/features/call/in_call/chat_feature.h"
 
 #include "app/services/call/in_call_messenger.h"
+#include "app/utils/log_redaction.h"
 #include "packages/core/haptics/haptic_feedback.h"
 
 #include <QDebug>
@@ -101,7 +102,8 @@ void ChatFeature::sendChatMessage()
     if (m_isLocalTyping)
         setLocalTyping(false);
     HapticFeedback::mediumImpact();
-    qDebug().noquote() << QStringLiteral("💬 Sent chat message: ") + text + QStringLiteral(" at ") + timestamp;
+    qDebug().noquote() << QStringLiteral("💬 Sent chat message: ") + LogRedaction::personal(text)
+            + QStringLiteral(" at ") + timestamp;
     if (std::shared_ptr<InCallMessenger> messenger = m_hooks.getMessenger()) {
         chatSendText(std::move(messenger), text);
         return;
@@ -113,8 +115,8 @@ void ChatFeature::sendChatMessage()
         const QString reply = mockReply(Clock::instance().now().toLocalTime().time().second());
         const QString timestamp = stamp();
         appendRecord({ partnerName(), reply, timestamp });
-        qDebug().noquote() << QStringLiteral("Received mock chat message: ") + reply + QStringLiteral(" at ")
-                + timestamp;
+        qDebug().noquote() << QStringLiteral("Received mock chat message: ") + LogRedaction::personal(reply)
+                + QStringLiteral(" at ") + timestamp;
     });
 }
 
@@ -137,8 +139,9 @@ void ChatFeature::handleChatMessage(const Json& data)
         ++unreadCount;
     m_hooks.onChanged();
     HapticFeedback::lightImpact();
-    qDebug().noquote()
-        << QStringLiteral("💬 Received chat message from %1: %2 (unread: %3)").arg(name, text).arg(unreadCount);
+    qDebug().noquote() << QStringLiteral("💬 Received chat message from %1: %2 (unread: %3)")
+                              .arg(LogRedaction::personal(name), LogRedaction::personal(text))
+                              .arg(unreadCount);
 }
 
 void ChatFeature::handleTypingMessage(const Json& data)

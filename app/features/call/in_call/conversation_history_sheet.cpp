@@ -4,6 +4,7 @@
 #include "app/features/call/in_call/in_call_parts.h"
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@ namespace {
 
 QLabel* conversationLabel(const QString& text, const TextStyle& look, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(look.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(look.color)));
     return label;

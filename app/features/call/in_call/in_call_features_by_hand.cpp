@@ -18,6 +18,7 @@
 #include "app/services/call/in_call_messenger.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QLabel>
@@ -169,7 +170,7 @@ public:
             [this] { m_photo->denyPhotoRequest(); }, this);
         m_optionsButton = new UtilityButton(
             CallIcon::more_horiz, false, [this] { m_safety->showUtilityModal(); }, {}, this);
-        m_notice = new QLabel(this);
+        m_notice = plainLabel(this);
         m_notice->setAlignment(Qt::AlignCenter);
         m_notice->hide();
         m_started = Clock::instance().nowMs();

@@ -2,6 +2,7 @@
 
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -11,7 +12,7 @@ InCallOptionsSheet::InCallOptionsSheet(const QString& partnerName, QWidget* pare
     : InCallSheet(true, {}, parent)
 {
     const InCallStyle& style = InCallStyle::standard();
-    auto* title = new QLabel(QStringLiteral("Options"), this);
+    auto* title = plainLabel(QStringLiteral("Options"), this);
     title->setFont(style.sheetTitle.font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(style.sheetText.name()));
     content()->addWidget(title);

@@ -2,6 +2,7 @@
 
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -13,12 +14,12 @@ InCallReportSheet::InCallReportSheet(
 {
     const InCallStyle& style = InCallStyle::standard();
     content()->addWidget(InCallIcons::badge(InCallIcon::flag, this), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("Report ") + partnerName, this);
+    auto* title = plainLabel(QStringLiteral("Report ") + partnerName, this);
     title->setFont(style.sheetTitle.font());
     title->setAlignment(Qt::AlignHCenter);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(style.sheetText.name()));
     content()->addWidget(title);
-    auto* question = new QLabel(QStringLiteral("Why are you reporting this person?"), this);
+    auto* question = plainLabel(QStringLiteral("Why are you reporting this person?"), this);
     question->setFont(style.sheetBody.font());
     question->setAlignment(Qt::AlignHCenter);
     question->setStyleSheet(QStringLiteral("color: %1;").arg(style.sheetMuted.name()));

@@ -39,7 +39,9 @@ InCallStyle inCallStyle()
         .panel = argb(AppColors::black85),
         .panelBorder = argb(BrandColors::magenta, 0.4),
         .panelRadius = 16,
-        .panelMaxHeight = 200,
+        // Room for the header, the last two messages at two lines each and the input row: at
+        // 200 the panel showed about one message at a time.
+        .panelMaxHeight = 280,
         .partnerBubble = argb(AppColors::bubbleGrey),
         .typingPartner = argb(AppColors::typingGrey),
         .typingBorder = argb(AppColors::white, 0.1),

@@ -7,6 +7,7 @@
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -101,11 +102,11 @@ MessagesOverlay::MessagesOverlay(
     auto* inbox = new OverlayIconText(
         InCallIcon::inbox, QString(), style.emptyTitle.withColor(style.emptyIcon), Qt::transparent, m_empty);
     empty->addWidget(inbox, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("No messages yet"), m_empty);
+    auto* title = plainLabel(QStringLiteral("No messages yet"), m_empty);
     title->setFont(style.emptyTitle.font());
     title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.emptyTitle.color)));
     empty->addWidget(title, 0, Qt::AlignHCenter);
-    auto* hint = new QLabel(QStringLiteral("Send a message to start chatting!"), m_empty);
+    auto* hint = plainLabel(QStringLiteral("Send a message to start chatting!"), m_empty);
     hint->setFont(style.emptyText.font());
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style.emptyText.color)));
     empty->addWidget(hint, 0, Qt::AlignHCenter);

@@ -112,7 +112,9 @@ void PhotoButton::setState(State state)
 {
     m_state = state;
     m_button->setIcon(state.isCountingDown ? CallIcon::timer : CallIcon::camera_alt_outlined);
-    m_button->setActive(state.isApproved);
+    // The orange icon only draws in the active style: an asked-for, unanswered request shows in it, so the tap
+    // visibly took.
+    m_button->setActive(state.isApproved || state.isRequestPending);
     m_button->setActiveIconColor(
         state.isRequestPending ? std::optional<QColor>(InCallStyle::standard().pendingIcon) : std::nullopt);
     if (state.hasIncomingRequest && !m_prompt && parentWidget()) {

@@ -3,6 +3,7 @@
 #include "app/api/api_config.h"
 #include "app/api/direct_request.h"
 #include "app/api/http_client.h"
+#include "app/api/session_refresh.h"
 #include "app/config/env_config.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
@@ -333,7 +334,7 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
         HttpRequest ask = DirectRequest::request("POST",
             DirectRequest::url(base, QStringLiteral("/video/photo/upload-url")), DirectRequest::jsonHeaders(*token),
             Json { { "room_id", roomId }, { "format", "png" } }, kUploadTimeoutMs);
-        const HttpResponse target = co_await HttpClient::send(std::move(ask));
+        const HttpResponse target = co_await SessionRefresh::send(std::move(ask));
         if (target.statusCode != 200) {
             photoLog(QStringLiteral("Failed to get upload URL: %1").arg(target.statusCode));
             co_return false;
@@ -363,11 +364,13 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
             photoLog(QStringLiteral("S3 upload failed: %1").arg(put.statusCode));
             co_return false;
         }
+        // The token renewed meanwhile, if the backend refused the first.
+        const QString saveToken = UserSession::instance().heldToken().value_or(*token);
         HttpRequest save = DirectRequest::request("POST", DirectRequest::url(base, QStringLiteral("/video/photo/save")),
-            DirectRequest::jsonHeaders(*token),
+            DirectRequest::jsonHeaders(saveToken),
             Json { { "photo_id", photoId }, { "room_id", roomId }, { "partner_user_id", partnerUserId } },
             kUploadTimeoutMs);
-        const HttpResponse saved = co_await HttpClient::send(std::move(save));
+        const HttpResponse saved = co_await SessionRefresh::send(std::move(save));
         if (!saved.isSuccess()) {
             photoLog(QStringLiteral("Saving the photo failed: %1").arg(saved.statusCode));
             co_return false;

@@ -6,6 +6,7 @@
 #include "app/features/call/in_call/in_call_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ private:
 
 QLabel* reportLabel(const QString& text, const TextStyle& look, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(look.font());
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(look.color)));

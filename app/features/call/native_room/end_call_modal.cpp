@@ -7,6 +7,7 @@
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -53,7 +54,7 @@ QWidget* endCallDurationPill(const QString& durationText)
     inner->setContentsMargins(14, 0, 16, 0);
     inner->setSpacing(6);
     inner->addWidget(new MaterialIconView(MaterialIcon::schedule, style.pillIconSize, style.pillText, pill));
-    auto* text = new QLabel(durationText, pill);
+    auto* text = plainLabel(durationText, pill);
     text->setObjectName(QStringLiteral("endCallDuration"));
     QFont font = text->font();
     font.setPixelSize(style.pillFontSize);

@@ -8,6 +8,7 @@
 #include "app/widgets/modals/dialog_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ namespace {
 
 QLabel* refundLabel(const QString& text, const QColor& colour, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font = label->font();

@@ -29,6 +29,7 @@
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

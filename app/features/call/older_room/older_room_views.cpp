@@ -3,6 +3,7 @@
 #include "app/features/call/older_room/older_room_style.h"
 #include "app/features/call/views/call_icons.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -17,7 +18,7 @@ OlderRoomLoadingView::OlderRoomLoadingView(QWidget* parent)
     column->setSpacing(16);
     column->addStretch();
     column->addWidget(new CircularProgressIndicator(style.text, 3, 36, this), 0, Qt::AlignHCenter);
-    auto* label = new QLabel(text(), this);
+    auto* label = plainLabel(text(), this);
     label->setFont(style.loading.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(style.text.name()));
     label->setAlignment(Qt::AlignCenter);

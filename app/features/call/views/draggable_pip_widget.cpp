@@ -171,7 +171,12 @@ void DraggablePiPWidget::initializePosition()
 
 void DraggablePiPWidget::trackContainer()
 {
-    const QSizeF size = parentWidget()->size();
+    // A container that no one has sized yet has only Qt's default size: the first placement
+    // waits for its real one, or the window would keep the corner of that small size.
+    QWidget* container = parentWidget();
+    if (!m_containerSize && !container->testAttribute(Qt::WA_Resized) && !container->isVisible())
+        return;
+    const QSizeF size = container->size();
     if (m_containerSize && *m_containerSize == size)
         return;
     const bool first = !m_containerSize;

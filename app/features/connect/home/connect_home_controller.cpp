@@ -12,6 +12,7 @@
 #include "app/services/call/video_permissions_helper.h"
 #include "app/services/connect/video_chat_flow.h"
 #include "app/services/profile/profile_image_service.h"
+#include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/matching_preferences.h"
@@ -445,13 +446,22 @@ QCoro::Task<bool> ConnectHomeController::checkPhase1OrShowGate()
     if (!self || !userId || userId->isEmpty() || !token || token->isEmpty())
         co_return false;
     bool complete = false;
+    std::optional<QString> unknown;
     try {
-        complete = co_await IntakeService::hasCompletedPhase1(*token, *userId);
+        complete = co_await IntakeService::checkPhase1Completed(*token, *userId);
+    } catch (const AppException& e) {
+        unknown = e.message();
     } catch (...) {
-        connectHomeLog("⚠️ Phase 1 check failed: " + exceptionText(std::current_exception()));
+        unknown = exceptionText(std::current_exception());
     }
     if (!self)
         co_return false;
+    // Not known is not unanswered: the search stops with the reason, not in the questions.
+    if (unknown) {
+        connectHomeLog("⚠️ Phase 1 check failed: " + *unknown);
+        m_ui.showSnackBar(*unknown, kSnackBarMs);
+        co_return false;
+    }
     if (complete) {
         Preferences::instance().setBool(flagKey, true);
         co_return true;
@@ -656,28 +666,26 @@ QCoro::Task<MatchmakingJoinResult> ConnectHomeController::attemptMatchmaking(QSt
     QPointer<ConnectHomeController> self(this);
     auto* service = new MatchmakingService;
     MatchmakingJoinResult result = co_await service->startMatchmaking(interestsOf(intentId), token, joinOptions(false));
-    if (result == MatchmakingJoinResult::success && self) {
-        // The waiting screen owns the service from here on.
-        co_await m_ui.pushWaitingScreen(waitingOptions(token, intentId, false), service);
-        co_return MatchmakingJoinResult::success;
+    if (result == MatchmakingJoinResult::alreadyInQueue && self) {
+        const bool continueHere = co_await m_ui.askAlreadySearching();
+        service->dispose();
+        service->deleteLater();
+        if (!self || !continueHere)
+            co_return MatchmakingJoinResult::alreadyInQueue;
+        service = new MatchmakingService;
+        result = co_await service->startMatchmaking(interestsOf(intentId), token, joinOptions(true));
     }
-    if (result != MatchmakingJoinResult::alreadyInQueue || !self) {
+    if (result != MatchmakingJoinResult::success) {
         service->dispose();
         service->deleteLater();
         co_return result;
     }
-    const bool continueHere = co_await m_ui.askAlreadySearching();
-    service->dispose();
-    service->deleteLater();
-    if (!self || !continueHere)
-        co_return MatchmakingJoinResult::alreadyInQueue;
-    auto* second = new MatchmakingService;
-    result = co_await second->startMatchmaking(interestsOf(intentId), token, joinOptions(true));
-    if (result == MatchmakingJoinResult::success && self) {
-        co_await m_ui.pushWaitingScreen(waitingOptions(token, intentId, false), second);
-        co_return MatchmakingJoinResult::success;
+    if (!self) {
+        // Queued with no tab left to show it: leave again rather than stay queued unseen.
+        MatchmakingService::release(service, QStringLiteral("screen_disposed"), token);
+        co_return result;
     }
-    second->dispose();
-    second->deleteLater();
-    co_return result;
+    // The waiting screen owns the service from here on.
+    co_await m_ui.pushWaitingScreen(waitingOptions(token, intentId, false), service);
+    co_return MatchmakingJoinResult::success;
 }

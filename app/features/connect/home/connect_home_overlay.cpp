@@ -289,6 +289,13 @@ QWidget* ConnectHomeOverlay::buildSubOptionCards()
     return column;
 }
 
+namespace {
+
+// The least space between the top bar and the controls below it.
+constexpr int kGapBelowTopBar = 8;
+
+} // namespace
+
 void ConnectHomeOverlay::layoutContent()
 {
     if (!m_topBar || !m_content)
@@ -297,15 +304,29 @@ void ConnectHomeOverlay::layoutContent()
     // A title that wraps needs the height of its lines at this width.
     const int barHeight
         = m_topBar->hasHeightForWidth() ? m_topBar->heightForWidth(width()) : m_topBar->sizeHint().height();
-    m_topBar->setGeometry(0, 0, width(), std::max(barHeight, m_topBar->sizeHint().height()));
+    const int barBottom = std::max(barHeight, m_topBar->sizeHint().height());
+    m_topBar->setGeometry(0, 0, width(), barBottom);
     const double shown = m_controller->phaseAnimation()->value();
     const int contentWidth = std::min(width() - 2 * s.sideMargin, 520);
+    // In a short window the wheel gives up height, so the controls stay below the top bar.
+    const int room = height() - s.bottomMargin - barBottom - kGapBelowTopBar;
+    if (m_wheel) {
+        m_wheel->setViewportHeight(IntentionWheel::kViewportHeight);
+        const int over = m_content->sizeHint().height() - room;
+        if (over > 0)
+            m_wheel->setViewportHeight(IntentionWheel::kViewportHeight - over);
+    }
     const int contentHeight = m_content->sizeHint().height();
     const int slide = int((1.0 - shown) * contentHeight * s.contentSlide / 100.0);
-    m_content->setGeometry(
-        (width() - contentWidth) / 2, height() - s.bottomMargin - contentHeight + slide, contentWidth, contentHeight);
+    const int contentTop = std::max(height() - s.bottomMargin - contentHeight, barBottom + kGapBelowTopBar);
+    m_content->setGeometry((width() - contentWidth) / 2, contentTop + slide, contentWidth, contentHeight);
     if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect()))
         fade->setOpacity(shown);
+    const QRect free(0, barBottom, width(), std::max(0, contentTop - barBottom));
+    if (free != m_freeArea) {
+        m_freeArea = free;
+        emit freeAreaChanged(free);
+    }
 }
 
 void ConnectHomeOverlay::resizeEvent(QResizeEvent*)

@@ -40,10 +40,17 @@ public:
     ConnectActionCard* soloCard() const { return m_solo; }
     ConnectActionCard* partyCard() const { return m_party; }
     QWidget* topBar() const { return m_topBar; }
+    QWidget* content() const { return m_content; }
+    // The page between the top bar and the controls at the bottom, where the selfie's placeholder
+    // may show (empty when the controls take all the height).
+    QRect freeArea() const { return m_freeArea; }
 
     // The solo card's tap: a group search at once for a group-only intention, else the sheet.
     void onSoloTapped();
     void onPartyTapped();
+
+signals:
+    void freeAreaChanged(const QRect& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,4 +73,5 @@ private:
     ConnectActionCard* m_solo = nullptr;
     ConnectActionCard* m_party = nullptr;
     int m_builtPhase = -1;
+    QRect m_freeArea;
 };

@@ -153,6 +153,9 @@ ConnectHomeScreenV2::ConnectHomeScreenV2(bool isActive, QWidget* parent)
                 },
             .showMatchModeSheet = [this] { chooseMatchMode(this, m_controller); } },
         this);
+    // The camera's placeholder shows between the controls, never under them.
+    connect(m_overlay, &ConnectHomeOverlay::freeAreaChanged, m_preview, &ConnectSelfiePreview::setPlaceholderArea);
+    m_preview->setPlaceholderArea(m_overlay->freeArea());
 
     connect(&VideoChatFlow::instance(), &VideoChatFlow::changed, this, [this](bool active) {
         if (!active)

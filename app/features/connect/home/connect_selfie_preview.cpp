@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 ConnectSelfiePreview::ConnectSelfiePreview(ConnectSelfieCamera* camera, QWidget* parent)
     : QWidget(parent)
     , m_camera(camera)
@@ -43,14 +45,51 @@ QString ConnectSelfiePreview::placeholderText() const
 
 void ConnectSelfiePreview::refresh()
 {
-    m_spinner->setVisible(m_camera->isStarting());
+    m_spinner->setVisible(m_camera->isStarting() && isPlaceholderShown());
     update();
 }
 
 void ConnectSelfiePreview::resizeEvent(QResizeEvent*)
 {
+    placeSpinner();
+    refresh();
+}
+
+QRect ConnectSelfiePreview::placeholderArea() const
+{
+    return m_placeholderArea.isNull() ? rect() : m_placeholderArea;
+}
+
+int ConnectSelfiePreview::placeholderMiddle() const
+{
+    // The mark sits just above the area's middle, its line just below.
+    return placeholderArea().center().y() + 1;
+}
+
+void ConnectSelfiePreview::placeSpinner()
+{
     const QSize spinner = m_spinner->sizeHint();
-    m_spinner->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, height() / 2 - spinner.height()), spinner));
+    m_spinner->setGeometry(
+        QRect(QPoint((width() - spinner.width()) / 2, placeholderMiddle() - spinner.height()), spinner));
+}
+
+int ConnectSelfiePreview::placeholderHeight() const
+{
+    return 2 * std::max(ConnectHomeStyle::standard().placeholderIconSize, 12 + 24);
+}
+
+bool ConnectSelfiePreview::isPlaceholderShown() const
+{
+    return m_camera->frame().isNull() && placeholderArea().height() >= placeholderHeight();
+}
+
+void ConnectSelfiePreview::setPlaceholderArea(const QRect& area)
+{
+    if (area == m_placeholderArea)
+        return;
+    m_placeholderArea = area;
+    placeSpinner();
+    refresh();
 }
 
 void ConnectSelfiePreview::paintEvent(QPaintEvent*)
@@ -68,13 +107,17 @@ void ConnectSelfiePreview::paintEvent(QPaintEvent*)
         p.drawImage(coverRect(frame.size(), size()), frame);
         return;
     }
+    // No room between the controls: no placeholder rather than one under a card.
+    if (!isPlaceholderShown())
+        return;
     p.setRenderHint(QPainter::Antialiasing);
     const QString text = placeholderText();
-    const double textTop = height() / 2.0 + 12;
+    const double middle = placeholderMiddle();
+    const double textTop = middle + 12;
     if (!m_camera->isStarting()) {
         const double side = s.placeholderIconSize;
-        MaterialIcons::paint(p, QRectF((width() - side) / 2.0, height() / 2.0 - side, side, side),
-            MaterialIcon::videocam, s.placeholderIcon);
+        MaterialIcons::paint(
+            p, QRectF((width() - side) / 2.0, middle - side, side, side), MaterialIcon::videocam, s.placeholderIcon);
     }
     if (!text.isEmpty()) {
         p.setFont(s.placeholderText.font());

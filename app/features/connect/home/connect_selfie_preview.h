@@ -18,6 +18,10 @@ public:
     static QRectF coverRect(const QSizeF& frame, const QSizeF& area);
     // The placeholder's line under the mark ("Starting camera...", "Camera not available" or none).
     QString placeholderText() const;
+    // Where the placeholder may show: the page between the controls laid over it (the whole page
+    // until told). Too small a space shows no placeholder rather than one under the controls.
+    void setPlaceholderArea(const QRect& area);
+    bool isPlaceholderShown() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,7 +29,13 @@ protected:
 
 private:
     void refresh();
+    void placeSpinner();
+    QRect placeholderArea() const;
+    int placeholderMiddle() const;
+    // The height the mark and its line need about the area's middle.
+    int placeholderHeight() const;
 
     ConnectSelfieCamera* m_camera;
     CircularProgressIndicator* m_spinner;
+    QRect m_placeholderArea;
 };

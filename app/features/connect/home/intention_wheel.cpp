@@ -70,7 +70,17 @@ IntentionWheel::~IntentionWheel() = default;
 
 QSize IntentionWheel::sizeHint() const
 {
-    return { 360, kViewportHeight + 2 * kArrowHeight };
+    return { 360, m_viewportHeight + 2 * kArrowHeight };
+}
+
+void IntentionWheel::setViewportHeight(int height)
+{
+    height = std::clamp(height, int(kMinViewportHeight), int(kViewportHeight));
+    if (height == m_viewportHeight)
+        return;
+    m_viewportHeight = height;
+    updateGeometry();
+    update();
 }
 
 int IntentionWheel::centredIndex() const
@@ -100,7 +110,7 @@ QRect IntentionWheel::upArrowRect() const
 
 QRect IntentionWheel::downArrowRect() const
 {
-    return { (width() - 64) / 2, kArrowHeight + kViewportHeight, 64, kArrowHeight };
+    return { (width() - 64) / 2, kArrowHeight + m_viewportHeight, 64, kArrowHeight };
 }
 
 void IntentionWheel::animateTo(int index)
@@ -161,7 +171,7 @@ QRectF IntentionWheel::cardRect(int index) const
 {
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
     const double distance = (index * kItemExtent - m_offset) / kItemExtent;
-    const double centreY = kArrowHeight + kViewportHeight / 2.0 + distance * kItemExtent * kSqueeze;
+    const double centreY = kArrowHeight + m_viewportHeight / 2.0 + distance * kItemExtent * kSqueeze;
     const bool centred = index == m_controller->selectedIndex();
     const double scale = std::max(0.7, 1.0 - 0.08 * std::abs(distance));
     const double cardWidth = (centred ? width() : width() * 0.86) * scale;
@@ -221,7 +231,7 @@ void IntentionWheel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paintArrow(painter, upArrowRect(), true, upArrowOpacity());
     paintArrow(painter, downArrowRect(), false, downArrowOpacity());
-    painter.setClipRect(QRect(0, kArrowHeight, width(), kViewportHeight));
+    painter.setClipRect(QRect(0, kArrowHeight, width(), m_viewportHeight));
     // The middle card last, over its neighbours.
     const int selected = m_controller->selectedIndex();
     for (int i = 0; i <= lastIntention(); ++i) {

@@ -16,6 +16,9 @@ class IntentionWheel : public QWidget {
 public:
     static constexpr int kItemExtent = 86;
     static constexpr int kViewportHeight = 280;
+    // The least the wheel shrinks to in a short window: the middle card and a glimpse of each
+    // neighbour.
+    static constexpr int kMinViewportHeight = 130;
     static constexpr int kArrowHeight = 32;
     static constexpr qint64 kMoveMs = 350;
     static constexpr qint64 kArrowFadeMs = 200;
@@ -40,6 +43,9 @@ public:
     QRect downArrowRect() const;
 
     QSize sizeHint() const override;
+    // The height of the turning part (280 unless a short window asks for less, never below 130).
+    int viewportHeight() const { return m_viewportHeight; }
+    void setViewportHeight(int height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,4 +75,5 @@ private:
     double m_pressOffset = 0;
     bool m_dragging = false;
     int m_wheelDelta = 0;
+    int m_viewportHeight = kViewportHeight;
 };

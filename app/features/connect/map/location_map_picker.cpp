@@ -13,6 +13,7 @@
 #include "app/features/connect/party_sheet_button.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ LocationMapPicker::LocationMapPicker(std::optional<double> initialLatitude, std:
         }
     });
     bar->addWidget(m_back);
-    m_placeLine = new QLabel(m_bar);
+    m_placeLine = plainLabel(m_bar);
     m_placeLine->setFont(style.placeText.font());
     m_placeLine->setCursor(Qt::PointingHandCursor);
     m_placeLine->installEventFilter(this);
@@ -117,7 +118,7 @@ LocationMapPicker::LocationMapPicker(std::optional<double> initialLatitude, std:
     m_resultsLayout->setContentsMargins(8, 8, 8, 8);
     m_resultsLayout->setSpacing(0);
 
-    m_hint = new QLabel(QStringLiteral("Drag the map to set your location"), this);
+    m_hint = plainLabel(QStringLiteral("Drag the map to set your location"), this);
     m_hint->setFont(style.hintPill.font());
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -3,6 +3,7 @@
 #include "app/features/connect/map/map_glyphs.h"
 #include "app/features/connect/party_sheet_button.h"
 #include "packages/core/haptics/haptic_feedback.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 
@@ -19,7 +20,7 @@ constexpr int kRadiusHandleArea = 22;
 
 QLabel* panelLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);

@@ -2,6 +2,7 @@
 
 #include "app/features/connect/peep/peep_view_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ void adoptPeepVideo(QWidget* container, QWidget* view)
 PeepSelfieIndicator::PeepSelfieIndicator(QWidget* parent)
     : QWidget(parent)
     , m_frame(new QWidget(this))
-    , m_caption(new QLabel(QStringLiteral("They can see you"), this))
+    , m_caption(plainLabel(QStringLiteral("They can see you"), this))
 {
     const PeepViewStyle& style = PeepViewStyle::standard();
     m_frame->setFixedSize(style.selfieFrame);

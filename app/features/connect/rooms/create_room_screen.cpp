@@ -9,6 +9,7 @@
 #include "app/features/connect/rooms/room_views.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
+#include "app/widgets/app_share.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -110,15 +112,18 @@ void CreateRoomScreen::copyLink()
     showSnackBar(QStringLiteral("Link copied!"));
 }
 
-void CreateRoomScreen::share()
+QCoro::Task<> CreateRoomScreen::share()
 {
     if (!m_controller->roomLink() || !m_controller->roomCode())
-        return;
+        co_return;
+    QPointer<CreateRoomScreen> self(this);
     HapticFeedback::lightImpact();
-    // No share sheet on this desktop: the invitation goes to the clipboard, and the user is told.
-    QGuiApplication::clipboard()->setText(
-        CreateRoomController::shareText(groupName(), *m_controller->roomLink(), *m_controller->roomCode()));
-    showSnackBar(QStringLiteral("Invitation copied. Paste it wherever you like to share it."));
+    // Where the desktop has no share sheet the invitation goes to the clipboard, and the user is told.
+    const SharePlugin::Outcome outcome = co_await AppShare::text(
+        CreateRoomController::shareText(groupName(), *m_controller->roomLink(), *m_controller->roomCode()),
+        QStringLiteral("Join my Talvio group"));
+    if (self && !AppShare::invitationNotice(outcome).isEmpty())
+        showSnackBar(AppShare::invitationNotice(outcome));
 }
 
 void CreateRoomScreen::launchSetup()

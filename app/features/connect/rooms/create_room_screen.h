@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 class CreateRoomController;
 class CreateRoomCreatedView;
 class CreateRoomForm;
@@ -32,7 +34,7 @@ private:
     QString groupName() const;
     void copyCode();
     void copyLink();
-    void share();
+    QCoro::Task<> share();
     void launchSetup();
     void showSnackBar(const QString& message);
     void close(const QVariant& result);

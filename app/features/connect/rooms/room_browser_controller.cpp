@@ -61,7 +61,13 @@ QString RoomBrowserController::typeLabel(const QString& roomType)
 
 QString RoomBrowserController::membersText(const VideoRoom& room)
 {
-    return QStringLiteral("%1 members").arg(room.currentParticipantCount);
+    return room.currentParticipantCount == 1 ? QStringLiteral("1 member")
+                                             : QStringLiteral("%1 members").arg(room.currentParticipantCount);
+}
+
+bool RoomBrowserController::isFull(const VideoRoom& room)
+{
+    return room.currentParticipantCount >= room.maxParticipants;
 }
 
 void RoomBrowserController::onSearchChanged(const QString& text)
@@ -102,7 +108,7 @@ QCoro::Task<> RoomBrowserController::performSearch(QString query)
 
 QCoro::Task<> RoomBrowserController::joinRoom(VideoRoom room)
 {
-    if (room.currentParticipantCount >= room.maxParticipants) {
+    if (isFull(room)) {
         emit snackBar(QStringLiteral("This group is full"));
         co_return;
     }

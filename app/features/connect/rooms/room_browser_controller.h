@@ -36,7 +36,10 @@ public:
     // "?" for an empty name.
     static QString initialOf(const QString& name);
     static QString typeLabel(const QString& roomType);
+    // "1 member", "3 members".
     static QString membersText(const VideoRoom& room);
+    // No seat is left: the card says "Full" instead of offering "Join".
+    static bool isFull(const VideoRoom& room);
 
     // Every change of the field's text.
     void onSearchChanged(const QString& text);

@@ -82,11 +82,13 @@ void RoomCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(QRectF(people.right() + 4, chip.top(), join.left() - people.right() - 8, chip.height()),
         Qt::AlignLeft | Qt::AlignVCenter, index.data(RoomListModel::MembersRole).toString());
 
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(s.accent);
+    // A full group offers no seat: its pill is a muted "Full" (a tap still says why).
+    const bool full = index.data(RoomListModel::FullRole).toBool();
+    painter->setPen(full ? QPen(s.browserCardBorder, 1) : QPen(Qt::NoPen));
+    painter->setBrush(full ? s.browserChip : s.accent);
     painter->drawRoundedRect(join, kJoinHeight / 2, kJoinHeight / 2);
     painter->setFont(s.pillLabel.font());
-    painter->setPen(s.onAccent);
-    painter->drawText(join, Qt::AlignCenter, QStringLiteral("Join"));
+    painter->setPen(full ? s.cardMeta.color : s.onAccent);
+    painter->drawText(join, Qt::AlignCenter, full ? QStringLiteral("Full") : QStringLiteral("Join"));
     painter->restore();
 }

@@ -31,6 +31,8 @@ QVariant RoomListModel::data(const QModelIndex& index, int role) const
         return RoomBrowserController::typeLabel(room.roomType);
     case MembersRole:
         return RoomBrowserController::membersText(room);
+    case FullRole:
+        return RoomBrowserController::isFull(room);
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "app/features/connect/rooms/room_views.h"
 
 #include "app/core/navigation/scaffold_messenger.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -8,7 +9,7 @@
 
 QLabel* roomLabel(const QString& text, const TextStyle& style, QWidget* parent, bool centred)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: transparent; }").arg(style.color.name(QColor::HexArgb)));

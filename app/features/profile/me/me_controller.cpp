@@ -6,6 +6,7 @@
 #include "app/platform/auth_client_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/friend_request_service.h"
+#include "app/services/api/video_chat_api.h"
 #include "app/services/coins/coins_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
@@ -43,6 +44,14 @@ void meTrack(const QString& event, const QVariantMap& properties = {})
 MeController::MeController(QObject* parent)
     : QObject(parent)
 {
+    // The page shows the app's one balance: whatever changes it (a spend, a refund, a promo
+    // code, a reload) shows here at once.
+    connect(&coinsService(), &CoinsService::changed, this, [this] {
+        if (m_isLoading)
+            return;
+        takeWallet();
+        emit changed();
+    });
 }
 
 void MeController::showPreview(const Preview& preview)
@@ -56,7 +65,8 @@ void MeController::showPreview(const Preview& preview)
     m_totalCoins = preview.walletCoins + preview.freeCoins;
     m_pendingRequestCount = preview.pendingRequestCount;
     m_connectionCount = preview.connectionCount;
-    m_friendCount = preview.friendCount;
+    m_friendCount = preview.friendCountFailed ? std::nullopt : std::optional<int>(preview.friendCount);
+    m_friendCountFailed = preview.friendCountFailed;
     m_isLoading = false;
     emit changed();
 }
@@ -129,9 +139,20 @@ QCoro::Task<> MeController::loadUserData()
     emit changed();
 
     if (meHasText(userId)) {
-        m_connectionCount
-            = static_cast<int>(prefs.getInt(QStringLiteral("successful_connects_") + *userId).value_or(0));
+        const QString countKey = QStringLiteral("successful_connects_") + *userId;
+        m_connectionCount = static_cast<int>(prefs.getInt(countKey).value_or(0));
         emit changed();
+        // Calls in the desktop room are counted by the backend only: the larger count stands.
+        if (meHasText(token)) {
+            const std::optional<qint64> counted = co_await VideoChatApi::getSuccessfulConnectionCount(*token);
+            if (superseded())
+                co_return;
+            if (counted && *counted > m_connectionCount) {
+                prefs.setInt(countKey, *counted);
+                m_connectionCount = static_cast<int>(*counted);
+                emit changed();
+            }
+        }
     }
 
     if (!meHasText(token))
@@ -153,9 +174,12 @@ QCoro::Task<> MeController::loadUserData()
         co_return;
     if (friends.success() && friends.data()) {
         m_friendCount = static_cast<int>(friends.data()->count);
+        m_friendCountFailed = false;
         emit changed();
     } else if (!friends.success()) {
         meLog(QStringLiteral("Error loading friend data: ") + friends.error().value_or(QString()));
+        m_friendCountFailed = true;
+        emit changed();
     }
 }
 
@@ -230,16 +254,7 @@ int MeController::freeCoinsShown(double freeCoins)
 
 QString MeController::walletText(double walletCoins)
 {
-    if (std::isfinite(walletCoins) && walletCoins == std::trunc(walletCoins))
-        return QString::number(walletCoins, 'f', 0);
-    QString text = QString::number(walletCoins, 'f', 2);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return CoinsBalance::amountText(walletCoins);
 }
 
 QString MeController::freeCoinsResetText(int shownFreeCoins, const QDateTime& now)

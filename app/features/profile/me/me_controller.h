@@ -27,6 +27,8 @@ public:
         int pendingRequestCount = 0;
         int connectionCount = 0;
         int friendCount = 0;
+        // The friends could not be loaded: no count shows.
+        bool friendCountFailed = false;
     };
 
     explicit MeController(QObject* parent = nullptr);
@@ -45,14 +47,17 @@ public:
     double freeCoins() const { return m_freeCoins; }
     int pendingRequestCount() const { return m_pendingRequestCount; }
     int connectionCount() const { return m_connectionCount; }
-    int friendCount() const { return m_friendCount; }
+    // None until the backend gave the count.
+    std::optional<int> friendCount() const { return m_friendCount; }
+    // The last load of the friends failed (the count shown, if any, is an older one).
+    bool friendCountFailed() const { return m_friendCountFailed; }
 
     // Fills the figures, step by step; each step's failure is logged and the next still runs. A
     // later load supersedes one still running: only the one started last writes.
     QCoro::Task<> loadUserData();
     // The count the friend-requests page came back with.
     void setPendingRequestCount(int count);
-    // A new balance from the get-coins sheet; the tiles keep theirs until the next load.
+    // A new balance from the get-coins sheet; the tiles follow the wallet, which is reloaded.
     void setTotalCoins(double coins);
 
     // Tracks the sign-out, signs out of the authentication client (its failure changes nothing)
@@ -94,6 +99,7 @@ private:
     double m_freeCoins = 0;
     int m_pendingRequestCount = 0;
     int m_connectionCount = 0;
-    int m_friendCount = 0;
+    std::optional<int> m_friendCount;
+    bool m_friendCountFailed = false;
     quint64 m_loadRun = 0;
 };

@@ -31,11 +31,12 @@ public:
         setFixedHeight(44);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    void setCount(int count, const QString& label)
+    // The count's text may be empty: the label alone then shows.
+    void setCount(const QString& count, const QString& label)
     {
-        m_count = QString::number(count);
+        m_count = count;
         m_label = label;
-        setText(m_count + QLatin1Char(' ') + label);
+        setText(count.isEmpty() ? label : count + QLatin1Char(' ') + label);
         update();
     }
 
@@ -55,7 +56,7 @@ protected:
         const int countWidth = painter.fontMetrics().horizontalAdvance(m_count);
         painter.setFont(labelFont);
         const QFontMetrics labelMetrics = painter.fontMetrics();
-        const int gap = 6;
+        const int gap = m_count.isEmpty() ? 0 : 6;
         const int labelWidth
             = std::min(labelMetrics.horizontalAdvance(m_label) + 2, std::max(0, width() - 24 - countWidth - gap));
         int x = (width() - countWidth - gap - labelWidth) / 2;
@@ -211,10 +212,21 @@ bool MeHeroCard::showsPremium() const
     return !m_premium->isHidden();
 }
 
-void MeHeroCard::setCounts(int connections, int friends)
+void MeHeroCard::setCounts(int connections, std::optional<int> friends, bool friendsFailed)
 {
-    static_cast<MeHeroPill*>(m_intros)->setCount(connections, QStringLiteral("Intros"));
-    static_cast<MeHeroPill*>(m_friends)->setCount(friends, MeController::friendsLabel(friends));
+    static_cast<MeHeroPill*>(m_intros)->setCount(QString::number(connections), QStringLiteral("Intros"));
+    // No count until the backend gives one ("0 Friends" only when it says so): a dash while it
+    // loads, and why when it could not be had.
+    auto* pill = static_cast<MeHeroPill*>(m_friends);
+    if (friends)
+        pill->setCount(QString::number(*friends), MeController::friendsLabel(*friends));
+    else if (friendsFailed)
+        pill->setCount(QString(), QStringLiteral("Friends not loaded"));
+    else
+        pill->setCount(QStringLiteral("–"), MeController::friendsLabel(0));
+    m_friends->setToolTip(friendsFailed ? QStringLiteral("Your friends could not be loaded; they will be when the "
+                                                         "connection is back.")
+                                        : QString());
 }
 
 void MeHeroCard::setPhoto(const QString& address, const QString& localFile)

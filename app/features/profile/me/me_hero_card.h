@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class StyledText;
@@ -27,7 +28,8 @@ public:
 
     void setName(const QString& name);
     void setPremium(bool premium);
-    void setCounts(int connections, int friends);
+    // friends: none until the backend gave the count; friendsFailed says it could not be loaded.
+    void setCounts(int connections, std::optional<int> friends, bool friendsFailed = false);
     // address empty: no photo. localFile: the file a "local://" address stands for.
     void setPhoto(const QString& address, const QString& localFile);
 

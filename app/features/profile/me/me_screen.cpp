@@ -156,7 +156,7 @@ MeScreen::MeScreen(std::function<void()> onBackCallback, bool live)
             push(new MatchHistoryScreen);
         },
         [this] {
-            MeController::trackPill(QStringLiteral("friends"), m_controller->friendCount());
+            MeController::trackPill(QStringLiteral("friends"), m_controller->friendCount().value_or(0));
             push(new FriendsScreen(0));
         });
     column->addWidget(m_hero);
@@ -240,7 +240,7 @@ void MeScreen::render()
     static_cast<QStackedLayout*>(m_body->layout())->setCurrentIndex(c.isLoading() ? 0 : 1);
     m_hero->setName(c.userName());
     m_hero->setPremium(c.isPremium());
-    m_hero->setCounts(c.connectionCount(), c.friendCount());
+    m_hero->setCounts(c.connectionCount(), c.friendCount(), c.friendCountFailed());
     m_hero->setPhoto(c.profileImageUrl(), c.profileImageFile());
     m_requests->setSubtitle(MeController::pendingSubtitle(c.pendingRequestCount()));
     m_requests->setBadge(MeController::pendingBadge(c.pendingRequestCount()));

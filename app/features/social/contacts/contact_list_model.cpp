@@ -1,9 +1,5 @@
 #include "app/features/social/contacts/contact_list_model.h"
 
-#include "app/widgets/network_image_loader.h"
-
-#include <QPointer>
-
 ContactListModel::ContactListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -46,33 +42,9 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const
         return contactText(contact, "bio");
     case FavoriteRole:
         return contact->value(QStringLiteral("isFavorite")).toBool();
-    case PictureRole: {
-        const QString address = contactText(contact, "avatar");
-        if (address.isEmpty())
-            return QImage();
-        loadPicture(address);
-        return m_pictures.value(address);
-    }
+    case PictureRole:
+        return contactText(contact, "avatar");
     default:
         return {};
     }
-}
-
-void ContactListModel::loadPicture(const QString& address) const
-{
-    if (m_asked.contains(address))
-        return;
-    m_asked.insert(address);
-    QPointer<const ContactListModel> self(this);
-    NetworkImageLoader::instance().load(
-        address, const_cast<ContactListModel*>(this), [self, address](const QImage& picture) {
-            if (!self || picture.isNull())
-                return;
-            auto* model = const_cast<ContactListModel*>(self.data());
-            model->m_pictures.insert(address, picture);
-            for (int row = 0; row < model->m_contacts.size(); ++row) {
-                if (contactText(model->m_contacts.at(row), "avatar") == address)
-                    emit model->dataChanged(model->index(row), model->index(row), { PictureRole });
-            }
-        });
 }

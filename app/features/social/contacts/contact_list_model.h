@@ -3,14 +3,12 @@
 #include "app/features/social/contact_entry.h"
 
 #include <QAbstractListModel>
-#include <QHash>
-#include <QImage>
-#include <QSet>
 
-// The contacts the list shows, in their order, with the pictures loaded so far.
+// The contacts the list shows, in their order.
 class ContactListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // PictureRole: the address of the contact's photo.
     enum Role { NameRole = Qt::UserRole + 1, BioRole, FavoriteRole, PictureRole };
 
     explicit ContactListModel(QObject* parent = nullptr);
@@ -25,9 +23,5 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    void loadPicture(const QString& address) const;
-
     QList<ContactEntry> m_contacts;
-    mutable QHash<QString, QImage> m_pictures;
-    mutable QSet<QString> m_asked;
 };

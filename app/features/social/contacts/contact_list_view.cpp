@@ -3,10 +3,10 @@
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/features/social/contacts/contact_list_model.h"
 #include "app/features/social/dm_glyphs.h"
+#include "app/widgets/view_pictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -22,6 +22,7 @@ public:
     ContactTileDelegate(const ContactStyle& style, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_style(style)
+        , m_pictures(new ViewPictures(nullptr, this))
     {
     }
 
@@ -38,10 +39,11 @@ public:
         if (option.state & QStyle::State_MouseOver)
             p->fillRect(tile, m_style.glassFill);
         const QString name = index.data(ContactListModel::NameRole).toString();
+        m_pictures->paintingOn(option.widget);
         paintAvatar(*p,
             QRectF(tile.left() + 16, tile.center().y() - m_style.tileAvatar / 2.0 + 0.5, m_style.tileAvatar,
                 m_style.tileAvatar),
-            index.data(ContactListModel::PictureRole).value<QImage>(), name);
+            index.data(ContactListModel::PictureRole).toString(), name);
 
         const int textLeft = tile.left() + 16 + m_style.tileAvatar + 14;
         const QRect more = contactMoreRect(tile);
@@ -77,31 +79,21 @@ public:
     }
 
 private:
-    void paintAvatar(QPainter& p, const QRectF& box, const QImage& picture, const QString& name) const
+    // A ring in the accent around the photo, or around the initials until it is here.
+    void paintAvatar(QPainter& p, const QRectF& box, const QString& picture, const QString& name) const
     {
         p.setPen(QPen(m_style.accent, 2));
         p.setBrush(m_style.avatarFill);
         p.drawEllipse(box.adjusted(1, 1, -1, -1));
         const QRectF photo = box.adjusted(4, 4, -4, -4);
-        if (picture.isNull()) {
-            QFont font = m_style.tileName.font();
-            font.setPixelSize(int(photo.height() * 0.36));
-            p.setFont(font);
-            p.setPen(m_style.icon);
-            p.drawText(photo, Qt::AlignCenter, outgoingCallInitials(name));
-            return;
-        }
-        QPainterPath circle;
-        circle.addEllipse(photo);
-        p.save();
-        p.setClipPath(circle);
-        const QImage fitted
-            = picture.scaled(photo.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawImage(photo.center() - QPointF(fitted.width() / 2.0, fitted.height() / 2.0), fitted);
-        p.restore();
+        TextStyle initials = m_style.tileName.withColor(m_style.icon);
+        initials.fontSize = int(photo.height() * 0.36);
+        m_pictures->paintAvatar(p, photo, { .pictureUrl = picture, .initials = outgoingCallInitials(name) },
+            { .fill = m_style.avatarFill, .initials = initials, .mark = m_style.icon });
     }
 
     const ContactStyle& m_style;
+    ViewPictures* m_pictures;
 };
 
 } // namespace

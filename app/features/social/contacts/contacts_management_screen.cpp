@@ -19,6 +19,7 @@
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QDebug>
@@ -39,7 +40,7 @@ constexpr qint64 kContactsInvalidNoticeMs = 4'000;
 
 QLabel* contactsLabel(const TextStyle& style, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color)));
     return label;

@@ -1,27 +1,21 @@
 #include "app/features/social/friends/friend_avatar.h"
 
 #include "app/features/social/dm_glyphs.h"
-#include "app/widgets/network_image_loader.h"
-#include "packages/design_system/foundation/material_icons.h"
+#include "app/widgets/view_pictures.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 FriendAvatar::FriendAvatar(const FriendsStyle& style, int diameter, const QString& pictureUrl, const QString& letter,
     QWidget* parent, Kind kind)
     : QWidget(parent)
     , m_style(style)
     , m_diameter(diameter)
+    , m_pictureUrl(kind == Kind::picture ? pictureUrl : QString())
     , m_letter(letter)
     , m_kind(kind)
+    , m_pictures(new ViewPictures(this, this))
 {
     setFixedSize(diameter + 4, diameter + 4);
-    if (kind == Kind::picture && !pictureUrl.isEmpty()) {
-        NetworkImageLoader::instance().load(pictureUrl, this, [this](const QImage& picture) {
-            m_picture = picture;
-            update();
-        });
-    }
 }
 
 void FriendAvatar::setNewDot(bool shown)
@@ -35,31 +29,17 @@ void FriendAvatar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(2, 2, m_diameter, m_diameter);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_kind == Kind::blocked ? m_style.divider : m_style.avatarFill);
-    p.drawEllipse(circle);
     if (m_kind == Kind::blocked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_style.divider);
+        p.drawEllipse(circle);
         paintDmGlyph(p, circle.adjusted(m_diameter * 0.27, m_diameter * 0.27, -m_diameter * 0.27, -m_diameter * 0.27),
             DmGlyph::blockSign, m_style.muted);
-    } else if (!m_picture.isNull()) {
-        QPainterPath clip;
-        clip.addEllipse(circle);
-        p.save();
-        p.setClipPath(clip);
-        const QImage fitted
-            = m_picture.scaled(circle.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawImage(circle.center() - QPointF(fitted.width() / 2.0, fitted.height() / 2.0), fitted);
-        p.restore();
-    } else if (!m_letter.isEmpty()) {
-        QFont font = m_style.name.font();
-        font.setPixelSize(int(m_diameter * 0.42));
-        p.setFont(font);
-        p.setPen(m_style.icon);
-        p.drawText(circle, Qt::AlignCenter, m_letter);
     } else {
-        MaterialIcons::paint(p,
-            circle.adjusted(m_diameter * 0.25, m_diameter * 0.25, -m_diameter * 0.25, -m_diameter * 0.25),
-            MaterialIcon::person_outline, m_style.icon);
+        TextStyle letter = m_style.name.withColor(m_style.icon);
+        letter.fontSize = int(m_diameter * 0.42);
+        m_pictures->paintAvatar(p, circle, { .pictureUrl = m_pictureUrl, .initials = m_letter },
+            { .fill = m_style.avatarFill, .initials = letter, .mark = m_style.icon });
     }
     if (m_newDot) {
         const QRectF dot(circle.right() - 10, circle.top() - 1, 12, 12);

@@ -2,8 +2,9 @@
 
 #include "app/features/social/friends/friends_style.h"
 
-#include <QImage>
 #include <QWidget>
+
+class ViewPictures;
 
 // A round avatar: the picture once loaded, else a letter, else a person icon; a blocked sender's
 // shows a block sign on a muted fill. It may carry the blue "new" dot at its top right.
@@ -24,9 +25,10 @@ protected:
 private:
     const FriendsStyle& m_style;
     int m_diameter;
+    QString m_pictureUrl;
     QString m_letter;
     Kind m_kind;
-    QImage m_picture;
+    ViewPictures* m_pictures;
     bool m_newDot = false;
 };
 

@@ -6,6 +6,7 @@
 #include "app/features/social/friends/friends_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,7 @@ void FriendsRow::mouseReleaseEvent(QMouseEvent* event)
 
 QLabel* FriendRows::label(const TextStyle& style, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color)));
     return label;
@@ -258,6 +259,7 @@ QWidget* FriendRows::emptyState(
     column->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* first = label(style.heading, title, box);
     first->setAlignment(Qt::AlignCenter);
+    first->setWordWrap(true);
     column->addWidget(first);
     if (!subtitle.isEmpty()) {
         QLabel* second = label(style.empty, subtitle, box);

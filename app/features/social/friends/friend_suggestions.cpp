@@ -43,10 +43,11 @@ QCoro::Task<> FriendSuggestions::loadDeviceContacts()
 {
     QPointer<FriendSuggestions> self(this);
     try {
-        ContactsPlugin* contacts = PluginRegistry::instance().find<ContactsPlugin>();
-        bool granted = false;
-        if (contacts)
-            granted = co_await contacts->requestPermission();
+        // Where no plugin answers the contacts channel (this desktop) the call fails, and the
+        // friends screen goes on without suggestions.
+        ContactsPlugin* contacts
+            = &PluginRegistry::instance().require<ContactsPlugin>(QStringLiteral("requestPermission"));
+        const bool granted = co_await contacts->requestPermission();
         if (!self)
             co_return;
         if (!granted) {
@@ -119,8 +120,12 @@ QCoro::Task<> FriendSuggestions::requestPermission()
     QPointer<FriendSuggestions> self(this);
     ContactsPlugin* contacts = PluginRegistry::instance().find<ContactsPlugin>();
     bool granted = false;
-    if (contacts)
-        granted = co_await contacts->requestPermission();
+    try {
+        if (contacts)
+            granted = co_await contacts->requestPermission();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Error loading device contacts: " + QString::fromUtf8(error.what());
+    }
     if (!self)
         co_return;
     if (granted) {

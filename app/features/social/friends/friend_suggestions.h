@@ -9,7 +9,8 @@
 
 // Friends suggested from the device's contacts: access is asked for, the numbers are normalised
 // and looked up, and the matches keep the contact's own name. Where the platform refuses access
-// (this desktop always does) nothing is read and nothing is sent: the screen offers "Allow".
+// nothing is read and nothing is sent: the screen offers "Allow". Where no plugin answers (this
+// desktop) the load fails quietly and there are no suggestions.
 class FriendSuggestions : public QObject {
     Q_OBJECT
 public:

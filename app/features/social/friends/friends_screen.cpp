@@ -392,8 +392,9 @@ QWidget* FriendsScreen::buildSearchContent()
         = FriendSearch::matchingFriends(m_controller->friends(), m_search->query().toLower());
     const QList<Json>& results = m_search->results();
     if (friends.isEmpty() && results.isEmpty()) {
-        column->addWidget(FriendRows::emptyState(
-            m_style, QStringLiteral("No users found matching\n@") + m_search->query(), QString(), box));
+        column->addWidget(FriendRows::emptyState(m_style,
+            QStringLiteral("No users found matching\n@") + FriendSearch::shownQuery(m_search->query()), QString(),
+            box));
         column->addStretch();
         return box;
     }

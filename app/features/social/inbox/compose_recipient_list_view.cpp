@@ -1,5 +1,6 @@
 #include "app/features/social/inbox/compose_recipient_list_view.h"
 
+#include "app/widgets/view_pictures.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QMouseEvent>
@@ -17,6 +18,7 @@ constexpr int kPickerGap = 12;
 ComposeRecipientListView::ComposeRecipientListView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_style(DmInboxStyle::current())
+    , m_pictures(new ViewPictures(viewport(), this))
 {
     setObjectName(QStringLiteral("composeRecipientList"));
     setFrameShape(QFrame::NoFrame);
@@ -85,20 +87,13 @@ void ComposeRecipientListView::paintEvent(QPaintEvent*)
         const ComposeRecipient& row = m_rows[i];
         const double d = s.pickerAvatarRadius * 2.0;
         const QRectF avatar(kPickerPadH, box.center().y() - d / 2, d, d);
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.avatarFill);
-        p.drawEllipse(avatar);
-        if (!row.avatar.isEmpty() && !row.name.isEmpty()) {
-            TextStyle initials = s.avatarInitials;
-            initials.fontSize = 15;
-            p.setFont(initials.font());
-            p.setPen(initials.color);
-            p.drawText(avatar, Qt::AlignCenter, row.name.left(1).toUpper());
-        } else {
-            const double icon = d * 0.55;
-            MaterialIcons::paint(p, QRectF(avatar.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                MaterialIcon::person_outline, s.avatarIcon);
-        }
+        TextStyle initials = s.avatarInitials;
+        initials.fontSize = 15;
+        // The photo once it is here; until then the initial, or the person mark without a photo.
+        m_pictures->paintAvatar(p, avatar,
+            { .pictureUrl = row.avatar,
+                .initials = row.avatar.isEmpty() || row.name.isEmpty() ? QString() : row.name.left(1).toUpper() },
+            { .fill = s.avatarFill, .initials = initials, .mark = s.avatarIcon, .markShare = 0.55 });
         const QRectF mark(box.right() - kPickerPadH - kPickerMark, box.center().y() - kPickerMark / 2.0, kPickerMark,
             kPickerMark);
         if (m_selected.contains(row.id)) {

@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QSet>
 
+class ViewPictures;
+
 // The compose picker's list, painted: per person the avatar, the name and a round mark, filled
 // with a check when selected. A tap on a row asks to toggle it. With no rows, the empty text.
 class ComposeRecipientListView : public QAbstractScrollArea {
@@ -34,4 +36,5 @@ private:
     QList<ComposeRecipient> m_rows;
     QSet<QString> m_selected;
     QString m_emptyText;
+    ViewPictures* m_pictures;
 };

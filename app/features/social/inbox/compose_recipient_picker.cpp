@@ -6,6 +6,7 @@
 #include "app/features/social/inbox/compose_recipient_list_view.h"
 #include "app/features/social/inbox/dm_inbox_sheet.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,10 +24,12 @@ constexpr int kPickerFallbackHeight = 560;
 
 } // namespace
 
-ComposeRecipientPicker::ComposeRecipientPicker(QList<ComposeRecipient> recipients, QWidget* parent)
+ComposeRecipientPicker::ComposeRecipientPicker(
+    QList<ComposeRecipient> recipients, std::optional<QString> loadError, QWidget* parent)
     : QWidget(parent)
     , m_style(DmInboxStyle::current())
     , m_recipients(std::move(recipients))
+    , m_loadError(std::move(loadError))
 {
     setObjectName(QStringLiteral("composeRecipientPicker"));
     const DmInboxStyle& s = m_style;
@@ -36,7 +39,7 @@ ComposeRecipientPicker::ComposeRecipientPicker(QList<ComposeRecipient> recipient
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 16, 0);
-    m_title = new QLabel(this);
+    m_title = plainLabel(this);
     m_title->setObjectName(QStringLiteral("composeTitle"));
     m_title->setFont(s.sheetTitle.font());
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(s.sheetTitle.color)));
@@ -91,6 +94,15 @@ ComposeRecipientPicker::ComposeRecipientPicker(QList<ComposeRecipient> recipient
         render();
     });
 
+    m_error = new QLabel(m_loadError.value_or(QString()), this);
+    m_error->setObjectName(QStringLiteral("composeLoadError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setFont(s.field.font());
+    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 0 20px;").arg(cssColor(s.danger)));
+    m_error->setVisible(m_loadError.has_value());
+    column->addWidget(m_error);
+
     m_list = new ComposeRecipientListView(this);
     column->addWidget(m_list, 1);
     connect(m_list, &ComposeRecipientListView::toggled, this, &ComposeRecipientPicker::toggleSelection);
@@ -98,7 +110,7 @@ ComposeRecipientPicker::ComposeRecipientPicker(QList<ComposeRecipient> recipient
 }
 
 QCoro::Task<std::optional<QList<ComposeRecipient>>> ComposeRecipientPicker::show(
-    QWidget* context, QList<ComposeRecipient> recipients)
+    QWidget* context, QList<ComposeRecipient> recipients, std::optional<QString> loadError)
 {
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
@@ -107,7 +119,7 @@ QCoro::Task<std::optional<QList<ComposeRecipient>>> ComposeRecipientPicker::show
         co_return std::nullopt;
     PopupRouteOptions options;
     options.placement = PopupRouteOptions::Placement::bottomSheet;
-    auto* picker = new ComposeRecipientPicker(recipients);
+    auto* picker = new ComposeRecipientPicker(recipients, loadError);
     const QVariant result = co_await navigator->pushPopup(picker, options);
     if (!result.isValid())
         co_return std::nullopt;
@@ -198,8 +210,10 @@ void ComposeRecipientPicker::render()
         m_chipRow->addWidget(chip);
     }
     m_chipRow->addStretch(1);
-    const QString empty
-        = m_query.isEmpty() ? QStringLiteral("No contacts yet") : QStringLiteral("No contacts found");
+    // "No contacts yet" only when the backend said so; the error above says why otherwise.
+    QString empty = m_query.isEmpty() ? QStringLiteral("No contacts yet") : QStringLiteral("No contacts found");
+    if (m_loadError && m_query.isEmpty())
+        empty.clear();
     m_list->setRows(filtered(), m_selected, empty);
 }
 

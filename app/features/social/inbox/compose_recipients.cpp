@@ -75,6 +75,15 @@ QList<ComposeRecipient> composeRecipients(const DMInboxController& inbox)
     return list.take();
 }
 
+std::optional<QString> composeLoadError(const DMInboxController& inbox)
+{
+    if (inbox.friendsError())
+        return QStringLiteral("Couldn't load your friends. ") + *inbox.friendsError();
+    if (inbox.loadFailed())
+        return QStringLiteral("Couldn't load your conversations. Pull down in Messages to try again.");
+    return std::nullopt;
+}
+
 QString defaultGroupName(const QList<ComposeRecipient>& recipients)
 {
     QStringList names;

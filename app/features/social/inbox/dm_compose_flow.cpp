@@ -27,7 +27,7 @@ QCoro::Task<> DmComposeFlow::start()
     QPointer<DmComposeFlow> self(this);
     MixpanelAnalyticsService::instance().track(QStringLiteral("dm_compose_new_message_tapped"));
     const std::optional<QList<ComposeRecipient>> chosen
-        = co_await ComposeRecipientPicker::show(m_screen, composeRecipients(*m_inbox));
+        = co_await ComposeRecipientPicker::show(m_screen, composeRecipients(*m_inbox), composeLoadError(*m_inbox));
     if (!self || !chosen)
         co_return;
     co_await complete(*chosen);

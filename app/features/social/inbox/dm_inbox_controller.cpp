@@ -182,15 +182,21 @@ QCoro::Task<> DMInboxController::loadOnce()
         m_isLoading = false;
         m_hasChannels = !m_channels.isEmpty();
         m_loadFailed = false;
+        m_refreshError.reset();
         m_everLoaded = true;
         updatePartyInviteCount();
         clampHighlight();
         emit changed();
+        // The friends did not come at the start (no network then): the backend is back.
+        if (m_friendsError)
+            loadFriends(*token);
         co_return;
     }
     qDebug().noquote() << "Error loading channels: " + response.error().value_or(QStringLiteral("no channels"));
-    // Rows once shown stay: a failed refresh must not read as an empty inbox.
+    // Rows once shown stay, with the reason beside them: a failed refresh must not read as an
+    // empty inbox.
     if (m_everLoaded) {
+        m_refreshError = response.error().value_or(QStringLiteral("Unknown error"));
         emit changed();
         co_return;
     }
@@ -206,9 +212,12 @@ QCoro::Task<> DMInboxController::loadFriends(QString token)
         co_return;
     if (!response.success() || !response.data()) {
         qDebug().noquote() << "Error loading friends: " + response.error().value_or(QString());
+        m_friendsError = response.error().value_or(QStringLiteral("Unknown error"));
+        emit changed();
         co_return;
     }
     m_friends = response.data()->friends;
+    m_friendsError.reset();
     qDebug().noquote() << "Loaded " + QString::number(m_friends.size()) + " friends";
 }
 
@@ -247,6 +256,12 @@ void DMInboxController::showFirstLoadFailed()
 {
     m_loadFailed = true;
     settleWithoutChannels();
+}
+
+void DMInboxController::showRefreshFailed(const QString& error)
+{
+    m_refreshError = error;
+    emit changed();
 }
 
 void DMInboxController::mergeMockMessages()

@@ -47,6 +47,8 @@ public:
     // backend anything: for previews.
     void showLoaded(QList<DMChannel> channels, const QString& currentUserId);
     void showFirstLoadFailed();
+    // The channels shown stay, with error as the reason a refresh failed.
+    void showRefreshFailed(const QString& error);
 
     const QVariantList& contacts() const { return m_contacts; }
     const QList<DMChannel>& channels() const { return m_channels; }
@@ -57,6 +59,11 @@ public:
     bool isTestAccount() const { return m_isTestAccount; }
     // No load has succeeded yet, and one failed.
     bool loadFailed() const { return m_loadFailed; }
+    // Why the last load failed while the channels loaded before stay shown; none once one
+    // succeeds.
+    const std::optional<QString>& refreshError() const { return m_refreshError; }
+    // Why the friends (whom compose offers) could not be loaded; none once they were.
+    const std::optional<QString>& friendsError() const { return m_friendsError; }
     // A load runs or waits.
     bool isRefreshing() const { return m_loadRunning; }
     int partyInviteCount() const { return m_partyInviteCount; }
@@ -128,6 +135,8 @@ private:
     bool m_hasChannels = false;
     bool m_isTestAccount = false;
     bool m_loadFailed = false;
+    std::optional<QString> m_refreshError;
+    std::optional<QString> m_friendsError;
     bool m_everLoaded = false;
     bool m_loadRunning = false;
     bool m_loadQueued = false;

@@ -4,6 +4,7 @@
 #include "app/features/social/inbox/dm_inbox_list_model.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
 #include "app/features/social/pull_to_refresh.h"
+#include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -48,6 +49,7 @@ void drawInboxText(
 DmInboxRowDelegate::DmInboxRowDelegate(DmInboxListModel* model, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
+    , m_pictures(new ViewPictures(nullptr, this))
 {
 }
 
@@ -69,19 +71,16 @@ void DmInboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (row->highlighted)
         p.fillRect(r, s.highlight);
 
-    // The avatar: a picture's stand-in (the initials) or the person or group mark.
+    // The avatar: the photo once it is here, until then (or without one) the initials, or the
+    // person or group mark when there is no photo to wait for.
     const double d = s.avatarRadius * 2.0;
     const QRectF avatar(r.left() + s.rowPadH, r.center().y() - d / 2, d, d);
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.avatarFill);
-    p.drawEllipse(avatar);
-    if (!row->avatarUrl.isEmpty()) {
-        drawInboxText(p, avatar, s.avatarInitials, inboxInitials(row->title), Qt::AlignHCenter);
-    } else {
-        const double icon = d * 0.5;
-        MaterialIcons::paint(p, QRectF(avatar.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-            row->isGroup ? MaterialIcon::people_outline : MaterialIcon::person_outline, s.avatarIcon);
-    }
+    m_pictures->paintingOn(option.widget);
+    m_pictures->paintAvatar(p, avatar,
+        { .pictureUrl = row->avatarUrl,
+            .initials = row->avatarUrl.isEmpty() ? QString() : inboxInitials(row->title),
+            .mark = row->isGroup ? AvatarFace::Mark::group : AvatarFace::Mark::person },
+        { .fill = s.avatarFill, .initials = s.avatarInitials, .mark = s.avatarIcon });
 
     // The right column: the time, and under it the badge or the dot.
     const QRectF column(r.right() - s.rowPadH - kInboxTimeColumn, r.top(), kInboxTimeColumn, r.height());

@@ -7,6 +7,7 @@
 
 class DmInboxListModel;
 class PullToRefresh;
+class ViewPictures;
 
 // Paints one inbox row: the avatar, the title with its muted and group marks, the preview, the
 // time and the unread badge (or a contact's dot), on the highlight's tint when highlighted.
@@ -20,6 +21,8 @@ public:
 
 private:
     DmInboxListModel* m_model;
+    // The avatars' photos; the view to repaint is the one painted on.
+    ViewPictures* m_pictures;
 };
 
 // The inbox list: rows, or the empty view's icon and texts when there are none. It takes a pull

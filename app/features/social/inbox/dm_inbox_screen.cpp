@@ -25,6 +25,7 @@
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ constexpr double kInboxEntryRise = 0.12;
 
 QLabel* inboxTitle(const DmInboxStyle& s, QWidget* parent)
 {
-    auto* title = new QLabel(QStringLiteral("Messages"), parent);
+    auto* title = plainLabel(QStringLiteral("Messages"), parent);
     title->setObjectName(QStringLiteral("dmInboxTitle"));
     title->setFont(s.title.font());
     QPalette palette = title->palette();
@@ -113,6 +114,15 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
     m_searchBar = new DmInboxSearchBar(m_content);
     m_searchBar->hide();
     column->addWidget(m_searchBar);
+    m_refreshError = new QLabel(m_content);
+    m_refreshError->setObjectName(QStringLiteral("dmInboxRefreshError"));
+    m_refreshError->setTextFormat(Qt::PlainText);
+    m_refreshError->setWordWrap(true);
+    m_refreshError->setFont(s.preview.font());
+    m_refreshError->setStyleSheet(
+        QStringLiteral("color: %1; padding: 4px %2px 4px %2px;").arg(cssColor(s.danger)).arg(s.sideMargin + 4));
+    m_refreshError->hide();
+    column->addWidget(m_refreshError);
     m_compose = new DmComposeFlow(this, m_controller);
 
     m_list = new DmInboxListView(m_model, m_content);
@@ -232,6 +242,10 @@ void DMInboxScreen::render()
                 QStringLiteral("No conversations yet"), QStringLiteral("Start a conversation from your contacts"));
         break;
     }
+    // Kept rows with the reason they may be out of date.
+    const bool stale = c.refreshError() && c.view() == DMInboxController::View::channels;
+    m_refreshError->setText(stale ? QStringLiteral("Couldn't refresh conversations. ") + *c.refreshError() : QString());
+    m_refreshError->setVisible(stale);
     if (m_pulled && !c.isRefreshing())
         m_pulled = false;
     m_list->pullToRefresh()->setRefreshing(m_pulled);
@@ -299,8 +313,12 @@ QCoro::Task<> DMInboxScreen::showChannelMenu(int row)
     if (row < 0 || row >= shown.size())
         co_return;
     const DMChannel channel = shown[row];
-    const std::optional<int> chosen = co_await DmInboxSheet::show(
-        this, DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId)));
+    // Made before the co_await, without a conditional: GCC destroys the temporaries of a
+    // conditional inside a co_await expression twice.
+    const QString avatar
+        = m_controller->otherParticipant(channel).value_or(DMParticipant {}).avatarUrl.value_or(QString());
+    DmInboxSheet* sheet = DmInboxSheet::channelSheet(channel, m_controller->isMuted(channel.channelId), avatar);
+    const std::optional<int> chosen = co_await DmInboxSheet::show(this, sheet);
     if (!self || !chosen)
         co_return;
     if (*chosen == 0)

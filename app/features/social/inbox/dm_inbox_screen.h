@@ -45,6 +45,8 @@ public:
     DmIconButton* newMessageButton() const { return m_newButton; }
     QPushButton* filterChip() const { return m_filterChip; }
     DmInboxSearchBar* searchBar() const { return m_searchBar; }
+    // Why the conversations shown could not be refreshed; hidden while they are current.
+    QLabel* refreshErrorLabel() const { return m_refreshError; }
     DmComposeFlow* compose() const { return m_compose; }
     bool isSearchOpen() const { return m_searchOpen; }
 
@@ -87,6 +89,7 @@ private:
     DmIconButton* m_newButton = nullptr;
     QPushButton* m_filterChip = nullptr;
     DmInboxSearchBar* m_searchBar = nullptr;
+    QLabel* m_refreshError = nullptr;
     DmComposeFlow* m_compose = nullptr;
     bool m_searchOpen = false;
     // The entry's progress, 0 to 1: the content fades in and rises into place.

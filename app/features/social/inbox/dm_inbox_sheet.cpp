@@ -2,6 +2,7 @@
 
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/widgets/view_pictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,12 +42,15 @@ void drawSheetText(QPainter& p, const QRectF& rect, const TextStyle& style, cons
 
 } // namespace
 
-DmInboxSheet::DmInboxSheet(QList<DmSheetRow> rows, QString headerName, bool headerIsGroup, QWidget* parent)
+DmInboxSheet::DmInboxSheet(
+    QList<DmSheetRow> rows, QString headerName, bool headerIsGroup, QString headerAvatar, QWidget* parent)
     : QWidget(parent)
     , m_style(DmInboxStyle::current())
     , m_rows(std::move(rows))
     , m_headerName(std::move(headerName))
     , m_headerIsGroup(headerIsGroup)
+    , m_headerAvatar(std::move(headerAvatar))
+    , m_pictures(new ViewPictures(this, this))
 {
     setObjectName(QStringLiteral("dmInboxSheet"));
     setCursor(Qt::PointingHandCursor);
@@ -95,7 +99,7 @@ DmInboxSheet* DmInboxSheet::filterSheet(DMInboxController::Filter selected, int 
     return new DmInboxSheet(rows);
 }
 
-DmInboxSheet* DmInboxSheet::channelSheet(const DMChannel& channel, bool muted)
+DmInboxSheet* DmInboxSheet::channelSheet(const DMChannel& channel, bool muted, const QString& avatarUrl)
 {
     const DmInboxStyle s = DmInboxStyle::current();
     const QList<DmSheetRow> rows {
@@ -103,7 +107,7 @@ DmInboxSheet* DmInboxSheet::channelSheet(const DMChannel& channel, bool muted)
             muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"), s.sheetRow.color, false, {} },
         DmSheetRow { MaterialIcon::delete_outline, QStringLiteral("Delete"), s.danger, false, {} },
     };
-    return new DmInboxSheet(rows, channel.displayName(), channel.isGroupChat);
+    return new DmInboxSheet(rows, channel.displayName(), channel.isGroupChat, avatarUrl);
 }
 
 QCoro::Task<std::optional<int>> DmInboxSheet::show(QWidget* context, DmInboxSheet* sheet)
@@ -181,11 +185,10 @@ void DmInboxSheet::paintEvent(QPaintEvent*)
     if (!m_headerName.isEmpty()) {
         const QRectF avatar(kInboxSheetPadH, kInboxSheetRowsTop + (kInboxSheetHeaderHeight - kInboxSheetHeaderAvatar) / 2.0,
             kInboxSheetHeaderAvatar, kInboxSheetHeaderAvatar);
-        p.setBrush(s.avatarFill);
-        p.drawEllipse(avatar);
-        const double icon = kInboxSheetHeaderAvatar * 0.55;
-        MaterialIcons::paint(p, QRectF(avatar.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-            m_headerIsGroup ? MaterialIcon::people_outline : MaterialIcon::person_outline, s.avatarIcon);
+        m_pictures->paintAvatar(p, avatar,
+            { .pictureUrl = m_headerAvatar,
+                .mark = m_headerIsGroup ? AvatarFace::Mark::group : AvatarFace::Mark::person },
+            { .fill = s.avatarFill, .initials = s.avatarInitials, .mark = s.avatarIcon, .markShare = 0.55 });
         drawSheetText(p,
             QRectF(avatar.right() + 12, kInboxSheetRowsTop, width() - avatar.right() - 12 - kInboxSheetPadH, kInboxSheetHeaderHeight),
             s.sheetTitle, s.sheetTitle.color, m_headerName);

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class ViewPictures;
+
 // One row of an inbox sheet.
 struct DmSheetRow {
     DmIconButton::Icon icon = MaterialIcon::check;
@@ -28,13 +30,16 @@ struct DmSheetRow {
 class DmInboxSheet : public QWidget {
     Q_OBJECT
 public:
-    // headerName empty: no header.
-    DmInboxSheet(QList<DmSheetRow> rows, QString headerName = {}, bool headerIsGroup = false, QWidget* parent = nullptr);
+    // headerName empty: no header. The header's avatar shows the photo at headerAvatar once it
+    // is here, the person or group mark until then.
+    DmInboxSheet(QList<DmSheetRow> rows, QString headerName = {}, bool headerIsGroup = false, QString headerAvatar = {},
+        QWidget* parent = nullptr);
 
     // The filter sheet's rows in their order, the selected one marked, the party invites' badge.
     static DmInboxSheet* filterSheet(DMInboxController::Filter selected, int partyInviteCount);
-    // A channel's sheet: "Mute" or "Unmute", then "Delete" in red.
-    static DmInboxSheet* channelSheet(const DMChannel& channel, bool muted);
+    // A channel's sheet, under the channel's avatar (the photo at avatarUrl) and name: "Mute" or
+    // "Unmute", then "Delete" in red.
+    static DmInboxSheet* channelSheet(const DMChannel& channel, bool muted, const QString& avatarUrl);
     // The badge of the party invites' row: none for 0, the count up to 9, "9+" above.
     static QString partyInviteBadge(int count);
     static QString filterName(DMInboxController::Filter filter);
@@ -64,4 +69,6 @@ private:
     QList<DmSheetRow> m_rows;
     QString m_headerName;
     bool m_headerIsGroup;
+    QString m_headerAvatar;
+    ViewPictures* m_pictures;
 };

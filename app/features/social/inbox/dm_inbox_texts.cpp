@@ -2,6 +2,7 @@
 
 #include "app/models/dm_content.h"
 #include "app/models/dm_message.h"
+#include "app/models/intention_names.h"
 #include "app/utils/wire_json.h"
 
 namespace {
@@ -34,9 +35,7 @@ std::optional<qint64> inboxSeconds(const Json& payload, const char* key)
     const auto it = payload.find(key);
     if (it == payload.end() || it->is_null())
         return 0;
-    if (!it->is_number())
-        return std::nullopt;
-    return static_cast<qint64>(it->get<double>());
+    return WireJson::wholeNumber(*it);
 }
 
 QString partyInvitePreview(const QString& content)
@@ -48,8 +47,7 @@ QString partyInvitePreview(const QString& content)
     const std::optional<QString> intent = inboxText(*payload, "intent", QStringLiteral("make_friends"));
     if (!intent)
         return fallback;
-    return QStringLiteral("🎉 Party invite: ")
-        + (*intent == QLatin1String("bible_study") ? QStringLiteral("Bible Study") : QStringLiteral("Make Friends"));
+    return QStringLiteral("🎉 Party invite: ") + IntentionNames::name(*intent);
 }
 
 QString audioPreview(const QString& content)

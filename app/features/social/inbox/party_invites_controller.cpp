@@ -3,6 +3,7 @@
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
 #include "app/models/dm_message.h"
+#include "app/models/intention_names.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/party_service.h"
 #include "app/utils/wire_json.h"
@@ -63,20 +64,12 @@ std::optional<PartyInviteItem> PartyInviteItem::read(const DMChannel& channel, c
 
 QString PartyInviteItem::emoji() const
 {
-    if (intent == QLatin1String("bible_study"))
-        return QStringLiteral("📖");
-    if (intent == QLatin1String("emotional_support"))
-        return QStringLiteral("🙏");
-    return QStringLiteral("🤝");
+    return IntentionNames::emoji(intent);
 }
 
 QString PartyInviteItem::intentLabel() const
 {
-    if (intent == QLatin1String("bible_study"))
-        return QStringLiteral("Bible Study");
-    if (intent == QLatin1String("emotional_support"))
-        return QStringLiteral("Prayer & Support");
-    return QStringLiteral("Fellowship");
+    return IntentionNames::name(intent);
 }
 
 QString PartyInviteItem::statusBadge() const

@@ -1,8 +1,8 @@
 #include "app/features/social/inbox/party_invites_screen.h"
 
+#include "app/core/design/radial_glow.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/features/connect/party_lobby_screen.h"
-#include "app/core/design/radial_glow.h"
 #include "app/features/social/dm_glyphs.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
 #include "app/features/social/inbox/party_invite_card.h"
@@ -11,6 +11,7 @@
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -25,7 +26,7 @@ constexpr int kInvitesEmptyIcon = 64;
 
 QLabel* invitesLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     label->setFont(style.font());
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "app/features/social/media/dm_audio_service.h"
 
 #include "app/api/http_client.h"
+#include "app/api/http_errors.h"
 #include "app/core/session/user_session.h"
 #include "app/features/social/media/dm_media_rules.h"
 #include "app/features/social/media/dm_media_upload.h"
@@ -13,41 +14,58 @@
 #include "app/platform/streaming_audio_player_plugin.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/voice_recording_service.h"
+#include "app/utils/exception_text.h"
 #include "app/utils/media_url.h"
+#include "app/utils/user_cache.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
 const char* const kDmAudioTag = "[DmAudioService]";
 const auto kNoteType = QStringLiteral("audio/mp4");
 
-// A downloaded note, handed to the player from memory.
+// A downloaded note, handed to the player from its cached file.
 class VoiceNoteSource final : public StreamAudioSource {
 public:
-    VoiceNoteSource(QString id, QByteArray bytes)
+    VoiceNoteSource(QString id, QString path)
         : m_id(std::move(id))
-        , m_bytes(std::move(bytes))
+        , m_path(std::move(path))
     {
     }
     const QString& id() const override { return m_id; }
     QCoro::Task<StreamAudioResponse> request(std::optional<qint64> start, std::optional<qint64> end) override
     {
-        const qint64 length = m_bytes.size();
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the cached voice note is gone");
+        const qint64 length = file.size();
         const qint64 to = std::clamp<qint64>(end.value_or(length), 0, length);
         const qint64 from = std::clamp<qint64>(start.value_or(0), 0, to);
-        co_return StreamAudioResponse { length, to - from, from, kNoteType, true, m_bytes.mid(from, to - from) };
+        file.seek(from);
+        co_return StreamAudioResponse { length, to - from, from, kNoteType, true, file.read(to - from) };
     }
 
 private:
     QString m_id;
-    QByteArray m_bytes;
+    QString m_path;
 };
+
+// Where the note at audioUrl is kept: named after the address's hash, so nothing of the address
+// reaches the file system.
+QString cachedNotePath(const QString& folder, const QString& audioUrl)
+{
+    return folder + QLatin1Char('/')
+        + QString::fromLatin1(QCryptographicHash::hash(audioUrl.toUtf8(), QCryptographicHash::Sha256).toHex())
+        + QStringLiteral(".m4a");
+}
 
 void removeNoteFile(const QString& path)
 {
@@ -270,22 +288,38 @@ QCoro::Task<std::optional<QString>> DmAudioService::uploadAndTranscribe(QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QByteArray>> DmAudioService::noteBytes(QString audioUrl)
+QCoro::Task<std::optional<QString>> DmAudioService::noteFile(QString audioUrl)
 {
-    if (const auto cached = m_noteBytes.constFind(audioUrl); cached != m_noteBytes.constEnd())
-        co_return *cached;
     const std::optional<QUrl> url = MediaUrl::usable(audioUrl);
-    if (!url)
+    const QString folder = UserCache::folder(QString::fromLatin1(kCacheFolder));
+    if (!url || folder.isEmpty())
         co_return std::nullopt;
+    const QString path = cachedNotePath(folder, audioUrl);
+    if (QFile::exists(path))
+        co_return path;
     HttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.url = *url;
     request.timeoutMs = kTransferTimeoutMs;
-    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    request.maxBodyBytes = kMaxNoteBytes;
+    HttpResponse response;
+    try {
+        response = co_await HttpClient::send(std::move(request));
+    } catch (const HttpClientError&) {
+        // A note past its limit, a network failure or a time-out: the address is not logged.
+        qDebug().noquote() << kDmAudioTag
+                           << "The note did not download: " + exceptionTypeName(std::current_exception());
+        co_return std::nullopt;
+    }
     if (response.statusCode != 200 || response.body.isEmpty())
         co_return std::nullopt;
-    m_noteBytes.insert(audioUrl, response.body);
-    co_return response.body;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(response.body) != response.body.size() || !file.commit()) {
+        qDebug() << kDmAudioTag << "The note could not be cached";
+        co_return std::nullopt;
+    }
+    co_return path;
 }
 
 QCoro::Task<bool> DmAudioService::load(QString audioUrl)
@@ -296,9 +330,9 @@ QCoro::Task<bool> DmAudioService::load(QString audioUrl)
     m_loadingUrl = audioUrl;
     bool loaded = false;
     try {
-        const std::optional<QByteArray> bytes = co_await noteBytes(audioUrl);
-        if (bytes && m_loadedUrl == audioUrl) {
-            co_await player().setAudioSource(std::make_shared<VoiceNoteSource>(audioUrl, *bytes));
+        const std::optional<QString> file = co_await noteFile(audioUrl);
+        if (file && m_loadedUrl == audioUrl) {
+            co_await player().setAudioSource(std::make_shared<VoiceNoteSource>(audioUrl, *file));
             loaded = m_loadedUrl == audioUrl;
         }
     } catch (...) {

@@ -2,7 +2,6 @@
 
 #include "app/platform/audio_player.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -28,7 +27,8 @@ struct RecordingResult {
 // Voice notes for every conversation: one recorder and one player for the whole app, so only one
 // note records and only one plays at a time. Recording reports a tick every second and a level
 // every 100 ms to the screen that started it; a finished note is uploaded, transcribed and turned
-// into the message content. Notes are downloaded once per address and played from memory.
+// into the message content. Notes are downloaded once per address, at most kMaxNoteBytes, into the
+// user's private cache on disk (emptied at sign-out), and played from there.
 class DmAudioService : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +37,11 @@ public:
     // A note this close to its end plays again from the start.
     static constexpr qint64 kRestartWindowMs = 100;
     static constexpr qint64 kTransferTimeoutMs = 60'000;
+    // A note larger than this is refused like one that fails to load: its address comes from the
+    // sender. Far above the longest recording (about a megabyte a minute).
+    static constexpr qint64 kMaxNoteBytes = 16LL * 1024 * 1024;
+    // The folder of the user cache that holds downloaded notes.
+    static constexpr auto kCacheFolder = "voice-notes";
 
     static DmAudioService& instance();
 
@@ -63,6 +68,8 @@ public:
     // Moves the note at audioUrl to positionMs, loading it first when another note is loaded.
     QCoro::Task<> seek(QString audioUrl, qint64 positionMs);
     bool isPlaying(const QString& audioUrl) const;
+    // The note at audioUrl is being downloaded or handed to the player.
+    bool isLoading(const QString& audioUrl) const { return m_loadingUrl == audioUrl; }
     const std::optional<QString>& loadedUrl() const { return m_loadedUrl; }
     std::optional<qint64> totalDuration() const;
     PlayerState playerState() const;
@@ -81,7 +88,9 @@ private:
     void stateChanged();
     void onAmplitude(double dbfs);
     QCoro::Task<bool> load(QString audioUrl);
-    QCoro::Task<std::optional<QByteArray>> noteBytes(QString audioUrl);
+    // The cached file of the note at audioUrl, downloaded first when missing; none when it cannot
+    // be had.
+    QCoro::Task<std::optional<QString>> noteFile(QString audioUrl);
 
     std::unique_ptr<AudioPlayer> m_player;
     QPointer<StreamingAudioPlayerPlugin> m_playerPlugin;
@@ -96,7 +105,6 @@ private:
     std::optional<QString> m_loadedUrl;
     std::optional<QString> m_loadingUrl;
     std::optional<qint64> m_pendingSeekMs;
-    QHash<QString, QByteArray> m_noteBytes;
     QPointer<QObject> m_owner;
     std::function<void()> m_onState;
     std::function<void(double)> m_onLevel;

@@ -25,6 +25,17 @@ QString CreditsService::resetDate()
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString CreditsService::failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return getErrorMessage(error);
+}
+
 Json CreditsService::readReply(const HttpResponse& response, const QString& failurePrefix)
 {
     if (response.statusCode == 200)
@@ -74,7 +85,8 @@ QCoro::Task<Json> CreditsService::redeem(QString productCode, QString token, std
 QCoro::Task<Json> CreditsService::refundGracePeriod(std::optional<QString> sessionId, QString token, double amount)
 {
     Json body = { { "amount", amount }, { "reason", "partner_left_early" } };
-    if (sessionId)
+    // An empty id names no session: the key goes only with one.
+    if (sessionId && !sessionId->isEmpty())
         body["session_id"] = *sessionId;
     creditsServiceLog(QStringLiteral("Requesting a refund of %1 coins").arg(amount));
     return post(QStringLiteral("/credits/refund"), std::move(token), body, QStringLiteral("Refund failed: "));

@@ -88,12 +88,18 @@ QCoro::Task<InTakeResponseModel> IntakeService::updateIntakeAPI(InTakeModelReque
     return call<InTakeResponseModel>(token, send, read);
 }
 
+QCoro::Task<bool> IntakeService::checkPhase1Completed(QString token, QString userId)
+{
+    const IntakeResponseDataModel intake = co_await getInTake(userId, token);
+    const std::optional<IntakeData> answers = answersOf(intake);
+    co_return answers&& hasText(answers->dob) && hasText(answers->gender);
+}
+
 QCoro::Task<bool> IntakeService::hasCompletedPhase1(QString token, QString userId)
 {
     try {
-        const IntakeResponseDataModel intake = co_await getInTake(userId, token);
-        const std::optional<IntakeData> answers = answersOf(intake);
-        co_return answers&& hasText(answers->dob) && hasText(answers->gender);
+        const bool complete = co_await checkPhase1Completed(token, userId);
+        co_return complete;
     } catch (...) {
         intakeServiceLog(QStringLiteral("Phase 1 check failed: ") + exceptionText(std::current_exception()));
     }

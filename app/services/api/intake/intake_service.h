@@ -19,6 +19,9 @@ public:
     static QCoro::Task<InTakeResponseModel> updateIntakeAPI(InTakeModelRequest request, QString token);
     // Never raise: any failure answers false.
     static QCoro::Task<bool> hasCompletedPhase1(QString token, QString userId);
+    // The same, but an intake that could not be read raises AppException with the user text of
+    // the failure: not knowing is not the same as not having answered.
+    static QCoro::Task<bool> checkPhase1Completed(QString token, QString userId);
     // True at once, without a request, once it has been true for userId.
     static QCoro::Task<bool> hasCompletedPhase2(QString token, QString userId);
 

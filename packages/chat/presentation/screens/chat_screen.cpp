@@ -11,6 +11,7 @@
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* appBar = new QLabel(QStringLiteral("Chat with Talvio"));
+    auto* appBar = plainLabel(QStringLiteral("Chat with Talvio"));
     appBar->setObjectName(QStringLiteral("appBarTitle"));
     appBar->setFixedHeight(style.appBarHeight);
     appBar->setContentsMargins(16, 0, 16, 0);
@@ -89,7 +90,7 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
     auto* banner = new QHBoxLayout(m_errorBanner);
     banner->setContentsMargins(16, 8, 8, 8);
     banner->addWidget(new MaterialIconView(MaterialIcon::error_outline, 20, style.errorIcon));
-    m_errorText = new QLabel;
+    m_errorText = plainLabel();
     m_errorText->setObjectName(QStringLiteral("errorText"));
     m_errorText->setWordWrap(true);
     setTextColour(m_errorText, style.errorText);
@@ -112,11 +113,11 @@ ChatScreen::ChatScreen(ChatProviderContainer* container, QWidget* parent)
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->setAlignment(Qt::AlignCenter);
     loadingLayout->addWidget(new CircularProgressIndicator(style.accent), 0, Qt::AlignHCenter);
-    auto* loadingText = new QLabel(QStringLiteral("Initializing chat session..."));
+    auto* loadingText = plainLabel(QStringLiteral("Initializing chat session..."));
     loadingText->setObjectName(QStringLiteral("loadingText"));
     loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
     m_body->addWidget(loading);
-    auto* emptyText = new QLabel(QStringLiteral("Start chatting with Talvio AI!"));
+    auto* emptyText = plainLabel(QStringLiteral("Start chatting with Talvio AI!"));
     emptyText->setObjectName(QStringLiteral("emptyText"));
     m_body->addWidget(centred(emptyText));
 

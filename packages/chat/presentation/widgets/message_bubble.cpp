@@ -2,6 +2,7 @@
 
 #include "packages/chat/presentation/widgets/chat_module_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -19,7 +20,7 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     const QColor text = isUser ? style.onUserBubble : style.onAssistantBubble;
     setObjectName(isUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
 
-    m_content = new QLabel(message.content);
+    m_content = plainLabel(message.content);
     m_content->setObjectName(QStringLiteral("messageContent"));
     m_content->setWordWrap(true);
     m_content->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -41,7 +42,7 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
         QStringLiteral("QToolButton { color: %1; font-size: %2px; border: none; background: transparent; }")
             .arg(cssColor(title))
             .arg(style.thinkingFontSize));
-    m_thinking = new QLabel(*message.thinkingContent);
+    m_thinking = plainLabel(*message.thinkingContent);
     m_thinking->setObjectName(QStringLiteral("thinkingContent"));
     m_thinking->setWordWrap(true);
     m_thinking->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -2,6 +2,7 @@
 
 #include "packages/chat/presentation/widgets/chat_module_style.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@ StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
     setObjectName(QStringLiteral("streamingBubble"));
     const ChatModuleStyle& style = ChatModuleStyle::standard();
 
-    m_text = new QLabel;
+    m_text = plainLabel();
     m_text->setObjectName(QStringLiteral("streamingText"));
     m_text->setWordWrap(true);
     m_text->setStyleSheet(style.messageTextSheet(style.onAssistantBubble));
@@ -23,7 +24,7 @@ StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new CircularProgressIndicator(style.accent, 2.0, 16.0));
-    auto* label = new QLabel(QStringLiteral("Talvio is thinking..."));
+    auto* label = plainLabel(QStringLiteral("Talvio is thinking..."));
     label->setObjectName(QStringLiteral("thinkingLabel"));
     label->setStyleSheet(style.messageTextSheet(style.onAssistantBubble) + QStringLiteral(" font-style: italic;"));
     row->addWidget(label);

@@ -1,0 +1,140 @@
+#include "app/api/session_refresh.h"
+
+#include "app/api/api_base_service.h"
+#include "app/api/auth_api.h"
+#include "app/config/env_config.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
+#include "app/utils/exception_text.h"
+
+#include <QDebug>
+
+namespace {
+
+void sessionRefreshLog(const QString& line)
+{
+    qDebug().noquote() << "[SessionRefresh] " + line;
+}
+
+bool isDevelopmentToken(const QString& token)
+{
+    const QString mock = EnvConfig::developmentMockToken();
+    return !mock.isEmpty() && token == mock;
+}
+
+} // namespace
+
+QCoro::Task<SessionRefresh::Result> SessionRefresh::refresh()
+{
+    Result result;
+    try {
+        const AuthSession session = co_await UserSession::instance().fetchSession(true);
+        if (!session.isSignedIn) {
+            result.outcome = Outcome::refused;
+        } else if (session.userPoolTokens) {
+            result = { Outcome::renewed, session.userPoolTokens->idToken };
+        } else if (session.userPoolTokensError) {
+            result.outcome = AuthApi::isRefusal(*session.userPoolTokensError) ? Outcome::refused : Outcome::unreachable;
+        }
+    } catch (const AuthException& e) {
+        // Only a refusal ends a session; any other trouble of the client leaves it for later.
+        result.outcome = AuthApi::isRefusal(e) ? Outcome::refused : Outcome::unreachable;
+    } catch (...) {
+        sessionRefreshLog(
+            QStringLiteral("The session could not be refreshed: ") + exceptionText(std::current_exception()));
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
+{
+    if (isDevelopmentToken(refusedToken))
+        co_return std::nullopt;
+    UserSession& session = UserSession::instance();
+    const std::optional<QString> held = session.heldToken();
+    // Signed out already: nothing is left to renew, and the sign-in screen was asked for.
+    if (!held || held->isEmpty())
+        co_return std::nullopt;
+    if (*held != refusedToken)
+        co_return held;
+    const Result result = co_await refresh();
+    switch (result.outcome) {
+    case Outcome::renewed: {
+        sessionRefreshLog(QStringLiteral("The backend refused the token; the session was refreshed"));
+        // A named argument: GCC 12 mishandles a converted temporary inside co_await.
+        const std::optional<QString> fresh = result.token;
+        if (session.heldToken() != fresh)
+            co_await session.saveToken(fresh);
+        co_return fresh;
+    }
+    case Outcome::refused:
+        sessionRefreshLog(QStringLiteral("The sign-in service refused the session: it is over"));
+        sessionLost();
+        break;
+    case Outcome::unreachable:
+        sessionRefreshLog(QStringLiteral("The sign-in service is out of reach; the session stays"));
+        break;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<HttpResponse> SessionRefresh::send(HttpRequest request)
+{
+    const std::optional<QString> token = bearerToken(request.headers);
+    HttpRequest again = request;
+    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    if (response.statusCode != 401 || !token)
+        co_return response;
+    const std::optional<QString> fresh = co_await renew(*token);
+    if (!fresh)
+        co_return response;
+    for (auto& [name, value] : again.headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            value = "Bearer " + fresh->toUtf8();
+    }
+    const HttpResponse repeated = co_await HttpClient::send(std::move(again));
+    co_return repeated;
+}
+
+QCoro::Task<bool> SessionRefresh::isSignInUnreachable()
+{
+    try {
+        const AuthSession session = co_await UserSession::instance().fetchSession(false);
+        co_return session.isSignedIn && !session.userPoolTokens && session.userPoolTokensError
+            && AuthApi::isUnreachable(*session.userPoolTokensError);
+    } catch (const AuthException& e) {
+        co_return AuthApi::isUnreachable(e);
+    } catch (...) {
+    }
+    co_return false;
+}
+
+void SessionRefresh::sessionLost()
+{
+    endSession();
+}
+
+QCoro::Task<> SessionRefresh::endSession()
+{
+    static bool ending = false;
+    if (ending || AppNotices::instance().isAuthRedirectInProgress())
+        co_return;
+    ending = true;
+    // The token goes at once, so requests refused meanwhile find no session to lose again. The
+    // stale session goes before the sign-in screen comes, so that it signs in afresh rather
+    // than taking that session up again.
+    UserSession::instance().saveToken(std::nullopt);
+    co_await AuthApi::logout();
+    ending = false;
+    ApiBaseService::beginSignInRedirect();
+}
+
+std::optional<QString> SessionRefresh::bearerToken(const HttpHeaders& headers)
+{
+    static const QByteArray scheme = "Bearer ";
+    for (const auto& [name, value] : headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 && value.startsWith(scheme))
+            return QString::fromUtf8(value.mid(scheme.size()));
+    }
+    return std::nullopt;
+}

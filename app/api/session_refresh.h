@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/api/http_client.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// What the request clients do when the backend refuses a session token (401): one refresh of
+// the session, shared by every request refused at the same time, and the request sent once more
+// with the new token. A refresh that the sign-in service refuses ends the session: the user is
+// signed out and sent to the sign-in screen, once. A sign-in service out of reach leaves the
+// session as it is: the request fails, and the next one tries again.
+class SessionRefresh {
+public:
+    enum class Outcome { renewed, refused, unreachable };
+    struct Result {
+        Outcome outcome = Outcome::unreachable;
+        // The new ID token when renewed.
+        QString token;
+    };
+
+    // A forced refresh of the session through the authentication client: refused when no one is
+    // signed in or the sign-in service said no, unreachable when it could not be asked (or failed
+    // otherwise: only a refusal ends a session). Never raises.
+    static QCoro::Task<Result> refresh();
+    // A token to send in place of refusedToken: the one stored meanwhile by another refresh, or
+    // a fresh one (stored). None when the session is over (then reported) or could not be
+    // renewed now; none too for the development token and when no one is signed in.
+    static QCoro::Task<std::optional<QString>> renew(QString refusedToken);
+    // Sends request; a 401 answer to its bearer token is followed by renew() and, with a new
+    // token, by one more sending whose answer stands.
+    static QCoro::Task<HttpResponse> send(HttpRequest request);
+    // Whether the authentication client holds a session whose tokens it cannot renew for want of
+    // the sign-in service (no network), as opposed to a refusal.
+    static QCoro::Task<bool> isSignInUnreachable();
+    // The session is over: a sign-out of the authentication client and of the session store,
+    // then the sign-in screen, once, whatever number of requests find it out.
+    static void sessionLost();
+
+    // The token of "Authorization: Bearer <token>"; none without one.
+    static std::optional<QString> bearerToken(const HttpHeaders& headers);
+
+private:
+    static QCoro::Task<> endSession();
+};

@@ -1,0 +1,358 @@
+#include "app/features/auth/unified_auth_screen.h"
+#include "app/features/coins/credits_wallet_screen.h"
+#include "app/features/coins/credits_wallet_view.h"
+#include "app/features/profile/me/me_hero_card.h"
+#include "app/features/profile/me/me_screen.h"
+#include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_message_delegate.h"
+#include "app/features/social/dm_message_list_view.h"
+#include "app/features/social/dm_message_model.h"
+#include "app/features/social/inbox/compose_recipient_list_view.h"
+#include "app/features/social/inbox/compose_recipient_picker.h"
+#include "app/features/social/inbox/dm_inbox_controller.h"
+#include "app/features/social/inbox/dm_inbox_screen.h"
+#include "app/services/api/dm_service.h"
+#include "app/services/messaging/dm_outbox.h"
+#include "tests/faults/fault_rig.h"
+#include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/dm_area.h"
+#include "tools/fake-backend/messaging_socket_area.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace {
+
+const QString kMaya = QString::fromLatin1(DmArea::kSeedPartner);
+
+// The app's fault tests: the backend hangs, refuses connections, refuses tokens or drops the
+// messaging sockets, and what the user sees must stay true.
+class Faults : public FaultRig {
+public:
+    // The conversation with Maya, opened live on the root navigator.
+    DmChatScreen* openMaya()
+    {
+        const auto channels = TaskTest::waitForTask(DMService::instance().getChannels(token));
+        DmChatScreen::Args args;
+        for (const DMChannel& channel : channels.data()->channels) {
+            if (!channel.isGroupChat && channel.participants.size() == 1
+                && channel.participants.constFirst().userId == kMaya) {
+                args.channelId = channel.channelId;
+                args.channelArn = channel.channelArn;
+            }
+        }
+        args.contactName = QStringLiteral("Maya");
+        args.recipientUserId = kMaya;
+        chat = new DmChatScreen(args);
+        root->navigator.push(chat);
+        if (!settle([this] { return !chat->controller()->isLoading(); }))
+            throw std::runtime_error("the conversation did not load");
+        return chat;
+    }
+    DmMessageModel& model() { return *chat->controller()->model(); }
+    void type(const QString& text)
+    {
+        chat->input()->setText(text);
+        QTest::keyClick(chat->input(), Qt::Key_Return);
+    }
+    // The listed messages whose content is text, with their states.
+    QList<DMMessageStatus> listed(const QString& text)
+    {
+        QList<DMMessageStatus> states;
+        for (const DMMessage& m : model().messages()) {
+            if (m.content == text)
+                states << m.status;
+        }
+        return states;
+    }
+    // What the backend holds of the conversation: the contents, oldest first.
+    QStringList stored()
+    {
+        const auto page = TaskTest::waitForTask(DMService::instance().getMessages(chatChannel(), token));
+        QStringList contents;
+        for (const DMMessage& m : page.data()->messages)
+            contents.prepend(m.content);
+        return contents;
+    }
+    QString chatChannel() const { return chat->controller()->channelId(); }
+    int posts() { return int(backend->server().requestsTo("/dm/channel/{channelId}/message", "POST").size()); }
+
+    DMInboxScreen* openInbox()
+    {
+        inbox = new DMInboxScreen({}, true);
+        root->navigator.push(inbox);
+        if (!settle([this] { return inbox->controller()->hasChannels(); }))
+            throw std::runtime_error("the inbox did not load");
+        return inbox;
+    }
+    std::optional<DMChannel> mayaRow()
+    {
+        for (const DMChannel& channel : inbox->controller()->channels()) {
+            if (!channel.isGroupChat && !channel.participants.isEmpty()
+                && channel.participants.constFirst().userId == kMaya)
+                return channel;
+        }
+        return std::nullopt;
+    }
+
+    QPointer<DmChatScreen> chat;
+    QPointer<DMInboxScreen> inbox;
+};
+
+QString lostOrFailed(const QString& fault)
+{
+    return fault == "hang" ? QStringLiteral("Request timed out. Please try again.")
+                           : QStringLiteral("Network connection issue. Please check your internet.");
+}
+
+} // namespace
+
+class TestAppFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The backend hangs for 46 s while a message is sent: the request core's 15 s attempts time
+    // out and are repeated, and the backend, awake again, handles every copy that reached it. The
+    // bubble shows as sending at once and ends as the one stored message, with one reply.
+    void aSendThatOutlastsTheTimeOutIsStoredOnce()
+    {
+        Faults t;
+        t.openMaya();
+        const int before = int(t.stored().size());
+        t.faults().hang(46'000);
+        t.type(QStringLiteral("Are you there?"));
+        QCOMPARE(t.listed("Are you there?"), QList<DMMessageStatus> { DMMessageStatus::sending });
+        QCOMPARE(t.chat->input()->text(), QString());
+
+        QVERIFY(t.settle([&] { return t.listed("Are you there?") == QList { DMMessageStatus::sent }; }));
+        // Every attempt that reached the backend (three, unless a slow machine let the answer of
+        // the third come after its own time-out) carried the same client id.
+        QVERIFY(t.posts() >= 3);
+        QSet<QString> ids;
+        for (const RecordedRequest& r : t.backend->server().requestsTo("/dm/channel/{channelId}/message", "POST"))
+            ids.insert(r.json()["client_message_id"].get<QString>());
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(t.settle([&] { return t.model().messages().constLast().senderId == kMaya; }));
+        t.f.clock.advance(DmArea::kPartnerReplyMs * 3);
+        const QStringList stored = t.stored();
+        QCOMPARE(stored.size(), before + 2);
+        QCOMPARE(stored.count("Are you there?"), 1);
+        QCOMPARE(t.listed("Are you there?").size(), 1);
+    }
+
+    // While the backend refuses connections every attempt fails: the bubble says so with its
+    // retry control and keeps the text, also when the conversation was closed on the way. Back
+    // online, the retry stores it once.
+    void aFailedSendKeepsItsTextForARetry()
+    {
+        Faults t;
+        t.openMaya();
+        const QString channel = t.chatChannel();
+        t.faults().refuse(60'000);
+        t.type(QStringLiteral("Still there?"));
+        QCOMPARE(t.listed("Still there?"), QList<DMMessageStatus> { DMMessageStatus::sending });
+        // Closed before the attempts end: the outbox goes on with the send.
+        t.root->navigator.pop();
+        QVERIFY(WidgetTest::waitFor([&] { return !t.chat; }));
+        QVERIFY(t.settle([&] {
+            const auto entries = DmOutbox::instance().entries(channel);
+            return entries.size() == 1 && entries.constFirst().state == DmOutbox::State::failed;
+        }));
+
+        t.f.clock.advance(60'000);
+        t.openMaya();
+        QCOMPARE(t.listed("Still there?"), QList<DMMessageStatus> { DMMessageStatus::failed });
+        // Its status line is the retry control.
+        const int row
+            = t.model().rowOf(DmOutbox::pendingId(DmOutbox::instance().entries(channel).constFirst().clientId));
+        DmMessageListView* list = t.chat->listView();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        const QRect rect = list->visualRect(t.model().index(row));
+        const DmRowLayout layout = t.chat->delegate()->layout(t.model(), row, rect);
+        QVERIFY(!layout.statusRect.isNull());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, layout.statusRect.center());
+        QCOMPARE(t.listed("Still there?"), QList<DMMessageStatus> { DMMessageStatus::sending });
+        QVERIFY(t.settle([&] { return t.listed("Still there?") == QList { DMMessageStatus::sent }; }));
+        QCOMPARE(t.stored().count("Still there?"), 1);
+    }
+
+    // The backend goes away for 90 s: the socket tries again, backing off to a minute, and is back
+    // within a minute of the backend's return; what Maya wrote meanwhile shows once.
+    void theSocketComesBackAfterAnOutage()
+    {
+        Faults t;
+        t.openMaya();
+        QVERIFY(t.settle([] { return ChimeMessagingService::instance().isConnected(); }));
+        const qint64 start = t.f.clock.monotonicMs();
+        t.faults().refuse(90'000);
+        QVERIFY(t.settle([] { return !ChimeMessagingService::instance().isConnected(); }, 1000));
+        t.area<DmArea>().postDirect(kMaya, t.myId, QStringLiteral("Written while you were away"));
+        QVERIFY(t.settle([&] { return t.f.clock.monotonicMs() - start >= 90'000; }));
+        QVERIFY(!ChimeMessagingService::instance().isConnected());
+        QVERIFY(t.settle([] { return ChimeMessagingService::instance().isConnected(); },
+            ChimeMessagingService::kMaxReconnectDelayMs + 1000));
+        QVERIFY(t.settle([&] { return t.listed("Written while you were away").size() == 1; }, 5000));
+        // A later message arrives live, once.
+        t.area<DmArea>().postDirect(kMaya, t.myId, QStringLiteral("And now live"));
+        QVERIFY(t.settle([&] { return t.listed("And now live").size() == 1; }, 5000));
+        t.f.clock.advance(5000);
+        QCOMPARE(t.listed("Written while you were away").size(), 1);
+        QCOMPARE(t.listed("And now live").size(), 1);
+    }
+
+    // Tokens the backend no longer takes: refreshed once through the sign-in service, and the
+    // inbox, the profile and the wallet load as if nothing happened. After a restart the sign-in
+    // service refuses the refresh too: the session is over, and the sign-in screen comes once,
+    // whatever number of pages found it out.
+    void aRefusedTokenIsRefreshedOrEndsTheSessionOnce_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("tokens refused: refreshed") << false;
+        QTest::newRow("backend restarted: signed out once") << true;
+    }
+    void aRefusedTokenIsRefreshedOrEndsTheSessionOnce()
+    {
+        QFETCH(bool, restart);
+        Faults t;
+        t.openInbox();
+        auto* me = new MeScreen([] {});
+        t.root->navigator.push(me);
+        QVERIFY(t.settle([&] { return me->controller().friendCount().has_value(); }));
+        auto* wallet = new CreditsWalletScreen;
+        t.root->navigator.push(wallet);
+        QVERIFY(t.settle([&] { return !wallet->view()->isShowingSpinner(); }));
+        QPointer<DMInboxScreen> inbox = t.inbox;
+        QPointer<MeScreen> meAlive = me;
+
+        if (restart)
+            t.restartBackend();
+        else
+            t.faults().refuseTokens();
+        inbox->controller()->loadChannels();
+        me->controller().loadUserData();
+        QVERIFY(t.settle([&] { return !inbox || !inbox->controller()->isRefreshing(); }, 80'000));
+
+        if (!restart) {
+            QCOMPARE(t.sessionLost->size(), 0);
+            QVERIFY(!inbox->controller()->refreshError());
+            QVERIFY(!me->controller().friendCountFailed());
+            QVERIFY(TaskTest::waitForTask(UserSession::instance().token()) != t.token);
+            return;
+        }
+        QVERIFY(t.settle([&] { return !meAlive && !inbox; }, 5000));
+        const QPointer<UnifiedAuthScreen> signIn = qobject_cast<UnifiedAuthScreen*>(t.root->navigator.currentScreen());
+        QVERIFY(signIn);
+        QCOMPARE(t.root->navigator.depth(), 1);
+        // Nothing follows: not a second sign-in screen, nor a check of the session just lost. (Not
+        // painted meanwhile: the sign-in screen's backdrop animates on the clock.)
+        t.root->navigator.hide();
+        QVERIFY(!t.settle([&] { return t.root->navigator.currentScreen() != signIn.data(); }, 3000, 500));
+        QCOMPARE(t.sessionLost->size(), 1);
+        QVERIFY(!UserSession::instance().heldToken());
+    }
+
+    // Pages that had loaded keep what they show when the backend stops answering, or refuses
+    // connections, and say why beside it; pages that never loaded say why instead of showing
+    // nothing ("No contacts yet", "0 Friends", a network client's error).
+    void pagesKeepTheirDataAndShowTheError_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("page");
+        for (const char* fault : { "refuse", "hang" }) {
+            for (const char* page : { "inbox", "compose", "profile", "wallet" })
+                QTest::addRow("%s, %s", fault, page) << fault << page;
+        }
+    }
+    void pagesKeepTheirDataAndShowTheError()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, page);
+        Faults t;
+        // Longer than any page's requests take to give up (the inbox's start: three calls of
+        // four 15 s attempts each).
+        const qint64 outage = 400'000;
+        // Nothing answers meanwhile: the clock may move a second at a time.
+        const qint64 quietStepMs = 1000;
+        const auto breakBackend = [&] {
+            if (fault == "hang")
+                t.faults().hang(outage);
+            else
+                t.faults().refuse(outage);
+        };
+        const QString reason = lostOrFailed(fault);
+
+        if (page == "inbox") {
+            t.openInbox();
+            const int rows = int(t.inbox->controller()->channels().size());
+            breakBackend();
+            t.inbox->controller()->loadChannels();
+            QVERIFY(t.settle([&] { return t.inbox->controller()->refreshError().has_value(); }, outage, quietStepMs));
+            QCOMPARE(t.inbox->controller()->channels().size(), rows);
+            QCOMPARE(t.inbox->controller()->view(), DMInboxController::View::channels);
+            QVERIFY(t.inbox->refreshErrorLabel()->isVisibleTo(t.inbox));
+            QCOMPARE(t.inbox->refreshErrorLabel()->text(), "Couldn't refresh conversations. " + reason);
+        } else if (page == "compose") {
+            breakBackend();
+            t.inbox = new DMInboxScreen({}, true);
+            t.root->navigator.push(t.inbox);
+            QVERIFY(t.settle([&] { return t.inbox->controller()->friendsError().has_value(); }, outage, quietStepMs));
+            ComposeRecipientPicker picker(
+                composeRecipients(*t.inbox->controller()), composeLoadError(*t.inbox->controller()));
+            QCOMPARE(picker.errorLabel()->text(), "Couldn't load your friends. " + reason);
+            QVERIFY(!picker.errorLabel()->isHidden());
+            QCOMPARE(picker.list()->emptyText(), QString());
+        } else if (page == "profile") {
+            breakBackend();
+            auto* me = new MeScreen([] {});
+            t.root->navigator.push(me);
+            QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, outage, quietStepMs));
+            QCOMPARE(me->controller().friendCount(), std::nullopt);
+            QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("Friends not loaded"));
+        } else {
+            breakBackend();
+            auto* wallet = new CreditsWalletScreen;
+            t.root->navigator.push(wallet);
+            QVERIFY(t.settle([&] { return !wallet->view()->errorText().isEmpty(); }, outage, quietStepMs));
+            QCOMPARE(wallet->view()->errorText(), reason);
+        }
+    }
+
+    // Maya answers while her conversation is open: shown there, so read; the inbox shows no
+    // unread badge for it when the conversation closes.
+    void aMessageShownInAnOpenConversationIsRead()
+    {
+        Faults t;
+        t.openInbox();
+        const QList<DMChannel> rows = t.inbox->controller()->visibleChannels();
+        const auto maya = std::find_if(rows.begin(), rows.end(), [](const DMChannel& c) {
+            return !c.participants.isEmpty() && c.participants.constFirst().userId == kMaya;
+        });
+        QVERIFY(maya != rows.end());
+        t.inbox->controller()->openRow(int(maya - rows.begin()));
+        t.chat = qobject_cast<DmChatScreen*>(t.root->navigator.currentScreen());
+        QVERIFY(t.chat);
+        QVERIFY(t.settle([&] { return !t.chat->controller()->isLoading(); }));
+        const auto pages
+            = [&] { return t.backend->server().requestsTo("/dm/channel/{channelId}/messages", "GET").size(); };
+        const qsizetype before = pages();
+        t.type(QStringLiteral("Hi Maya"));
+        QVERIFY(t.settle([&] { return t.model().messages().constLast().senderId == kMaya; }));
+        // Shown, so read: the conversation fetches its newest page, which the backend counts.
+        QVERIFY(t.settle([&] { return pages() > before; }, 5000));
+        t.root->navigator.pop();
+        QVERIFY(t.settle([&] { return !t.chat && !t.inbox->controller()->isRefreshing(); }, 5000));
+        QCOMPARE(t.mayaRow()->unreadCount, 0);
+
+        // A message that comes while the conversation is closed stays unread.
+        t.area<DmArea>().postDirect(kMaya, t.myId, QStringLiteral("Are you still there?"));
+        QVERIFY(t.settle([&] { return t.mayaRow()->unreadCount == 1; }, 5000));
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestAppFaults)
+#include "tst_app_faults.moc"

@@ -1,0 +1,120 @@
+#include "app/platform/platform_exception.h"
+#include "app/platform/plugin_registry.h"
+#include "app/services/database_network_cache.h"
+#include "host/plugins/clipboard_share.h"
+#include "host/plugins/qt_short_sound_player.h"
+#include "host/plugins/sqlite_image_cache_database.h"
+#include "tests/support/task_helpers.h"
+#include "tests/support/virtual_clock.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkCacheMetaData>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The small layers of the host for what Qt has on Linux (the clipboard, short sounds, SQLite) and
+// for what it has not (a share sheet for files).
+class TestHostPlugins : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Text goes to the clipboard, and says so; files cannot be shared here, and say that.
+    void sharingOnThisDesktop()
+    {
+        ClipboardShare share;
+        QCOMPARE(TaskTest::waitForTask(share.shareText(QStringLiteral("Join my party on Talvio! https://x/join/AB"),
+                     QStringLiteral("Join my Talvio party"))),
+            SharePlugin::Outcome::copiedToClipboard);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Join my party on Talvio! https://x/join/AB"));
+        const QList<SharePlugin::File> files { { QStringLiteral("talvio_clip_1.mp4"), QStringLiteral("video/mp4"),
+            QByteArray("mp4") } };
+        QCOMPARE(TaskTest::failureText(share.shareFiles(files, QStringLiteral("Check out this moment on Talvio!"))),
+            QStringLiteral("PlatformException(unavailable, This desktop has no share sheet for files)"));
+    }
+
+    // A sound that cannot be had fails, and the effect it would have played goes.
+    void anUnreadableSoundFails()
+    {
+        VirtualClock clock;
+        QtShortSoundPlayer player;
+        auto playing = player.play(QStringLiteral(":/no/such/sound.wav"));
+        QVERIFY(clock.advanceUntil([&] { return playing.isReady(); }, QtShortSoundPlayer::kLoadTimeoutMs + 100));
+        QVERIFY(TaskTest::failureText(std::move(playing)).startsWith(QStringLiteral("PlatformException(error, ")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(player.findChildren<QObject*>().isEmpty());
+    }
+
+    // Pictures are kept by address, read back marked as used, and the ones used longest ago go
+    // when the cache outgrows its limit; the newest always stays. Only the user can read them.
+    void theImageCacheKeepsWithinItsSize()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cache/images.sqlite"));
+        SqliteImageCacheDatabase database(path, 100);
+        QVERIFY(database.isOpen());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        const auto picture = [](char fill, int bytes) {
+            return ImageCacheDatabase::Record { QByteArray("meta-") + fill, QByteArray(bytes, fill) };
+        };
+        database.write(QStringLiteral("https://cdn/a.jpg"), picture('a', 40));
+        database.write(QStringLiteral("https://cdn/b.jpg"), picture('b', 40));
+        QCOMPARE(database.size(), 80);
+        // Reading a keeps it the fresher of the two.
+        QCOMPARE(database.read(QStringLiteral("https://cdn/a.jpg"))->body, QByteArray(40, 'a'));
+        database.write(QStringLiteral("https://cdn/c.jpg"), picture('c', 40));
+        QVERIFY(!database.read(QStringLiteral("https://cdn/b.jpg")));
+        QVERIFY(database.read(QStringLiteral("https://cdn/a.jpg")));
+        QCOMPARE(database.readMetaData(QStringLiteral("https://cdn/c.jpg")), QByteArray("meta-c"));
+        database.updateMetaData(QStringLiteral("https://cdn/c.jpg"), QByteArray("meta-c2"));
+        QCOMPARE(database.readMetaData(QStringLiteral("https://cdn/c.jpg")), QByteArray("meta-c2"));
+        database.write(QStringLiteral("https://cdn/huge.jpg"), picture('h', 500));
+        QVERIFY(database.read(QStringLiteral("https://cdn/huge.jpg")));
+        QCOMPARE(database.size(), 500);
+        QVERIFY(database.remove(QStringLiteral("https://cdn/huge.jpg")));
+        QVERIFY(!database.remove(QStringLiteral("https://cdn/huge.jpg")));
+        // An address is only ever a bound value, never part of the statement.
+        database.write(QStringLiteral("x'); DROP TABLE images; --"), picture('x', 10));
+        QVERIFY(database.read(QStringLiteral("x'); DROP TABLE images; --")));
+        database.clear();
+        QCOMPARE(database.size(), 0);
+    }
+
+    // The network cache over the database: what a download prepares is kept with its metadata
+    // once inserted, read back by address, and forgotten with it.
+    void theNetworkCacheKeepsDownloadsInTheDatabase()
+    {
+        QTemporaryDir dir;
+        SqliteImageCacheDatabase database(dir.filePath(QStringLiteral("images.sqlite")));
+        DatabaseNetworkCache cache(&database);
+        QNetworkCacheMetaData metaData;
+        const QUrl url(QStringLiteral("https://cdn.talvio.app/avatars/maya.jpg#face"));
+        metaData.setUrl(url);
+        metaData.setSaveToDisk(true);
+        metaData.setRawHeaders({ { "Content-Type", "image/jpeg" } });
+        QIODevice* device = cache.prepare(metaData);
+        QVERIFY(device);
+        device->write("jpeg bytes");
+        cache.insert(device);
+        QCOMPARE(cache.cacheSize(), qint64(10));
+        const std::unique_ptr<QIODevice> read(
+            cache.data(QUrl(QStringLiteral("https://cdn.talvio.app/avatars/maya.jpg"))));
+        QVERIFY(read);
+        QCOMPARE(read->readAll(), QByteArray("jpeg bytes"));
+        QCOMPARE(cache.metaData(url).rawHeaders(), metaData.rawHeaders());
+        // A response not to be stored is not kept.
+        QNetworkCacheMetaData secret = metaData;
+        secret.setSaveToDisk(false);
+        QVERIFY(!cache.prepare(secret));
+        QVERIFY(cache.remove(url));
+        QVERIFY(!cache.data(url));
+    }
+};
+
+#include "tests/support/test_registration.h"
+TALVIO_TEST_MAIN(TestHostPlugins)
+#include "tst_host_plugins.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tools/fake-backend/fake_backend.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The backend's fault switch, for the app's fault tests and for trying faults by hand: it hangs
+// (takes requests in and answers none until it wakes, then handles them all, as a stopped process
+// does), refuses connections (nothing listens; open connections are cut), answers 401
+// "Invalid token" to ID tokens it took until now, and drops the messaging sockets. Each fault
+// ends by itself after the seconds given, on the app's clock. By hand, on the loopback address:
+//   POST /dev/faults/hang?seconds=N
+//   POST /dev/faults/refuse?seconds=N
+//   POST /dev/faults/unauthorized[?token=ID_TOKEN]   (every token issued so far without one)
+//   POST /dev/faults/drop-sockets[?seconds=N]        (handshakes refused for N s afterwards)
+class FaultArea : public FakeBackendArea {
+public:
+    void install(FakeBackend& backend) override;
+
+    void hang(qint64 ms);
+    void refuse(qint64 ms);
+    // Refuses idToken, or every ID token issued so far.
+    void refuseTokens(const std::optional<QString>& idToken = std::nullopt);
+    // Cuts every messaging socket; for ms afterwards handshakes are refused.
+    void dropSockets(qint64 ms = 0);
+    bool isHanging() const;
+
+private:
+    // Runs end after ms on the clock seam, unless a later fault of the same kind replaced it.
+    void endAfter(qint64 ms, quint64& generation, std::function<void()> end);
+
+    FakeBackend* m_backend = nullptr;
+    QObject m_context;
+    quint64 m_hangGeneration = 0;
+    quint64 m_refuseGeneration = 0;
+    quint64 m_socketGeneration = 0;
+};
