@@ -46,12 +46,12 @@ QStringList moduleCandidates()
     return { QStringLiteral("/nonexistent/talvio-web-engine.so"), QStringLiteral(TALVIO_WEB_ENGINE_MODULE) };
 }
 
-// Loads the page that posts "loaded" from port, then runs a script that posts back.
-void loadAndTalk(MeetingPageHost& page, quint16 port)
+// Loads the page that posts "loaded" from url, then runs a script that posts back.
+void loadAndTalk(MeetingPageHost& page, const QUrl& url)
 {
     QSignalSpy posted(&page, &MeetingPageHost::messagePosted);
     QSignalSpy finished(&page, &MeetingPageHost::loadFinished);
-    page.load(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port)));
+    page.load(url);
     QVERIFY(QTest::qWaitFor([&] { return !posted.isEmpty() && !finished.isEmpty(); }, 60'000));
     QCOMPARE(posted.first().first().toString(), QStringLiteral("loaded"));
     QCOMPARE(finished.first().first().toBool(), true);
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(pid > 0);
         QSignalSpy gone(page.get(), &MeetingPageHost::renderProcessGone);
         // Asked before the helper is up: the asks wait for it.
-        loadAndTalk(*page, port);
+        loadAndTalk(*page, server.pageUrl(QStringLiteral("page.html")));
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!plugin.isLoaded());
@@ -184,7 +184,7 @@ private slots:
                 page->view()->resize(320, 240);
                 page->view()->show();
             }
-            loadAndTalk(*page, port);
+            loadAndTalk(*page, server.pageUrl(QStringLiteral("page.html")));
             if (QTest::currentTestFailed())
                 return;
         }
