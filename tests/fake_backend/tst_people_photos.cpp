@@ -3,6 +3,7 @@
 #include "app/models/dm_content.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/friend_request_service.h"
+#include "app/widgets/network_image_loader.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
@@ -13,6 +14,8 @@
 
 #include <QImage>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,30 @@ private slots:
         const DMClipRequest request = *DMClipRequest::read(messages.first().content);
         QVERIFY(request.thumbnailUrl.endsWith("/media/clips/" + request.clipId + "/thumbnail.jpg"));
         QCOMPARE(photosGet(request.thumbnailUrl).statusCode, 200);
+    }
+
+    // A face shown at one size and then at another is downloaded once: the second comes from the
+    // disk cache, as a storage service's pictures do.
+    void aPhotoIsDownloadedOnceForEverySize()
+    {
+        ApiTestFixture f;
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        NetworkImageLoader& loader = NetworkImageLoader::instance();
+        loader.clear();
+        const QString maya = QString::fromLatin1(DmArea::kSeedPartner);
+        QObject context;
+        for (const int side : { 40, 56 }) {
+            std::optional<QImage> arrived;
+            loader.load(
+                PeoplePhotoArea::photoUrl(backend, maya), &context,
+                [&arrived](const QImage& picture) { arrived = picture; },
+                ImageFit { .size = QSize(side, side), .ratio = 1.0, .radius = side / 2.0 });
+            QTRY_VERIFY(arrived.has_value());
+            QCOMPARE(arrived->size(), QSize(side, side));
+        }
+        QCOMPARE(backend.server().requestsTo(PeoplePhotoArea::photoPath(maya)).size(), 1);
+        loader.clear();
     }
 };
 

@@ -37,7 +37,10 @@ void PeoplePhotoArea::install(FakeBackend& backend)
             return FakeRoutes::error(404, QStringLiteral("No such photo"));
         if (!m_pngs.contains(userId))
             m_pngs.insert(userId, new QByteArray(pngBytes(drawPortrait(userId))));
-        return FakeResponse::text(*m_pngs.object(userId), 200, "image/png");
+        // Drawn from the id alone, so it never changes: the app may keep it as long as it likes.
+        FakeResponse photo = FakeResponse::text(*m_pngs.object(userId), 200, "image/png");
+        photo.withHeader("Cache-Control", "public, max-age=31536000, immutable");
+        return photo;
     });
 }
 
