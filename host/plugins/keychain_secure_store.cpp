@@ -139,11 +139,11 @@ QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value)
 
 QCoro::Task<bool> KeychainSecureStore::remove(QString key)
 {
-    const bool keptInMemory = m_memory.remove(key) > 0;
+    m_memory.remove(key);
     if (co_await removeFromKeyring(key))
         co_return true;
-    // A value only ever kept in memory is gone now; anything else may still be in the keyring.
-    if (keptInMemory && !isListed(kKeyringEntriesKey, key))
+    // Only what was written to the keyring can be left there; a value kept in memory is gone now.
+    if (!isListed(kKeyringEntriesKey, key))
         co_return true;
     setListed(kPendingRemovalsKey, key, true);
     qWarning() << "[SecureStore] the keyring did not remove an entry; it is removed at the next start";

@@ -182,6 +182,35 @@ private slots:
         QCOMPARE(keyringWait(nextAuth.read(QStringLiteral("tokens"))), std::optional<QString>("{new}"));
     }
 
+    void removingWhatTheKeyringNeverHeldIsComplete_data()
+    {
+        QTest::addColumn<Keyring::Outcome>("refusal");
+        QTest::newRow("no keyring") << Keyring::Outcome::unavailable;
+        QTest::newRow("the keyring refuses") << Keyring::Outcome::failed;
+    }
+
+    // A sign-out on a machine without a keyring removes a session that was never written to one
+    // (or that an earlier removal already took from memory): nothing waits for the next start and
+    // no warning says the keyring kept it.
+    void removingWhatTheKeyringNeverHeldIsComplete()
+    {
+        QFETCH(Keyring::Outcome, refusal);
+        TestEnvironment env;
+        const auto disk = std::make_shared<KeyringDisk>();
+        KeychainSecureStore& store = start(disk);
+        disk->failures = { Keyring::Outcome::unavailable, refusal, refusal };
+        QVERIFY(keyringWait(store.write(QStringLiteral("user_token"), QStringLiteral("jwt-1"))));
+        QVERIFY(keyringWait(store.remove(QStringLiteral("user_token"))));
+        QVERIFY(keyringWait(store.remove(QStringLiteral("user_token"))));
+        QVERIFY(!store.hasPendingRemovals());
+
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
+        disk->failures = { refusal, refusal };
+        keyringWait(UserSession::instance().signOut());
+        QCOMPARE(notices.size(), 0);
+        QVERIFY(!start(disk).hasPendingRemovals());
+    }
+
     // While the keyring stays away, the entry still reads as absent and waits for its removal.
     void aPendingRemovalOutlastsAnAbsentKeyring()
     {

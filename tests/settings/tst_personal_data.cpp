@@ -221,6 +221,17 @@ private slots:
         prefs.setString(QString::fromLatin1(CoinsService::kCacheKey), QStringLiteral("{\"balance\":40}"));
         StorageService::instance().setBool(QStringLiteral("isUserLoggedIn"), true);
         StorageService::instance().setString(QStringLiteral("userName"), QStringLiteral("Ada"));
+        // The copies of the user that signing in and the account screens keep, and a key of this
+        // device that outlives every account.
+        const QStringList userKeys { QStringLiteral("userData"), QStringLiteral("userId"), QStringLiteral("email"),
+            QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phoneNumber"),
+            QStringLiteral("first_name"), QStringLiteral("last_name"), QStringLiteral("verified_phone_number"),
+            QStringLiteral("user_handle"), QStringLiteral("ban_status_cached"), QStringLiteral("ban_status_user_id"),
+            QStringLiteral("cached_user_data"), QStringLiteral("onboarding_completed_") + rig.userId,
+            QStringLiteral("personalized_verse_") + rig.userId + QStringLiteral("_2026-12-16") };
+        for (const QString& key : userKeys)
+            prefs.setString(key, QStringLiteral("of Ada"));
+        prefs.setString(QStringLiteral("talvio_device_fingerprint"), QStringLiteral("device"));
         PersonalDataScreen* screen = rig.open();
         WidgetTest::click(screen->dataCollectionSwitch());
 
@@ -242,6 +253,9 @@ private slots:
         QVERIFY(!StorageService::instance().getBool(QStringLiteral("isUserLoggedIn")));
         QVERIFY(!StorageService::instance().getString(QStringLiteral("userName")));
         QCOMPARE(CoinsService::instance().coins(), 0.0);
+        for (const QString& key : userKeys)
+            QVERIFY2(!prefs.getString(key), qPrintable(key));
+        QCOMPARE(prefs.getString(QStringLiteral("talvio_device_fingerprint")), std::optional<QString>("device"));
 
         // The account is gone at the next sign-in.
         QVERIFY(!TaskTest::failureText(rig.client->signIn(kEmail, kPassword)).isEmpty());

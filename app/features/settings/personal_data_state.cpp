@@ -4,6 +4,7 @@
 #include "app/platform/auth_client_plugin.h"
 #include "app/platform/auth_exception.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/api/user_api_service.h"
 #include "app/services/coins/coins_service.h"
 #include "app/services/storage_service.h"
@@ -40,6 +41,37 @@ QCoro::Task<std::optional<SignedInIds>> personalDataSession()
     if (!userId || userId->isEmpty() || !token || token->isEmpty())
         co_return std::nullopt;
     co_return SignedInIds { *token, *userId };
+}
+
+QCoro::Task<QString> personalDataUserId()
+{
+    try {
+        co_return (co_await UserSession::instance().userId()).value_or(QString());
+    } catch (...) {
+        co_return QString();
+    }
+}
+
+// What signing in, the account screens and the side menu keep of the user beside the session
+// keys: a sign-out leaves them for the next sign-in, a deleted account takes them along.
+const char* const kCopiesOfUser[] = { "userData", "userId", "firstName", "lastName", "email", "phoneNumber",
+    "isPaidUser", "first_name", "last_name", "name_source", "name_updated_at", "name_locked_by_user",
+    "verified_phone_number", "phone_verified", "user_handle", "last_username_change_date", "needs_user_record_sync",
+    "ban_status_cached", "ban_status_last_check", "ban_status_user_id", "handle_autogen_last_attempt_at",
+    "cached_intake", "cached_sessions", "cached_user_data", "cached_streaks", "userHandle" };
+
+void removeCopiesOfUser(const QString& userId)
+{
+    SharedPreferences& preferences = SharedPreferences::instance();
+    for (const char* key : kCopiesOfUser)
+        preferences.remove(QString::fromLatin1(key));
+    if (userId.isEmpty())
+        return;
+    // Keys of one user carry the user's id in their name (intake answers, flags, the day's verse).
+    for (const QString& key : preferences.getKeys()) {
+        if (key.contains(userId))
+            preferences.remove(key);
+    }
 }
 
 } // namespace
@@ -134,6 +166,8 @@ void PersonalDataState::setDataSharingEnabled(bool enabled)
 
 QCoro::Task<std::optional<QString>> PersonalDataState::deleteUserAccount()
 {
+    // Read before the session ends: some of the user's keys are named after the user's id.
+    const QString userId = co_await personalDataUserId();
     try {
         AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("deleteUser"));
         co_await client.deleteUser();
@@ -160,6 +194,7 @@ QCoro::Task<std::optional<QString>> PersonalDataState::deleteUserAccount()
     try {
         StorageService::instance().remove(QStringLiteral("isUserLoggedIn"));
         StorageService::instance().remove(QStringLiteral("userName"));
+        removeCopiesOfUser(userId);
     } catch (...) {
         personalDataLog(
             QStringLiteral("Clearing the stored copies failed: ") + exceptionText(std::current_exception()));
