@@ -6,6 +6,8 @@
 #include "tools/fake-backend/safety_area.h"
 #include "tools/fake-backend/video_room_area.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 
@@ -56,8 +58,9 @@ void MatchmakingArea::install(FakeBackend& backend)
         FakeRoutes::signedIn(backend, [this](const RecordedRequest&, const Identity& who) { return status(who); }));
     server.on("DELETE", "/video/matchmaking/leave",
         FakeRoutes::signedIn(backend, [this](const RecordedRequest& r, const Identity& who) {
-            m_recorded.append({ QStringLiteral("leave"), who.userId, r.json() });
-            return leave(who);
+            FakeResponse answer = leave(who);
+            record(QStringLiteral("leave"), who.userId, r.json());
+            return answer;
         }));
     server.on("POST", "/dev/matchmaking/timeout", [this](const RecordedRequest& r) {
         timeOut(r.queryValue(QStringLiteral("user_id")));
@@ -104,7 +107,7 @@ void MatchmakingArea::timeOut(const QString& userId)
 FakeResponse MatchmakingArea::join(const RecordedRequest& request, const Identity& who)
 {
     const Json body = request.json();
-    m_recorded.append({ QStringLiteral("join"), who.userId, body });
+    const QScopeGuard logged([&] { record(QStringLiteral("join"), who.userId, body); });
     if (!body.is_object() || !body.contains("interests") || !body["interests"].is_array())
         return FakeRoutes::error(400, QStringLiteral("interests must be a list"));
     if (m_backend->area<SafetyArea>().isRestricted(who.userId))
@@ -180,7 +183,7 @@ FakeResponse MatchmakingArea::leave(const Identity& who)
 FakeResponse MatchmakingArea::respond(const RecordedRequest& request, const Identity& who)
 {
     const Json body = request.json();
-    m_recorded.append({ QStringLiteral("respond"), who.userId, body });
+    const QScopeGuard logged([&] { record(QStringLiteral("respond"), who.userId, body); });
     Match* match = matchOf(FakeRoutes::text(body, "room_id"), who.userId);
     if (!match) {
         // A party's group match is answered by the party's own backend.
@@ -309,6 +312,16 @@ QString MatchmakingArea::confirmationOf(const Match& match) const
 int MatchmakingArea::peepsRemaining(const QString& userId) const
 {
     return std::max(0, kPeepsPerDay - m_peepsUsed.value(userId));
+}
+
+void MatchmakingArea::record(const QString& kind, const QString& userId, const Json& body)
+{
+    m_recorded.append({ kind, userId, body });
+    const QString response = FakeRoutes::text(body, "response");
+    qInfo().noquote() << QStringLiteral("[matchmaking] %1%2 by %3; queue holds %4 waiting, %5 matched")
+                             .arg(kind, response.isEmpty() ? QString() : QLatin1Char(' ') + response, userId)
+                             .arg(m_queue.size())
+                             .arg(m_currentMatch.size());
 }
 
 MatchmakingArea::Match* MatchmakingArea::matchOf(const QString& roomId, const QString& userId)

@@ -102,6 +102,8 @@ private:
     QString confirmationOf(const Match& match) const;
     int peepsRemaining(const QString& userId) const;
     Match* matchOf(const QString& roomId, const QString& userId);
+    // Keeps the request for the tests and logs it with what the queue holds now, for runs by hand.
+    void record(const QString& kind, const QString& userId, const Json& body);
 
     FakeBackend* m_backend = nullptr;
     QHash<QString, Entry> m_queue; // by user id

@@ -10,8 +10,10 @@ Clock& Clock::instance()
 {
     if (g_installed)
         return *g_installed;
-    static SystemClock systemClock;
-    return systemClock;
+    // Never destroyed: what statics destroyed at exit hold (a plugin's pending timer) may still be
+    // cancelled then, and a static clock could already be gone.
+    static auto* const systemClock = new SystemClock;
+    return *systemClock;
 }
 
 void Clock::setInstance(Clock* clock)
