@@ -321,6 +321,24 @@ private slots:
         }
     }
 
+    // Compose opened before the friends came (the backend hangs on the inbox's first calls) says
+    // so, not "No contacts yet".
+    void composeBeforeTheFriendsComeSaysSo()
+    {
+        Faults t;
+        t.faults().hang(60'000);
+        t.inbox = new DMInboxScreen({}, true);
+        t.root->navigator.push(t.inbox);
+        t.f.clock.advance(5000);
+        const DMInboxController& inbox = *t.inbox->controller();
+        QVERIFY(!inbox.friendsAnswered());
+        ComposeRecipientPicker picker(composeRecipients(inbox), composeLoadError(inbox));
+        QCOMPARE(picker.errorLabel()->text(), QString::fromLatin1(kFriendsStillLoading));
+        QCOMPARE(picker.list()->emptyText(), QString());
+        QVERIFY(t.settle([&] { return inbox.friendsAnswered(); }, 300'000));
+        QCOMPARE(composeLoadError(inbox), std::nullopt);
+    }
+
     // Maya answers while her conversation is open: shown there, so read; the inbox shows no
     // unread badge for it when the conversation closes.
     void aMessageShownInAnOpenConversationIsRead()

@@ -81,6 +81,9 @@ std::optional<QString> composeLoadError(const DMInboxController& inbox)
         return QStringLiteral("Couldn't load your friends. ") + *inbox.friendsError();
     if (inbox.loadFailed())
         return QStringLiteral("Couldn't load your conversations. Pull down in Messages to try again.");
+    // Not "No contacts yet" while the backend has not answered.
+    if (!inbox.friendsAnswered())
+        return QString::fromLatin1(kFriendsStillLoading);
     return std::nullopt;
 }
 
