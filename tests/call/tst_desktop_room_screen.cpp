@@ -2,7 +2,9 @@
 #include "app/features/call/desktop_room/desktop_chat_history_sheet.h"
 #include "app/features/call/desktop_room/desktop_room_features.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
+#include "app/features/call/in_call/chat_bubble.h"
 #include "app/features/call/in_call/chat_feature.h"
+#include "app/features/call/in_call/chat_message_list.h"
 #include "app/features/call/in_call/in_call_style.h"
 #include "app/features/call/in_call/messages_overlay.h"
 #include "app/features/call/in_call/photo_button.h"
@@ -199,6 +201,38 @@ private slots:
         tap(rig.screen->utilityBar()->chatButton());
         QVERIFY(!chat.showMessages);
         QVERIFY(!rig.screen->messagesOverlay()->isVisible());
+    }
+
+    // The open chat panel grows with what arrives until it holds its last two messages whole,
+    // the partner's and one's own, each of two lines; nothing of them lies beyond its view.
+    void chatPanelShowsItsLastTwoMessages()
+    {
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.screen->resize(480, 860);
+        ChatFeature& chat = rig.screen->features()->chat();
+        tap(rig.screen->utilityBar()->chatButton());
+        rig.receive(
+            QStringLiteral("chat"), { { "text", "Hey! Where are you calling from today, and is it sunny there?" } });
+        chat.setInput(QStringLiteral("Lisbon, and yes: sunny enough to sit by the river all afternoon."));
+        chat.sendChatMessage();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        auto* list = rig.screen->messagesOverlay()->findChild<ChatMessageList*>();
+        QVERIFY(list);
+        QCOMPARE(list->rowCount(), MessagesOverlay::kLastRecords);
+        // The rows made last (those they replaced go later).
+        const QList<ChatBubble*> bubbles = list->widget()->findChildren<ChatBubble*>();
+        QVERIFY(bubbles.size() >= MessagesOverlay::kLastRecords);
+        for (ChatBubble* bubble : bubbles.mid(bubbles.size() - MessagesOverlay::kLastRecords)) {
+            const QRect shown(bubble->mapTo(list->viewport(), QPoint(0, 0)), bubble->size());
+            QVERIFY2(list->viewport()->rect().contains(shown),
+                qPrintable(QStringLiteral("bubble at %1,%2 %3 high, view %4 high")
+                               .arg(shown.x())
+                               .arg(shown.y())
+                               .arg(shown.height())
+                               .arg(list->viewport()->height())));
+        }
     }
 
     // Asking for photos shows at once: the notice, and the camera drawn orange while the ask is out; a second

@@ -3,6 +3,7 @@
 #include "app/models/dm_content.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/friend_request_service.h"
+#include "app/services/api/user_api_service.h"
 #include "app/widgets/network_image_loader.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/task_helpers.h"
@@ -69,6 +70,10 @@ private slots:
         const FriendsListResponse friends
             = *TaskTest::waitForTask(FriendRequestService::instance().getFriends(token)).data();
         QCOMPARE(friends.friends.first().avatarUrl, photo);
+        // The friends screen's search reads a found user's photo as profile_picture.
+        const Json found = *TaskTest::waitForTask(UserApiService().searchByHandle("may", token)).data();
+        QCOMPARE(found["results"].size(), 1u);
+        QCOMPARE(found["results"][0].value("profile_picture", std::string()), photo.toStdString());
         const GetChannelsResponse channels = *TaskTest::waitForTask(DMService::instance().getChannels(token)).data();
         QCOMPARE(channels.channels.size(), 1);
         QCOMPARE(channels.channels.first().participants.first().avatarUrl, photo);

@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(credentials->meeting.meetingId,
             ChimeCredentials::fromJson(peek->at("chime_credentials")).meeting.meetingId);
         QVERIFY(videoAreasWait(VideoChatApi::endSession(95, roomId, b.me)));
-        QCOMPARE(videoAreasWait(VideoChatApi::getSuccessfulConnectionCount(b.me)), std::optional<qint64>(1));
+        // After the past call with Maya that every account starts with.
+        QCOMPARE(videoAreasWait(VideoChatApi::getSuccessfulConnectionCount(b.me)), std::optional<qint64>(2));
         QVERIFY(videoAreasWait(VideoChatApi::leaveMatchmaking(status->queueSessionId, "user_cancelled", b.me)));
         QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->isNotInQueue());
         // Another user's queue is their own.

@@ -72,7 +72,8 @@ private slots:
     void matchedCallsListThePartnersNeverTheUser()
     {
         SocialBackend b;
-        QStringList partners;
+        // The past call with Maya counts before anything else is asked.
+        QCOMPARE(TaskTest::waitForTask(VideoChatApi::getSuccessfulConnectionCount(b.token)), std::optional<qint64>(1));
         for (int call = 0; call < 3; ++call) {
             QVERIFY(TaskTest::waitForTask(VideoChatApi::joinMatchmaking(b.token, {})));
             std::optional<MatchmakingStatus> status;
@@ -94,8 +95,9 @@ private slots:
         QVERIFY(!ids.contains(b.myId));
         for (const char* partner : { "partner-maya", "partner-jonah", "partner-priya" })
             QVERIFY2(ids.contains(QString::fromLatin1(partner)), qPrintable(ids.join(QLatin1Char(','))));
-        // Each matched call ended for both and counts as a successful connection (90 s).
-        QCOMPARE(TaskTest::waitForTask(VideoChatApi::getSuccessfulConnectionCount(b.token)), std::optional<qint64>(3));
+        // Each matched call ended for both and counts as a successful connection (90 s), after the
+        // past call with Maya.
+        QCOMPARE(TaskTest::waitForTask(VideoChatApi::getSuccessfulConnectionCount(b.token)), std::optional<qint64>(4));
     }
 };
 

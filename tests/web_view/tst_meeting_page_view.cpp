@@ -61,15 +61,22 @@ private slots:
         QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: Error parsing JS message")), 0);
 
         // The self-view stands in the upper right, clear of the room's buttons along the lower
-        // right (the heart, the end button, the camera and microphone).
-        const std::optional<QVariant> selfView = rig.evaluate(
-            QStringLiteral("(function () { var r = document.getElementById('local').getBoundingClientRect();"
-                           " return [r.top, r.bottom, innerHeight, innerWidth - r.right]; })()"));
-        QVERIFY(selfView);
-        const QVariantList box = selfView->toList();
-        QVERIFY2(box.size() == 4 && box[0].toDouble() >= 56 && box[0].toDouble() < box[2].toDouble() / 2
-                && std::abs(box[3].toDouble() - 16) <= 1,
-            qPrintable(selfView->toString()));
+        // right (the heart, the end button, the camera and microphone): the video, and the avatar
+        // that takes its place while the camera is off or missing.
+        for (const char* part : { "local", "avatar" }) {
+            const std::optional<QVariant> selfView
+                = rig.evaluate(QStringLiteral("(function () { var off = document.body.classList.contains('cameraOff');"
+                                              " document.body.classList.toggle('cameraOff', '%1' === 'avatar');"
+                                              " var r = document.getElementById('%1').getBoundingClientRect();"
+                                              " document.body.classList.toggle('cameraOff', off);"
+                                              " return [r.top, r.bottom, innerHeight, innerWidth - r.right]; })()")
+                                   .arg(QLatin1String(part)));
+            QVERIFY(selfView);
+            const QVariantList box = selfView->toList();
+            QVERIFY2(box.size() == 4 && box[0].toDouble() >= 56 && box[0].toDouble() < box[2].toDouble() / 2
+                    && std::abs(box[3].toDouble() - 16) <= 1,
+                qPrintable(QLatin1String(part) + QLatin1Char(' ') + selfView->toString()));
+        }
 
         // The page's origin got the synthetic camera, not the generated stand-in picture.
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -62,6 +62,15 @@ Json publicProfile(const Json& profile)
     return shown;
 }
 
+// A user as a search or a contacts lookup lists them: the app reads the photo as
+// profile_picture there.
+Json listedProfile(const Json& profile)
+{
+    Json listed = publicProfile(profile);
+    listed["profile_picture"] = profile.value("avatar_url", Json());
+    return listed;
+}
+
 QString nowText()
 {
     return IsoDateTime::now().toUtc().toString();
@@ -312,7 +321,7 @@ FakeResponse AccountArea::searchHandles(const RecordedRequest& request)
         const QString handle = text(profile, "handle");
         const QString name = text(profile, "first_name") + QLatin1Char(' ') + text(profile, "last_name");
         if ((!handle.isEmpty() && handle.contains(query)) || name.toLower().contains(query))
-            results.push_back(publicProfile(profile));
+            results.push_back(listedProfile(profile));
     }
     // The made-up people go by their first names as handles.
     for (const char* id : { "partner-maya", "partner-jonah", "partner-priya" }) {
@@ -324,7 +333,7 @@ FakeResponse AccountArea::searchHandles(const RecordedRequest& request)
             continue;
         results.push_back(
             { { "user_id", id }, { "first_name", partner->name }, { "last_name", nullptr }, { "handle", handle },
-                { "avatar_url", PeoplePhotoArea::photoUrl(*m_backend, QLatin1String(id)).toStdString() },
+                { "profile_picture", PeoplePhotoArea::photoUrl(*m_backend, QLatin1String(id)).toStdString() },
                 { "bio", nullptr } });
     }
     return FakeResponse::json({ { "query", query }, { "results", results }, { "count", results.size() } });
@@ -363,7 +372,7 @@ FakeResponse AccountArea::lookupContacts(const RecordedRequest& request)
         const QString match = number.is_string() ? userOfVerifiedPhone(number.get<QString>(), userId) : QString();
         if (match.isEmpty())
             continue;
-        Json contact = publicProfile(m_profiles.at(match));
+        Json contact = listedProfile(m_profiles.at(match));
         contact["phone_number"] = number;
         matches.push_back(contact);
     }

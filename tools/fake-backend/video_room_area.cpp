@@ -76,7 +76,9 @@ void VideoRoomArea::install(FakeBackend& backend)
     route("POST", "/video/room/leave", [this](const RecordedRequest& r, const Identity& who) { return leave(r, who); });
     route("POST", "/video/session/end",
         [this](const RecordedRequest& r, const Identity& who) { return endSession(r, who); });
-    route("GET", "/video/successful-connection-count", [this](const RecordedRequest&, const Identity& who) {
+    route("GET", "/video/successful-connection-count", [this, &backend](const RecordedRequest&, const Identity& who) {
+        // The past call with Maya counts from the start, as it shows in the history.
+        backend.area<DmArea>().welcome(who);
         return FakeResponse::json({ { "successful_connections", successfulConnections(who.userId) } });
     });
     route("GET", "/video/extension/group-status",
@@ -141,6 +143,7 @@ QString VideoRoomArea::seedPastCall(const QString& userId, const QString& userNa
         member.joinedAt = start;
         member.leftAt = end;
     }
+    countConnection(room, userId, lengthSeconds);
     return id;
 }
 

@@ -41,6 +41,7 @@
 #include "packages/design_system/foundation/plain_label.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QLabel>
 
 #include <cmath>
@@ -72,6 +73,8 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     m_callView->setObjectName(QStringLiteral("desktopCallView"));
     m_callView->setAutoFillBackground(true);
     m_callView->setPalette(palette);
+    // The chat panel grows with its messages: the call view hears of it as a layout request.
+    m_callView->installEventFilter(this);
 
     connect(m_controller, &DesktopVideoRoomController::closeRequested, this, &DesktopVideoRoomScreen::close);
     connect(m_controller, &DesktopVideoRoomController::ended, this, &DesktopVideoRoomScreen::showResults);
@@ -431,6 +434,13 @@ void DesktopVideoRoomScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+bool DesktopVideoRoomScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_callView && event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopVideoRoomScreen::showNotice(const InCallNotice& notice)

@@ -55,6 +55,13 @@ int ChatMessageList::rowCount() const
     return m_rows->count() - 1; // the closing stretch
 }
 
+QSize ChatMessageList::sizeHint() const
+{
+    const QSize rows = m_body->sizeHint();
+    const int width = viewport()->width() > 0 ? viewport()->width() : rows.width();
+    return { rows.width(), m_body->hasHeightForWidth() ? m_body->heightForWidth(width) : rows.height() };
+}
+
 void ChatMessageList::rebuild()
 {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -78,6 +85,8 @@ void ChatMessageList::rebuild()
             m_rows->addWidget(new TypingIndicator(true, m_body), 0, Qt::AlignRight);
     }
     m_rows->addStretch(1);
+    // A panel that takes the list's size follows its new rows.
+    updateGeometry();
 }
 
 void ChatMessageList::scrollToEnd()

@@ -21,6 +21,9 @@ public:
 
     // Bubbles and typing rows shown now, oldest first.
     int rowCount() const;
+    // The rows as they are now, at the list's width (the scroll area's own hint keeps what its
+    // rows measured when they were first set), so a panel sized to it shows them whole.
+    QSize sizeHint() const override;
 
 signals:
     void tapped();
