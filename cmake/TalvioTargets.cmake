@@ -28,6 +28,12 @@ function(talvio_unity_build target)
   endif()
 endfunction()
 
+# Test code is built with line tables only: backtraces and breakpoints by line still work, and the
+# full debug information of the test sources costs about a quarter of their compile time.
+function(talvio_line_tables_only target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
+endfunction()
+
 # One test program for an area of the app: every tst_*.cpp among the sources holds a test class that
 # registers itself (tests/support/test_registration.h). Each class is a CTest test of its own, named
 # after its file and run in a process of its own, as the classes rely on process-wide singletons.
@@ -36,6 +42,7 @@ function(talvio_add_test_program program)
   add_executable(${program} ${ARG_SOURCES})
   talvio_setup_target(${program})
   talvio_unity_build(${program} BATCH_SIZE ${TALVIO_UNITY_TEST_BATCH_SIZE})
+  talvio_line_tables_only(${program})
   target_link_libraries(${program} PRIVATE App talvio_test_support talvio_test_main Qt6::Test ${ARG_LIBS})
   foreach(source ${ARG_SOURCES})
     get_filename_component(test ${source} NAME_WE)

@@ -33,26 +33,37 @@ bool runImageQuery(QSqlQuery& query)
 
 SqliteImageCacheDatabase::SqliteImageCacheDatabase(QString path, qint64 maxBytes, QObject* parent)
     : ImageCacheDatabase(QString::fromLatin1(kChannel), parent)
+    , m_path(path.isEmpty()
+              ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/image_cache.sqlite")
+              : std::move(path))
     , m_connection(QStringLiteral("image-cache-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_maxBytes(maxBytes)
 {
-    if (path.isEmpty())
-        path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/image_cache.sqlite");
-    QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+// Opened when a picture is first looked for, not at start: loading QtSql's driver and opening the
+// file would otherwise delay the first window.
+bool SqliteImageCacheDatabase::ensureOpen()
+{
+    if (m_openTried)
+        return QSqlDatabase::database(m_connection, false).isOpen();
+    m_openTried = true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QObject::destroyed, this, [connection = m_connection] { closeConnection(connection); });
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    database.setDatabaseName(path);
+    database.setDatabaseName(m_path);
     if (!database.open()) {
         qDebug().noquote() << "[ImageCache] Could not open the cache: " + database.lastError().text();
-        return;
+        return false;
     }
     // Other people's pictures: no other account of this machine may read them.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QSqlQuery create = preparedImageQuery(m_connection,
         QStringLiteral("CREATE TABLE IF NOT EXISTS images (key TEXT PRIMARY KEY, meta BLOB NOT NULL, "
                        "body BLOB NOT NULL, bytes INTEGER NOT NULL, used INTEGER NOT NULL)"));
     runImageQuery(create);
+    return true;
 }
 
 SqliteImageCacheDatabase::~SqliteImageCacheDatabase()
@@ -71,13 +82,15 @@ void SqliteImageCacheDatabase::closeConnection(const QString& connection)
     QSqlDatabase::removeDatabase(connection);
 }
 
-bool SqliteImageCacheDatabase::isOpen() const
+bool SqliteImageCacheDatabase::isOpen()
 {
-    return QSqlDatabase::database(m_connection, false).isOpen();
+    return ensureOpen();
 }
 
 std::optional<ImageCacheDatabase::Record> SqliteImageCacheDatabase::read(const QString& key)
 {
+    if (!ensureOpen())
+        return std::nullopt;
     QSqlQuery query = preparedImageQuery(m_connection, QStringLiteral("SELECT meta, body FROM images WHERE key = ?"));
     query.addBindValue(key);
     if (!runImageQuery(query) || !query.next())
@@ -89,6 +102,8 @@ std::optional<ImageCacheDatabase::Record> SqliteImageCacheDatabase::read(const Q
 
 QByteArray SqliteImageCacheDatabase::readMetaData(const QString& key)
 {
+    if (!ensureOpen())
+        return {};
     QSqlQuery query = preparedImageQuery(m_connection, QStringLiteral("SELECT meta FROM images WHERE key = ?"));
     query.addBindValue(key);
     return runImageQuery(query) && query.next() ? query.value(0).toByteArray() : QByteArray();
@@ -96,6 +111,8 @@ QByteArray SqliteImageCacheDatabase::readMetaData(const QString& key)
 
 void SqliteImageCacheDatabase::write(const QString& key, const Record& record)
 {
+    if (!ensureOpen())
+        return;
     QSqlQuery query = preparedImageQuery(m_connection,
         QStringLiteral("INSERT OR REPLACE INTO images (key, meta, body, bytes, used) "
                        "VALUES (?, ?, ?, ?, (SELECT COALESCE(MAX(used), 0) + 1 FROM images))"));
@@ -109,6 +126,8 @@ void SqliteImageCacheDatabase::write(const QString& key, const Record& record)
 
 void SqliteImageCacheDatabase::updateMetaData(const QString& key, const QByteArray& metaData)
 {
+    if (!ensureOpen())
+        return;
     QSqlQuery query = preparedImageQuery(m_connection, QStringLiteral("UPDATE images SET meta = ? WHERE key = ?"));
     query.addBindValue(metaData);
     query.addBindValue(key);
@@ -117,6 +136,8 @@ void SqliteImageCacheDatabase::updateMetaData(const QString& key, const QByteArr
 
 bool SqliteImageCacheDatabase::remove(const QString& key)
 {
+    if (!ensureOpen())
+        return false;
     QSqlQuery query = preparedImageQuery(m_connection, QStringLiteral("DELETE FROM images WHERE key = ?"));
     query.addBindValue(key);
     return runImageQuery(query) && query.numRowsAffected() > 0;
@@ -124,12 +145,16 @@ bool SqliteImageCacheDatabase::remove(const QString& key)
 
 void SqliteImageCacheDatabase::clear()
 {
+    if (!ensureOpen())
+        return;
     QSqlQuery query = preparedImageQuery(m_connection, QStringLiteral("DELETE FROM images"));
     runImageQuery(query);
 }
 
 qint64 SqliteImageCacheDatabase::size()
 {
+    if (!ensureOpen())
+        return 0;
     QSqlQuery query = preparedImageQuery(m_connection, QStringLiteral("SELECT COALESCE(SUM(bytes), 0) FROM images"));
     return runImageQuery(query) && query.next() ? query.value(0).toLongLong() : 0;
 }

@@ -24,14 +24,17 @@ public:
     qint64 size() override;
 
     // False when the database could not be opened: every read then finds nothing and every write
-    // is dropped, as an empty cache would.
-    bool isOpen() const;
+    // is dropped, as an empty cache would. The file is opened on first use.
+    bool isOpen();
 
 private:
     static void closeConnection(const QString& connection);
     void touch(const QString& key);
     void evict();
+    bool ensureOpen();
 
+    QString m_path;
     QString m_connection;
     qint64 m_maxBytes;
+    bool m_openTried = false;
 };

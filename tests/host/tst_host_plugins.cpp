@@ -48,12 +48,15 @@ private slots:
     }
 
     // Pictures are kept by address, read back marked as used, and the ones used longest ago go
-    // when the cache outgrows its limit; the newest always stays. Only the user can read them.
+    // when the cache outgrows its limit; the newest always stays. Only the user can read them. The
+    // file is opened on first use.
     void theImageCacheKeepsWithinItsSize()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cache/images.sqlite"));
         SqliteImageCacheDatabase database(path, 100);
+        // Nothing is opened before a picture is first looked for: the start does not wait for it.
+        QVERIFY(!QFile::exists(path));
         QVERIFY(database.isOpen());
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther;

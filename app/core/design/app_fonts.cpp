@@ -21,7 +21,7 @@ void AppFonts::load()
     loaded = true;
     Q_INIT_RESOURCE(assets);
     QDirIterator it(
-        QStringLiteral(":/fonts"), { QStringLiteral("*.woff2") }, QDir::Files, QDirIterator::Subdirectories);
+        QStringLiteral(":/fonts"), { QStringLiteral("*.ttf") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const int id = QFontDatabase::addApplicationFont(path);
