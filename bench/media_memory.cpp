@@ -5,10 +5,11 @@
 // them: the reels page browses clips (several players prepared and played, each on a thread of
 // its own) and is then left for the chat page, which stays shown while the reels page stays alive
 // behind it; the chat page then speaks one reply of the fake backend to its end, and stays idle.
-// Printed at each step: the process's resident set and, from its smaps, how much of it is
-// GStreamer's libraries and plugins, the rest of the shared libraries, and anonymous memory
-// (heaps, thread stacks, decoders' buffers). The idle figures come after the players' release
-// delays have run out, so they show what the app keeps once nothing plays.
+// Printed at each step: the process's resident set and, from its smaps, its anonymous memory
+// (heaps, thread stacks, decoders' buffers) and the libraries first mapped after the first step
+// (what the media backend loaded: GStreamer's own and its plugins, and the codecs and sound
+// libraries they use). The idle figures come after the players' release delays have run out, so
+// they show what the app keeps once nothing plays.
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/features/reels/reels_feed_controller.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <cstdio>
 #include <functional>
@@ -37,13 +39,21 @@ namespace {
 struct Footprint {
     qint64 residentKb = 0;
     qint64 gstreamerKb = 0; // GStreamer's own libraries and its plugins
-    qint64 otherLibrariesKb = 0;
+    qint64 mediaLibrariesKb = 0; // every library first mapped after the first report
     qint64 anonymousKb = 0;
 };
+
+// The libraries mapped at the first report: the program's own, before any media.
+QSet<QByteArray>& startLibraries()
+{
+    static QSet<QByteArray> libraries;
+    return libraries;
+}
 
 // Sums the resident sizes of the process's mappings by what backs them.
 Footprint footprint()
 {
+    static bool first = true;
     Footprint sizes;
     QFile file(QStringLiteral("/proc/self/smaps"));
     if (!file.open(QIODevice::ReadOnly))
@@ -61,20 +71,25 @@ Footprint footprint()
         sizes.residentKb += kb;
         if (path.isEmpty() || path.startsWith('['))
             sizes.anonymousKb += kb;
-        else if (path.contains("gstreamer") || path.contains("/libgst"))
-            sizes.gstreamerKb += kb;
-        else if (path.contains(".so"))
-            sizes.otherLibrariesKb += kb;
+        else if (path.contains(".so") && first)
+            startLibraries().insert(path);
+        if (path.contains(".so") && !startLibraries().contains(path)) {
+            sizes.mediaLibrariesKb += kb;
+            if (path.contains("gstreamer") || path.contains("/libgst"))
+                sizes.gstreamerKb += kb;
+        }
     }
+    first = false;
     return sizes;
 }
 
 void report(const char* moment)
 {
     const Footprint sizes = footprint();
-    std::printf("%-40s resident %6.1f MB  GStreamer libraries %5.1f MB  other libraries %5.1f MB  anonymous %6.1f MB\n",
-        moment, double(sizes.residentKb) / 1024.0, double(sizes.gstreamerKb) / 1024.0,
-        double(sizes.otherLibrariesKb) / 1024.0, double(sizes.anonymousKb) / 1024.0);
+    std::printf("%-44s resident %6.1f MB  anonymous %5.1f MB  libraries loaded since the start %5.1f MB (GStreamer's "
+                "%4.1f MB)\n",
+        moment, double(sizes.residentKb) / 1024.0, double(sizes.anonymousKb) / 1024.0,
+        double(sizes.mediaLibrariesKb) / 1024.0, double(sizes.gstreamerKb) / 1024.0);
     std::fflush(stdout);
 }
 
