@@ -18,6 +18,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/storage_service.h"
 #include "app/services/tts_service.h"
+#include "bench/event_loop_turns.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "tests/support/fake_connectivity.h"
@@ -27,12 +28,10 @@
 #include "tools/fake-backend/fake_backend.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -93,26 +92,6 @@ void report(const char* moment)
     std::fflush(stdout);
 }
 
-// Turns the event loop until done, for at most limitMs; false when it ran out.
-bool waitUntil(const std::function<bool()>& done, qint64 limitMs = 30'000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-void turnFor(qint64 ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    waitUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
-}
-
 bool preparedAround(const ReelsFeedController& feed)
 {
     for (int i = feed.currentIndex() - 1; i <= feed.currentIndex() + 1; ++i) {
@@ -126,6 +105,8 @@ bool preparedAround(const ReelsFeedController& feed)
 
 int main(int argc, char** argv)
 {
+    using EventLoopTurns::turnFor;
+    using EventLoopTurns::waitUntil;
     QApplication app(argc, argv);
     TestEnvironment environment;
     StorageService::instance().init();
@@ -175,8 +156,6 @@ int main(int argc, char** argv)
     turnFor(1000);
     report("chat page, just back from the reels");
 
-    QElapsedTimer spoken;
-    spoken.start();
     TaskTest::waitForTask(
         speaker.speak(QStringLiteral("Hello, I am here with you. Tell me how your day went.")), 30'000);
     if (speaker.player().processingState() != ProcessingState::completed) {

@@ -14,6 +14,7 @@
 #include "app/features/reels/reels_feed_screen.h"
 #include "app/platform/network_video_player_plugin.h"
 #include "app/platform/plugin_registry.h"
+#include "bench/event_loop_turns.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/task_helpers.h"
@@ -84,32 +85,12 @@ bool preparedAround(const ReelsFeedController& feed)
     return true;
 }
 
-// Turns the event loop until done, for at most limitMs; false when it ran out. (QTest::qWaitFor
-// sleeps between its turns, which would show as stalls.)
-bool waitUntil(const std::function<bool()>& done, qint64 limitMs = 30'000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-// Turns the event loop for ms.
-void turnFor(qint64 ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    waitUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    using EventLoopTurns::turnFor;
+    using EventLoopTurns::waitUntil;
     QApplication app(argc, argv);
     TestEnvironment environment;
     PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
