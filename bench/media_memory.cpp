@@ -18,7 +18,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/storage_service.h"
 #include "app/services/tts_service.h"
-#include "bench/event_loop_turns.h"
+#include "bench/reels_bench.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "tests/support/fake_connectivity.h"
@@ -92,21 +92,13 @@ void report(const char* moment)
     std::fflush(stdout);
 }
 
-bool preparedAround(const ReelsFeedController& feed)
-{
-    for (int i = feed.currentIndex() - 1; i <= feed.currentIndex() + 1; ++i) {
-        if (feed.player(i) && !feed.player(i)->isInitialized())
-            return false;
-    }
-    return feed.player(feed.currentIndex()) != nullptr;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     using EventLoopTurns::turnFor;
     using EventLoopTurns::waitUntil;
+    using ReelsBench::preparedAround;
     QApplication app(argc, argv);
     TestEnvironment environment;
     StorageService::instance().init();
@@ -115,29 +107,18 @@ int main(int argc, char** argv)
     PluginRegistry::instance().registerPlugin(std::make_unique<QtStreamingAudioPlayer>());
     FakeBackend backend;
     backend.listen();
-    EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+    ReelsBench::signInDemo(backend);
     qputenv("TALVIO_ELEVENLABS_BASE_URL", backend.baseUrl().toString().toUtf8());
-    const QString token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-    TaskTest::waitForTask(UserSession::instance().saveToken(token));
-    UserSession::instance().saveUserId(backend.area<CognitoArea>().validateIdToken(token)->userId);
 
     TTSService speaker({}, {}, {});
     turnFor(1000);
     report("chat page at rest");
 
     // The reels page: five clips in, each played a second.
-    auto* reels = new ReelsFeedScreen(true);
-    reels->resize(420, 860);
-    reels->show();
+    ReelsFeedScreen* reels = ReelsBench::openReelsFeed();
+    if (!reels)
+        return 1;
     ReelsFeedController& feed = *reels->controller();
-    if (!waitUntil([&] { return !feed.clips().isEmpty() && preparedAround(feed); })) {
-        std::fprintf(stderr, "the first clip did not load\n");
-        return 1;
-    }
-    if (feed.isFailed(0)) {
-        std::fprintf(stderr, "the media backend cannot play the test clip\n");
-        return 1;
-    }
     constexpr int kClips = 5;
     for (int clip = 1; clip < kClips; ++clip) {
         turnFor(1000);
