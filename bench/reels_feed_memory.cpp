@@ -14,6 +14,7 @@
 #include "app/features/reels/reels_feed_screen.h"
 #include "app/platform/network_video_player_plugin.h"
 #include "app/platform/plugin_registry.h"
+#include "bench/reels_bench.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/task_helpers.h"
@@ -75,68 +76,29 @@ private:
     qint64 m_longest = 0;
 };
 
-bool preparedAround(const ReelsFeedController& feed)
-{
-    for (int i = feed.currentIndex() - 1; i <= feed.currentIndex() + 1; ++i) {
-        if (feed.player(i) && !feed.player(i)->isInitialized())
-            return false;
-    }
-    return true;
-}
-
-// Turns the event loop until done, for at most limitMs; false when it ran out. (QTest::qWaitFor
-// sleeps between its turns, which would show as stalls.)
-bool waitUntil(const std::function<bool()>& done, qint64 limitMs = 30'000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-// Turns the event loop for ms.
-void turnFor(qint64 ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    waitUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    using EventLoopTurns::turnFor;
+    using EventLoopTurns::waitUntil;
+    using ReelsBench::preparedAround;
     QApplication app(argc, argv);
     TestEnvironment environment;
     PluginRegistry::instance().registerPlugin(std::make_unique<FakeConnectivity>());
     PluginRegistry::instance().registerPlugin(std::make_unique<QtNetworkVideoPlayerPlugin>());
     FakeBackend backend;
     backend.listen();
-    EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-    const QString token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-    TaskTest::waitForTask(UserSession::instance().saveToken(token));
-    UserSession::instance().saveUserId(backend.area<CognitoArea>().validateIdToken(token)->userId);
+    ReelsBench::signInDemo(backend);
     turnFor(500);
     report("before the page", 0);
 
     // Its ticks also keep the loop below turning.
     StallWatch stalls;
-    auto* screen = new ReelsFeedScreen(true);
-    screen->resize(420, 860);
-    screen->show();
+    ReelsFeedScreen* screen = ReelsBench::openReelsFeed();
+    if (!screen)
+        return 1;
     ReelsFeedController& feed = *screen->controller();
-    if (!waitUntil([&] { return !feed.clips().isEmpty() && preparedAround(feed); })) {
-        std::fprintf(stderr, "the first clip did not load\n");
-        return 1;
-    }
-    if (feed.isFailed(0)) {
-        std::fprintf(stderr, "the media backend cannot play the test clip\n");
-        return 1;
-    }
     turnFor(1000);
     report("first clip playing", int(feed.playerPositions().size()));
 

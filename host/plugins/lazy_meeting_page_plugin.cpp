@@ -1,6 +1,7 @@
 #include "host/plugins/lazy_meeting_page_plugin.h"
 
 #include "host/meeting_page/meeting_page_module.h"
+#include "host/plugins/heap_trim.h"
 #include "host/plugins/helper_meeting_page_host.h"
 #include "packages/core/clock/clock.h"
 
@@ -8,8 +9,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QPluginLoader>
-
-#include <malloc.h>
 
 LazyMeetingPagePlugin::LazyMeetingPagePlugin(QStringList modules, QStringList helpers, Release release)
     : MeetingPagePlugin(QString::fromLatin1(kChannel))
@@ -36,9 +35,8 @@ QStringList LazyMeetingPagePlugin::defaultCandidates(const char* fileName)
 
 void LazyMeetingPagePlugin::trimHeap()
 {
-    // glibc keeps freed memory in its arenas (one per thread that allocated, and the engine runs
-    // many threads); this gives back what is free.
-    malloc_trim(0);
+    // The engine runs many threads, each allocating in an arena of its own.
+    HeapTrim::now();
 }
 
 MeetingPagePlugin* LazyMeetingPagePlugin::engine()

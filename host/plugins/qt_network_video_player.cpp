@@ -1,6 +1,7 @@
 #include "host/plugins/qt_network_video_player.h"
 
 #include "app/platform/platform_exception.h"
+#include "host/plugins/heap_trim.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -184,6 +185,13 @@ public:
         update();
     }
 
+    // The player has gone: its last frame is not kept for a page that may live on.
+    void dropPicture()
+    {
+        m_picture = QImage();
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -272,12 +280,16 @@ QtNetworkVideoPlayer::QtNetworkVideoPlayer(QUrl url, QObject* parent)
 
 QtNetworkVideoPlayer::~QtNetworkVideoPlayer()
 {
-    // Stopping waits on the media pipeline: it happens on the player's thread.
+    // Stopping waits on the media pipeline: it happens on the player's thread. What the pipeline
+    // freed there goes back to the system once it is down.
     if (m_thread)
         m_thread->quit();
-    // A view the page did not take goes with the player.
+    HeapTrim::soon();
+    // A view the page did not take goes with the player; one it took keeps no frame.
     if (m_view && !m_view->parent())
         delete m_view.data();
+    else if (auto* view = static_cast<VideoFrameView*>(m_view.data()))
+        view->dropPicture();
 }
 
 QCoro::Task<> QtNetworkVideoPlayer::initialize()

@@ -1,7 +1,9 @@
 #include "host/plugins/qt_streaming_audio_player.h"
 
 #include "app/platform/platform_exception.h"
+#include "host/plugins/heap_trim.h"
 #include "host/plugins/mp3_duration.h"
+#include "packages/core/clock/clock.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -9,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -41,6 +45,7 @@ QtAudioPlayer::QtAudioPlayer(QObject* parent)
 
 QtAudioPlayer::~QtAudioPlayer()
 {
+    cancelRelease();
     m_loading.complete(QStringLiteral("The player was released"));
     if (m_player)
         m_player->stop();
@@ -61,29 +66,43 @@ void QtAudioPlayer::ensurePlayer()
     connect(m_player, &QMediaPlayer::positionChanged, this, &PlatformAudioPlayer::positionChanged);
 }
 
-QCoro::Task<std::optional<qint64>> QtAudioPlayer::load(QByteArray bytes, QString contentType)
+void QtAudioPlayer::attachSource()
 {
-    m_loading.complete(QStringLiteral("Loading interrupted"));
-    m_silent = holdsNoWholeFrame(bytes, contentType);
-    if (m_silent) {
-        if (m_player) {
-            m_player->stop();
-            m_player->setSourceDevice(nullptr);
-        }
-        co_return 0;
-    }
     ensurePlayer();
     m_player->stop();
     m_player->setSourceDevice(nullptr);
     if (m_buffer)
         m_buffer->deleteLater();
     m_buffer = new QBuffer(this);
-    m_buffer->setData(bytes);
+    m_buffer->setData(m_bytes);
     m_buffer->open(QIODevice::ReadOnly);
+    m_player->setSourceDevice(m_buffer, sourceHint(m_contentType));
+}
+
+QCoro::Task<std::optional<qint64>> QtAudioPlayer::load(QByteArray bytes, QString contentType)
+{
+    m_loading.complete(QStringLiteral("Loading interrupted"));
+    cancelRelease();
+    m_released = false;
+    m_reloading = false;
+    m_playOnLoad = false;
+    m_resumeAt = 0;
+    m_silent = holdsNoWholeFrame(bytes, contentType);
+    if (m_silent) {
+        m_bytes.clear();
+        if (m_player) {
+            m_player->stop();
+            m_player->setSourceDevice(nullptr);
+            releaseWhenIdle();
+        }
+        co_return 0;
+    }
+    m_bytes = bytes;
+    m_contentType = contentType;
 
     Completion loaded;
     m_loading = loaded;
-    m_player->setSourceDevice(m_buffer, sourceHint(contentType));
+    attachSource();
     onMediaStatusChanged(); // it may already know
 
     QPointer<QtAudioPlayer> self(this);
@@ -100,27 +119,46 @@ QCoro::Task<std::optional<qint64>> QtAudioPlayer::load(QByteArray bytes, QString
 
 void QtAudioPlayer::play()
 {
-    if (m_silent)
+    cancelRelease();
+    if (m_silent) {
         QTimer::singleShot(0, this, [this] { emit ended(); });
-    else if (m_player)
+    } else if (m_released) {
+        m_released = false;
+        m_reloading = true;
+        m_playOnLoad = true;
+        attachSource();
+        onMediaStatusChanged();
+    } else if (m_reloading) {
+        m_playOnLoad = true;
+    } else if (m_player) {
         m_player->play();
+    }
 }
 
 void QtAudioPlayer::pause()
 {
+    m_playOnLoad = false;
     if (m_player)
         m_player->pause();
+    releaseWhenIdle();
 }
 
 void QtAudioPlayer::stop()
 {
+    m_playOnLoad = false;
+    m_resumeAt = 0;
     if (m_player)
         m_player->stop();
+    releaseWhenIdle();
 }
 
 void QtAudioPlayer::seek(qint64 positionMs)
 {
-    if (m_player && !m_silent)
+    if (m_silent)
+        return;
+    if (m_released || m_reloading)
+        m_resumeAt = positionMs;
+    else if (m_player)
         m_player->setPosition(positionMs);
 }
 
@@ -133,7 +171,58 @@ void QtAudioPlayer::setVolume(double volume)
 
 qint64 QtAudioPlayer::position() const
 {
-    return m_player && !m_silent ? m_player->position() : 0;
+    if (m_silent)
+        return 0;
+    if (m_released || m_reloading)
+        return m_resumeAt;
+    return m_player ? m_player->position() : 0;
+}
+
+void QtAudioPlayer::releaseWhenIdle()
+{
+    if (!m_player)
+        return;
+    cancelRelease();
+    m_releaseTimer = Clock::instance().schedule(kReleaseIdleMs, this, [this] {
+        m_releaseTimer = 0;
+        releasePipeline();
+    });
+}
+
+void QtAudioPlayer::cancelRelease()
+{
+    if (m_releaseTimer)
+        Clock::instance().cancel(std::exchange(m_releaseTimer, 0));
+}
+
+void QtAudioPlayer::releasePipeline()
+{
+    // Not while it plays, and not under a load that waits for it.
+    if (!m_player || m_player->playbackState() == QMediaPlayer::PlayingState || !m_loading.isCompleted())
+        return;
+    if (!m_reloading)
+        m_resumeAt = m_player->position();
+    m_player->stop();
+    delete std::exchange(m_player, nullptr);
+    delete std::exchange(m_output, nullptr);
+    delete std::exchange(m_buffer, nullptr);
+    m_reloading = false;
+    m_playOnLoad = false;
+    m_released = !m_silent && !m_bytes.isEmpty();
+    HeapTrim::soon();
+}
+
+// A reload goes on from where the released pipeline stood.
+void QtAudioPlayer::resumeReload()
+{
+    if (!std::exchange(m_reloading, false))
+        return;
+    if (m_resumeAt > 0)
+        m_player->setPosition(m_resumeAt);
+    if (std::exchange(m_playOnLoad, false))
+        m_player->play();
+    else
+        releaseWhenIdle();
 }
 
 void QtAudioPlayer::onMediaStatusChanged()
@@ -141,6 +230,7 @@ void QtAudioPlayer::onMediaStatusChanged()
     switch (m_player->mediaStatus()) {
     case QMediaPlayer::LoadedMedia:
         m_loading.complete();
+        resumeReload();
         break;
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::StalledMedia:
@@ -150,9 +240,11 @@ void QtAudioPlayer::onMediaStatusChanged()
     case QMediaPlayer::BufferedMedia:
         m_loading.complete();
         emit bufferingChanged(false);
+        resumeReload();
         break;
     case QMediaPlayer::EndOfMedia:
         emit ended();
+        releaseWhenIdle();
         break;
     case QMediaPlayer::InvalidMedia:
         if (!m_loading.isCompleted())

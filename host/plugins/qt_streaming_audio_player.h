@@ -7,10 +7,14 @@ class QAudioOutput;
 class QBuffer;
 class QMediaPlayer;
 
-// A native player over QMediaPlayer and QAudioOutput, playing audio held in memory.
+// A native player over QMediaPlayer and QAudioOutput, playing audio held in memory. The media
+// pipeline (decoder, audio sink and their buffers) goes kReleaseIdleMs after playback ended,
+// stopped or paused; the audio stays, and a later play or seek loads it again from where it was.
 class QtAudioPlayer final : public PlatformAudioPlayer {
     Q_OBJECT
 public:
+    static constexpr qint64 kReleaseIdleMs = 10'000;
+
     explicit QtAudioPlayer(QObject* parent = nullptr);
     ~QtAudioPlayer() override;
 
@@ -22,8 +26,16 @@ public:
     qint64 position() const override;
     void seek(qint64 positionMs) override;
 
+    // Whether a media pipeline is held now.
+    bool holdsPipeline() const { return m_player != nullptr; }
+
 private:
     void ensurePlayer();
+    void releaseWhenIdle();
+    void cancelRelease();
+    void releasePipeline();
+    void attachSource();
+    void resumeReload();
     void onMediaStatusChanged();
     void onError();
 
@@ -33,6 +45,16 @@ private:
     bool m_silent = false; // the loaded audio holds nothing to play
     QBuffer* m_buffer = nullptr;
     Completion m_loading;
+    // The audio last loaded, kept for a reload after the pipeline went.
+    QByteArray m_bytes;
+    QString m_contentType;
+    quint64 m_releaseTimer = 0;
+    bool m_released = false;
+    bool m_reloading = false;
+    // Where a released pipeline stood, or where a reload starts.
+    qint64 m_resumeAt = 0;
+    // A reload plays once loaded.
+    bool m_playOnLoad = false;
 };
 
 // The streaming audio player of this desktop.

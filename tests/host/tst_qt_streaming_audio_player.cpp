@@ -9,11 +9,14 @@
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/virtual_clock.h"
+#include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/text_to_speech_area.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaFormat>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -102,6 +105,73 @@ private slots:
         QTest::newRow("one cut-off frame") << EmptyAudioSource::silence() << std::optional<qint64>();
         QTest::newRow("JSON") << QByteArray(R"({"audio_base64":null})") << std::optional<qint64>();
         QTest::newRow("empty") << QByteArray() << std::optional<qint64>();
+    }
+
+    // The pipeline goes once the audio has stood still for the idle time, however it came to
+    // rest; the audio stays, a seek while released is kept, and it plays to its end again.
+    void releasesThePipelineWhenIdle_data()
+    {
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("stopped") << QStringLiteral("stop");
+        QTest::newRow("paused") << QStringLiteral("pause");
+        QTest::newRow("played to its end") << QStringLiteral("end");
+    }
+    void releasesThePipelineWhenIdle()
+    {
+        QFETCH(QString, rest);
+        if (!canDecodeMp3())
+            QSKIP("No MP3 decoder on this machine");
+        VirtualClock clock;
+        QtAudioPlayer native;
+        QSignalSpy ended(&native, &PlatformAudioPlayer::ended);
+        QSignalSpy failed(&native, &PlatformAudioPlayer::failed);
+        // About half a second of the sample.
+        const QByteArray audio = TextToSpeechArea::sampleMp3().left(TextToSpeechArea::sampleMp3().size() / 10);
+        TaskTest::waitForTask(native.load(audio, QStringLiteral("audio/mpeg")));
+        QVERIFY(native.holdsPipeline());
+        if (rest == QLatin1String("stop")) {
+            native.stop();
+        } else if (rest == QLatin1String("pause")) {
+            native.play();
+            native.pause();
+        } else {
+            native.play();
+            QVERIFY(WidgetTest::waitFor([&] { return !ended.isEmpty() || !failed.isEmpty(); }, 10'000));
+            QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        }
+        clock.advance(QtAudioPlayer::kReleaseIdleMs - 1);
+        QVERIFY(native.holdsPipeline());
+        clock.advance(1);
+        QVERIFY(!native.holdsPipeline());
+
+        native.seek(120);
+        QCOMPARE(native.position(), qint64(120));
+        QVERIFY(!native.holdsPipeline());
+        native.seek(0);
+        const qsizetype endsBefore = ended.size();
+        native.play();
+        QVERIFY(native.holdsPipeline());
+        QVERIFY(WidgetTest::waitFor([&] { return ended.size() > endsBefore || !failed.isEmpty(); }, 10'000));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        clock.advance(QtAudioPlayer::kReleaseIdleMs);
+        QVERIFY(!native.holdsPipeline());
+    }
+
+    // Playing again before the idle time keeps the pipeline.
+    void playingAgainKeepsThePipeline()
+    {
+        if (!canDecodeMp3())
+            QSKIP("No MP3 decoder on this machine");
+        VirtualClock clock;
+        QtAudioPlayer native;
+        TaskTest::waitForTask(native.load(TextToSpeechArea::sampleMp3(), QStringLiteral("audio/mpeg")));
+        native.play();
+        native.pause();
+        clock.advance(QtAudioPlayer::kReleaseIdleMs - 1);
+        native.play();
+        clock.advance(QtAudioPlayer::kReleaseIdleMs);
+        QVERIFY(native.holdsPipeline());
+        native.stop();
     }
 
     // Opt-in: speaks a reply of the fake backend aloud on the default output, through the whole

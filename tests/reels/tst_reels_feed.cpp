@@ -570,6 +570,49 @@ private slots:
         QCOMPARE(feed.currentIndex(), 0);
         QVERIFY(shown(0));
     }
+
+    // A page left hidden for the release time lets every player go; shown again, it prepares the
+    // clip on screen and its neighbours anew and shows the current one playing. Back sooner, it
+    // resumes the players it held.
+    void hiddenPageLetsItsPlayersGo_data()
+    {
+        QTest::addColumn<qint64>("hiddenMs");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("back before the release") << ReelsFeedController::kReleaseHiddenMs - 1 << false;
+        QTest::newRow("back after the release") << ReelsFeedController::kReleaseHiddenMs << true;
+    }
+    void hiddenPageLetsItsPlayersGo()
+    {
+        QFETCH(qint64, hiddenMs);
+        QFETCH(bool, released);
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.on("GET", kFeedPath, feedPage(numbered(0, 6)));
+        RootNavigator root;
+        auto* screen = new ReelsFeedScreen(true);
+        root.navigator.push(screen);
+        ReelsFeedController& feed = *screen->controller();
+        const auto shownPlaying = [&](int index) {
+            NetworkVideoPlayer* player = feed.player(index);
+            return player && player->isInitialized() && player->isPlaying() && player->view()
+                && player->view()->isVisibleTo(screen);
+        };
+        QVERIFY(WidgetTest::waitFor([&] { return shownPlaying(0); }));
+        QVERIFY(screen->moveBy(1));
+        r.f.clock.advance(ReelsFeedScreen::kPageMoveMs);
+        QVERIFY(WidgetTest::waitFor([&] { return !screen->isMoving() && shownPlaying(1); }));
+        QCOMPARE(feed.playerPositions(), (QList<int> { 0, 1, 2 }));
+        const int made = players.plugin->created;
+
+        screen->setActive(false);
+        r.f.clock.advance(hiddenMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(feed.playerPositions().isEmpty(), released);
+        screen->setActive(true);
+        QVERIFY(WidgetTest::waitFor([&] { return shownPlaying(1); }));
+        QCOMPARE(feed.playerPositions(), (QList<int> { 0, 1, 2 }));
+        QCOMPARE(players.plugin->created, made + (released ? 3 : 0));
+    }
 };
 
 TALVIO_TEST_MAIN(TestReelsFeed)

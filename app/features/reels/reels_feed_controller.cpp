@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 QString formatCount(qint64 count)
 {
@@ -47,6 +48,7 @@ ReelsFeedController::ReelsFeedController(bool isActive, QObject* parent)
 
 ReelsFeedController::~ReelsFeedController()
 {
+    cancelHiddenRelease();
     disposeAllPlayers();
 }
 
@@ -239,7 +241,13 @@ void ReelsFeedController::setActive(bool active)
         return;
     m_isActive = active;
     if (active) {
+        cancelHiddenRelease();
         playCurrentVideo();
+        // After a release: the neighbours again, so that the next clip starts at once.
+        if (std::exchange(m_releasedWhileHidden, false)) {
+            initializeVideo(m_currentIndex + 1);
+            initializeVideo(m_currentIndex - 1);
+        }
         if (!m_clips.isEmpty()) {
             if (!m_viewStartMs)
                 m_viewStartMs = Clock::instance().nowMs();
@@ -248,8 +256,21 @@ void ReelsFeedController::setActive(bool active)
     } else {
         trackViewWithDuration(m_currentIndex);
         pauseAllVideos();
+        cancelHiddenRelease();
+        m_hiddenRelease = Clock::instance().schedule(kReleaseHiddenMs, this, [this] {
+            m_hiddenRelease = 0;
+            m_releasedWhileHidden = !m_controllers.empty();
+            disposeAllPlayers();
+            emit changed();
+        });
     }
     emit changed();
+}
+
+void ReelsFeedController::cancelHiddenRelease()
+{
+    if (m_hiddenRelease)
+        Clock::instance().cancel(std::exchange(m_hiddenRelease, 0));
 }
 
 void ReelsFeedController::playCurrentVideo()
@@ -425,6 +446,7 @@ void ReelsFeedController::disposeAllPlayers()
 
 void ReelsFeedController::dispose()
 {
+    cancelHiddenRelease();
     trackViewWithDuration(m_currentIndex);
     disposeAllPlayers();
 }

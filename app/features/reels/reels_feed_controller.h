@@ -27,6 +27,9 @@ public:
     static constexpr qint64 kMinViewMs = 500;
     // Players further than this from the current clip are let go.
     static constexpr int kPlayerWindow = 2;
+    // A page hidden this long lets its players go (their media pipelines hold tens of
+    // megabytes); shown again, it prepares the clips around the current one anew.
+    static constexpr qint64 kReleaseHiddenMs = 20'000;
     // The next page is asked for once the current clip is among the last this many.
     static constexpr int kPrefetchFromEnd = 3;
     // The export download: its time-out and the largest file taken.
@@ -39,7 +42,7 @@ public:
     QCoro::Task<> loadFeed(bool refresh = false);
     void onPageChanged(int index);
     // The shell's page change: showing resumes the current clip, hiding records the view and
-    // pauses everything.
+    // pauses everything (and lets the players go kReleaseHiddenMs later).
     void setActive(bool active);
     void togglePlayPause();
     QCoro::Task<> toggleLike(int index);
@@ -75,6 +78,7 @@ private:
     QCoro::Task<> trackImpression(int index);
     void trackViewWithDuration(int index);
     void playCurrentVideo();
+    void cancelHiddenRelease();
     void pauseAllVideos();
     void disposePlayer(int index);
     void disposeAllPlayers();
@@ -90,6 +94,8 @@ private:
     QSet<int> m_failedIndices;
     QSet<QString> m_impressedClipIds;
     std::optional<qint64> m_viewStartMs;
+    quint64 m_hiddenRelease = 0;
+    bool m_releasedWhileHidden = false;
     // Bumped on every refresh and removal: a player that finishes initialising for an older
     // arrangement of the feed is not the one held for its position any more.
     quint64 m_generation = 0;
