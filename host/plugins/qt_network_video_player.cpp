@@ -2,6 +2,7 @@
 
 #include "app/platform/platform_exception.h"
 #include "host/plugins/heap_trim.h"
+#include "host/plugins/video_frame_pixels.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -125,7 +126,7 @@ private:
             emit videoSizeChanged(m_videoSize);
         }
         QImage& picture = freeBuffer(frame.size());
-        {
+        if (!VideoFramePixels::paint(frame, picture)) {
             QPainter painter(&picture);
             frame.paint(&painter, picture.rect(), { Qt::black, Qt::IgnoreAspectRatio });
         }

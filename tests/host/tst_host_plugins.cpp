@@ -4,6 +4,7 @@
 #include "host/plugins/clipboard_share.h"
 #include "host/plugins/qt_short_sound_player.h"
 #include "host/plugins/sqlite_image_cache_database.h"
+#include "host/plugins/video_frame_pixels.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
 
@@ -14,6 +15,8 @@
 #include <QNetworkCacheMetaData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 
 // The small layers of the host for what Qt has on Linux (the clipboard, short sounds, SQLite) and
 // for what it has not (a share sheet for files).
@@ -115,6 +118,93 @@ private slots:
         QVERIFY(!cache.prepare(secret));
         QVERIFY(cache.remove(url));
         QVERIFY(!cache.data(url));
+    }
+
+    // Decoded frames become RGB on the processor, in each layout decoders give and with the
+    // stream's colour range and space; a layout not handled here is left to Qt's own conversion.
+    void videoFramesBecomeRgb_data()
+    {
+        QTest::addColumn<int>("pixelFormat");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("space");
+        QTest::addColumn<QList<int>>("yuv");
+        QTest::addColumn<QColor>("expected");
+        const auto format = [](QVideoFrameFormat::PixelFormat f) { return int(f); };
+        const int video = QVideoFrameFormat::ColorRange_Video;
+        const int full = QVideoFrameFormat::ColorRange_Full;
+        const int undefined = QVideoFrameFormat::ColorSpace_Undefined;
+        const QList<int> red601 { 81, 90, 240 };
+        QTest::newRow("planar 4:2:0") << format(QVideoFrameFormat::Format_YUV420P) << video << undefined << red601
+                                      << QColor(255, 0, 0);
+        QTest::newRow("planar, V first") << format(QVideoFrameFormat::Format_YV12) << video << undefined << red601
+                                         << QColor(255, 0, 0);
+        QTest::newRow("semi-planar UV") << format(QVideoFrameFormat::Format_NV12) << video << undefined << red601
+                                        << QColor(255, 0, 0);
+        QTest::newRow("semi-planar VU") << format(QVideoFrameFormat::Format_NV21) << video << undefined << red601
+                                        << QColor(255, 0, 0);
+        QTest::newRow("mid grey") << format(QVideoFrameFormat::Format_NV12) << video << undefined
+                                  << QList<int> { 126, 128, 128 } << QColor(128, 128, 128);
+        QTest::newRow("full range") << format(QVideoFrameFormat::Format_YUV420P) << full << undefined
+                                    << QList<int> { 76, 85, 255 } << QColor(255, 0, 0);
+        QTest::newRow("BT.709") << format(QVideoFrameFormat::Format_NV12) << video
+                                << int(QVideoFrameFormat::ColorSpace_BT709) << QList<int> { 63, 102, 240 }
+                                << QColor(255, 0, 0);
+        QTest::newRow("packed RGB") << format(QVideoFrameFormat::Format_BGRX8888) << video << undefined << QList<int>()
+                                    << QColor(0, 255, 0);
+        QTest::newRow("not handled") << format(QVideoFrameFormat::Format_UYVY) << video << undefined << QList<int>()
+                                     << QColor();
+    }
+
+    void videoFramesBecomeRgb()
+    {
+        QFETCH(int, pixelFormat);
+        QFETCH(int, range);
+        QFETCH(int, space);
+        QFETCH(QList<int>, yuv);
+        QFETCH(QColor, expected);
+        const auto pixels = QVideoFrameFormat::PixelFormat(pixelFormat);
+        QVideoFrameFormat format(QSize(6, 4), pixels);
+        format.setColorRange(QVideoFrameFormat::ColorRange(range));
+        format.setColorSpace(QVideoFrameFormat::ColorSpace(space));
+        QVideoFrame frame(format);
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        const auto fill = [&](int plane, int rows, QList<uchar> pattern) {
+            for (int row = 0; row < rows; ++row) {
+                uchar* line = frame.bits(plane) + row * frame.bytesPerLine(plane);
+                for (int i = 0; i < frame.bytesPerLine(plane); ++i)
+                    line[i] = pattern[i % pattern.size()];
+            }
+        };
+        if (pixels == QVideoFrameFormat::Format_BGRX8888) {
+            fill(0, 4, { 0x00, 0xff, 0x00, 0xff }); // B G R X in memory order
+        } else if (pixels == QVideoFrameFormat::Format_UYVY) {
+            fill(0, 4, { 128 });
+        } else {
+            fill(0, 4, { uchar(yuv[0]) });
+            const uchar u = uchar(yuv[1]);
+            const uchar v = uchar(yuv[2]);
+            if (pixels == QVideoFrameFormat::Format_YUV420P) {
+                fill(1, 2, { u });
+                fill(2, 2, { v });
+            } else if (pixels == QVideoFrameFormat::Format_YV12) {
+                fill(1, 2, { v });
+                fill(2, 2, { u });
+            } else {
+                fill(1, 2, pixels == QVideoFrameFormat::Format_NV12 ? QList<uchar> { u, v } : QList<uchar> { v, u });
+            }
+        }
+        frame.unmap();
+        QImage picture(frame.size(), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QCOMPARE(VideoFramePixels::paint(frame, picture), expected.isValid());
+        if (!expected.isValid())
+            return;
+        for (const QPoint at : { QPoint(0, 0), QPoint(5, 3), QPoint(3, 1) }) {
+            const QColor got = picture.pixelColor(at);
+            QVERIFY2(qAbs(got.red() - expected.red()) <= 2 && qAbs(got.green() - expected.green()) <= 2
+                    && qAbs(got.blue() - expected.blue()) <= 2,
+                qPrintable(got.name()));
+        }
     }
 };
 
