@@ -1,12 +1,20 @@
 # Common settings of every project target: the repository root as include root, the generated
-# build configuration, and the shared precompiled Qt header.
+# build configuration, moc through the project's wrapper, and the shared precompiled Qt header.
 function(talvio_setup_target target)
   # A re-configure (files added or removed) must re-run moc over the new header list; with Ninja the
   # autogen step does not notice that on its own. Moc itself stays incremental.
   file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${TALVIO_MOC_WRAPPER})
   if(TALVIO_PCH)
     target_precompile_headers(${target} REUSE_FROM talvio_pch)
+    # A program's sources include their own moc output, which leaves its generated moc unit empty:
+    # loading the precompiled header alone made each of those cost seconds.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   else()
     # The same headers, parsed per file, so both builds compile the same code.
     target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/pch/pch.h)
