@@ -22,6 +22,7 @@ TARGETS = {
     'talvio_host': ['host'],
     'talvio_fake_backend': ['tools/fake-backend'],
     'talvio_test_support': ['tests/support'],
+    'talvio-gallery': ['tests/gallery'],
 }
 for entry in sorted(os.listdir('tests')):
     path = os.path.join('tests', entry)

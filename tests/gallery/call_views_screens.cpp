@@ -45,7 +45,7 @@ protected:
     }
 };
 
-QString galleryClock(qint64 ms)
+QString callDurationText(qint64 ms)
 {
     const qint64 seconds = ms / 1000;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -73,11 +73,11 @@ QWidget* galleryTopBars()
             .callDurationMs = c.seconds * 1000,
             .connectionQuality = c.quality,
             .participants = pair,
-            .formatDuration = galleryClock }));
+            .formatDuration = callDurationText }));
     }
     layout->addWidget(new VideoCallTopBar({ .callDurationMs = 110'000,
         .participants = { { { "name", "Maya" } }, { { "name", "You" } }, { { "name", "Ari" } } },
-        .formatDuration = galleryClock }));
+        .formatDuration = callDurationText }));
     layout->addWidget(new NetworkWarningBanner(false));
     layout->addWidget(new NetworkWarningBanner(true));
     layout->addStretch(1);
