@@ -19,6 +19,7 @@
 #include "app/services/storage_service.h"
 #include "app/services/tts_service.h"
 #include "bench/reels_bench.h"
+#include "host/plugins/heap_trim.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_streaming_audio_player.h"
 #include "tests/support/fake_connectivity.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
 
     TTSService speaker({}, {}, {});
     turnFor(1000);
+    // As the program does once its window is up.
+    HeapTrim::rememberStartupFiles();
     report("chat page at rest");
 
     // The reels page: five clips in, each played a second.

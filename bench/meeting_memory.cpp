@@ -12,6 +12,7 @@
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
+#include "host/plugins/heap_trim.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/meeting_samples.h"
@@ -209,6 +210,8 @@ int main(int argc, char** argv)
         std::make_unique<LazyMeetingPagePlugin>(QStringList { QStringLiteral(TALVIO_WEB_ENGINE_MODULE) },
             QStringList { QStringLiteral(TALVIO_MEETING_HELPER) }));
     const bool client = argc > 1 && QByteArray(argv[1]) == "client";
+    // As the program does once its window is up.
+    HeapTrim::rememberStartupFiles();
     report(QStringLiteral("before"));
     for (int call = 1; call <= 2; ++call) {
         if (!(client ? meetingClientCall(call) : roomCall(call))) {

@@ -5,6 +5,7 @@
 #include "host/main_window.h"
 #include "host/plugins/desktop_app_links.h"
 #include "host/plugins/generated_plugin_registrant.h"
+#include "host/plugins/heap_trim.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "host/single_instance.h"
 #include "host/startup_probe.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
         window->bringToFront();
     });
     window->show();
+    // What is mapped now stays; what media and calls load later can give its pages back.
+    HeapTrim::rememberStartupFiles();
     const int code = application.exec();
     // What the closing window started on its way out (leaving a search's queue) still goes out.
     ExitGuard::instance().drain();

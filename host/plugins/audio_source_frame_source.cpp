@@ -43,6 +43,7 @@ QCoro::Task<> AudioSourceFrameSource::start(int frameLength, int sampleRate)
     }
     m_source = source;
     m_device = input;
+    m_inUse.emplace();
     connect(input, &QIODevice::readyRead, this, &AudioSourceFrameSource::readAvailable);
 }
 
@@ -54,6 +55,7 @@ QCoro::Task<> AudioSourceFrameSource::stop()
     m_source->deleteLater();
     m_source = nullptr;
     m_device = nullptr;
+    m_inUse.reset();
     m_framer.reset();
 }
 

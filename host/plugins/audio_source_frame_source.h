@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/voice_activity_frame_source.h"
+#include "host/plugins/heap_trim.h"
 #include "host/plugins/pcm_framer.h"
 
 class QAudioSource;
@@ -23,5 +24,6 @@ private:
 
     QAudioSource* m_source = nullptr; // a child of this source
     QIODevice* m_device = nullptr;
+    std::optional<HeapTrim::InUse> m_inUse; // while the microphone is open
     PcmFramer m_framer { 480 };
 };

@@ -81,6 +81,8 @@ std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::track(std::unique_ptr<Me
     if (!page)
         return page;
     ++m_livePages;
+    if (!m_pagesInUse)
+        m_pagesInUse.emplace();
     if (m_releaseTimer) {
         Clock::instance().cancel(m_releaseTimer);
         m_releaseTimer = 0;
@@ -88,6 +90,7 @@ std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::track(std::unique_ptr<Me
     connect(page.get(), &QObject::destroyed, this, [this] {
         if (--m_livePages > 0)
             return;
+        m_pagesInUse.reset();
         m_releaseTimer = Clock::instance().schedule(kReleaseDelayMs, this, [this] {
             m_releaseTimer = 0;
             if (m_release)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/platform/meeting_page_host.h"
+#include "host/plugins/heap_trim.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPluginLoader;
 
@@ -53,5 +55,6 @@ private:
     std::unique_ptr<MeetingPagePlugin> m_engine;
     bool m_failed = false;
     int m_livePages = 0;
+    std::optional<HeapTrim::InUse> m_pagesInUse; // while a page lives
     quint64 m_releaseTimer = 0;
 };

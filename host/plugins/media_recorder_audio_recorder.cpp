@@ -1,6 +1,7 @@
 #include "host/plugins/media_recorder_audio_recorder.h"
 
 #include "app/platform/platform_exception.h"
+#include "host/plugins/heap_trim.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QAudioDevice>
@@ -70,6 +71,7 @@ public:
         }
     }
 
+    HeapTrim::InUse inUse;
     QMediaCaptureSession capture;
     QAudioInput input;
     QMediaRecorder recorder;

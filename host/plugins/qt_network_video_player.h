@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/network_video_player_plugin.h"
+#include "host/plugins/heap_trim.h"
 
 #include <QPointer>
 #include <QSize>
@@ -43,6 +44,7 @@ private:
 
     QUrl m_url;
     QPointer<QThread> m_thread;
+    HeapTrim::InUse m_pipelineInUse;
     VideoPlayerWorker* m_worker = nullptr;
     std::shared_ptr<VideoFrameMailbox> m_mailbox;
     QPointer<QWidget> m_view;

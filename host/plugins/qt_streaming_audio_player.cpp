@@ -58,6 +58,7 @@ void QtAudioPlayer::ensurePlayer()
     if (m_player)
         return;
     m_player = new QMediaPlayer(this);
+    m_pipelineInUse.emplace();
     m_output = new QAudioOutput(this);
     m_output->setVolume(m_volume);
     m_player->setAudioOutput(m_output);
@@ -204,6 +205,7 @@ void QtAudioPlayer::releasePipeline()
         m_resumeAt = m_player->position();
     m_player->stop();
     delete std::exchange(m_player, nullptr);
+    m_pipelineInUse.reset();
     delete std::exchange(m_output, nullptr);
     delete std::exchange(m_buffer, nullptr);
     m_reloading = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/async/completion.h"
 #include "app/platform/streaming_audio_player_plugin.h"
+#include "host/plugins/heap_trim.h"
 
 class QAudioOutput;
 class QBuffer;
@@ -40,6 +41,7 @@ private:
     void onError();
 
     QMediaPlayer* m_player = nullptr;
+    std::optional<HeapTrim::InUse> m_pipelineInUse; // while m_player is there
     QAudioOutput* m_output = nullptr;
     float m_volume = 1.0F;
     bool m_silent = false; // the loaded audio holds nothing to play
