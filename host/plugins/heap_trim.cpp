@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSet>
 
-
 #include <malloc.h>
 #include <sys/mman.h>
 
