@@ -39,5 +39,6 @@ struct GalleryScreenRegistration {
 #define GALLERY_CONCAT_INNER(a, b) a##b
 #define GALLERY_CONCAT(a, b) GALLERY_CONCAT_INNER(a, b)
 // GALLERY_SCREEN("name", QSize(w, h), [] { return new SomeScreen(...); });
+// Numbered by __COUNTER__, not the line: files compiled in one batch share the numbering.
 #define GALLERY_SCREEN(name, size, factory) \
-    static const GalleryScreenRegistration GALLERY_CONCAT(galleryScreen_, __LINE__)(name, size, factory)
+    static const GalleryScreenRegistration GALLERY_CONCAT(galleryScreen_, __COUNTER__)(name, size, factory)

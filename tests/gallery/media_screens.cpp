@@ -25,7 +25,7 @@ namespace {
 const QString kMediaMe = QStringLiteral("me");
 
 // A made-up photo: a dusk sky over two hills and a sun.
-QImage galleryPhoto(QSize size)
+QImage galleryPicture(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
@@ -122,7 +122,7 @@ QWidget* galleryBubbles()
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     auto* wide = new DmImageMessageBubble(QStringLiteral("https://media.talvio.app/p.jpg"), 1200, 800, false, page);
-    wide->setPicture(galleryPhoto(QSize(1200, 800)));
+    wide->setPicture(galleryPicture(QSize(1200, 800)));
     auto* broken = new DmImageMessageBubble(QStringLiteral("https://media.talvio.app/q.jpg"), 1200, 800, true, page);
     broken->setPicture({});
     column->addWidget(wide, 0, Qt::AlignLeft);
@@ -161,6 +161,6 @@ GALLERY_SCREEN("dm-image-viewer", QSize(420, 860), [] {
     Navigator* navigator = galleryOverConversation();
     PopupRouteOptions options;
     options.barrierColor = DmMediaStyle::current().viewerBarrier;
-    navigator->pushPopup(new DmImageViewer(galleryPhoto(QSize(1200, 800)), {}), options);
+    navigator->pushPopup(new DmImageViewer(galleryPicture(QSize(1200, 800)), {}), options);
     return navigator;
 });
