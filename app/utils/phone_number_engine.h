@@ -5,10 +5,13 @@
 #include <QtPlugin>
 
 // The phone-number rules (libphonenumber) behind Qt types. They live in a module of their own,
-// loaded on the first use (PhoneNumberModule), so that neither the App library nor the program
+// loaded on the first use (AppModule), so that neither the App library nor the program
 // links the library, Protocol Buffers and Abseil, and no start pays for loading them.
 class PhoneNumberEngine {
 public:
+    static constexpr auto kModuleFile = "talvio-phone-numbers.so";
+    static constexpr auto kModuleName = "PhoneNumbers";
+
     virtual ~PhoneNumberEngine() = default;
     // The country calling code of an ISO region ("US" gives 1); 0 for a region it does not know.
     virtual int countryCode(const QString& region) const = 0;

@@ -1,7 +1,7 @@
 #include "app/utils/phone_number_parser.h"
 
+#include "app/utils/app_module.h"
 #include "app/utils/phone_number_engine.h"
-#include "app/utils/phone_number_module.h"
 
 #include <QLocale>
 
@@ -11,7 +11,7 @@ namespace {
 
 PhoneNumberEngine* phoneEngine()
 {
-    return PhoneNumberModule::shared().engine();
+    return AppModule<PhoneNumberEngine>::shared().get();
 }
 
 QString regionOf(const QString& isoCode)

@@ -13,7 +13,7 @@ struct PhoneNumberRecord {
     bool operator==(const PhoneNumberRecord&) const = default;
 };
 
-// Phone numbers through libphonenumber (in the module PhoneNumberModule loads on the first call):
+// Phone numbers through libphonenumber (in a module loaded on the first call):
 // the countries and their dial codes, formatting as the user types, and the E.164 form of a typed
 // number. Without the module there are no countries or dial codes, typing is not formatted and a
 // number is passed on as typed (its digits and plus signs); available() says so.

@@ -1,5 +1,5 @@
 // The module talvio-phone-numbers.so: libphonenumber behind PhoneNumberEngine. The App loads it
-// when a phone number is first shown, parsed or formatted (PhoneNumberModule).
+// when a phone number is first shown, parsed or formatted (AppModule).
 #include "app/utils/phone_number_engine.h"
 
 #include <QObject>

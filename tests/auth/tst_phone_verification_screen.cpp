@@ -3,7 +3,8 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/auth/phone_verification_screen.h"
-#include "app/utils/phone_number_module.h"
+#include "app/utils/app_module.h"
+#include "app/utils/phone_number_engine.h"
 #include "app/utils/phone_number_parser.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/code_box_row.h"
@@ -165,9 +166,9 @@ private slots:
     // nothing, by the button or by Enter.
     void withoutThePhoneNumberModule()
     {
-        auto installed = PhoneNumberModule::setShared(std::make_unique<PhoneNumberModule>(
+        auto installed = AppModule<PhoneNumberEngine>::setShared(std::make_unique<AppModule<PhoneNumberEngine>>(
             QStringList { QStringLiteral("/nonexistent/talvio-phone-numbers.so") }));
-        const auto restore = qScopeGuard([&] { PhoneNumberModule::setShared(std::move(installed)); });
+        const auto restore = qScopeGuard([&] { AppModule<PhoneNumberEngine>::setShared(std::move(installed)); });
         QVERIFY(!PhoneNumberParser::available());
         open(true, false);
         m_f->server.on("POST", "/phone/send-verification-code", FakeResponse::json({ { "success", true } }));

@@ -1,5 +1,5 @@
+#include "app/utils/app_module.h"
 #include "app/utils/phone_number_engine.h"
-#include "app/utils/phone_number_module.h"
 #include "tests/support/log_capture.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@ class TestPhoneNumberModule : public QObject {
 
     QTemporaryDir m_dir;
 
-    QString installed() const { return PhoneNumberModule::defaultCandidates().value(0); }
+    QString installed() const { return AppModuleLoader::besideApp(PhoneNumberEngine::kModuleFile).value(0); }
     QString missing() const { return m_dir.filePath(QStringLiteral("missing/talvio-phone-numbers.so")); }
     QString notAPlugin() const { return m_dir.filePath(QStringLiteral("talvio-phone-numbers.so")); }
 
@@ -35,11 +35,11 @@ private slots:
         QFETCH(QStringList, candidates);
         QFETCH(bool, loads);
         QFETCH(QStringList, reasonNames);
-        PhoneNumberModule module(candidates);
+        AppModule<PhoneNumberEngine> module(candidates);
         QVERIFY(!module.isLoaded());
         QVERIFY(module.error().isEmpty());
         LogCapture log;
-        PhoneNumberEngine* engine = module.engine();
+        PhoneNumberEngine* engine = module.get();
         QCOMPARE(engine != nullptr, loads);
         QCOMPARE(module.isLoaded(), loads);
         for (const QString& name : std::as_const(reasonNames))
@@ -59,7 +59,7 @@ private slots:
         }
         // Tried once: a second ask neither loads again nor logs again.
         log.clear();
-        QCOMPARE(module.engine(), engine);
+        QCOMPARE(module.get(), engine);
         QVERIFY(log.linesStartingWith(QStringLiteral("[PhoneNumbers]")).isEmpty());
     }
     void loading_data()
