@@ -43,6 +43,9 @@ unset QT_QPA_PLATFORM
 # One start: prints "<first window ms> <resident kB>".
 measure() {
   local log="$work/log.$RANDOM" pid ms="" rss
+  # Made before the start: on a busy machine the program's shell may not have opened it yet when
+  # it is first read.
+  : >"$log"
   TALVIO_STARTUP_PROBE="$(date +%s%N)" "$@" >/dev/null 2>"$log" &
   pid=$!
   for _ in $(seq 600); do

@@ -1,56 +1,45 @@
 #include "app/utils/phone_number_parser.h"
 
+#include "app/utils/app_module.h"
+#include "app/utils/phone_number_engine.h"
+
 #include <QLocale>
 
-#include <phonenumbers/asyoutypeformatter.h>
-#include <phonenumbers/logger.h>
-#include <phonenumbers/phonenumberutil.h>
-
 #include <algorithm>
-#include <memory>
-#include <set>
-
-using i18n::phonenumbers::AsYouTypeFormatter;
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 namespace {
 
-PhoneNumberUtil& util()
+PhoneNumberEngine* phoneEngine()
 {
-    static PhoneNumberUtil* instance = [] {
-        PhoneNumberUtil* shared = PhoneNumberUtil::GetInstance();
-        // The library writes every rejected parse to stdout otherwise.
-        shared->SetLogger(new i18n::phonenumbers::NullLogger());
-        return shared;
-    }();
-    return *instance;
+    return AppModule<PhoneNumberEngine>::shared().get();
 }
 
-std::string region(const QString& isoCode)
+QString regionOf(const QString& isoCode)
 {
-    return isoCode.trimmed().toUpper().toStdString();
+    return isoCode.trimmed().toUpper();
 }
 
 } // namespace
 
+bool PhoneNumberParser::available()
+{
+    return phoneEngine() != nullptr;
+}
+
 QString PhoneNumberParser::dialCode(const QString& isoCode)
 {
-    const int code = util().GetCountryCodeForRegion(region(isoCode));
+    PhoneNumberEngine* engine = phoneEngine();
+    const int code = engine ? engine->countryCode(regionOf(isoCode)) : 0;
     return code > 0 ? QStringLiteral("+%1").arg(code) : QString();
 }
 
 PhoneNumberRecord PhoneNumberParser::parse(const QString& text, const QString& isoCode)
 {
     PhoneNumberRecord record { {}, dialCode(isoCode), isoCode };
-    PhoneNumber number;
-    const std::string regionCode = region(isoCode);
-    if (util().Parse(text.toStdString(), regionCode, &number) == PhoneNumberUtil::NO_PARSING_ERROR
-        && util().IsValidNumberForRegion(number, regionCode)) {
-        std::string e164;
-        util().Format(number, PhoneNumberUtil::E164, &e164);
-        record.phoneNumber = QString::fromStdString(e164);
-        return record;
+    if (PhoneNumberEngine* engine = phoneEngine()) {
+        record.phoneNumber = engine->e164(text, regionOf(isoCode));
+        if (!record.phoneNumber.isEmpty())
+            return record;
     }
     QString kept;
     for (const QChar c : text) {
@@ -63,25 +52,23 @@ PhoneNumberRecord PhoneNumberParser::parse(const QString& text, const QString& i
 
 QString PhoneNumberParser::formatAsYouType(const QString& text, const QString& isoCode)
 {
-    std::unique_ptr<AsYouTypeFormatter> formatter(util().GetAsYouTypeFormatter(region(isoCode)));
-    std::string formatted;
-    bool any = false;
+    PhoneNumberEngine* engine = phoneEngine();
+    if (!engine)
+        return {};
+    QString digits;
     for (const QChar c : text) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c == QLatin1Char('+') && !any)) {
-            formatter->InputDigit(static_cast<char>(c.toLatin1()), &formatted);
-            any = true;
-        }
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c == QLatin1Char('+') && digits.isEmpty()))
+            digits += c;
     }
-    return QString::fromStdString(formatted);
+    return engine->formatAsYouType(digits, regionOf(isoCode));
 }
 
 QStringList PhoneNumberParser::countries()
 {
-    std::set<std::string> regions;
-    util().GetSupportedRegions(&regions);
-    QStringList codes;
-    for (const std::string& code : regions)
-        codes << QString::fromStdString(code);
+    PhoneNumberEngine* engine = phoneEngine();
+    if (!engine)
+        return {};
+    QStringList codes = engine->regions();
     std::sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) {
         return QString::localeAwareCompare(countryName(a), countryName(b)) < 0;
     });

@@ -13,10 +13,14 @@ struct PhoneNumberRecord {
     bool operator==(const PhoneNumberRecord&) const = default;
 };
 
-// Phone numbers through libphonenumber: the countries and their dial codes, formatting as the
-// user types, and the E.164 form of a typed number.
+// Phone numbers through libphonenumber (in a module loaded on the first call):
+// the countries and their dial codes, formatting as the user types, and the E.164 form of a typed
+// number. Without the module there are no countries or dial codes, typing is not formatted and a
+// number is passed on as typed (its digits and plus signs); available() says so.
 class PhoneNumberParser {
 public:
+    // Whether the phone-number module is there (loads it on the first call).
+    static bool available();
     // The record for text typed with the country isoCode selected: the E.164 form when text is a
     // valid number of that country, otherwise the dial code followed by the text's digits and
     // plus signs.

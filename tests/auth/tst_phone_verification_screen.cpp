@@ -3,6 +3,8 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/auth/phone_verification_screen.h"
+#include "app/utils/app_module.h"
+#include "app/utils/phone_number_engine.h"
 #include "app/utils/phone_number_parser.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/code_box_row.h"
@@ -16,6 +18,8 @@
 #include "tools/fake-backend/verification_area.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -156,6 +160,35 @@ private slots:
         QCOMPARE(m_screen->parsedNumber().isoCode, QStringLiteral("GB"));
         QCOMPARE(m_screen->parsedNumber().dialCode, QStringLiteral("+44"));
         QVERIFY(phoneField()->maxLength() == 15);
+    }
+
+    // Without the phone-number module the screen says it cannot verify, formats nothing and sends
+    // nothing, by the button or by Enter.
+    void withoutThePhoneNumberModule()
+    {
+        auto installed = AppModule<PhoneNumberEngine>::setShared(std::make_unique<AppModule<PhoneNumberEngine>>(
+            QStringList { QStringLiteral("/nonexistent/talvio-phone-numbers.so") }));
+        const auto restore = qScopeGuard([&] { AppModule<PhoneNumberEngine>::setShared(std::move(installed)); });
+        QVERIFY(!PhoneNumberParser::available());
+        open(true, false);
+        m_f->server.on("POST", "/phone/send-verification-code", FakeResponse::json({ { "success", true } }));
+        const QString missing
+            = QStringLiteral("Phone numbers are not supported by this installation, so your phone cannot be verified.");
+        QCOMPARE(errorShown(), missing);
+        QVERIFY(WidgetTest::find<QWidget>(m_screen, "phoneError")->isVisible());
+        QVERIFY(button("phoneMainButton")->isDisabledFlag());
+        QVERIFY(!m_screen->phoneInput()->countryButton()->text().contains(QLatin1Char('+')));
+        QVERIFY(PhoneNumberParser::countries().isEmpty());
+
+        typeNumber("4155550123");
+        QCOMPARE(phoneField()->text(), QStringLiteral("4155550123"));
+        QTest::keyClick(phoneField(), Qt::Key_Return);
+        WidgetTest::click(button("phoneMainButton"));
+        m_f->clock.advance(0);
+        QCOMPARE(errorShown(), missing);
+        QVERIFY(!m_screen->isLoading());
+        QCOMPARE(m_screen->step(), PhoneVerificationStep::enterPhone);
+        QCOMPARE(requestsTo("/phone/send-verification-code"), 0);
     }
 
     // The whole road against the fake backend: a code is sent, typed back box by box, and the

@@ -5,6 +5,7 @@
 #include "app/features/insights/insights_style.h"
 #include "app/features/insights/memory_graph_controller.h"
 #include "app/features/insights/memory_graph_screen.h"
+#include "app/features/insights/mood_chart_engine.h"
 #include "app/features/insights/mood_graph_card.h"
 #include "app/features/insights/safe_markdown_view.h"
 #include "app/features/insights/session_graph_screen.h"
@@ -12,6 +13,7 @@
 #include "app/features/insights/session_overview_views.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/services/api/session_service.h"
+#include "app/utils/app_module.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
@@ -22,7 +24,9 @@
 #include "tools/fake-backend/fake_backend.h"
 
 #include <QAbstractButton>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -284,6 +288,37 @@ private slots:
         // Ten points: labels only below 8, "End" at 7 and not at the last point.
         QCOMPARE(MoodGraphCard::bottomLabelPositions(9), (QList<double> { 0, 1, 2, 3, 4, 5, 6, 7 }));
         QCOMPARE(MoodGraphCard::bottomLabelPositions(1), (QList<double> { 0, 1 }));
+    }
+
+    // The chart comes from its module, loaded with the first card; without the module the card
+    // says so in the chart's place.
+    void moodChartModule_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed") << true;
+        QTest::newRow("missing") << false;
+    }
+    void moodChartModule()
+    {
+        QFETCH(bool, installed);
+        auto previous = AppModule<MoodChartEngine>::setShared(std::make_unique<AppModule<MoodChartEngine>>(installed
+                ? AppModuleLoader::besideApp(MoodChartEngine::kModuleFile)
+                : QStringList { QStringLiteral("/nonexistent/talvio-mood-chart.so") }));
+        const auto restore = qScopeGuard([&] { AppModule<MoodChartEngine>::setShared(std::move(previous)); });
+        MoodGraphCard card({ { 0, -0.5 }, { 1, 0.2 }, { 2, 0.8 } });
+        card.resize(360, MoodGraphCard::kHeight);
+        QCOMPARE(AppModule<MoodChartEngine>::shared().isLoaded(), installed);
+        auto* chart = card.findChild<QGraphicsView*>(QStringLiteral("moodChart"));
+        QCOMPARE(chart != nullptr, installed);
+        auto* missing = card.findChild<QWidget*>(QStringLiteral("moodChartUnavailable"));
+        QCOMPARE(missing != nullptr, !installed);
+        if (installed) {
+            // Three series (the fill, the line, the dots) over two labelled axes.
+            QVERIFY(chart->scene());
+            QVERIFY(chart->scene()->items().size() > 3);
+        } else {
+            QVERIFY(WidgetTest::findByText(&card, "The mood chart cannot be shown: this installation lacks it."));
+        }
     }
 
     // ---- memories ----

@@ -34,6 +34,9 @@ namespace {
 
 const QString kVerifiedToast = QStringLiteral("Phone verified successfully!");
 const QString kExceptionText = QStringLiteral("An error occurred. Please try again.");
+// When the phone-number module cannot be loaded no number can be checked or sent.
+const QString kPhoneNumbersMissing
+    = QStringLiteral("Phone numbers are not supported by this installation, so your phone cannot be verified.");
 
 void phoneVerificationScreenLog(const QString& line)
 {
@@ -94,6 +97,8 @@ PhoneVerificationScreen::PhoneVerificationScreen(QString userId, QString session
 {
     setObjectName(QStringLiteral("phoneVerificationScreen"));
     build();
+    if (!PhoneNumberParser::available())
+        m_errorText = kPhoneNumbersMissing;
     connect(m_countdown, &ResendCountdown::changed, this, &PhoneVerificationScreen::refresh);
     refresh();
     MixpanelAnalyticsService::instance().trackScreen(
@@ -272,6 +277,7 @@ void PhoneVerificationScreen::refresh()
     else
         m_mainButton->setOnPressed([this] { verifyCode(); });
     m_mainButton->setLoading(m_isLoading);
+    m_mainButton->setDisabledFlag(phoneStep && !PhoneNumberParser::available());
     m_codeActions->setVisible(!phoneStep);
     m_resendButton->setText(
         canResend() ? QStringLiteral("Resend code") : QStringLiteral("Resend in %1s").arg(m_countdown->seconds()));
@@ -309,6 +315,10 @@ QCoro::Task<> PhoneVerificationScreen::sendVerificationCode()
     if (m_isLoading)
         co_return;
     QPointer<PhoneVerificationScreen> self = this;
+    if (!PhoneNumberParser::available()) {
+        setErrorText(kPhoneNumbersMissing);
+        co_return;
+    }
     if (m_phoneInput->field()->text().trimmed().isEmpty()) {
         m_isLoading = false;
         setErrorText(QStringLiteral("Please enter your phone number"));

@@ -2,17 +2,11 @@
 
 #include "app/core/design/styled_text.h"
 #include "app/features/insights/insights_style.h"
+#include "app/features/insights/mood_chart_engine.h"
+#include "app/utils/app_module.h"
 #include "packages/design_system/foundation/material_icons.h"
 
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QCategoryAxis>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QScatterSeries>
-#include <QtCharts/QSplineSeries>
-
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -69,78 +63,28 @@ MoodGraphCard::MoodGraphCard(const QList<QPointF>& points, QWidget* parent)
     title->addWidget(new StyledText(QStringLiteral("Mood Throughout Session"), s.cardTitle, this), 1);
     column->addLayout(title);
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 4, 4, 0));
-    chart->setBackgroundRoundness(0);
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(kMoodDataAnimationMs);
-
-    auto* line = new QSplineSeries;
-    auto* floor = new QLineSeries;
-    auto* dots = new QScatterSeries;
-    for (const QPointF& point : points) {
-        line->append(point);
-        floor->append(point.x(), -1.0);
-        dots->append(point);
-    }
-    line->setPen(QPen(s.chartLine, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    auto* fill = new QAreaSeries(line, floor);
-    QLinearGradient gradient(QPointF(0, 0), QPointF(0, 1));
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-    QColor top = s.chartLine;
-    top.setAlphaF(0.30);
-    QColor bottom = s.chartLine;
-    bottom.setAlphaF(0.0);
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    fill->setBrush(gradient);
-    fill->setPen(Qt::NoPen);
-    dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    dots->setMarkerSize(8);
-    dots->setColor(s.cardFill);
-    dots->setBorderColor(s.chartLine);
-    dots->setPen(QPen(s.chartLine, 2));
-    chart->addSeries(fill);
-    // The area series draws its upper line only as an edge; the spline goes on top of it.
-    auto* curve = new QSplineSeries;
-    curve->append(line->points());
-    curve->setPen(line->pen());
-    chart->addSeries(curve);
-    chart->addSeries(dots);
-
+    MoodChartSpec spec;
+    spec.points = points;
     const double lastX = points.isEmpty() ? 0 : points.constLast().x();
-    auto* xAxis = new QCategoryAxis;
-    xAxis->setRange(0, std::max(lastX, 1e-9));
-    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (const double x : bottomLabelPositions(lastX))
-        xAxis->append(bottomLabel(x), x);
-    xAxis->setGridLineVisible(false);
-    xAxis->setLineVisible(false);
-    xAxis->setLabelsFont(s.chartLabel.font());
-    xAxis->setLabelsColor(s.chartLabel.color);
-    auto* yAxis = new QCategoryAxis;
-    yAxis->setRange(-1.0, 1.0);
-    yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        spec.bottomLabels.append({ x, bottomLabel(x) });
     for (const double y : { -1.0, -0.5, 0.0, 0.5, 1.0 })
-        yAxis->append(leftLabel(y), y);
-    yAxis->setLineVisible(false);
-    yAxis->setGridLinePen(QPen(s.chartGrid, 1));
-    yAxis->setLabelsFont(s.chartLabel.font());
-    yAxis->setLabelsColor(s.chartLabel.color);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QAbstractSeries* series : chart->series()) {
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
+        spec.leftLabels.append({ y, leftLabel(y) });
+    spec.line = s.chartLine;
+    spec.dotFill = s.cardFill;
+    spec.grid = s.chartGrid;
+    spec.labelColor = s.chartLabel.color;
+    spec.labelFont = s.chartLabel.font();
+    spec.animationMs = kMoodDataAnimationMs;
+    if (const MoodChartEngine* engine = AppModule<MoodChartEngine>::shared().get()) {
+        m_view = engine->createChart(spec, this);
+    } else {
+        auto* missing = new StyledText(
+            QStringLiteral("The mood chart cannot be shown: this installation lacks it."), s.chartLabel, this);
+        missing->setObjectName(QStringLiteral("moodChartUnavailable"));
+        missing->setAlignment(Qt::AlignCenter);
+        m_view = missing;
     }
-
-    m_view = new QChartView(chart, this);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setStyleSheet(QStringLiteral("background: transparent"));
-    m_view->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_view, 1);
 }
 

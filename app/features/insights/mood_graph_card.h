@@ -5,10 +5,9 @@
 #include <QString>
 #include <QWidget>
 
-class QChartView;
-
 // "Mood Throughout Session": the mood points as a smoothed line with dots and a soft fill, the
-// left axis from −1 to +1, the bottom one from "Start" to "End".
+// left axis from −1 to +1, the bottom one from "Start" to "End". The chart comes from a module
+// loaded on the first card; without it the card says it cannot show the chart.
 class MoodGraphCard : public QWidget {
     Q_OBJECT
 public:
@@ -27,5 +26,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QChartView* m_view = nullptr;
+    QWidget* m_view = nullptr;
 };
