@@ -61,10 +61,13 @@ private slots:
         root.navigator.show();
         DesktopVideoRoomController& call = *screen->controller();
 
-        // The partner answers quickly here, and keeps talking a few seconds after joining.
+        // The partner answers quickly here. Their wish to keep talking is sent below, once this
+        // side's sheet is open: the page's timers run in real time, so a timed one would race the
+        // test on a slow machine.
         QTRY_VERIFY_WITH_TIMEOUT(call.jsReady(), 30'000);
         auto* page = static_cast<WebEngineMeetingPage*>(call.page())->page();
-        page->runJavaScript(QStringLiteral("ChimeStandIn.partnerReplyMs = 200; ChimeStandIn.partnerTimesUpMs = 6000;"));
+        page->runJavaScript(
+            QStringLiteral("ChimeStandIn.partnerReplyMs = 200; ChimeStandIn.partnerTimesUpMs = 24 * 3600 * 1000;"));
         QTRY_VERIFY_WITH_TIMEOUT(call.isInCall(), 15'000);
         QTRY_VERIFY_WITH_TIMEOUT(call.partnerJoined(), 15'000);
 
@@ -81,6 +84,10 @@ private slots:
         f.clock.advance(121'000);
         auto* sheet = qobject_cast<ExtensionModal*>(root.navigator.topRoute()->widget());
         QVERIFY(sheet);
+        QVERIFY(!sheet->partnerCommitted());
+        page->runJavaScript(
+            QStringLiteral("ChimeStandIn.receive('chat', JSON.stringify({ type: 'extension', data: "
+                           "{ extensionType: 'fifteenMinutes', coverBoth: false }, timestamp: Date.now() }))"));
         QTRY_VERIFY_WITH_TIMEOUT(sheet->partnerCommitted(), 15'000);
 
         // Ending from the sheet reaches the results.

@@ -100,7 +100,9 @@ private slots:
         QVERIFY(!rig.controller->hasCamera());
         QVERIFY(!rig.controller->hasMicrophone());
         QCOMPARE(missing.count(), 1);
-        QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 1);
+        // The connection comes in a message of its own after the join.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 1, 15'000);
 
         // The partner is seen: the remote video plays; our own place shows the avatar.
         QTRY_VERIFY_WITH_TIMEOUT(rig.controller->partnerJoined(), 15'000);
