@@ -19,7 +19,7 @@ class ChartsMoodChartEngine final : public QObject, public MoodChartEngine {
     Q_PLUGIN_METADATA(IID TalvioMoodChartEngine_iid)
     Q_INTERFACES(MoodChartEngine)
 public:
-    QWidget* createChart(const MoodChartSpec& spec, QWidget* parent) const override
+    QWidget* createChart(const MoodChartContent& content, QWidget* parent) const override
     {
         auto* chart = new QChart;
         chart->legend()->hide();
@@ -28,23 +28,23 @@ public:
         chart->setMargins(QMargins(0, 4, 4, 0));
         chart->setBackgroundRoundness(0);
         chart->setAnimationOptions(QChart::SeriesAnimations);
-        chart->setAnimationDuration(spec.animationMs);
+        chart->setAnimationDuration(content.animationMs);
 
         auto* line = new QSplineSeries;
         auto* floor = new QLineSeries;
         auto* dots = new QScatterSeries;
-        for (const QPointF& point : spec.points) {
+        for (const QPointF& point : content.points) {
             line->append(point);
             floor->append(point.x(), -1.0);
             dots->append(point);
         }
-        line->setPen(QPen(spec.line, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        line->setPen(QPen(content.line, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         auto* fill = new QAreaSeries(line, floor);
         QLinearGradient gradient(QPointF(0, 0), QPointF(0, 1));
         gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-        QColor top = spec.line;
+        QColor top = content.line;
         top.setAlphaF(0.30);
-        QColor bottom = spec.line;
+        QColor bottom = content.line;
         bottom.setAlphaF(0.0);
         gradient.setColorAt(0, top);
         gradient.setColorAt(1, bottom);
@@ -52,9 +52,9 @@ public:
         fill->setPen(Qt::NoPen);
         dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
         dots->setMarkerSize(8);
-        dots->setColor(spec.dotFill);
-        dots->setBorderColor(spec.line);
-        dots->setPen(QPen(spec.line, 2));
+        dots->setColor(content.dotFill);
+        dots->setBorderColor(content.line);
+        dots->setPen(QPen(content.line, 2));
         chart->addSeries(fill);
         // The area series draws its upper line only as an edge; the spline goes on top of it.
         auto* curve = new QSplineSeries;
@@ -63,25 +63,25 @@ public:
         chart->addSeries(curve);
         chart->addSeries(dots);
 
-        const double lastX = spec.points.isEmpty() ? 0 : spec.points.constLast().x();
+        const double lastX = content.points.isEmpty() ? 0 : content.points.constLast().x();
         auto* xAxis = new QCategoryAxis;
         xAxis->setRange(0, std::max(lastX, 1e-9));
         xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        for (const auto& [x, text] : spec.bottomLabels)
+        for (const auto& [x, text] : content.bottomLabels)
             xAxis->append(text, x);
         xAxis->setGridLineVisible(false);
         xAxis->setLineVisible(false);
-        xAxis->setLabelsFont(spec.labelFont);
-        xAxis->setLabelsColor(spec.labelColor);
+        xAxis->setLabelsFont(content.labelFont);
+        xAxis->setLabelsColor(content.labelColor);
         auto* yAxis = new QCategoryAxis;
         yAxis->setRange(-1.0, 1.0);
         yAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        for (const auto& [y, text] : spec.leftLabels)
+        for (const auto& [y, text] : content.leftLabels)
             yAxis->append(text, y);
         yAxis->setLineVisible(false);
-        yAxis->setGridLinePen(QPen(spec.grid, 1));
-        yAxis->setLabelsFont(spec.labelFont);
-        yAxis->setLabelsColor(spec.labelColor);
+        yAxis->setGridLinePen(QPen(content.grid, 1));
+        yAxis->setLabelsFont(content.labelFont);
+        yAxis->setLabelsColor(content.labelColor);
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
         for (QAbstractSeries* series : chart->series()) {

@@ -13,7 +13,7 @@ class QWidget;
 
 // What the mood chart shows and how: the points, the labels of both axes at their values, the
 // colours and the labels' font.
-struct MoodChartSpec {
+struct MoodChartContent {
     QList<QPointF> points;
     QList<std::pair<double, QString>> bottomLabels;
     QList<std::pair<double, QString>> leftLabels;
@@ -34,7 +34,7 @@ public:
 
     virtual ~MoodChartEngine() = default;
     // The chart as a widget of parent.
-    virtual QWidget* createChart(const MoodChartSpec& spec, QWidget* parent) const = 0;
+    virtual QWidget* createChart(const MoodChartContent& content, QWidget* parent) const = 0;
 };
 
 #define TalvioMoodChartEngine_iid "app.talvio.MoodChartEngine/1"

@@ -63,21 +63,21 @@ MoodGraphCard::MoodGraphCard(const QList<QPointF>& points, QWidget* parent)
     title->addWidget(new StyledText(QStringLiteral("Mood Throughout Session"), s.cardTitle, this), 1);
     column->addLayout(title);
 
-    MoodChartSpec spec;
-    spec.points = points;
+    MoodChartContent content;
+    content.points = points;
     const double lastX = points.isEmpty() ? 0 : points.constLast().x();
     for (const double x : bottomLabelPositions(lastX))
-        spec.bottomLabels.append({ x, bottomLabel(x) });
+        content.bottomLabels.append({ x, bottomLabel(x) });
     for (const double y : { -1.0, -0.5, 0.0, 0.5, 1.0 })
-        spec.leftLabels.append({ y, leftLabel(y) });
-    spec.line = s.chartLine;
-    spec.dotFill = s.cardFill;
-    spec.grid = s.chartGrid;
-    spec.labelColor = s.chartLabel.color;
-    spec.labelFont = s.chartLabel.font();
-    spec.animationMs = kMoodDataAnimationMs;
+        content.leftLabels.append({ y, leftLabel(y) });
+    content.line = s.chartLine;
+    content.dotFill = s.cardFill;
+    content.grid = s.chartGrid;
+    content.labelColor = s.chartLabel.color;
+    content.labelFont = s.chartLabel.font();
+    content.animationMs = kMoodDataAnimationMs;
     if (const MoodChartEngine* engine = AppModule<MoodChartEngine>::shared().get()) {
-        m_view = engine->createChart(spec, this);
+        m_view = engine->createChart(content, this);
     } else {
         auto* missing = new StyledText(
             QStringLiteral("The mood chart cannot be shown: this installation lacks it."), s.chartLabel, this);
