@@ -353,7 +353,8 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(cache).permissions() & 0x0077, QFileDevice::Permissions());
-        QVERIFY(!kept.first().fileName().contains(QStringLiteral("a.m4a")));
+        // Named by a hash of the address, so nothing of it shows (a hex name may well end in "a").
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.m4a$")).match(kept.first().fileName()).hasMatch());
         QFile file(kept.first().filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), kNoteBytes);
