@@ -10,9 +10,10 @@
 // and how long each call took from its start to the partner's video. In the client's calls also the frames a second of
 // each video and the share of one core that the app process uses.
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
+#include "app/platform/heap_trim.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
-#include "host/plugins/heap_trim.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/meeting_samples.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QTest>
 #include <QWidget>
-#include <QtMultimedia/QVideoSink>
 
 #include <unistd.h>
 
@@ -147,11 +147,11 @@ bool meetingClientCall(int call)
     if (!joined || !QTest::qWaitFor([&] { return tiles().size() == 2; }, 60'000))
         return false;
     std::printf("call %d: both videos %lld ms after the join was asked\n", call, started.elapsed());
-    QVideoSink sinks[2];
+    VideoFrameSink sinks[2];
     qint64 frames[2] = { 0, 0 };
     for (int i = 0; i < 2; ++i) {
         client.bindVideoTile(tiles().at(i), &sinks[i]);
-        QObject::connect(&sinks[i], &QVideoSink::videoFrameChanged, [&frames, i] { ++frames[i]; });
+        QObject::connect(&sinks[i], &VideoFrameSink::frameChanged, [&frames, i] { ++frames[i]; });
     }
     QTest::qWait(5000);
     report(QStringLiteral("in call %1").arg(call));

@@ -15,7 +15,7 @@
 #include "app/platform/network_video_player_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "bench/reels_bench.h"
-#include "host/plugins/qt_network_video_player.h"
+#include "host/media/qt_network_video_player.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"

@@ -1,33 +1,31 @@
-// What one frame of a live video tile costs: a 1280×720 frame from the meeting (NV12, as cameras
-// and decoders hand them) reaching the tile's video sink, turned into an image and painted
-// cover-scaled into the tile, the tile rendered into a window-sized image. Goal: under 4 ms.
+// What one frame of a live video tile costs: a 1280×720 frame from the meeting (RGB32, as the
+// meeting client's decoder hands them) reaching the tile's frame sink and painted cover-scaled
+// into the tile, the tile rendered into a window-sized image. Goal: under 4 ms.
 //
 // Run a release build by hand: QT_QPA_PLATFORM=offscreen build/release/bench/talvio-bench-video-tile
 
 #include "app/features/call/views/hybrid_video_tile_view.h"
 #include "app/features/call/views/real_mode_video_tile.h"
+#include "app/platform/video_frame_sink.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoFrameFormat>
-#include <QtMultimedia/QVideoSink>
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
-// A 1280×720 NV12 frame: a luma ramp over mid chroma.
-QVideoFrame benchFrame(int shade)
+// A 1280×720 frame: a grey ramp.
+QImage benchFrame(int shade)
 {
-    QVideoFrame frame(QVideoFrameFormat(QSize(1280, 720), QVideoFrameFormat::Format_NV12));
-    frame.map(QVideoFrame::WriteOnly);
-    for (int y = 0; y < 720; ++y)
-        std::memset(frame.bits(0) + y * frame.bytesPerLine(0), (y + shade) & 0xFF, 1280);
-    std::memset(frame.bits(1), 128, frame.bytesPerLine(1) * 360);
-    frame.unmap();
+    QImage frame(1280, 720, QImage::Format_RGB32);
+    for (int y = 0; y < 720; ++y) {
+        const int grey = (y + shade) & 0xFF;
+        auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        std::fill(line, line + 1280, qRgb(grey, grey, grey));
+    }
     return frame;
 }
 
@@ -43,10 +41,10 @@ void BM_CoverTileFrame(benchmark::State& state)
     tile.resize(tileSize);
     HybridVideoTileView* video = tile.videoView();
     QImage window(tileSize, QImage::Format_ARGB32_Premultiplied);
-    const QVideoFrame frames[2] { benchFrame(0), benchFrame(64) };
+    const QImage frames[2] { benchFrame(0), benchFrame(64) };
     int i = 0;
     for (auto _ : state) {
-        video->sink()->setVideoFrame(frames[i++ % 2]);
+        video->sink()->setFrame(frames[i++ % 2]);
         tile.render(&window);
         benchmark::DoNotOptimize(window.constBits());
     }

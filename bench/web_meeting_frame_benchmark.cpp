@@ -1,10 +1,11 @@
 // What one frame of the desktop's meeting client costs in the app: the page's message with a
-// 640-pixel-wide JPEG in base64 read as JSON, the picture decoded into a video frame and handed to
-// the bound tile's video sink. At 15 frames a second for each of two tiles this runs 30 times a
+// 640-pixel-wide JPEG in base64 read as JSON, the picture decoded into an image and handed to
+// the bound tile's frame sink. At 15 frames a second for each of two tiles this runs 30 times a
 // second.
 //
 // Run a release build by hand: QT_QPA_PLATFORM=offscreen build/release/bench/talvio-bench-web-meeting-frame
 
+#include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
 #include "app/platform/web_meeting/web_meeting_frame.h"
 #include "app/utils/wire_json.h"
@@ -15,8 +16,6 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +44,8 @@ void BM_DecodeFrame(benchmark::State& state)
 {
     const QByteArray picture = pictureBase64(QSize(int(state.range(0)), int(state.range(1))));
     for (auto _ : state) {
-        const QVideoFrame frame = WebMeetingFrame::decode(picture);
-        benchmark::DoNotOptimize(frame.isValid());
+        const QImage frame = WebMeetingFrame::decode(picture);
+        benchmark::DoNotOptimize(frame.isNull());
     }
     state.SetLabel(std::to_string(picture.size() / 1024) + " kB of base64");
 }
@@ -65,9 +64,9 @@ void BM_FrameToSink(benchmark::State& state)
     info.attendee.attendeeId = QStringLiteral("self");
     client.configure(info);
     host->post(QStringLiteral("{\"event\":\"ready\"}"));
-    QVideoSink sink;
+    VideoFrameSink sink;
     qint64 delivered = 0;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&delivered] { ++delivered; });
+    QObject::connect(&sink, &VideoFrameSink::frameChanged, [&delivered] { ++delivered; });
     client.bindVideoTile(2, &sink);
     const QString message = WireJson::dump(Json {
         { "event", "frame" }, { "tileId", 2 }, { "data", QString::fromLatin1(pictureBase64(QSize(640, 480))) } });

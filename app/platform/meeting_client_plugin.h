@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-class QVideoSink;
+class VideoFrameSink;
 
 // What the meeting client needs to join one meeting, built by the call engine from the meeting
 // service's records.
@@ -145,7 +145,7 @@ public:
 
     // Sends the frames of a video tile to sink from now on; a null sink unbinds the tile. The
     // client holds no ownership and drops a sink that is destroyed.
-    virtual void bindVideoTile(int tileId, QVideoSink* sink) = 0;
+    virtual void bindVideoTile(int tileId, VideoFrameSink* sink) = 0;
 
 signals:
     void attendeesChanged(const MeetingAttendeeMap& attendees);

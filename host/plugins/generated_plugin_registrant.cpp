@@ -3,7 +3,6 @@
 #include "app/config/env_config.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
-#include "host/plugins/audio_source_frame_source.h"
 #include "host/plugins/clipboard_share.h"
 #include "host/plugins/cognito_auth_client.h"
 #include "host/plugins/dbus_local_notifications.h"
@@ -13,14 +12,10 @@
 #include "host/plugins/file_dialog_image_picker.h"
 #include "host/plugins/json_file_key_value_store.h"
 #include "host/plugins/keychain_secure_store.h"
-#include "host/plugins/media_recorder_audio_recorder.h"
-#include "host/plugins/multimedia_camera.h"
+#include "host/plugins/lazy_media_plugins.h"
 #include "host/plugins/network_connectivity.h"
-#include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_package_info.h"
 #include "host/plugins/qt_positioning_location.h"
-#include "host/plugins/qt_short_sound_player.h"
-#include "host/plugins/qt_streaming_audio_player.h"
 #include "host/plugins/sqlite_image_cache_database.h"
 #include "host/plugins/standard_path_provider.h"
 #include "host/plugins/system_device_info.h"
@@ -58,7 +53,8 @@ void setWebViewPluginFactory(std::function<std::unique_ptr<PlatformPlugin>()> fa
 // honestly. The device contacts, the permission requests and the voice-activity frame source have
 // no plugin, as on macOS: a call on their channels fails as unimplemented. So that the in-call
 // coach can be tried by hand, a development build registers the voice-activity frame source's
-// Linux implementation when TALVIO_DEV_LIVE_TRANSCRIPTION=1.
+// Linux implementation when TALVIO_DEV_LIVE_TRANSCRIPTION=1. The plugins that play, record and
+// film are stand-ins that load the media module on their first use (host/plugins/lazy_media_plugins.h).
 void RegisterGeneratedPlugins(PluginRegistry& registry)
 {
     add<CognitoAuthClient>(registry, "CognitoAuthPlugin");
@@ -66,8 +62,8 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
                              QStringLiteral("Talvio Sign-in"));
     add<DesktopAppLinks>(registry, "AppLinksPlugin", DesktopAppLinks::launchLinkOf(QCoreApplication::arguments()));
     add<UnavailableAudioSession>(registry, "AudioSessionPlugin");
-    add<QtShortSoundPlayer>(registry, "ShortSoundPlayerPlugin");
-    add<MultimediaCamera>(registry, "CameraPlugin");
+    add<LazyShortSoundPlayer>(registry, "ShortSoundPlayerPlugin");
+    add<LazyCamera>(registry, "CameraPlugin");
     add<NetworkConnectivity>(registry, "ConnectivityPlugin");
     add<SystemDeviceInfo>(registry, "DeviceInfoPlugin");
     add<FileDialogImagePicker>(registry, "FileSelectorPlugin");
@@ -79,20 +75,20 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
                              QStringLiteral("Talvio"));
     add<SystemTimeZone>(registry, "TimezonePlugin");
     add<QtPositioningLocation>(registry, "GeolocatorPlugin");
-    add<QtStreamingAudioPlayer>(registry, "StreamingAudioPlayerPlugin");
+    add<LazyStreamingAudioPlayer>(registry, "StreamingAudioPlayerPlugin");
     add<UnavailableBiometricAuth>(registry, "LocalAuthPlugin");
     add<QtPackageInfo>(registry, "PackageInfoPlugin");
     add<StandardPathProvider>(registry, "PathProviderPlugin");
-    add<MediaRecorderAudioRecorder>(registry, "RecordPlugin");
+    add<LazyAudioRecorder>(registry, "RecordPlugin");
     add<ClipboardShare>(registry, "SharePlugin");
     add<JsonFileKeyValueStore>(registry, "SharedPreferencesPlugin");
     add<UnavailableSpeechRecognizer>(registry, "SpeechToTextPlugin");
     add<SqliteImageCacheDatabase>(registry, "ImageCacheDatabasePlugin");
     add<DesktopUrlLauncher>(registry, "UrlLauncherPlugin");
-    add<QtNetworkVideoPlayerPlugin>(registry, "VideoPlayerPlugin");
+    add<LazyNetworkVideoPlayerPlugin>(registry, "VideoPlayerPlugin");
     add<DBusWakeLock>(registry, "WakelockPlugin");
     if (const auto& webView = webViewPluginFactory())
         registry.registrarForPlugin(QStringLiteral("MeetingPagePlugin")).addPlugin(webView());
     if (EnvConfig::isDevelopment() && qEnvironmentVariable("TALVIO_DEV_LIVE_TRANSCRIPTION") == QLatin1String("1"))
-        add<AudioSourceFrameSource>(registry, "VoiceActivityFrameSourcePlugin");
+        add<LazyVoiceActivityFrameSource>(registry, "VoiceActivityFrameSourcePlugin");
 }

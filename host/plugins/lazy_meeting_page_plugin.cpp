@@ -1,7 +1,7 @@
 #include "host/plugins/lazy_meeting_page_plugin.h"
 
+#include "app/platform/heap_trim.h"
 #include "host/meeting_page/meeting_page_module.h"
-#include "host/plugins/heap_trim.h"
 #include "host/plugins/helper_meeting_page_host.h"
 #include "packages/core/clock/clock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/platform/heap_trim.h"
 #include "app/platform/meeting_page_host.h"
-#include "host/plugins/heap_trim.h"
 
 #include <QStringList>
 

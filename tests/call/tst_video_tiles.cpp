@@ -11,6 +11,7 @@
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -286,17 +287,18 @@ private slots:
         rig.meeting->putAttendee(tileAttendee("me", true, 3));
         rig.meeting->putAttendee(tileAttendee("maya", true, 7));
         RealModeVideoTile tile(false, true);
-        QWidget* first = tile.view();
+        // Watched, not compared by address: the replacement may be made where the first view was.
+        const QPointer<QWidget> first = tile.view();
         QVERIFY(tile.videoView());
 
         MeetingAttendee unmuted = tileAttendee("maya", true, 7);
         unmuted.isMuted = false;
         rig.meeting->putAttendee(unmuted);
         rig.meeting->putAttendee(tileAttendee("sam", false, std::nullopt));
-        QCOMPARE(tile.view(), first);
+        QCOMPARE(tile.view(), first.data());
 
         rig.meeting->putAttendee(tileAttendee("maya", true, 8));
-        QVERIFY(tile.view() != first);
+        QVERIFY(!first);
         QCOMPARE(tile.view()->objectName(), "partner_8");
         QVERIFY(!rig.meeting->boundTiles.contains(7));
         QCOMPARE(rig.meeting->boundTiles.value(8), tile.videoView()->sink());

@@ -1,4 +1,4 @@
-#include "host/plugins/heap_trim.h"
+#include "app/platform/heap_trim.h"
 
 #include <QDir>
 #include <QFile>

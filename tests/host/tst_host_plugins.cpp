@@ -1,10 +1,10 @@
 #include "app/platform/platform_exception.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/database_network_cache.h"
+#include "host/media/qt_short_sound_player.h"
+#include "host/media/video_frame_pixels.h"
 #include "host/plugins/clipboard_share.h"
-#include "host/plugins/qt_short_sound_player.h"
 #include "host/plugins/sqlite_image_cache_database.h"
-#include "host/plugins/video_frame_pixels.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
 

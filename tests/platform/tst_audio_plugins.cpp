@@ -1,7 +1,7 @@
 #include "app/platform/platform_exception.h"
-#include "host/plugins/audio_source_frame_source.h"
-#include "host/plugins/media_recorder_audio_recorder.h"
-#include "host/plugins/pcm_framer.h"
+#include "host/media/audio_source_frame_source.h"
+#include "host/media/media_recorder_audio_recorder.h"
+#include "host/media/pcm_framer.h"
 #include "tests/support/task_helpers.h"
 
 #include <QAudioDevice>

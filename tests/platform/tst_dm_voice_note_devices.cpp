@@ -1,6 +1,6 @@
 #include "app/features/social/media/dm_audio_service.h"
 #include "app/platform/plugin_registry.h"
-#include "host/plugins/media_recorder_audio_recorder.h"
+#include "host/media/media_recorder_audio_recorder.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_environment.h"

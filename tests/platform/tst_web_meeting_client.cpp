@@ -1,3 +1,4 @@
+#include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
 #include "app/utils/wire_json.h"
 #include "tests/support/fake_meeting_page.h"
@@ -10,8 +11,6 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 #include <memory>
 
@@ -268,20 +267,22 @@ private slots:
     void framesReachOnlyBoundLiveSinks()
     {
         WebMeetingRig rig;
-        QVideoSink early;
+        VideoFrameSink early;
         // A binding made before the page exists reaches the page once it is ready.
         rig.client.bindVideoTile(2, &early);
         QVERIFY(rig.joined());
         QVERIFY(rig.host->scripts.contains(QStringLiteral("meetingClient.run([\"bind\",-1,2,true])")));
         rig.partnerWithTile();
 
-        QSignalSpy earlyFrames(&early, &QVideoSink::videoFrameChanged);
+        QSignalSpy earlyFrames(&early, &VideoFrameSink::frameChanged);
         const QString picture = jpegBase64(QSize(640, 360));
         rig.post({ { "event", "frame" }, { "tileId", 2 }, { "data", picture } });
         QCOMPARE(earlyFrames.count(), 1);
-        QCOMPARE(early.videoFrame().size(), QSize(640, 360));
+        QCOMPARE(early.frame().size(), QSize(640, 360));
+        // Already in the format the tile paints, so no paint converts it again.
+        QCOMPARE(early.frame().format(), QImage::Format_RGB32);
         // JPEG keeps the colour within a few steps.
-        const QColor shown = early.videoFrame().toImage().pixelColor(320, 180);
+        const QColor shown = early.frame().pixelColor(320, 180);
         const QColor sent(Qt::darkCyan);
         QVERIFY(qAbs(shown.red() - sent.red()) + qAbs(shown.green() - sent.green()) + qAbs(shown.blue() - sent.blue())
             < 12);
@@ -297,7 +298,7 @@ private slots:
         QCOMPARE(earlyFrames.count(), 1);
 
         // A sink destroyed without unbinding gets nothing, and the page stops sending.
-        auto late = std::make_unique<QVideoSink>();
+        auto late = std::make_unique<VideoFrameSink>();
         rig.client.bindVideoTile(2, late.get());
         late.reset();
         rig.host->scripts.clear();

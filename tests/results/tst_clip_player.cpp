@@ -1,7 +1,7 @@
 #include "app/features/results/clip_player_controller.h"
 #include "app/features/results/clip_player_screen.h"
 #include "app/platform/plugin_registry.h"
-#include "host/plugins/qt_network_video_player.h"
+#include "host/media/qt_network_video_player.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/fake_network_video_player.h"
 #include "tests/support/test_registration.h"

@@ -173,7 +173,7 @@ QCoro::Task<MeetingResult<bool>> FakeMeetingClient::sendMessage(QString text)
     co_return MeetingResult<bool>::ok(sendAnswer);
 }
 
-void FakeMeetingClient::bindVideoTile(int tileId, QVideoSink* sink)
+void FakeMeetingClient::bindVideoTile(int tileId, VideoFrameSink* sink)
 {
     if (sink)
         boundTiles.insert(tileId, sink);

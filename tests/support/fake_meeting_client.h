@@ -68,7 +68,7 @@ public:
     int toggleVideoCount = 0;
     int toggleMuteCount = 0;
     // The sink each tile is bound to; only compared, never used (the fake makes no frames).
-    QHash<int, QVideoSink*> boundTiles;
+    QHash<int, VideoFrameSink*> boundTiles;
 
     // ---- the client ----
 
@@ -85,7 +85,7 @@ public:
     MeetingAttendeeMap attendees() const override { return m_attendees; }
     bool isActive() const override { return m_active; }
     MeetingDevices devices() const override { return m_devices; }
-    void bindVideoTile(int tileId, QVideoSink* sink) override;
+    void bindVideoTile(int tileId, VideoFrameSink* sink) override;
 
 private:
     MeetingAttendee* findAttendee(const QString& attendeeId);

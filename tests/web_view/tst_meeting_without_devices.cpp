@@ -1,5 +1,6 @@
 #include "app/features/connect/peep_web_view.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
 #include "app/services/call/chime_service.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
@@ -14,8 +15,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 #include <csignal>
 #include <memory>
@@ -172,8 +171,8 @@ private slots:
                 return tile.has_value();
             }(),
             15'000);
-        QVideoSink sink;
-        QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
+        VideoFrameSink sink;
+        QSignalSpy frames(&sink, &VideoFrameSink::frameChanged);
         client.bindVideoTile(*tile, &sink);
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10'000);
         QVERIFY(TaskTest::start(client.stop()).finish().isOk());

@@ -6,6 +6,7 @@
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 #include "tests/social/social_backend.h"
@@ -19,8 +20,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 #include <csignal>
 #include <memory>
@@ -120,11 +119,11 @@ private slots:
         QCOMPARE(rig.client.attendees().first().attendeeId, QStringLiteral("self-attendee"));
         QVERIFY(partner.isVideoOn);
         QVERIFY(partner.videoTileId);
-        QVideoSink sink;
-        QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
+        VideoFrameSink sink;
+        QSignalSpy frames(&sink, &VideoFrameSink::frameChanged);
         rig.client.bindVideoTile(*partner.videoTileId, &sink);
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10'000);
-        QCOMPARE(sink.videoFrame().size(), QSize(640, 480));
+        QCOMPARE(sink.frame().size(), QSize(640, 480));
 
         // A chat with a quote, a backslash and line breaks, both ways unchanged; our own echo stays out.
         QSignalSpy received(&rig.client, &MeetingClientPlugin::messageReceived);
@@ -150,8 +149,8 @@ private slots:
         QVERIFY2(cameraOn.isOk(), qPrintable(cameraOn.error()));
         QVERIFY(QCoro::waitFor(rig.client.isVideoOn()));
         QTRY_VERIFY_WITH_TIMEOUT(rig.attendee(QStringLiteral("self-attendee"))->videoTileId, 10'000);
-        QVideoSink own;
-        QSignalSpy ownFrames(&own, &QVideoSink::videoFrameChanged);
+        VideoFrameSink own;
+        QSignalSpy ownFrames(&own, &VideoFrameSink::frameChanged);
         rig.client.bindVideoTile(*rig.attendee(QStringLiteral("self-attendee"))->videoTileId, &own);
         QTRY_VERIFY_WITH_TIMEOUT(ownFrames.count() >= 1, 10'000);
         QVERIFY(TaskTest::start(rig.client.toggleLocalVideo()).finish(10'000).isOk());

@@ -2,6 +2,7 @@
 
 #include "app/platform/meeting_page_host.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_frame.h"
 #include "app/services/call/meeting_page.h"
 #include "app/services/call/meeting_page_server.h"
@@ -10,8 +11,6 @@
 
 #include <QDebug>
 #include <QUrl>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 #include <QCoro/QCoroSignal>
 
@@ -340,7 +339,7 @@ QCoro::Task<MeetingResult<bool>> WebMeetingClient::sendMessage(QString text)
     co_return MeetingResult<bool>::ok(reply.value == Json(true));
 }
 
-void WebMeetingClient::bindVideoTile(int tileId, QVideoSink* sink)
+void WebMeetingClient::bindVideoTile(int tileId, VideoFrameSink* sink)
 {
     const bool wasBound = m_sinks.contains(tileId);
     if (sink)
@@ -493,7 +492,7 @@ void WebMeetingClient::onFrame(const Json& event)
     // A tile unbound since the page drew it: the frame is dropped.
     if (it == m_sinks.cend())
         return;
-    QVideoSink* sink = it.value();
+    VideoFrameSink* sink = it.value();
     if (!sink) {
         // Its sink is gone without an unbinding: the page stops sending.
         m_sinks.remove(int(*tileId));
@@ -504,9 +503,9 @@ void WebMeetingClient::onFrame(const Json& event)
     if (!data.is_string())
         return;
     const std::string& base64 = data.get_ref<const std::string&>();
-    const QVideoFrame frame = WebMeetingFrame::decode(QByteArrayView(base64.data(), qsizetype(base64.size())));
-    if (frame.isValid())
-        sink->setVideoFrame(frame);
+    const QImage frame = WebMeetingFrame::decode(QByteArrayView(base64.data(), qsizetype(base64.size())));
+    if (!frame.isNull())
+        sink->setFrame(frame);
 }
 
 void WebMeetingClient::onConsole(const QString& text) const

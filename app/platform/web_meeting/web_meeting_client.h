@@ -29,7 +29,7 @@ struct WebMeetingReply {
 // meeting SDK, served on 127.0.0.1 to a web engine page that has no view. The page is made on the
 // first configure or join and goes after stop, so no web engine page lives while no call runs. It
 // plays the remote audio itself and sends the pictures of the bound video tiles, which become
-// video frames on the sinks that bindVideoTile names. The meeting joins with the devices the
+// images on the frame sinks that bindVideoTile names. The meeting joins with the devices the
 // machine has: without a microphone it stays muted, without a camera it shows no video. A page that
 // crashes, stops answering or whose meeting ends by itself loses the meeting (meetingLost): the
 // client is no longer active and the remote attendees leave the map.
@@ -67,7 +67,7 @@ public:
     bool isActive() const override { return m_active; }
     MeetingDevices devices() const override { return m_devices; }
 
-    void bindVideoTile(int tileId, QVideoSink* sink) override;
+    void bindVideoTile(int tileId, VideoFrameSink* sink) override;
 
     // The page while one lives.
     MeetingPageHost* page() const { return m_page.get(); }
@@ -122,5 +122,5 @@ private:
     // The last join ran out of time; cleared by configure and stop.
     bool m_joinTimedOut = false;
     MeetingDevices m_devices;
-    QHash<int, QPointer<QVideoSink>> m_sinks;
+    QHash<int, QPointer<VideoFrameSink>> m_sinks;
 };

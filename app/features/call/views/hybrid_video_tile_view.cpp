@@ -3,20 +3,18 @@
 #include "app/features/call/views/call_views_style.h"
 #include "app/platform/meeting_client_plugin.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/video_frame_sink.h"
 
 #include <QHash>
 #include <QPainter>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 
 HybridVideoTileView::HybridVideoTileView(QWidget* parent)
     : QWidget(parent)
     , m_meeting(PluginRegistry::instance().find<MeetingClientPlugin>())
-    , m_sink(new QVideoSink(this))
+    , m_sink(new VideoFrameSink(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(
-        m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { showFrame(frame.toImage()); });
+    connect(m_sink, &VideoFrameSink::frameChanged, this, &HybridVideoTileView::showFrame);
 }
 
 HybridVideoTileView::~HybridVideoTileView()

@@ -7,10 +7,9 @@
 #include <optional>
 
 class MeetingClientPlugin;
-class QVideoFrame;
-class QVideoSink;
+class VideoFrameSink;
 
-// One live video of the meeting: the tile's frames come through the meeting client into a video
+// One live video of the meeting: the tile's frames come through the meeting client into a frame
 // sink and are painted with QPainter (no GL surface), so a grab of the call sees the video. The
 // sink is unbound when the view binds another tile or is destroyed, so no frame reaches a sink
 // that is gone; a tile a later view has bound since stays with that view.
@@ -22,7 +21,7 @@ public:
 
     void bindTile(int tileId);
     std::optional<int> tileId() const { return m_tileId; }
-    QVideoSink* sink() const { return m_sink; }
+    VideoFrameSink* sink() const { return m_sink; }
     // The last frame, as painted.
     QImage frame() const { return m_frame; }
     // Width over height of the frames; 0 before the first.
@@ -41,7 +40,7 @@ private:
     void unbind();
 
     QPointer<MeetingClientPlugin> m_meeting;
-    QVideoSink* m_sink;
+    VideoFrameSink* m_sink;
     std::optional<int> m_tileId;
     QImage m_frame;
 };

@@ -1,7 +1,7 @@
-#include "host/plugins/media_recorder_audio_recorder.h"
+#include "host/media/media_recorder_audio_recorder.h"
 
+#include "app/platform/heap_trim.h"
 #include "app/platform/platform_exception.h"
-#include "host/plugins/heap_trim.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QAudioDevice>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/platform/heap_trim.h"
 #include "app/platform/voice_activity_frame_source.h"
-#include "host/plugins/heap_trim.h"
-#include "host/plugins/pcm_framer.h"
+#include "host/media/pcm_framer.h"
 
 class QAudioSource;
 class QIODevice;

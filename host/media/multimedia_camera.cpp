@@ -1,7 +1,8 @@
-#include "host/plugins/multimedia_camera.h"
+#include "host/media/multimedia_camera.h"
 
 #include "app/core/async/completion.h"
 #include "app/platform/platform_exception.h"
+#include "app/platform/video_frame_sink.h"
 
 #include <QBuffer>
 #include <QCamera>
@@ -29,7 +30,8 @@ public:
     QImageCapture capture;
     QVideoSink sink;
     QMediaCaptureSession session;
-    QImage frame;
+    // What the app sees of the camera: its frames as images.
+    VideoFrameSink preview;
 };
 
 MultimediaCamera::MultimediaCamera(QObject* parent)
@@ -49,10 +51,9 @@ QCoro::Task<bool> MultimediaCamera::start()
     }
     m_session = std::make_unique<Session>(device);
     Session* session = m_session.get();
-    connect(&session->sink, &QVideoSink::videoFrameChanged, this, [this, session](const QVideoFrame& frame) {
-        session->frame = frame.toImage();
-        emit previewFrameChanged();
-    });
+    connect(&session->sink, &QVideoSink::videoFrameChanged, &session->preview,
+        [session](const QVideoFrame& frame) { session->preview.setFrame(frame.toImage()); });
+    connect(&session->preview, &VideoFrameSink::frameChanged, this, &CameraPlugin::previewFrameChanged);
     Completion started;
     connect(&session->camera, &QCamera::activeChanged, this,
         [started](bool active) mutable { started.complete(active ? QString() : QStringLiteral("stopped")); });
@@ -71,7 +72,7 @@ QCoro::Task<bool> MultimediaCamera::start()
 
 QImage MultimediaCamera::previewFrame() const
 {
-    return m_session ? m_session->frame : QImage();
+    return m_session ? m_session->preview.frame() : QImage();
 }
 
 QCoro::Task<std::optional<QByteArray>> MultimediaCamera::capture()

@@ -1,4 +1,4 @@
-#include "host/plugins/audio_source_frame_source.h"
+#include "host/media/audio_source_frame_source.h"
 
 #include "app/platform/platform_exception.h"
 

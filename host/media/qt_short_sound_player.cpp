@@ -1,4 +1,4 @@
-#include "host/plugins/qt_short_sound_player.h"
+#include "host/media/qt_short_sound_player.h"
 
 #include "app/core/async/completion.h"
 #include "app/platform/platform_exception.h"

@@ -1,8 +1,8 @@
-#include "host/plugins/qt_network_video_player.h"
+#include "host/media/qt_network_video_player.h"
 
+#include "app/platform/heap_trim.h"
 #include "app/platform/platform_exception.h"
-#include "host/plugins/heap_trim.h"
-#include "host/plugins/video_frame_pixels.h"
+#include "host/media/video_frame_pixels.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>

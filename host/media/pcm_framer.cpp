@@ -1,4 +1,4 @@
-#include "host/plugins/pcm_framer.h"
+#include "host/media/pcm_framer.h"
 
 #include <algorithm>
 #include <cstring>

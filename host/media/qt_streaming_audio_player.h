@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/async/completion.h"
+#include "app/platform/heap_trim.h"
 #include "app/platform/streaming_audio_player_plugin.h"
-#include "host/plugins/heap_trim.h"
 
 class QAudioOutput;
 class QBuffer;

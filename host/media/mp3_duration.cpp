@@ -1,4 +1,4 @@
-#include "host/plugins/mp3_duration.h"
+#include "host/media/mp3_duration.h"
 
 #include <array>
 

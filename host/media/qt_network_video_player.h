@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/platform/heap_trim.h"
 #include "app/platform/network_video_player_plugin.h"
-#include "host/plugins/heap_trim.h"
 
 #include <QPointer>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "host/plugins/video_frame_pixels.h"
+#include "host/media/video_frame_pixels.h"
 
 #include <QImage>
 #include <QPainter>

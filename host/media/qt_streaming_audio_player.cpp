@@ -1,8 +1,8 @@
-#include "host/plugins/qt_streaming_audio_player.h"
+#include "host/media/qt_streaming_audio_player.h"
 
+#include "app/platform/heap_trim.h"
 #include "app/platform/platform_exception.h"
-#include "host/plugins/heap_trim.h"
-#include "host/plugins/mp3_duration.h"
+#include "host/media/mp3_duration.h"
 #include "packages/core/clock/clock.h"
 
 #include <QAudioOutput>
