@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +148,47 @@ private slots:
         if (QMediaDevices::videoInputs().isEmpty())
             QVERIFY(!TaskTest::waitForTask(camera.start()));
         QVERIFY(LazyStreamingAudioPlayer().createPlayer());
+    }
+
+    // The stand-ins pass the module's plugins' signals on, and a setting made before the module
+    // was loaded reaches the plugin it makes; a channel the module has no plugin for fails as
+    // without the module.
+    void theStandInsPassSignalsOn()
+    {
+        auto installed = AppModule<MediaPlugins>::setShared(
+            std::make_unique<AppModule<MediaPlugins>>(QStringList { QStringLiteral(TALVIO_FAKE_MEDIA_MODULE) }));
+        const auto restore = qScopeGuard([&] { AppModule<MediaPlugins>::setShared(std::move(installed)); });
+
+        LazyCamera camera;
+        QSignalSpy frames(&camera, &CameraPlugin::previewFrameChanged);
+        QVERIFY(TaskTest::waitForTask(camera.start()));
+        QCOMPARE(frames.count(), 1);
+        QCOMPARE(camera.previewFrame().size(), QSize(640, 480));
+        QVERIFY(TaskTest::waitForTask(camera.capture()));
+
+        LazyAudioRecorder recorder;
+        QSignalSpy levels(&recorder, &AudioRecorderPlugin::amplitudeChanged);
+        recorder.setAmplitudeInterval(100);
+        QVERIFY(TaskTest::waitForTask(recorder.hasPermission()));
+        QTemporaryDir dir;
+        TaskTest::waitForTask(recorder.start(RecordConfig {}, dir.filePath(QStringLiteral("note.m4a"))));
+        QVERIFY(recorder.isRecording());
+        auto* module = dynamic_cast<QObject*>(AppModule<MediaPlugins>::shared().get());
+        QVERIFY(module);
+        int interval = 0;
+        QVERIFY(QMetaObject::invokeMethod(module, "recorderAmplitudeInterval", Q_RETURN_ARG(int, interval)));
+        QCOMPARE(interval, 100);
+        QVERIFY(QMetaObject::invokeMethod(module, "emitAmplitude", Q_ARG(double, -23.5)));
+        QCOMPARE(levels.count(), 1);
+        QCOMPARE(levels.at(0).at(0).toDouble(), -23.5);
+        QCOMPARE(TaskTest::waitForTask(recorder.stop()), dir.filePath(QStringLiteral("note.m4a")));
+        QStringList calls;
+        QVERIFY(QMetaObject::invokeMethod(module, "recorderCalls", Q_RETURN_ARG(QStringList, calls)));
+        QCOMPARE(calls, (QStringList { "hasPermission", "start", "stop" }));
+
+        QCOMPARE(TaskTest::failureText(LazyShortSoundPlayer().play(QStringLiteral(":/assets/sounds/match.wav"))),
+            QStringLiteral(
+                "PlatformException(unavailable, No sound can be played: the media module is not available)"));
     }
 
     // A clip served on this machine plays through the module's player; skipped where GStreamer
