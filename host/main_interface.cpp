@@ -1,5 +1,6 @@
 #include "host/main_interface.h"
 
+#include "app/core/design/app_theme.h"
 #include "host/app_delegate.h"
 #include "host/main_window.h"
 
@@ -10,6 +11,8 @@
 
 MainWindow* loadMainInterface(AppDelegate& delegate)
 {
+    // The app's style before the menu bar: its overflow button's icon then loads only if shown.
+    AppTheme::applyStyle();
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Talvio"));

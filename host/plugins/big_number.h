@@ -20,6 +20,8 @@ public:
     static BigNumber fromHex(QByteArrayView hex);
     static BigNumber fromBytes(QByteArrayView bigEndian);
     static BigNumber fromWord(quint64 value);
+    // The 3072-bit prime of RFC 3526's group 15.
+    static BigNumber rfc3526Prime3072();
     // From bytes of the system's cryptographic random source.
     static BigNumber random(int bytes);
     // Takes ownership of value.

@@ -4,8 +4,6 @@
 #include <QLocale>
 #include <QMessageAuthenticationCode>
 
-#include <openssl/bn.h>
-
 namespace {
 
 QByteArray sha256(const QByteArray& data)
@@ -22,7 +20,7 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
 
 const BigNumber& CognitoSrpGroup::N()
 {
-    static const BigNumber prime = BigNumber::adopt(BN_get_rfc3526_prime_3072(nullptr));
+    static const BigNumber prime = BigNumber::rfc3526Prime3072();
     return prime;
 }
 

@@ -7,7 +7,7 @@
 #include <QDBusMessage>
 #include <QPointer>
 
-#include <QCoro/QCoroDBusPendingCall>
+#include "host/plugins/dbus_reply.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ QCoro::Task<bool> DBusLocalNotifications::bodyMarkup()
     QPointer<DBusLocalNotifications> self(this);
     QDBusPendingCall call
         = QDBusConnection::sessionBus().asyncCall(notificationServerCall(QStringLiteral("GetCapabilities"), {}));
-    const QDBusMessage reply = co_await call;
+    const QDBusMessage reply = co_await dbusReply(call);
     if (!self || reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty())
         co_return false;
     m_bodyMarkup = reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
@@ -94,7 +94,7 @@ QCoro::Task<> DBusLocalNotifications::show(LocalNotification notification)
     const QVariantList arguments { QStringLiteral("Talvio"), replaces, QString(), notification.title, body, actions,
         hints, -1 };
     QDBusPendingCall call = bus.asyncCall(notificationServerCall(QStringLiteral("Notify"), arguments));
-    const QDBusMessage reply = co_await call;
+    const QDBusMessage reply = co_await dbusReply(call);
     if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty())
         throw PlatformException(QString::fromLatin1(kPlatformUnavailable), reply.errorMessage());
     // The plugin may have gone while the server answered.
@@ -113,7 +113,7 @@ QCoro::Task<> DBusLocalNotifications::cancel(int id)
     m_shown.remove(serverId);
     QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(
         notificationServerCall(QStringLiteral("CloseNotification"), { serverId }));
-    co_await call;
+    co_await dbusReply(call);
 }
 
 void DBusLocalNotifications::onActionInvoked(uint serverId, const QString&)

@@ -6,7 +6,7 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 
-#include <QCoro/QCoroDBusPendingCall>
+#include "host/plugins/dbus_reply.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ QCoro::Task<> DBusWakeLock::enable()
     const QString appName = QStringLiteral("Talvio");
     const QString reason = QStringLiteral("Keeping the display awake");
     QDBusPendingCall call = screenSaver.asyncCall(method, appName, reason);
-    const QDBusMessage reply = co_await call;
+    const QDBusMessage reply = co_await dbusReply(call);
     if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty())
         throw PlatformException(QString::fromLatin1(kPlatformUnavailable), reply.errorMessage());
     m_cookie = reply.arguments().constFirst().toUInt();
@@ -48,7 +48,7 @@ QCoro::Task<> DBusWakeLock::disable()
         kDbusWakeLockService, kDbusWakeLockPath, kDbusWakeLockService, QDBusConnection::sessionBus());
     const QString method = QStringLiteral("UnInhibit");
     QDBusPendingCall call = screenSaver.asyncCall(method, cookie);
-    const QDBusMessage reply = co_await call;
+    const QDBusMessage reply = co_await dbusReply(call);
     if (reply.type() == QDBusMessage::ErrorMessage)
         throw PlatformException(QStringLiteral("error"), reply.errorMessage());
 }

@@ -14,14 +14,14 @@
 #include "host/plugins/json_file_key_value_store.h"
 #include "host/plugins/keychain_secure_store.h"
 #include "host/plugins/media_recorder_audio_recorder.h"
+#include "host/plugins/module_image_cache_database.h"
+#include "host/plugins/module_location.h"
 #include "host/plugins/multimedia_camera.h"
 #include "host/plugins/network_connectivity.h"
 #include "host/plugins/qt_network_video_player.h"
 #include "host/plugins/qt_package_info.h"
-#include "host/plugins/qt_positioning_location.h"
 #include "host/plugins/qt_short_sound_player.h"
 #include "host/plugins/qt_streaming_audio_player.h"
-#include "host/plugins/sqlite_image_cache_database.h"
 #include "host/plugins/standard_path_provider.h"
 #include "host/plugins/system_device_info.h"
 #include "host/plugins/system_time_zone.h"
@@ -78,7 +78,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<KeychainSecureStore>(registry, "SecureStoragePlugin", QString::fromLatin1(SecureStore::kChannel),
                              QStringLiteral("Talvio"));
     add<SystemTimeZone>(registry, "TimezonePlugin");
-    add<QtPositioningLocation>(registry, "GeolocatorPlugin");
+    add<ModuleLocation>(registry, "GeolocatorPlugin");
     add<QtStreamingAudioPlayer>(registry, "StreamingAudioPlayerPlugin");
     add<UnavailableBiometricAuth>(registry, "LocalAuthPlugin");
     add<QtPackageInfo>(registry, "PackageInfoPlugin");
@@ -87,7 +87,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     add<ClipboardShare>(registry, "SharePlugin");
     add<JsonFileKeyValueStore>(registry, "SharedPreferencesPlugin");
     add<UnavailableSpeechRecognizer>(registry, "SpeechToTextPlugin");
-    add<SqliteImageCacheDatabase>(registry, "ImageCacheDatabasePlugin");
+    add<ModuleImageCacheDatabase>(registry, "ImageCacheDatabasePlugin");
     add<DesktopUrlLauncher>(registry, "UrlLauncherPlugin");
     add<QtNetworkVideoPlayerPlugin>(registry, "VideoPlayerPlugin");
     add<DBusWakeLock>(registry, "WakelockPlugin");

@@ -1,6 +1,7 @@
 #include "app/services/call/meeting_page_server.h"
 #include "tests/support/test_registration.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -133,6 +134,66 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), port);
         QVERIFY(!socket.waitForConnected(2000));
+    }
+
+    // What a browser may send on one connection: a request in pieces, several in a row, a body to
+    // pass over; what none sends is refused and the connection closed.
+    void answersEachRequestOfAConnection_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QByteArrayList>("statuses");
+        QTest::addColumn<bool>("closed");
+        const QByteArray page = "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n";
+        QTest::newRow("in pieces") << QByteArrayList { "GET TOKEN/chi", "me.html HTTP/1.1\r\nHo", "st: HOST\r\n\r",
+            "\n" } << QByteArrayList { "200" }
+                                   << false;
+        QTest::newRow("two in a row") << QByteArrayList { page + page } << QByteArrayList { "200", "200" } << false;
+        QTest::newRow("a body passed over")
+            << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nContent-Length: 5\r\n\r\nab", "cde" + page }
+            << QByteArrayList { "404", "200" } << false;
+        QTest::newRow("two hosts")
+            << QByteArrayList { "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n" }
+            << QByteArrayList { "404" } << false;
+        QTest::newRow("asks to close") << QByteArrayList {
+            "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\nConnection: close\r\n\r\n"
+        } << QByteArrayList { "200" } << true;
+        QTest::newRow("a body in chunks")
+            << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nTransfer-Encoding: chunked\r\n\r\n" }
+            << QByteArrayList { "400" } << true;
+        QTest::newRow("no request line") << QByteArrayList { "hello\r\n\r\n" } << QByteArrayList { "400" } << true;
+        QTest::newRow("a head without end")
+            << QByteArrayList { "GET / HTTP/1.1\r\nX: " + QByteArray(MeetingPageServer::kMaxHeadBytes, 'a') }
+            << QByteArrayList { "431" } << true;
+    }
+    void answersEachRequestOfAConnection()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QByteArrayList, statuses);
+        QFETCH(bool, closed);
+        MeetingPageServer server(kPage);
+        const quint16 port = server.listen();
+        const QByteArray token = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1).toLatin1();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(2000));
+        for (QByteArray piece : std::as_const(pieces)) {
+            piece.replace("TOKEN", '/' + token).replace("HOST", "127.0.0.1:" + QByteArray::number(port));
+            socket.write(piece);
+            QVERIFY(socket.waitForBytesWritten(2000));
+            QCoreApplication::processEvents(); // the server reads each piece as it comes
+        }
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).count("HTTP/1.1 ") == statuses.size()
+                && (statuses.constLast() != "200" || received.endsWith(QByteArray(kPage))),
+            5000);
+        QByteArrayList answered;
+        for (qsizetype at = 0; (at = received.indexOf("HTTP/1.1 ", at)) >= 0; at += 9)
+            answered << received.mid(at + 9, 3);
+        QCOMPARE(answered, statuses);
+        if (closed)
+            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        else
+            QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
     }
 
     void closingDropsConnectionsAndStopsListening()

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -121,6 +122,35 @@ private slots:
         QVERIFY(TransientScrollBars::isActive(bar));
         m_clock.advance(TransientScrollBars::kLingerMs);
         QVERIFY(!TransientScrollBars::isActive(bar));
+    }
+
+    // The overflow icons of menu bars and tool bars load when first drawn: they are still Fusion's,
+    // in every size, and a style set since does not leave them empty.
+    void overflowIconsAreFusionsWhenDrawn_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("horizontal") << int(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QTest::newRow("vertical") << int(QStyle::SP_ToolBarVerticalExtensionButton);
+    }
+    void overflowIconsAreFusionsWhenDrawn()
+    {
+        QFETCH(int, which);
+        const auto pixmap = QStyle::StandardPixmap(which);
+        AppTheme::applyStyle();
+        const QIcon deferred = QApplication::style()->standardIcon(pixmap);
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QIcon expected = fusion->standardIcon(pixmap);
+        QVERIFY(!deferred.isNull());
+        QCOMPARE(deferred.availableSizes(), expected.availableSizes());
+        for (const QSize size : expected.availableSizes())
+            QCOMPARE(deferred.pixmap(size).toImage(), expected.pixmap(size).toImage());
+
+        const QIcon orphan = QApplication::style()->standardIcon(pixmap);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QCOMPARE(orphan.pixmap(QSize(16, 16)).toImage(), expected.pixmap(QSize(16, 16)).toImage());
+        AppTheme::applyStyle();
+        QCOMPARE(QApplication::style()->standardIcon(pixmap).pixmap(QSize(16, 16)).toImage(),
+            expected.pixmap(QSize(16, 16)).toImage());
     }
 };
 

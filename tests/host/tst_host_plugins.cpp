@@ -1,9 +1,13 @@
 #include "app/platform/platform_exception.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/database_network_cache.h"
+#include "app/utils/app_module.h"
 #include "host/plugins/clipboard_share.h"
+#include "host/plugins/image_cache_module.h"
+#include "host/plugins/location_module.h"
+#include "host/plugins/module_image_cache_database.h"
+#include "host/plugins/module_location.h"
 #include "host/plugins/qt_short_sound_player.h"
-#include "host/plugins/sqlite_image_cache_database.h"
 #include "host/plugins/video_frame_pixels.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/virtual_clock.h"
@@ -57,12 +61,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cache/images.sqlite"));
-        SqliteImageCacheDatabase database(path, 100);
+        ModuleImageCacheDatabase database(path, 100);
         // Nothing is opened before a picture is first looked for: the start does not wait for it.
         QVERIFY(!QFile::exists(path));
-        QVERIFY(database.isOpen());
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(database.size(), 0);
+        QVERIFY(AppModule<ImageCacheModule>::shared().isLoaded());
+        QVERIFY(QFile::exists(path));
+        const QFileDevice::Permissions others
+            = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
         const auto picture = [](char fill, int bytes) {
             return ImageCacheDatabase::Record { QByteArray("meta-") + fill, QByteArray(bytes, fill) };
@@ -90,12 +96,44 @@ private slots:
         QCOMPARE(database.size(), 0);
     }
 
+    // The position and the image cache come from modules loaded on first use; without them the
+    // position reads as refused and the cache stays empty, with nothing written.
+    void withoutTheirModulesPositionAndPicturesGo()
+    {
+        auto location = AppModule<LocationModule>::setShared(
+            std::make_unique<AppModule<LocationModule>>(QStringList { QStringLiteral("/nonexistent/location.so") }));
+        auto images = AppModule<ImageCacheModule>::setShared(
+            std::make_unique<AppModule<ImageCacheModule>>(QStringList { QStringLiteral("/nonexistent/images.so") }));
+        ModuleLocation position;
+        QCOMPARE(TaskTest::waitForTask(position.checkPermission()), LocationPermission::denied);
+        QCOMPARE(TaskTest::waitForTask(position.requestPermission()), LocationPermission::denied);
+        QVERIFY(TaskTest::failureText(position.currentPosition())
+                    .startsWith(QStringLiteral("PlatformException(PERMISSION_DENIED")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("images.sqlite"));
+        ModuleImageCacheDatabase database(path);
+        database.write(QStringLiteral("https://cdn/a.jpg"), { QByteArray("meta"), QByteArray("body") });
+        QVERIFY(!database.read(QStringLiteral("https://cdn/a.jpg")));
+        QCOMPARE(database.readMetaData(QStringLiteral("https://cdn/a.jpg")), QByteArray());
+        QVERIFY(!database.remove(QStringLiteral("https://cdn/a.jpg")));
+        QCOMPARE(database.size(), 0);
+        QVERIFY(!QFile::exists(path));
+
+        AppModule<LocationModule>::setShared(std::move(location));
+        AppModule<ImageCacheModule>::setShared(std::move(images));
+        // With its module, the position asks the system's position source (none here: refused).
+        ModuleLocation system;
+        TaskTest::waitForTask(system.checkPermission());
+        QVERIFY(AppModule<LocationModule>::shared().isLoaded());
+    }
+
     // The network cache over the database: what a download prepares is kept with its metadata
     // once inserted, read back by address, and forgotten with it.
     void theNetworkCacheKeepsDownloadsInTheDatabase()
     {
         QTemporaryDir dir;
-        SqliteImageCacheDatabase database(dir.filePath(QStringLiteral("images.sqlite")));
+        ModuleImageCacheDatabase database(dir.filePath(QStringLiteral("images.sqlite")));
         DatabaseNetworkCache cache(&database);
         QNetworkCacheMetaData metaData;
         const QUrl url(QStringLiteral("https://cdn.talvio.app/avatars/maya.jpg#face"));

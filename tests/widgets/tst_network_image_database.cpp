@@ -1,7 +1,7 @@
 #include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
 #include "app/widgets/network_image_loader.h"
-#include "host/plugins/sqlite_image_cache_database.h"
+#include "host/plugins/module_image_cache_database.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/png_response.h"
 #include "tests/support/task_helpers.h"
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<TestEnvironment> m_environment;
     QTemporaryDir m_folder;
     QString m_databasePath;
-    SqliteImageCacheDatabase* m_database = nullptr;
+    ModuleImageCacheDatabase* m_database = nullptr;
 
 private slots:
     void initTestCase()
@@ -60,8 +60,8 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_environment = std::make_unique<TestEnvironment>();
         m_databasePath = m_folder.filePath(QStringLiteral("image_cache.sqlite"));
-        auto database = std::make_unique<SqliteImageCacheDatabase>(m_databasePath);
-        QVERIFY(database->isOpen());
+        auto database = std::make_unique<ModuleImageCacheDatabase>(m_databasePath);
+        QCOMPARE(database->size(), 0); // opens the file, through the module
         m_database = database.get();
         PluginRegistry::instance().registerPlugin(std::move(database), QStringLiteral("ImageCacheDatabasePlugin"));
     }

@@ -25,4 +25,6 @@ public:
 
     // Makes this the theme of every window of the application.
     static void apply();
+    // Only the style (apply sets it too): for windows made before the theme is applied.
+    static void applyStyle();
 };

@@ -2,10 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -43,6 +42,14 @@ QString newPathToken()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
 }
 
+constexpr auto kBufferProperty = "meetingPageRequest";
+
+QByteArray response(const QByteArray& status, const QByteArray& headers, const QByteArray& body, bool close)
+{
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+        + (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+}
+
 } // namespace
 
 MeetingPageServer::MeetingPageServer(QByteArray page)
@@ -53,41 +60,105 @@ MeetingPageServer::MeetingPageServer(QByteArray page)
 
 MeetingPageServer::~MeetingPageServer() = default;
 
-bool MeetingPageServer::accepts(const QHttpServerRequest& request) const
+bool MeetingPageServer::accepts(const QByteArray& target, const QByteArray& host) const
 {
-    QByteArray host;
-    for (const auto& [name, value] : request.headers()) {
-        if (name.compare("Host", Qt::CaseInsensitive) == 0) {
-            if (!host.isEmpty())
-                return false;
-            host = value;
-        }
-    }
     if (host != "127.0.0.1:" + QByteArray::number(m_port))
         return false;
-    return request.url().path(QUrl::FullyEncoded).startsWith(QLatin1Char('/') + m_token + QLatin1Char('/'));
+    return target.startsWith('/' + m_token.toLatin1() + '/');
 }
 
 quint16 MeetingPageServer::listen()
 {
     close();
     m_token = newPathToken();
-    m_server = std::make_unique<QHttpServer>();
-    m_server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        if (!accepts(request)) {
-            responder.write(QHttpServerResponder::StatusCode::NotFound);
-            return;
-        }
-        responder.write(m_page,
-            { { "Content-Type", "text/html; charset=utf-8" }, { "Content-Security-Policy", m_policy },
-                { "X-Content-Type-Options", "nosniff" }, { "Referrer-Policy", "no-referrer" },
-                { "Cache-Control", "no-store" } },
-            QHttpServerResponder::StatusCode::Ok);
-    });
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
-    if (m_port == 0)
+    m_server = std::make_unique<QTcpServer>();
+    QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { onConnection(); });
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
         m_server.reset();
+        return 0;
+    }
+    m_port = m_server->serverPort();
     return m_port;
+}
+
+void MeetingPageServer::onConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        // A child of the server: it goes when the server closes, or when the peer hangs up.
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+    }
+}
+
+bool MeetingPageServer::answer(QTcpSocket* socket)
+{
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    // Each whole request in turn: the connection stays open for the next one (HTTP/1.1).
+    for (;;) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > kMaxHeadBytes) {
+                socket->write(response("431 Request Header Fields Too Large", {}, {}, true));
+                socket->disconnectFromHost();
+                return false;
+            }
+            socket->setProperty(kBufferProperty, buffer);
+            return true;
+        }
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.constFirst().trimmed().split(' ');
+        QByteArray host;
+        int hosts = 0;
+        qsizetype bodySize = 0;
+        bool close = requestLine.size() != 3 || requestLine.at(2) != "HTTP/1.1";
+        bool bad = requestLine.size() != 3;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray& line = lines.at(i);
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                bad = true;
+                continue;
+            }
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "host") {
+                host = value;
+                ++hosts;
+            } else if (name == "content-length") {
+                bool ok = false;
+                bodySize = value.toLongLong(&ok);
+                bad = bad || !ok || bodySize < 0;
+            } else if (name == "transfer-encoding") {
+                bad = true; // no request of the page's has a body in chunks
+            } else if (name == "connection" && value.toLower() == "close") {
+                close = true;
+            }
+        }
+        if (bad) {
+            socket->write(response("400 Bad Request", {}, {}, true));
+            socket->disconnectFromHost();
+            return false;
+        }
+        const qsizetype requestEnd = headEnd + 4 + bodySize;
+        if (buffer.size() < requestEnd) {
+            socket->setProperty(kBufferProperty, buffer);
+            return true;
+        }
+        buffer.remove(0, requestEnd);
+        if (hosts == 1 && accepts(requestLine.at(1), host)) {
+            socket->write(response("200 OK",
+                "Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: " + m_policy
+                    + "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
+                      "Cache-Control: no-store\r\n",
+                m_page, close));
+        } else {
+            socket->write(response("404 Not Found", {}, {}, close));
+        }
+        if (close) {
+            socket->disconnectFromHost();
+            return false;
+        }
+    }
 }
 
 QUrl MeetingPageServer::pageUrl(const QString& name) const

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-class QHttpServer;
-class QHttpServerRequest;
+class QTcpServer;
+class QTcpSocket;
 
 // Serves the meeting page from memory on the IPv4 loopback address, to this app's web view
 // alone: a request must name the server by its address ("127.0.0.1:<port>" in its Host header, so
@@ -35,12 +35,18 @@ public:
     // Stops listening and drops open connections; the server can listen again afterwards.
     void close();
 
+    // The most a request's head may take; a longer one is refused and its connection closed.
+    static constexpr qsizetype kMaxHeadBytes = 16 * 1024;
+
 private:
-    bool accepts(const QHttpServerRequest& request) const;
+    void onConnection();
+    // Answers every whole request the connection has sent; false when it was closed.
+    bool answer(QTcpSocket* socket);
+    bool accepts(const QByteArray& target, const QByteArray& host) const;
 
     QByteArray m_page;
     QByteArray m_policy;
     QString m_token;
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<QTcpServer> m_server;
     quint16 m_port = 0;
 };

@@ -1,4 +1,4 @@
-#include "host/plugins/qt_positioning_location.h"
+#include "host/location/qt_positioning_location.h"
 
 #include "app/core/async/completion.h"
 #include "app/platform/platform_exception.h"

@@ -1,4 +1,4 @@
-#include "host/plugins/sqlite_image_cache_database.h"
+#include "host/image_cache/sqlite_image_cache_database.h"
 
 #include <QCoreApplication>
 #include <QDebug>
