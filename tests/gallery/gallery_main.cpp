@@ -3,6 +3,7 @@
 //   talvio-gallery --list
 //   talvio-gallery NAME OUT.png [--dark] [--size WxH]
 //   talvio-gallery --all OUTDIR          (every screen, light and dark)
+//   talvio-gallery --all OUTDIR --shard I/N   (the I-th of N equal shares of the screens, 1-based)
 
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
@@ -29,6 +30,7 @@ QDateTime themeTime(bool dark)
 bool renderOne(const GalleryRegistry::Entry& entry, const QString& outPath, bool dark, QSize size)
 {
     VirtualClock clock(themeTime(dark));
+    clock.setDrawsEveryFrame(true);
     // The offscreen pointer rests near the top-left corner; park it away so nothing is hovered.
     QCursor::setPos(-1000, -1000);
     std::unique_ptr<QWidget> widget(entry.create());
@@ -70,9 +72,25 @@ int main(int argc, char* argv[])
     }
     if (args.first() == QLatin1String("--all")) {
         const QString dir = args.value(1, QStringLiteral("gallery"));
+        int shard = 1;
+        int shards = 1;
+        const qsizetype shardAt = args.indexOf(QStringLiteral("--shard"));
+        if (shardAt > 0) {
+            const QStringList parts = args.value(shardAt + 1).split(QLatin1Char('/'));
+            shard = parts.value(0).toInt();
+            shards = parts.value(1).toInt();
+            if (parts.size() != 2 || shards < 1 || shard < 1 || shard > shards) {
+                QTextStream(stderr) << "--shard wants I/N with 1 <= I <= N\n";
+                return 2;
+            }
+        }
         QDir().mkpath(dir);
         bool ok = true;
-        for (const QString& name : registry.names()) {
+        const QStringList names = registry.names();
+        // Every N-th screen from the I-th on: neighbours in the sorted list (one area's screens,
+        // often alike in cost) fall into different shares.
+        for (qsizetype i = shard - 1; i < names.size(); i += shards) {
+            const QString& name = names[i];
             const auto* entry = registry.find(name);
             ok &= renderOne(*entry, dir + QLatin1Char('/') + name + QStringLiteral("-light.png"), false, {});
             ok &= renderOne(*entry, dir + QLatin1Char('/') + name + QStringLiteral("-dark.png"), true, {});

@@ -1,7 +1,11 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -12,6 +16,38 @@ void drainEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+// Holds back the requests to draw a window while time advances, and sends each once at the end: an
+// animation ticks every 16 ms, and drawing each tick's frame cost the tests far more than the
+// state they check, which still moves tick by tick. What was marked dirty meanwhile is drawn then.
+class HeldFrames final : public QObject {
+public:
+    HeldFrames() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HeldFrames() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QObject>& widget : m_held) {
+            if (widget)
+                QCoreApplication::postEvent(widget, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType())
+            return false;
+        for (const QPointer<QObject>& widget : m_held) {
+            if (widget == watched)
+                return true;
+        }
+        m_held.emplace_back(watched);
+        return true;
+    }
+
+private:
+    std::vector<QPointer<QObject>> m_held;
+};
 
 } // namespace
 
@@ -56,6 +92,12 @@ void VirtualClock::advance(qint64 ms)
 {
     const qint64 target = m_monotonicMs + std::max<qint64>(0, ms);
     drainEvents();
+    // Only the outermost advance holds the frames (a callback may advance again).
+    std::optional<HeldFrames> frames;
+    if (!m_advancing && !m_drawsEveryFrame && QCoreApplication::instance())
+        frames.emplace();
+    const bool outermost = !m_advancing;
+    m_advancing = true;
     int fired = 0;
     while (!m_pending.empty() && std::get<0>(m_pending.begin()->first) <= target) {
         auto node = m_pending.extract(m_pending.begin());
@@ -70,6 +112,9 @@ void VirtualClock::advance(qint64 ms)
             qFatal("VirtualClock: a timer keeps re-arming itself without moving time");
     }
     m_monotonicMs = target;
+    if (outermost)
+        m_advancing = false;
+    frames.reset();
     drainEvents();
 }
 

@@ -28,6 +28,10 @@ public:
     // Jumps the wall clock (not the monotonic count) without firing anything.
     void setNow(const QDateTime& now);
 
+    // By default a window is drawn once per advance (see HeldFrames); the gallery draws every frame
+    // as the app would, for what of a screen runs in real time between frames.
+    void setDrawsEveryFrame(bool every) { m_drawsEveryFrame = every; }
+
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
     // Milliseconds until the next callback, or -1 when none is pending.
     qint64 nextDueInMs() const;
@@ -42,6 +46,8 @@ private:
 
     qint64 m_epochOffsetMs = 0; // wall time = monotonic + offset
     qint64 m_monotonicMs = 0;
+    bool m_advancing = false;
+    bool m_drawsEveryFrame = false;
     std::map<Key, Pending> m_pending;
     std::map<TimerId, qint64> m_dueById;
 };
