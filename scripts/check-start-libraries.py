@@ -6,14 +6,15 @@
 Fails (exit 1) when a FILE (the program, the App library) needs, by its dynamic section
 (readelf -d), a library that only the modules loaded on first use may link: QtMultimedia with
 PulseAudio and the sound codecs (talvio-media.so), the web engine (talvio-web-engine.so), QtCharts
-(talvio-mood-chart.so) or libphonenumber (talvio-phone-numbers.so). Each costs the start
-the mapping of itself and of what it pulls in.
+(talvio-mood-chart.so), libphonenumber (talvio-phone-numbers.so), QtPositioning
+(talvio-location.so) or QtSql (talvio-image-cache.so). Each costs the start the mapping of itself
+and of what it pulls in.
 """
 import re
 import subprocess
 import sys
 
-ON_FIRST_USE = re.compile(r'^lib(Qt6Multimedia|pulse|sndfile|Qt6WebEngine|Qt6Charts|phonenumber)')
+ON_FIRST_USE = re.compile(r'^lib(Qt6Multimedia|pulse|sndfile|Qt6WebEngine|Qt6Charts|phonenumber|Qt6Positioning|Qt6Sql)')
 
 
 def needed(path):
