@@ -151,10 +151,15 @@ QCoro::Task<> runMain(QPointer<AppView> view)
 
 void appMain(AppView& view)
 {
-    routeAppNotices();
-    // Listening from the start: a sign-out also empties the pictures an earlier run kept on disk.
-    NetworkImageLoader::instance();
-    AppFonts::load();
     view.setRootWidget(launchBackdrop());
-    runMain(QPointer<AppView>(&view));
+    // The steps wait for the backdrop's first frame, so the window is on screen at once.
+    view.afterFirstFrame([view = QPointer<AppView>(&view)] {
+        if (!view)
+            return;
+        routeAppNotices();
+        // Listening from the start: a sign-out also empties the pictures an earlier run kept on disk.
+        NetworkImageLoader::instance();
+        AppFonts::load();
+        runMain(view);
+    });
 }

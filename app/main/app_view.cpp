@@ -3,8 +3,11 @@
 #include "app/main/app_main.h"
 #include "app/platform/plugin_registry.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -13,6 +16,42 @@ AppView::EntryPoint& entryPoint()
     static AppView::EntryPoint entry = [](AppView& view) { appMain(view); };
     return entry;
 }
+
+// Holds work until its window's next expose has been handled (which paints a frame), or until the
+// wait runs out (a window started minimised is never exposed).
+class FirstFrameWait final : public QObject {
+public:
+    FirstFrameWait(QWindow* window, QObject* owner, std::function<void()> work)
+        : QObject(owner)
+        , m_window(window)
+        , m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(AppView::kFirstFrameWaitMs, this, [this] { release(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            QTimer::singleShot(0, this, [this] { release(); });
+        return false;
+    }
+
+private:
+    void release()
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        auto work = std::move(m_work);
+        deleteLater();
+        if (work)
+            work();
+    }
+
+    QPointer<QWindow> m_window;
+    std::function<void()> m_work;
+};
 
 } // namespace
 
@@ -53,6 +92,16 @@ void AppView::setRootWidget(QWidget* widget)
 QWidget* AppView::rootWidget() const
 {
     return m_root;
+}
+
+void AppView::afterFirstFrame(std::function<void()> work)
+{
+    QWindow* handle = window()->windowHandle();
+    if (!window()->isVisible() || !handle) {
+        QTimer::singleShot(0, this, std::move(work));
+        return;
+    }
+    new FirstFrameWait(handle, this, std::move(work));
 }
 
 void AppView::setEntryPoint(EntryPoint entry)

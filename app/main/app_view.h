@@ -27,6 +27,12 @@ public:
     // The window decides its own minimum size; the app's content never widens it.
     QSize minimumSizeHint() const override { return {0, 0}; }
 
+    // Runs work on a later turn of the event loop, once the view's shown window has drawn its
+    // next frame: for start-up work, the first (on the next turn when the window is not shown;
+    // after kFirstFrameWaitMs at the latest).
+    void afterFirstFrame(std::function<void()> work);
+    static constexpr int kFirstFrameWaitMs = 1000;
+
     // Replaces the entry point of views created afterwards (tests).
     static void setEntryPoint(EntryPoint entryPoint);
 

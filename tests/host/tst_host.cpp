@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using WidgetTest::waitFor;
 
@@ -93,6 +94,47 @@ private slots:
         // No address book plugin: a call on its channel fails as unimplemented.
         QVERIFY(!PluginRegistry::instance().find<ContactsPlugin>());
         setWebViewPluginFactory({});
+    }
+
+    // Start-up work waits for the window's first frame, and runs at once when no window shows.
+    void workWaitsForTheFirstFrame_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in a shown window") << true;
+        QTest::newRow("not shown") << false;
+    }
+    void workWaitsForTheFirstFrame()
+    {
+        QFETCH(bool, shown);
+        QWidget window;
+        auto* view = new AppView(&window);
+        window.resize(300, 400);
+        if (shown)
+            window.show();
+        bool ran = false;
+        bool exposedWhenRun = false;
+        int paintsWhenRun = -1;
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int* count;
+            explicit PaintCounter(int* c) : count(c) { }
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++*count;
+                return false;
+            }
+        } counter(&paints);
+        window.installEventFilter(&counter);
+        view->afterFirstFrame([&] {
+            ran = true;
+            exposedWhenRun = window.windowHandle() && window.windowHandle()->isExposed();
+            paintsWhenRun = paints;
+        });
+        QVERIFY(!ran);
+        QVERIFY(QTest::qWaitFor([&] { return ran; }, AppView::kFirstFrameWaitMs / 2));
+        QCOMPARE(exposedWhenRun, shown);
+        QCOMPARE(paintsWhenRun > 0, shown);
     }
 
     void windowCannotShrinkBelow400()
