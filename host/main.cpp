@@ -1,4 +1,5 @@
 #include "app/core/async/exit_guard.h"
+#include "app/main/app_view.h"
 #include "app/platform/heap_trim.h"
 #include "app/platform/plugin_registry.h"
 #include "host/app_delegate.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         window->bringToFront();
     });
     window->show();
+    window->appView()->afterFirstFrame([window] { installAppMenu(*window); });
     // What is mapped now stays; what media and calls load later can give its pages back.
     HeapTrim::rememberStartupFiles();
     const int code = application.exec();

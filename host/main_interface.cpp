@@ -17,11 +17,6 @@ MainWindow* loadMainInterface(AppDelegate& delegate)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Talvio"));
 
-    QMenu* appMenu = window->menuBar()->addMenu(QStringLiteral("&Talvio"));
-    QAction* quit = appMenu->addAction(QStringLiteral("&Quit Talvio"));
-    quit->setShortcut(QKeySequence::Quit);
-    QObject::connect(quit, &QAction::triggered, window, &QWidget::close);
-
     // First run: a phone-like portrait frame in the middle of the screen.
     const QSize initial(480, 860);
     QRect frame(QPoint(0, 0), initial);
@@ -32,4 +27,12 @@ MainWindow* loadMainInterface(AppDelegate& delegate)
 
     window->awakeFromNib();
     return window;
+}
+
+void installAppMenu(MainWindow& window)
+{
+    QMenu* appMenu = window.menuBar()->addMenu(QStringLiteral("&Talvio"));
+    QAction* quit = appMenu->addAction(QStringLiteral("&Quit Talvio"));
+    quit->setShortcut(QKeySequence::Quit);
+    QObject::connect(quit, &QAction::triggered, &window, &QWidget::close);
 }
