@@ -1,24 +1,68 @@
-// talvio-meeting-helper: holds one meeting page without a view for the app, which starts it with
-// the name of a local socket to connect to, and ends when that socket closes. The web engine and
-// its processes thus live only while the app's page does.
+// talvio-meeting-helper: holds one meeting page for the app, which starts it with the name of a
+// local socket to connect to, and ends when that socket closes. The web engine and its processes
+// thus live only while the app's page does.
+//
+// No display is needed. A page with a view (started with --with-frames) is drawn off screen, at
+// the size the app asks for; its frames go to the app whenever the picture changes, at most
+// kFramesPerSecond a second and never faster than the app takes them.
 #include "host/meeting_page/meeting_helper_channel.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 
 #include <QApplication>
 #include <QLocalSocket>
+#include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
 
+namespace {
+
+constexpr int kFramesPerSecond = 30;
+
+// Sends the view's picture when it has changed since the last one sent.
+class FramePump final : public QObject {
+public:
+    FramePump(QWidget* view, QLocalSocket* socket)
+        : QObject(view)
+        , m_view(view)
+        , m_socket(socket)
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, &FramePump::pump);
+        timer->start(1000 / kFramesPerSecond);
+    }
+
+private:
+    void pump()
+    {
+        // The last frame is still on its way: the app is busy, and a newer one will do.
+        if (m_socket->bytesToWrite() > 0)
+            return;
+        const QImage frame = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (frame.isNull() || frame == m_last)
+            return;
+        m_last = frame;
+        MeetingHelperChannel::sendBytes(*m_socket, MeetingHelperChannel::Kind::frame, MeetingHelperChannel::frameBytes(frame));
+    }
+
+    QWidget* m_view;
+    QLocalSocket* m_socket;
+    QImage m_last;
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    // The page has no window: no display is needed.
+    // The page is drawn off screen, if at all: no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Chromium refuses to sandbox its renderers for root; the page then runs without it.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2)
+    const bool withFrames = arguments.size() == 3 && arguments.at(2) == QLatin1String(MeetingHelperChannel::kWithFrames);
+    if (arguments.size() != 2 && !withFrames)
         return 2;
     QLocalSocket socket;
     socket.connectToServer(arguments.at(1));
@@ -27,7 +71,13 @@ int main(int argc, char* argv[])
 
     using MeetingHelperChannel::Kind;
     WebEngineMeetingPagePlugin plugin;
-    std::unique_ptr<MeetingPageHost> page = plugin.createHiddenHost();
+    std::unique_ptr<MeetingPageHost> page = withFrames ? plugin.createHost() : plugin.createHiddenHost();
+    if (withFrames) {
+        QWidget* view = page->view();
+        view->resize(480, 640);
+        view->show();
+        new FramePump(view, &socket);
+    }
     QObject::connect(page.get(), &MeetingPageHost::messagePosted, &socket,
         [&socket](const QString& text) { MeetingHelperChannel::send(socket, Kind::posted, text); });
     QObject::connect(page.get(), &MeetingPageHost::consoleMessage, &socket,
@@ -37,12 +87,15 @@ int main(int argc, char* argv[])
     });
     QObject::connect(page.get(), &MeetingPageHost::renderProcessGone, &socket,
         [&socket] { MeetingHelperChannel::send(socket, Kind::rendererGone, QString()); });
-    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&socket, &page] {
-        MeetingHelperChannel::receive(socket, [&page](Kind kind, const QString& text) {
+    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&socket, &page, withFrames] {
+        MeetingHelperChannel::receive(socket, [&page, withFrames](Kind kind, const QByteArray& bytes) {
+            const QString text = MeetingHelperChannel::textOf(bytes);
             if (kind == Kind::load)
                 page->load(QUrl(text));
             else if (kind == Kind::run)
                 page->runJavaScript(text);
+            else if (const QSize size = MeetingHelperChannel::sizeOf(text); kind == Kind::resize && withFrames && size.isValid())
+                page->view()->resize(size);
         });
     });
     QObject::connect(&socket, &QLocalSocket::disconnected, &application, &QCoreApplication::quit);

@@ -4,23 +4,78 @@
 #include "packages/core/clock/clock.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPainter>
 #include <QProcess>
 #include <QUuid>
 #include <QWidget>
 
 using MeetingHelperChannel::Kind;
 
-HelperMeetingPageHost::HelperMeetingPageHost(const QString& program)
+namespace {
+
+// Shows the page's latest frame, and names its own size, at which the page is laid out.
+class FrameView final : public QWidget {
+public:
+    explicit FrameView(std::function<void(QSize)> resized)
+        : m_resized(std::move(resized))
+    {
+    }
+
+    void setFrame(const QImage& frame)
+    {
+        m_frame = frame;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // Until the first frame the parent's background shows, as under a page still loading.
+        if (m_frame.isNull())
+            return;
+        QPainter painter(this);
+        // A frame of the size before a resize fills the view until the next one comes.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_frame.size() != size() * devicePixelRatioF());
+        painter.drawImage(rect(), m_frame);
+    }
+
+    void resizeEvent(QResizeEvent*) override { m_resized(size()); }
+
+private:
+    std::function<void(QSize)> m_resized;
+    QImage m_frame;
+};
+
+} // namespace
+
+HelperMeetingPageHost::HelperMeetingPageHost(const QString& program, View view)
     : m_server(new QLocalServer(this))
+    , m_withFrames(view == View::frames)
 {
     // Only this user may connect; the name is fresh for every page.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = QStringLiteral("talvio-meeting-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     connect(m_server, &QLocalServer::newConnection, this, &HelperMeetingPageHost::onConnection);
+    const bool listening = m_server->listen(name);
+    QProcess helper;
+    helper.setProgram(program);
+    helper.setArguments({ m_server->fullServerName() });
+    if (m_withFrames) {
+        helper.setArguments({ m_server->fullServerName(), QString::fromLatin1(MeetingHelperChannel::kWithFrames) });
+        // Frames at the screen's own density, so the page is as sharp as in a view of the app's.
+        const qreal ratio = qApp->devicePixelRatio();
+        if (ratio > 1) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+            helper.setProcessEnvironment(environment);
+        }
+    }
     // Detached: the helper ends by itself when this host's socket closes, also when the app ends.
-    if (!m_server->listen(name) || !QProcess::startDetached(program, { m_server->fullServerName() }, {}, &m_pid)) {
+    if (!listening || !helper.startDetached(&m_pid)) {
         qDebug().noquote() << QStringLiteral("[MeetingPage] The meeting helper did not start");
         m_pid = 0;
         // Told once whoever made the host has connected to it.
@@ -43,8 +98,18 @@ HelperMeetingPageHost::~HelperMeetingPageHost()
 
 QWidget* HelperMeetingPageHost::view()
 {
-    if (!m_view)
-        m_view = new QWidget;
+    if (!m_view) {
+        if (m_withFrames) {
+            m_view = new FrameView([this, sent = QSize()](QSize size) mutable {
+                if (size.isEmpty() || size == sent)
+                    return;
+                sent = size;
+                send(quint8(Kind::resize), MeetingHelperChannel::sizeText(size));
+            });
+        } else {
+            m_view = new QWidget;
+        }
+    }
     return m_view;
 }
 
@@ -88,25 +153,39 @@ void HelperMeetingPageHost::onConnection()
 
 void HelperMeetingPageHost::onReadyRead()
 {
-    MeetingHelperChannel::receive(*m_socket, [this](Kind kind, const QString& text) {
+    MeetingHelperChannel::receive(*m_socket, [this](Kind kind, const QByteArray& bytes) {
+        const auto text = [&bytes] { return MeetingHelperChannel::textOf(bytes); };
         switch (kind) {
         case Kind::posted:
-            emit messagePosted(text);
+            emit messagePosted(text());
             break;
         case Kind::console:
-            emit consoleMessage(text);
+            emit consoleMessage(text());
             break;
         case Kind::loaded:
-            emit loadFinished(text == QLatin1String("1"));
+            emit loadFinished(text() == QLatin1String("1"));
             break;
         case Kind::rendererGone:
             lose();
             break;
+        case Kind::frame:
+            showFrame(MeetingHelperChannel::frameOf(bytes));
+            break;
         case Kind::load:
         case Kind::run:
+        case Kind::resize:
             break;
         }
     });
+}
+
+void HelperMeetingPageHost::showFrame(const QImage& frame)
+{
+    auto* view = dynamic_cast<FrameView*>(m_view.data());
+    if (!view || frame.isNull())
+        return;
+    view->setFrame(frame);
+    emit frameShown();
 }
 
 void HelperMeetingPageHost::lose()

@@ -4,22 +4,29 @@
 
 #include <QPointer>
 
+class QImage;
 class QLocalServer;
 class QLocalSocket;
 
-// A meeting page without a view, held by a helper process of its own (talvio-meeting-helper) that
-// this host starts and that ends when the host goes: the web engine and its processes live only as
-// long as the page, and nothing of them stays in the app. Asks made before the helper has
-// connected wait for it. A helper that cannot start, or ends, is a page whose renderer went.
+// A meeting page held by a helper process of its own (talvio-meeting-helper) that this host starts
+// and that ends when the host goes: the web engine and its processes live only as long as the
+// page, and nothing of them stays in the app. Asks made before the helper has connected wait for
+// it. A helper that cannot start, or ends, is a page whose renderer went.
+//
+// A page with a view is drawn by the helper off screen at the view's size; the view shows its
+// latest frame, so the app's own widgets can lie over it. It takes no input: the rooms and the peep
+// drive their pages through scripts.
 class HelperMeetingPageHost final : public MeetingPageHost {
     Q_OBJECT
 public:
     static constexpr qint64 kConnectTimeoutMs = 30'000;
 
-    explicit HelperMeetingPageHost(const QString& program);
+    enum class View { none, frames };
+
+    explicit HelperMeetingPageHost(const QString& program, View view = View::none);
     ~HelperMeetingPageHost() override;
 
-    // A blank widget: the page has no view.
+    // Without a view a blank widget; with one, the widget that shows the page's frames.
     QWidget* view() override;
     void load(const QUrl& url) override;
     void runJavaScript(const QString& script) override;
@@ -27,10 +34,15 @@ public:
     // The helper's process id; 0 when it did not start.
     qint64 helperPid() const { return m_pid; }
 
+signals:
+    // A new frame of the page is on the view.
+    void frameShown();
+
 private:
     void send(quint8 kind, const QString& text);
     void onConnection();
     void onReadyRead();
+    void showFrame(const QImage& frame);
     void lose();
 
     QLocalServer* m_server;
@@ -38,5 +50,6 @@ private:
     QList<QPair<quint8, QString>> m_queued;
     QPointer<QWidget> m_view;
     qint64 m_pid = 0;
+    bool m_withFrames;
     bool m_lost = false;
 };

@@ -60,18 +60,27 @@ MeetingPagePlugin* LazyMeetingPagePlugin::engine()
     return nullptr;
 }
 
+std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::helperHost(HelperMeetingPageHost::View view)
+{
+    for (const QString& helper : std::as_const(m_helpers)) {
+        if (QFileInfo(helper).isExecutable())
+            return track(std::make_unique<HelperMeetingPageHost>(helper, view));
+    }
+    return nullptr;
+}
+
 std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::createHost()
 {
+    if (auto page = helperHost(HelperMeetingPageHost::View::frames))
+        return page;
     MeetingPagePlugin* plugin = engine();
     return plugin ? track(plugin->createHost()) : nullptr;
 }
 
 std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::createHiddenHost()
 {
-    for (const QString& helper : std::as_const(m_helpers)) {
-        if (QFileInfo(helper).isExecutable())
-            return track(std::make_unique<HelperMeetingPageHost>(helper));
-    }
+    if (auto page = helperHost(HelperMeetingPageHost::View::none))
+        return page;
     MeetingPagePlugin* plugin = engine();
     return plugin ? track(plugin->createHiddenHost()) : nullptr;
 }

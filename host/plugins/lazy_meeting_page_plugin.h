@@ -2,6 +2,7 @@
 
 #include "app/platform/heap_trim.h"
 #include "app/platform/meeting_page_host.h"
+#include "host/plugins/helper_meeting_page_host.h"
 
 #include <QStringList>
 
@@ -12,12 +13,12 @@
 class QPluginLoader;
 
 // The program's meeting page plugin: a user who never calls never loads the web engine, the OpenGL
-// driver it wants or its helper processes. A page without a view (the meeting client's) runs in a
-// helper process of its own (HelperMeetingPageHost), which ends with the page. A page with a view
-// (a room's, a peep's) comes from the web engine's module, loaded into the app when the first one
-// is asked for; it then stays, as the engine cannot start twice in one process. A while after the
-// last page has gone, the heap the pages freed is handed back to the system. When neither helper
-// nor module is there, no page is made (null).
+// driver it wants or its helper processes. Every page runs in a helper process of its own
+// (HelperMeetingPageHost), which ends with the page; a page with a view (a room's, a peep's) sends
+// its frames to the app. Without the helper, pages come from the web engine's module, loaded into
+// the app when the first one is asked for; it then stays, as the engine cannot start twice in one
+// process. A while after the last page has gone, the heap the pages freed is handed back to the
+// system. When neither helper nor module is there, no page is made (null).
 class LazyMeetingPagePlugin final : public MeetingPagePlugin {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ public:
 
 private:
     MeetingPagePlugin* engine();
+    std::unique_ptr<MeetingPageHost> helperHost(HelperMeetingPageHost::View view);
     std::unique_ptr<MeetingPageHost> track(std::unique_ptr<MeetingPageHost> page);
 
     QStringList m_modules;

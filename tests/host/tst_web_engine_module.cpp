@@ -1,6 +1,7 @@
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/call/meeting_page_server.h"
+#include "host/meeting_page/meeting_helper_channel.h"
 #include "host/plugins/helper_meeting_page_host.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "tests/support/api_test_fixture.h"
@@ -8,11 +9,13 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -27,6 +30,10 @@ bool mapped(const QByteArray& name)
 
 const QByteArray kEngineLibrary = "libQt6WebEngineCore";
 const QByteArray kPage = "<!doctype html><html><body><script>DartBridge.postMessage('loaded')</script></body></html>";
+// One colour all over; tells its size whenever it is laid out anew.
+const QByteArray kPaintedPage = "<!doctype html><html><body style='margin:0;background:#20c040'><script>"
+                                "function tell() { DartBridge.postMessage('size ' + innerWidth + 'x' + innerHeight) }"
+                                "onresize = tell; tell()</script></body></html>";
 
 bool alive(qint64 pid)
 {
@@ -132,6 +139,82 @@ private slots:
         page.reset();
         QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 30'000));
         QCOMPARE(gone.size(), 0);
+    }
+
+    // A room's or a peep's page runs in a helper too: it is laid out at the view's size, the view
+    // shows its frames, and the app never loads the engine.
+    void pageWithAViewRunsInAHelper()
+    {
+        LazyMeetingPagePlugin plugin(
+            QStringList { QStringLiteral("/nonexistent/talvio-web-engine.so") }, QStringList { QStringLiteral(TALVIO_MEETING_HELPER) });
+        MeetingPageServer server(kPaintedPage);
+        QVERIFY(server.listen() != 0);
+        std::unique_ptr<MeetingPageHost> page = plugin.createHost();
+        auto* host = qobject_cast<HelperMeetingPageHost*>(page.get());
+        QVERIFY(host);
+        const qint64 pid = host->helperPid();
+        QWidget* view = page->view();
+        view->resize(320, 240);
+        view->show();
+        QSignalSpy posted(page.get(), &MeetingPageHost::messagePosted);
+        const auto told = [&posted](const QString& message) {
+            return std::any_of(posted.cbegin(), posted.cend(), [&](const QList<QVariant>& m) { return m.first() == message; });
+        };
+        page->load(server.pageUrl(QStringLiteral("page.html")));
+        QVERIFY(QTest::qWaitFor([&] { return told(QStringLiteral("size 320x240")); }, 60'000));
+        const auto shows = [view](QColor colour) {
+            const QImage shown = view->grab().toImage();
+            return shown.pixelColor(2, 2) == colour && shown.pixelColor(shown.width() - 3, shown.height() - 3) == colour;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return shows(QColor(0x20, 0xc0, 0x40)); }, 10'000));
+
+        view->resize(200, 150);
+        QVERIFY(QTest::qWaitFor([&] { return told(QStringLiteral("size 200x150")); }, 10'000));
+        // Scripts still go both ways.
+        page->runJavaScript(QStringLiteral("document.body.style.background = '#102030'"));
+        QVERIFY(QTest::qWaitFor([&] { return shows(QColor(0x10, 0x20, 0x30)); }, 10'000));
+        QVERIFY(!plugin.isLoaded());
+        QVERIFY(!mapped(kEngineLibrary));
+
+        page.reset();
+        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 30'000));
+    }
+
+    // What the helper sends as a frame is checked before the app draws it.
+    void framesFromTheHelper_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("frame"); // empty: refused
+        const auto header = [](qint32 width, qint32 height) {
+            const qint32 size[2] { width, height };
+            return QByteArray(reinterpret_cast<const char*>(size), sizeof size);
+        };
+        QImage image(3, 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x20, 0xc0, 0x40));
+        QTest::newRow("a frame") << MeetingHelperChannel::frameBytes(image) << QSize(3, 2);
+        QTest::newRow("pixels missing") << MeetingHelperChannel::frameBytes(image).chopped(4) << QSize();
+        QTest::newRow("pixels over") << MeetingHelperChannel::frameBytes(image) + QByteArray(4, 0) << QSize();
+        QTest::newRow("no width") << header(0, 2) << QSize();
+        QTest::newRow("negative height") << header(3, -2) << QSize();
+        QTest::newRow("larger than any screen") << header(100'000, 100'000) + QByteArray(16, 0) << QSize();
+        QTest::newRow("short header") << QByteArray(5, 1) << QSize();
+        QTest::newRow("nothing") << QByteArray() << QSize();
+    }
+    void framesFromTheHelper()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, frame);
+        QImage image;
+        {
+            // The message goes once read; the frame keeps what it needs.
+            const QByteArray message(bytes.constData(), bytes.size());
+            image = MeetingHelperChannel::frameOf(message);
+        }
+        QCOMPARE(image.isNull(), frame.isEmpty());
+        if (!image.isNull()) {
+            QCOMPARE(image.size(), frame);
+            QCOMPARE(image.pixelColor(2, 1), QColor(0x20, 0xc0, 0x40));
+        }
     }
 
     void helperThatEndsIsALostPage_data()
