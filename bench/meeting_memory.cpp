@@ -1,9 +1,8 @@
 // What calls cost in memory, run by hand:
 //   build/debug/bench/talvio-bench-meeting-memory          two calls in the desktop room
 //   build/debug/bench/talvio-bench-meeting-memory client   two calls of the desktop's meeting client
-// The web engine comes as in the program: the room's page from its module, loaded into the app by
-// the first call (no shared OpenGL context at start), the meeting client's from a helper process
-// that ends with the call. Each call runs as the web view's tests run it (the fake backend, the stand-in meeting
+// The web engine comes as in the program: each page from a helper process that ends with the call,
+// the room's sending its frames to the app. Each call runs as the web view's tests run it (the fake backend, the stand-in meeting
 // SDK, a synthetic camera, offscreen). Printed before the first call, in each call, and 3, 10 and
 // 60 s after each call ended (the heap goes back to the system 10 s after the last page): the app process's resident
 // and proportional set sizes, and the number and proportional set size of the web engine's helper processes below it;
@@ -14,6 +13,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
+#include "host/plugins/helper_meeting_page_host.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/meeting_samples.h"
@@ -186,6 +186,18 @@ bool roomCall(int call)
     // Let the page settle into its steady state (video running, first frame captured).
     QTest::qWait(5000);
     report(QStringLiteral("in call %1").arg(call));
+    // The page's frames, drawn by a helper and shown by the app.
+    if (auto* helper = qobject_cast<HelperMeetingPageHost*>(room.page())) {
+        qint64 frames = 0;
+        QObject::connect(helper, &HelperMeetingPageHost::frameShown, [&frames] { ++frames; });
+        const qint64 cpuBefore = cpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(10'000);
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        std::printf("page frames a second %.1f; app process %.0f %% of one core\n", double(frames) / seconds,
+            double(cpuMs() - cpuBefore) / 10.0 / seconds);
+    }
     return true;
 }
 
