@@ -2,12 +2,12 @@
 //   build/debug/bench/talvio-bench-meeting-memory          two calls in the desktop room
 //   build/debug/bench/talvio-bench-meeting-memory client   two calls of the desktop's meeting client
 // The web engine comes as in the program: each page from a helper process that ends with the call,
-// the room's sending its frames to the app. Each call runs as the web view's tests run it (the fake backend, the stand-in meeting
-// SDK, a synthetic camera, offscreen). Printed before the first call, in each call, and 3, 10 and
-// 60 s after each call ended (the heap goes back to the system 10 s after the last page): the app process's resident
-// and proportional set sizes, and the number and proportional set size of the web engine's helper processes below it;
-// and how long each call took from its start to the partner's video. In the client's calls also the frames a second of
-// each video and the share of one core that the app process uses.
+// the room's sending its frames to the app. Each call runs as the web view's tests run it (the fake backend, the
+// stand-in meeting SDK, a synthetic camera, offscreen). Printed before the first call, in each call, and 3, 10 and 60 s
+// after each call ended (the heap goes back to the system 10 s after the last page): the app process's resident and
+// proportional set sizes, and the number and proportional set size of the web engine's helper processes below it; and
+// how long each call took from its start to the partner's video. In the client's calls also the frames a second of each
+// video and the share of one core that the app process uses.
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
 #include "app/platform/heap_trim.h"
 #include "app/platform/plugin_registry.h"

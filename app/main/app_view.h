@@ -25,7 +25,7 @@ public:
     QWidget* rootWidget() const;
 
     // The window decides its own minimum size; the app's content never widens it.
-    QSize minimumSizeHint() const override { return {0, 0}; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
 
     // Runs work on a later turn of the event loop, once the view's shown window has drawn its
     // next frame: for start-up work, the first (on the next turn when the window is not shown;

@@ -76,8 +76,9 @@ inline QImage frameOf(const QByteArray& bytes)
         return {};
     // The image keeps its own reference to the bytes, so it outlives the message.
     auto* held = new QByteArray(bytes);
-    return QImage(reinterpret_cast<const uchar*>(held->constData()) + sizeof size, width, height, width * 4,
-        QImage::Format_RGB32, [](void* data) { delete static_cast<QByteArray*>(data); }, held);
+    return QImage(
+        reinterpret_cast<const uchar*>(held->constData()) + sizeof size, width, height, width * 4, QImage::Format_RGB32,
+        [](void* data) { delete static_cast<QByteArray*>(data); }, held);
 }
 
 inline QString sizeText(QSize size)

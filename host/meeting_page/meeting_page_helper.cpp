@@ -42,7 +42,8 @@ private:
         if (frame.isNull() || frame == m_last)
             return;
         m_last = frame;
-        MeetingHelperChannel::sendBytes(*m_socket, MeetingHelperChannel::Kind::frame, MeetingHelperChannel::frameBytes(frame));
+        MeetingHelperChannel::sendBytes(
+            *m_socket, MeetingHelperChannel::Kind::frame, MeetingHelperChannel::frameBytes(frame));
     }
 
     QWidget* m_view;
@@ -61,7 +62,8 @@ int main(int argc, char* argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const bool withFrames = arguments.size() == 3 && arguments.at(2) == QLatin1String(MeetingHelperChannel::kWithFrames);
+    const bool withFrames
+        = arguments.size() == 3 && arguments.at(2) == QLatin1String(MeetingHelperChannel::kWithFrames);
     if (arguments.size() != 2 && !withFrames)
         return 2;
     QLocalSocket socket;
@@ -94,7 +96,8 @@ int main(int argc, char* argv[])
                 page->load(QUrl(text));
             else if (kind == Kind::run)
                 page->runJavaScript(text);
-            else if (const QSize size = MeetingHelperChannel::sizeOf(text); kind == Kind::resize && withFrames && size.isValid())
+            else if (const QSize size = MeetingHelperChannel::sizeOf(text);
+                     kind == Kind::resize && withFrames && size.isValid())
                 page->view()->resize(size);
         });
     });

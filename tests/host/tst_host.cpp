@@ -117,7 +117,10 @@ private slots:
         int paints = 0;
         struct PaintCounter : QObject {
             int* count;
-            explicit PaintCounter(int* c) : count(c) { }
+            explicit PaintCounter(int* c)
+                : count(c)
+            {
+            }
             bool eventFilter(QObject*, QEvent* event) override
             {
                 if (event->type() == QEvent::Paint)

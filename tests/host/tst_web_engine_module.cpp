@@ -145,8 +145,8 @@ private slots:
     // shows its frames, and the app never loads the engine.
     void pageWithAViewRunsInAHelper()
     {
-        LazyMeetingPagePlugin plugin(
-            QStringList { QStringLiteral("/nonexistent/talvio-web-engine.so") }, QStringList { QStringLiteral(TALVIO_MEETING_HELPER) });
+        LazyMeetingPagePlugin plugin(QStringList { QStringLiteral("/nonexistent/talvio-web-engine.so") },
+            QStringList { QStringLiteral(TALVIO_MEETING_HELPER) });
         MeetingPageServer server(kPaintedPage);
         QVERIFY(server.listen() != 0);
         std::unique_ptr<MeetingPageHost> page = plugin.createHost();
@@ -158,13 +158,15 @@ private slots:
         view->show();
         QSignalSpy posted(page.get(), &MeetingPageHost::messagePosted);
         const auto told = [&posted](const QString& message) {
-            return std::any_of(posted.cbegin(), posted.cend(), [&](const QList<QVariant>& m) { return m.first() == message; });
+            return std::any_of(
+                posted.cbegin(), posted.cend(), [&](const QList<QVariant>& m) { return m.first() == message; });
         };
         page->load(server.pageUrl(QStringLiteral("page.html")));
         QVERIFY(QTest::qWaitFor([&] { return told(QStringLiteral("size 320x240")); }, 60'000));
         const auto shows = [view](QColor colour) {
             const QImage shown = view->grab().toImage();
-            return shown.pixelColor(2, 2) == colour && shown.pixelColor(shown.width() - 3, shown.height() - 3) == colour;
+            return shown.pixelColor(2, 2) == colour
+                && shown.pixelColor(shown.width() - 3, shown.height() - 3) == colour;
         };
         QVERIFY(QTest::qWaitFor([&] { return shows(QColor(0x20, 0xc0, 0x40)); }, 10'000));
 
