@@ -35,6 +35,12 @@ enum class Kind : quint8 {
 // Larger frames than any screen's are refused on arrival.
 inline constexpr int kMaxFrameSide = 8192;
 
+// Whether a frame, or the view it is drawn for, may have this size.
+inline bool isFrameSize(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide;
+}
+
 inline void sendBytes(QLocalSocket& socket, Kind kind, const QByteArray& bytes)
 {
     QDataStream out(&socket);
@@ -71,8 +77,7 @@ inline QImage frameOf(const QByteArray& bytes)
         return {};
     std::memcpy(size, bytes.constData(), sizeof size);
     const auto [width, height] = size;
-    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide
-        || bytes.size() != qsizetype(sizeof size) + qsizetype(width) * height * 4)
+    if (!isFrameSize(width, height) || bytes.size() != qsizetype(sizeof size) + qsizetype(width) * height * 4)
         return {};
     // The image keeps its own reference to the bytes, so it outlives the message.
     auto* held = new QByteArray(bytes);
@@ -95,8 +100,7 @@ inline QSize sizeOf(const QString& text)
     bool wide = false;
     bool high = false;
     const QSize size(parts.at(0).toInt(&wide), parts.at(1).toInt(&high));
-    if (!wide || !high || size.width() <= 0 || size.height() <= 0 || size.width() > kMaxFrameSide
-        || size.height() > kMaxFrameSide)
+    if (!wide || !high || !isFrameSize(size.width(), size.height()))
         return {};
     return size;
 }

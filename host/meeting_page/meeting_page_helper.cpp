@@ -96,9 +96,10 @@ int main(int argc, char* argv[])
                 page->load(QUrl(text));
             else if (kind == Kind::run)
                 page->runJavaScript(text);
-            else if (const QSize size = MeetingHelperChannel::sizeOf(text);
-                     kind == Kind::resize && withFrames && size.isValid())
-                page->view()->resize(size);
+            else if (kind == Kind::resize && withFrames) {
+                if (const QSize size = MeetingHelperChannel::sizeOf(text); size.isValid())
+                    page->view()->resize(size);
+            }
         });
     });
     QObject::connect(&socket, &QLocalSocket::disconnected, &application, &QCoreApplication::quit);

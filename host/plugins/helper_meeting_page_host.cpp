@@ -63,9 +63,9 @@ HelperMeetingPageHost::HelperMeetingPageHost(const QString& program, View view)
     const bool listening = m_server->listen(name);
     QProcess helper;
     helper.setProgram(program);
-    helper.setArguments({ m_server->fullServerName() });
+    QStringList arguments { m_server->fullServerName() };
     if (m_withFrames) {
-        helper.setArguments({ m_server->fullServerName(), QString::fromLatin1(MeetingHelperChannel::kWithFrames) });
+        arguments.append(QString::fromLatin1(MeetingHelperChannel::kWithFrames));
         // Frames at the screen's own density, so the page is as sharp as in a view of the app's.
         const qreal ratio = qApp->devicePixelRatio();
         if (ratio > 1) {
@@ -74,6 +74,7 @@ HelperMeetingPageHost::HelperMeetingPageHost(const QString& program, View view)
             helper.setProcessEnvironment(environment);
         }
     }
+    helper.setArguments(arguments);
     // Detached: the helper ends by itself when this host's socket closes, also when the app ends.
     if (!listening || !helper.startDetached(&m_pid)) {
         qDebug().noquote() << QStringLiteral("[MeetingPage] The meeting helper did not start");
