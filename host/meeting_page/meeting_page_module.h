@@ -11,6 +11,9 @@
 // engine.
 class MeetingPageModule {
 public:
+    // What the log calls it (AppModule).
+    static constexpr auto kModuleName = "MeetingPage";
+
     virtual ~MeetingPageModule() = default;
     virtual std::unique_ptr<MeetingPagePlugin> createPlugin() = 0;
 };

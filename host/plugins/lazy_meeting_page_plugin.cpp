@@ -8,17 +8,15 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QPluginLoader>
 
 LazyMeetingPagePlugin::LazyMeetingPagePlugin(QStringList modules, QStringList helpers, Release release)
     : MeetingPagePlugin(QString::fromLatin1(kChannel))
-    , m_modules(std::move(modules))
+    , m_module(std::move(modules))
     , m_helpers(std::move(helpers))
     , m_release(std::move(release))
 {
 }
 
-// The module stays loaded: QPluginLoader unloads only when asked to.
 LazyMeetingPagePlugin::~LazyMeetingPagePlugin()
 {
     if (m_releaseTimer)
@@ -41,23 +39,14 @@ void LazyMeetingPagePlugin::trimHeap()
 
 MeetingPagePlugin* LazyMeetingPagePlugin::engine()
 {
-    if (m_engine || m_failed)
-        return m_engine.get();
-    for (const QString& candidate : std::as_const(m_modules)) {
-        auto loader = std::make_unique<QPluginLoader>(candidate);
-        auto* module = qobject_cast<MeetingPageModule*>(loader->instance());
-        if (!module) {
-            qDebug().noquote() << QStringLiteral("[MeetingPage] No web engine at ") + candidate + QStringLiteral(": ")
-                    + loader->errorString();
-            continue;
+    // The module is tried once; a failure is logged there.
+    if (!m_engine) {
+        if (MeetingPageModule* module = m_module.get()) {
+            m_engine = module->createPlugin();
+            qDebug().noquote() << QStringLiteral("[MeetingPage] Web engine loaded");
         }
-        m_loader = std::move(loader);
-        m_engine = module->createPlugin();
-        qDebug().noquote() << QStringLiteral("[MeetingPage] Web engine loaded");
-        return m_engine.get();
     }
-    m_failed = true;
-    return nullptr;
+    return m_engine.get();
 }
 
 std::unique_ptr<MeetingPageHost> LazyMeetingPagePlugin::helperHost(HelperMeetingPageHost::View view)

@@ -2,6 +2,8 @@
 
 #include "app/platform/heap_trim.h"
 #include "app/platform/meeting_page_host.h"
+#include "app/utils/app_module.h"
+#include "host/meeting_page/meeting_page_module.h"
 #include "host/plugins/helper_meeting_page_host.h"
 
 #include <QStringList>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QPluginLoader;
 
 // The program's meeting page plugin: a user who never calls never loads the web engine, the OpenGL
 // driver it wants or its helper processes. Every page runs in a helper process of its own
@@ -50,12 +50,10 @@ private:
     std::unique_ptr<MeetingPageHost> helperHost(HelperMeetingPageHost::View view);
     std::unique_ptr<MeetingPageHost> track(std::unique_ptr<MeetingPageHost> page);
 
-    QStringList m_modules;
+    AppModule<MeetingPageModule> m_module;
     QStringList m_helpers;
     Release m_release;
-    std::unique_ptr<QPluginLoader> m_loader;
     std::unique_ptr<MeetingPagePlugin> m_engine;
-    bool m_failed = false;
     int m_livePages = 0;
     std::optional<HeapTrim::InUse> m_pagesInUse; // while a page lives
     quint64 m_releaseTimer = 0;
