@@ -17,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,8 +94,7 @@ private slots:
         QCOMPARE(room.page()->loads.size(), 1);
         const QUrl loaded = room.page()->loads.first();
         QCOMPARE(loaded.authority(), QStringLiteral("127.0.0.1:%1").arg(port));
-        // A path token of 32 hex digits before the page's name.
-        QVERIFY(QRegularExpression(QStringLiteral("^/[0-9a-f]{32}/chime\\.html$")).match(loaded.path()).hasMatch());
+        QCOMPARE(loaded, QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)));
         QCOMPARE(room.log.linesStartingWith(QStringLiteral("DesktopVideo: Local server on port ")),
             QStringList({ QStringLiteral("DesktopVideo: Local server on port %1").arg(port) }));
 

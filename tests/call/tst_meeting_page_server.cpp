@@ -13,9 +13,9 @@
 
 #include <memory>
 
-// The loopback server of the meeting page: the page comes back only to who names the server by
-// its address and knows the page's path token, only from 127.0.0.1, and only with a policy that
-// lets nothing but its own scripts run.
+// The loopback server of the meeting page: the page comes back to every request that names the
+// server by its address, only from 127.0.0.1, and only with a policy that lets nothing but its own
+// scripts run.
 class TestMeetingPageServer : public QObject {
     Q_OBJECT
 
@@ -48,27 +48,33 @@ private:
     }
 
 private slots:
-    void answersThePageAtItsAddress_data()
+    // Whatever the method and path (a favicon, the root, a path of an earlier version's form), the
+    // page comes back to whoever names the server by its address.
+    void answersEveryMethodAndPath_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("the room's page") << QByteArray("GET") << "chime.html";
-        QTest::newRow("a peep's page") << QByteArray("GET") << "peep.html";
-        QTest::newRow("a post") << QByteArray("POST") << "x";
+        QTest::addColumn<QString>("path");
+        QTest::newRow("the room's page") << QByteArray("GET") << "/chime.html";
+        QTest::newRow("a peep's page") << QByteArray("GET") << "/peep.html";
+        QTest::newRow("the root") << QByteArray("GET") << "/";
+        QTest::newRow("a favicon") << QByteArray("GET") << "/favicon.ico";
+        QTest::newRow("a deeper path with a query")
+            << QByteArray("GET") << "/0123456789abcdef0123456789abcdef/chime.html?x=1";
+        QTest::newRow("a post") << QByteArray("POST") << "/x";
+        QTest::newRow("a put") << QByteArray("PUT") << "/chime.html";
+        QTest::newRow("a delete") << QByteArray("DELETE") << "/anything";
     }
-    void answersThePageAtItsAddress()
+    void answersEveryMethodAndPath()
     {
         QFETCH(QByteArray, method);
-        QFETCH(QString, name);
+        QFETCH(QString, path);
         MeetingPageServer server(kPage);
         const quint16 port = server.listen();
         QVERIFY(port != 0);
         QCOMPARE(server.port(), port);
-        const QUrl url = server.pageUrl(name);
-        QCOMPARE(url.authority(), QStringLiteral("127.0.0.1:%1").arg(port));
 
         QNetworkAccessManager network;
-        const Answer answer = ask(network, method, url);
+        const Answer answer = ask(network, method, QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
         QCOMPARE(answer.error, QNetworkReply::NoError);
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.contentType, QByteArray("text/html; charset=utf-8"));
@@ -76,39 +82,42 @@ private slots:
         QCOMPARE(answer.policy, server.contentSecurityPolicy());
     }
 
-    // Another page of the browser cannot read the meeting page: not under a name of its own that
-    // resolves to 127.0.0.1, not without the token, not with the token of an earlier listen.
-    void refusesWhoeverDoesNotKnowThePage_data()
+    // The address the web view loads: the page's name right under the server's address.
+    void theAddressIsThePagesName_data()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("host");
-        QTest::newRow("no token") << "/chime.html" << QByteArray();
-        QTest::newRow("root") << "/" << QByteArray();
-        QTest::newRow("a wrong token") << "/0123456789abcdef0123456789abcdef/chime.html" << QByteArray();
-        QTest::newRow("the token without its slash") << "TOKEN" << QByteArray();
-        QTest::newRow("another host name") << "TOKEN/chime.html" << QByteArray("attacker.example:PORT");
-        QTest::newRow("localhost") << "TOKEN/chime.html" << QByteArray("localhost:PORT");
-        QTest::newRow("another port") << "TOKEN/chime.html" << QByteArray("127.0.0.1:1");
-        QTest::newRow("the token of an earlier listen") << "OLD/chime.html" << QByteArray();
+        QTest::addColumn<QString>("name");
+        QTest::newRow("room") << "chime.html";
+        QTest::newRow("peep") << "peep.html";
     }
-    void refusesWhoeverDoesNotKnowThePage()
+    void theAddressIsThePagesName()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, name);
+        MeetingPageServer server(kPage);
+        QCOMPARE(server.pageUrl(name), QUrl());
+        const quint16 port = server.listen();
+        QCOMPARE(server.pageUrl(name), QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name)));
+    }
+
+    // Another page of the browser cannot read the meeting page under a name of its own that
+    // resolves to 127.0.0.1, nor through another port.
+    void refusesAnotherHost_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("another host name") << QByteArray("attacker.example:PORT");
+        QTest::newRow("localhost") << QByteArray("localhost:PORT");
+        QTest::newRow("another port") << QByteArray("127.0.0.1:1");
+        QTest::newRow("no port") << QByteArray("127.0.0.1");
+    }
+    void refusesAnotherHost()
+    {
         QFETCH(QByteArray, host);
         MeetingPageServer server(kPage);
-        server.listen();
-        const QString old = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1);
         const quint16 port = server.listen();
-        const QString token = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1);
-        QCOMPARE(token.size(), 32);
-        QVERIFY(token != old);
-        path.replace(QStringLiteral("TOKEN"), QLatin1Char('/') + token)
-            .replace(QStringLiteral("OLD"), QLatin1Char('/') + old);
         host.replace("PORT", QByteArray::number(port));
 
         QNetworkAccessManager network;
         const Answer answer
-            = ask(network, "GET", QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)), host);
+            = ask(network, "GET", QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)), host);
         QCOMPARE(answer.status, 404);
         QVERIFY(!answer.body.contains("meeting"));
     }
@@ -142,42 +151,48 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("pieces");
         QTest::addColumn<QByteArrayList>("statuses");
+        // How many times the page itself comes back.
+        QTest::addColumn<int>("pages");
         QTest::addColumn<bool>("closed");
-        const QByteArray page = "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n";
-        QTest::newRow("in pieces") << QByteArrayList { "GET TOKEN/chi", "me.html HTTP/1.1\r\nHo", "st: HOST\r\n\r",
-            "\n" } << QByteArrayList { "200" }
-                                   << false;
-        QTest::newRow("two in a row") << QByteArrayList { page + page } << QByteArrayList { "200", "200" } << false;
+        const QByteArray page = "GET /chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n";
+        QTest::newRow("in pieces") << QByteArrayList { "GET /chi", "me.html HTTP/1.1\r\nHo", "st: HOST\r\n\r", "\n" }
+                                   << QByteArrayList { "200" } << 1 << false;
+        QTest::newRow("two in a row") << QByteArrayList { page + page } << QByteArrayList { "200", "200" } << 2
+                                      << false;
         QTest::newRow("a body passed over")
             << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nContent-Length: 5\r\n\r\nab", "cde" + page }
-            << QByteArrayList { "404", "200" } << false;
-        QTest::newRow("two hosts")
-            << QByteArrayList { "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n" }
-            << QByteArrayList { "404" } << false;
-        QTest::newRow("asks to close") << QByteArrayList {
-            "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\nConnection: close\r\n\r\n"
-        } << QByteArrayList { "200" } << true;
+            << QByteArrayList { "200", "200" } << 2 << false;
+        QTest::newRow("a head, then a get")
+            << QByteArrayList { "HEAD /chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n" + page }
+            << QByteArrayList { "200", "200" } << 1 << false;
+        QTest::newRow("no host") << QByteArrayList { "GET /chime.html HTTP/1.1\r\n\r\n" } << QByteArrayList { "404" }
+                                 << 0 << false;
+        QTest::newRow("two hosts") << QByteArrayList { "GET /chime.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n" }
+                                   << QByteArrayList { "404" } << 0 << false;
+        QTest::newRow("asks to close")
+            << QByteArrayList { "GET /chime.html HTTP/1.1\r\nHost: HOST\r\nConnection: close\r\n\r\n" }
+            << QByteArrayList { "200" } << 1 << true;
         QTest::newRow("a body in chunks")
             << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nTransfer-Encoding: chunked\r\n\r\n" }
-            << QByteArrayList { "400" } << true;
-        QTest::newRow("no request line") << QByteArrayList { "hello\r\n\r\n" } << QByteArrayList { "400" } << true;
+            << QByteArrayList { "400" } << 0 << true;
+        QTest::newRow("no request line") << QByteArrayList { "hello\r\n\r\n" } << QByteArrayList { "400" } << 0 << true;
         QTest::newRow("a head without end")
             << QByteArrayList { "GET / HTTP/1.1\r\nX: " + QByteArray(MeetingPageServer::kMaxHeadBytes, 'a') }
-            << QByteArrayList { "431" } << true;
+            << QByteArrayList { "431" } << 0 << true;
     }
     void answersEachRequestOfAConnection()
     {
         QFETCH(QByteArrayList, pieces);
         QFETCH(QByteArrayList, statuses);
+        QFETCH(int, pages);
         QFETCH(bool, closed);
         MeetingPageServer server(kPage);
         const quint16 port = server.listen();
-        const QByteArray token = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1).toLatin1();
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(socket.waitForConnected(2000));
         for (QByteArray piece : std::as_const(pieces)) {
-            piece.replace("TOKEN", '/' + token).replace("HOST", "127.0.0.1:" + QByteArray::number(port));
+            piece.replace("HOST", "127.0.0.1:" + QByteArray::number(port));
             socket.write(piece);
             QVERIFY(socket.waitForBytesWritten(2000));
             QCoreApplication::processEvents(); // the server reads each piece as it comes
@@ -190,6 +205,7 @@ private slots:
         for (qsizetype at = 0; (at = received.indexOf("HTTP/1.1 ", at)) >= 0; at += 9)
             answered << received.mid(at + 9, 3);
         QCOMPARE(answered, statuses);
+        QCOMPARE(int(received.count(QByteArray(kPage))), pages);
         if (closed)
             QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
         else

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -35,13 +34,6 @@ QByteArray meetingPagePolicy(const QByteArray& page)
           " form-action 'none'; frame-ancestors 'none'";
 }
 
-QString newPathToken()
-{
-    quint64 words[2];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
-}
-
 constexpr auto kBufferProperty = "meetingPageRequest";
 
 QByteArray response(const QByteArray& status, const QByteArray& headers, const QByteArray& body, bool close)
@@ -60,17 +52,14 @@ MeetingPageServer::MeetingPageServer(QByteArray page)
 
 MeetingPageServer::~MeetingPageServer() = default;
 
-bool MeetingPageServer::accepts(const QByteArray& target, const QByteArray& host) const
+bool MeetingPageServer::accepts(const QByteArray& host) const
 {
-    if (host != "127.0.0.1:" + QByteArray::number(m_port))
-        return false;
-    return target.startsWith('/' + m_token.toLatin1() + '/');
+    return host == "127.0.0.1:" + QByteArray::number(m_port);
 }
 
 quint16 MeetingPageServer::listen()
 {
     close();
-    m_token = newPathToken();
     m_server = std::make_unique<QTcpServer>();
     QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { onConnection(); });
     if (!m_server->listen(QHostAddress::LocalHost, 0)) {
@@ -145,12 +134,16 @@ bool MeetingPageServer::answer(QTcpSocket* socket)
             return true;
         }
         buffer.remove(0, requestEnd);
-        if (hosts == 1 && accepts(requestLine.at(1), host)) {
-            socket->write(response("200 OK",
+        if (hosts == 1 && accepts(host)) {
+            QByteArray answer = response("200 OK",
                 "Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: " + m_policy
                     + "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
                       "Cache-Control: no-store\r\n",
-                m_page, close));
+                m_page, close);
+            // A HEAD gets the head alone: a body would be read as the next answer.
+            if (requestLine.at(0) == "HEAD")
+                answer.chop(m_page.size());
+            socket->write(answer);
         } else {
             socket->write(response("404 Not Found", {}, {}, close));
         }
@@ -165,7 +158,7 @@ QUrl MeetingPageServer::pageUrl(const QString& name) const
 {
     if (m_port == 0)
         return {};
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(m_port).arg(m_token, name));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(name));
 }
 
 void MeetingPageServer::close()

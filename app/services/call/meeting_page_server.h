@@ -10,12 +10,12 @@
 class QTcpServer;
 class QTcpSocket;
 
-// Serves the meeting page from memory on the IPv4 loopback address, to this app's web view
-// alone: a request must name the server by its address ("127.0.0.1:<port>" in its Host header, so
-// a site that rebinds a name of its own to 127.0.0.1 gets nothing) and carry the page's random
-// path token, known only to whoever loaded the page's address (pageUrl). Every such request gets
-// the page, with a content security policy that lets only the page's own inline scripts and its
-// loopback origin run, and no one else frame it; anything else is refused.
+// Serves the meeting page from memory on the IPv4 loopback address. Every request that names the
+// server by its address ("127.0.0.1:<port>" in its Host header, so a site that rebinds a name of
+// its own to 127.0.0.1 gets nothing), whatever its method and path, gets the page, with a content
+// security policy that lets only the page's own inline scripts and its loopback origin run, and no
+// one else frame it. The page holds no secret: the meeting's credentials reach it only through
+// the app's scripts.
 class MeetingPageServer {
 public:
     explicit MeetingPageServer(QByteArray page);
@@ -23,12 +23,10 @@ public:
     MeetingPageServer(const MeetingPageServer&) = delete;
     MeetingPageServer& operator=(const MeetingPageServer&) = delete;
 
-    // Binds 127.0.0.1 on a port the system picks and returns it; 0 when it cannot bind. Each
-    // listen draws a new path token.
+    // Binds 127.0.0.1 on a port the system picks and returns it; 0 when it cannot bind.
     quint16 listen();
     quint16 port() const { return m_port; }
-    // The address of the page under name ("chime.html"), token included; empty while not
-    // listening.
+    // The address of the page under name ("chime.html"); empty while not listening.
     QUrl pageUrl(const QString& name) const;
     // The policy the page is served with.
     const QByteArray& contentSecurityPolicy() const { return m_policy; }
@@ -42,11 +40,10 @@ private:
     void onConnection();
     // Answers every whole request the connection has sent; false when it was closed.
     bool answer(QTcpSocket* socket);
-    bool accepts(const QByteArray& target, const QByteArray& host) const;
+    bool accepts(const QByteArray& host) const;
 
     QByteArray m_page;
     QByteArray m_policy;
-    QString m_token;
     std::unique_ptr<QTcpServer> m_server;
     quint16 m_port = 0;
 };
