@@ -334,45 +334,73 @@ private slots:
         QVERIFY(!room.controller->partnerJoined());
     }
 
-    // One backend join at a time: a "ready" (or the 3 s fallback) while the join is under way
-    // starts no second one; a page that loads afresh in the call has lost its meeting, and the
-    // call ends as disconnected rather than joining again.
-    void joinsOnceAtATime_data()
+    // Every "ready" (and the 3 s fallback) runs the connection: another backend join and another
+    // initMeeting, also while a join is under way and in the call. Each backend answer is
+    // processed, the first one's too; a call goes on.
+    void everyReadyConnects_data()
     {
         QTest::addColumn<QString>("second");
-        QTest::addColumn<int>("joins");
-        QTest::addColumn<int>("initMeetings");
-        QTest::addColumn<bool>("endedDisconnected");
-        QTest::newRow("ready twice while the backend answers") << "ready" << 1 << 1 << false;
-        QTest::newRow("the 3 s fallback, then ready while joining") << "fallback" << 1 << 1 << false;
-        QTest::newRow("ready again in the call") << "inCall" << 1 << 1 << true;
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("ready twice while the backend answers") << "ready" << false;
+        QTest::newRow("the 3 s fallback, then ready while joining") << "fallback" << false;
+        QTest::newRow("ready again in the call") << "inCall" << true;
     }
-    void joinsOnceAtATime()
+    void everyReadyConnects()
     {
         QFETCH(QString, second);
-        QFETCH(int, joins);
-        QFETCH(int, initMeetings);
-        QFETCH(bool, endedDisconnected);
+        QFETCH(bool, inCall);
         Room room;
-        FakeResponse slow = FakeResponse::json(meetingCredentialsSample());
-        slow.delayMs = 300;
-        room.api.server.on("POST", "/video/room/join", slow);
-        if (second == u"fallback") {
-            room.page()->finishLoad();
-            room.api.clock.advance(DesktopVideoRoomController::kJsReadyFallbackMs);
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-        } else if (second == u"ready") {
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-        } else {
+        const QString ready = QStringLiteral(R"({"event":"ready"})");
+        if (second == u"inCall") {
             QVERIFY(room.joined());
-            room.post(QStringLiteral(R"({"event":"ready"})"));
+            room.api.server.hold();
+            room.post(ready);
+        } else {
+            room.api.server.hold();
+            if (second == u"fallback") {
+                room.page()->finishLoad();
+                room.api.clock.advance(DesktopVideoRoomController::kJsReadyFallbackMs);
+            } else {
+                room.post(ready);
+            }
+            room.post(ready);
         }
-        QTest::qWait(600);
-        QCOMPARE(room.joins(), joins);
-        QCOMPARE(room.scriptsStartingWith(QStringLiteral("initMeeting(")).size(), initMeetings);
-        QCOMPARE(room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")),
-            endedDisconnected);
+        QVERIFY(QTest::qWaitFor([&] { return room.api.server.heldRequestCount() == (inCall ? 1 : 2); }));
+        room.api.server.release();
+        QVERIFY(QTest::qWaitFor([&] { return room.scriptsStartingWith(QStringLiteral("initMeeting(")).size() == 2; }));
+        QCOMPARE(room.joins(), 2);
+        QCOMPARE(room.controller->isInCall(), inCall);
+        QCOMPARE(room.closes(), 0);
+        QVERIFY(!room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")));
+        // The page's answer to the second initMeeting: the call (again).
+        room.post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(room.controller->isInCall());
+        QCOMPARE(room.error(), QString());
+        QCOMPARE(room.scriptsStartingWith(QStringLiteral("startModeration()")).size(), inCall ? 2 : 1);
+    }
+
+    // A second attempt takes the first one's place: its own 15 s count from it; the first
+    // attempt's answer still reaches the page.
+    void aSecondAttemptRestartsTheTimeOut()
+    {
+        Room room;
+        const QString timedOut
+            = QStringLiteral("Connection timed out. The video service did not respond.\nPlease go back and try again.");
+        room.api.server.hold();
+        room.post(QStringLiteral(R"({"event":"ready"})"));
+        room.api.clock.advance(10'000);
+        room.post(QStringLiteral(R"({"event":"ready"})"));
+        QVERIFY(QTest::qWaitFor([&] { return room.api.server.heldRequestCount() == 2; }));
+        room.api.clock.advance(DesktopVideoRoomController::kJoinTimeoutMs - 1);
+        QCOMPARE(room.error(), QString());
+        room.api.clock.advance(1);
+        QCOMPARE(room.error(), timedOut);
+        room.api.server.release();
+        QVERIFY(QTest::qWaitFor([&] { return room.scriptsStartingWith(QStringLiteral("initMeeting(")).size() == 2; }));
+        // A join result after the time-out still starts the call.
+        room.post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(room.controller->isInCall());
+        QCOMPARE(room.error(), QString());
     }
 
     // A meeting page whose renderer is gone: a lost connection in the call (it ends as

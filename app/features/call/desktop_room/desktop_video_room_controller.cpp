@@ -178,31 +178,31 @@ void DesktopVideoRoomController::onPageLoaded()
 QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
 {
     desktopRoomLog(QStringLiteral("DesktopVideo: _connectToMeeting called (jsReady=%1)").arg(roomFlagText(m_jsReady)));
-    // One backend join at a time: the one under way brings the page its meeting when it answers.
-    if (m_isJoining || m_isInCall || m_isLeaving) {
-        desktopRoomLog(QStringLiteral("DesktopVideo: Already joining or in the call -- no second join"));
-        co_return;
+    // Every attempt has its own 15 s: a second one takes the first one's place, and the first
+    // one's backend answer still reaches the page when it comes.
+    if (!m_joinTimeoutTimer) {
+        m_joinTimeoutTimer = new ClockTimer(this);
+        m_joinTimeoutTimer->setSingleShot(true);
+        m_joinTimeoutTimer->setInterval(kJoinTimeoutMs);
+        connect(m_joinTimeoutTimer, &ClockTimer::timeout, this, [this] {
+            if (!m_isConnecting)
+                return;
+            showError(QStringLiteral("Connection timed out. The video service did not respond.\n"
+                                     "Please go back and try again."));
+        });
     }
-    m_isJoining = true;
-    if (m_joinTimeoutTimer)
-        m_joinTimeoutTimer->deleteLater();
-    m_joinTimeoutTimer = oneShot(kJoinTimeoutMs, [this] {
-        if (!m_isConnecting)
-            return;
-        showError(QStringLiteral("Connection timed out. The video service did not respond.\n"
-                                 "Please go back and try again."));
-    });
+    m_joinTimeoutTimer->stop();
+    m_joinTimeoutTimer->start();
 
     QPointer<DesktopVideoRoomController> self(this);
     try {
         const std::optional<ChimeCredentials> credentials
             = co_await VideoChatApi::joinRoom(m_inputs.roomId, m_inputs.token);
-        if (!self)
+        // A room that is being left (ended, searching again, removed) never joins its meeting again.
+        if (!self || m_isLeaving)
             co_return;
-        m_isJoining = false;
         if (!credentials) {
-            if (m_joinTimeoutTimer)
-                m_joinTimeoutTimer->stop();
+            m_joinTimeoutTimer->stop();
             showError(QStringLiteral("Failed to join room. Please try again."));
             co_return;
         }
@@ -211,11 +211,9 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
         desktopRoomLog(QStringLiteral("DesktopVideo: Calling initMeeting via JS bridge"));
         runJs(MeetingPageScript::initMeeting(*credentials));
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || m_isLeaving)
             co_return;
-        m_isJoining = false;
-        if (m_joinTimeoutTimer)
-            m_joinTimeoutTimer->stop();
+        m_joinTimeoutTimer->stop();
         showError(QStringLiteral("Connection error: ") + QString::fromUtf8(error.what()));
     }
 }
@@ -231,13 +229,9 @@ void DesktopVideoRoomController::onJsMessage(const QString& message)
             return;
         if (*event == QLatin1String("ready")) {
             desktopRoomLog(QStringLiteral("DesktopVideo: JS ready event received"));
+            // A room that is being left never joins again.
             if (m_isLeaving)
                 return;
-            // A page that loads afresh in the call has lost its meeting with the old one.
-            if (m_isInCall) {
-                onPageLost(QStringLiteral("the meeting page loaded again"));
-                return;
-            }
             m_jsReady = true;
             connectToMeeting();
         } else if (*event == QLatin1String("initResult")) {

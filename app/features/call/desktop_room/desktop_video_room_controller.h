@@ -190,7 +190,7 @@ private:
     void onConnectionChange(bool connected);
     void onAttendeePresence(const QString& attendeeId, bool joined);
     void onMediaDevices(bool camera, bool microphone);
-    // The page is gone with its meeting (it crashed, or loaded afresh): a lost connection.
+    // The page's renderer is gone, and the meeting with it: a lost connection.
     void onPageLost(const QString& reason);
     void openInBrowser();
     void leavePage();
@@ -240,8 +240,6 @@ private:
     bool m_isVideoOff = false;
     bool m_hasCamera = true;
     bool m_hasMicrophone = true;
-    // A backend join of a connection attempt is under way: no second one starts meanwhile.
-    bool m_isJoining = false;
     bool m_controlsExpanded = false;
     bool m_disposed = false;
 };
