@@ -781,10 +781,8 @@ QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartner
 
     QPointer<DesktopVideoRoomController> self(this);
     auto* service = new MatchmakingService;
-    // The same intention and preferences as the search that found this match.
-    const MatchmakingSearch search = m_inputs.search.value_or(MatchmakingSearch {});
-    const MatchmakingJoinResult joined
-        = co_await service->startMatchmaking(search.interests, m_inputs.token, search.options);
+    // A plain search: no interests, every preference at its default.
+    const MatchmakingJoinResult joined = co_await service->startMatchmaking(QStringList(), m_inputs.token);
     if (joined == MatchmakingJoinResult::success) {
         if (self) {
             emit requeued(service, showPartnerNoShowMessage);

@@ -34,7 +34,7 @@ struct DesktopRoomInputs {
     std::optional<QString> partnerName {};
     bool isVerified = false;
     bool isPrivateRoom = false;
-    // The search that found the match: searching again asks for the same.
+    // The search that found the match, handed on to the results.
     std::optional<MatchmakingSearch> search {};
 };
 
