@@ -244,9 +244,7 @@ QCoro::Task<> EnhancedSplashScreen::checkAndHandOver()
     case SessionCheck::valid: {
         splashLog(QStringLiteral("✅ [Splash] Valid session - running PostAuthGate..."));
         QWidget* context = self.data();
-        const bool decided = co_await PostAuthGate::navigate(context);
-        if (self && !decided)
-            showOffline();
+        co_await PostAuthGate::navigate(context);
         break;
     }
     case SessionCheck::invalid:

@@ -50,17 +50,3 @@ public:
     {
     }
 };
-
-// Whether error says that no answer came at all: no network, refused or cut, or none in time.
-inline bool isUnanswered(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SocketException&) {
-        return true;
-    } catch (const TimeoutException&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}

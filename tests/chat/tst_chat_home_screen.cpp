@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 Q_DECLARE_METATYPE(ChatMessageRendererWidget::View)
 Q_DECLARE_METATYPE(ChatDisplayMessagesResponse)
@@ -319,6 +320,66 @@ private slots:
         QCOMPARE(s.rig.messages().at(index).status, QStringLiteral("success"));
         QCOMPARE(s.rig.messages().size(), index + 1);
         QVERIFY(s.list()->retryRect(index).isNull());
+    }
+
+    // The "Retry" control of a failed reply carries the tooltip "Retry"; the rest of the list has
+    // none.
+    void theRetryControlHasItsTooltip_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("the Retry control") << "retry"
+                                           << "Retry";
+        QTest::newRow("the failed reply's words") << "reply" << QString();
+        QTest::newRow("the user's bubble") << "user" << QString();
+    }
+    void theRetryControlHasItsTooltip()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, tip);
+        ScreenRig s;
+        s.rig.backend.area<ChatStreamArea>().cutNextReply();
+        s.rig.type(QStringLiteral("I keep replaying a meeting in my head."));
+        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        const int index = static_cast<int>(s.rig.messages().size()) - 1;
+        QVERIFY(s.rig.waitFor([&] { return s.rig.messages().at(index).status == QLatin1String("failed"); }));
+        const QRectF retry = s.list()->retryRect(index);
+        QVERIFY(!retry.isNull());
+        QPointF at = retry.center();
+        if (where == QLatin1String("reply"))
+            at = s.list()->bubbleRect(index).topLeft() + QPointF(20, 20);
+        else if (where == QLatin1String("user"))
+            at = s.list()->bubbleRect(index - 1).center();
+        QCOMPARE(s.list()->toolTipAt(at), tip);
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), s.list()->viewport()->mapToGlobal(at.toPoint()));
+        QCoreApplication::sendEvent(s.list()->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
+    }
+
+    // A bubble takes at most 85 % of the screen's width: a long message (one word, broken where
+    // the line ends) fills just that, on a narrow window as on a wide one.
+    void bubblesTakeAtMost85PercentOfTheScreen_data()
+    {
+        QTest::addColumn<int>("screenWidth");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("medium") << 760;
+        QTest::newRow("wide") << 1200;
+    }
+    void bubblesTakeAtMost85PercentOfTheScreen()
+    {
+        QFETCH(int, screenWidth);
+        const QString longMessage = QStringLiteral("i").repeated(1500);
+        ScreenRig s({ longMessage });
+        s.root.navigator.resize(screenWidth, 760);
+        QCoreApplication::processEvents();
+        const int index = s.indexOf(longMessage);
+        QVERIFY(index >= 0);
+        const QRectF bubble = s.list()->bubbleRect(index);
+        const double most = screenWidth * 0.85;
+        QVERIFY2(bubble.width() <= most + 0.5 && bubble.width() >= most - 6,
+            qPrintable(QStringLiteral("%1 of %2").arg(bubble.width()).arg(most)));
+        QVERIFY(bubble.right() > screenWidth * 0.9);
     }
 
     void theSheetOffersTheMessagesActions_data()

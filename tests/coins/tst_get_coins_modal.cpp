@@ -5,6 +5,7 @@
 #include "app/features/coins/get_coins_modal.h"
 #include "app/features/coins/get_coins_views.h"
 #include "app/features/coins/get_coins_widgets.h"
+#include "app/services/coins/coins_service.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
         QCOMPARE(open.sheet->currentBalance(), 35.0);
         QCOMPARE(open.updates, QList<double> { 35.0 });
-        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35 coins"));
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35.0 coins"));
         QCOMPARE(f.server.requestsTo(kCreditsBalance).last().header("Authorization"), QByteArray("Bearer tok"));
     }
 
@@ -268,13 +269,38 @@ private slots:
         QTest::newRow("5") << 5.0 << "+5";
     }
 
-    void balanceAndCoinTexts()
+    // The chip writes the opener's balance as a real number ("12.0 coins") and keeps it while the
+    // app's wallet loads another: the sheet does not use the wallet.
+    void balanceChip_data()
     {
-        // Written as every other view of the wallet writes it: whole coins without decimals.
-        QCOMPARE(GetCoinsModal::balanceText(12), QStringLiteral("12 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(73), QStringLiteral("73 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(12.25), QStringLiteral("12.25 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(12.999), QStringLiteral("13 coins"));
+        QTest::addColumn<double>("opener");
+        QTest::addColumn<int>("wallet");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("whole") << 12.0 << 40 << "12.0 coins";
+        QTest::newRow("whole, the wallet's own") << 4.0 << 4 << "4.0 coins";
+        QTest::newRow("none") << 0.0 << 20 << "0.0 coins";
+        QTest::newRow("a half") << 12.5 << 3 << "12.5 coins";
+        QTest::newRow("two decimals") << 12.25 << 0 << "12.25 coins";
+    }
+    void balanceChip()
+    {
+        QFETCH(double, opener);
+        QFETCH(int, wallet);
+        QFETCH(QString, chip);
+        ApiTestFixture f;
+        signInForCoins();
+        f.server.on("GET", kCreditsBalance, FakeResponse::json({ { "current_balance", wallet } }));
+        OpenSheet open(opener);
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), chip);
+        TaskTest::waitForTask(coinsService().loadBalance());
+        QCOMPARE(coinsService().coins(), double(wallet));
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), chip);
+        QCOMPARE(open.sheet->currentBalance(), opener);
+        QVERIFY(open.updates.isEmpty());
+    }
+
+    void coinTexts()
+    {
         QCOMPARE(CoinsCelebrationDialog::formatCoins(17), QStringLiteral("17"));
         QCOMPARE(CoinsCelebrationDialog::formatCoins(2.5), QStringLiteral("2.5"));
         QCOMPARE(CoinsPackCard::priceText(0.99), QStringLiteral("$0.99"));

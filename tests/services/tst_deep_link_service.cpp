@@ -184,15 +184,35 @@ private slots:
             QStringList(2, "[DeepLink] Duplicate link suppressed: " + link));
     }
 
-    // The first referral code kept stays: a later link, even another valid one, cannot replace it.
-    void aKeptReferralCodeStays()
+    // The referral code kept is the last valid link's: a later valid code replaces an earlier one;
+    // a link that carries none leaves it.
+    void theLastReferralCodeIsKept_data()
     {
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a later ref") << "https://talvio.app/?ref=TALVIO-SECOND"
+                                     << "TALVIO-SECOND";
+        QTest::newRow("a later invite") << "https://talvio.app/?invite=TALVIO-SECOND"
+                                        << "TALVIO-SECOND";
+        QTest::newRow("in lower case, with its own case") << "https://talvio.app/?ref=talvio-second"
+                                                          << "talvio-second";
+        QTest::newRow("without the prefix") << "https://talvio.app/?ref=FRIEND-2"
+                                            << "TALVIO-FIRST";
+        QTest::newRow("on the web app's host") << "https://app.talvio.app/?ref=TALVIO-SECOND"
+                                               << "TALVIO-FIRST";
+        QTest::newRow("an empty ref next to an invite") << "https://talvio.app/?ref=&invite=TALVIO-SECOND"
+                                                        << "TALVIO-FIRST";
+    }
+    void theLastReferralCodeIsKept()
+    {
+        QFETCH(QString, later);
+        QFETCH(QString, kept);
         startService();
         m_links->send(QStringLiteral("https://talvio.app/?ref=TALVIO-FIRST"));
         QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-FIRST"));
         clock().advance(DeepLinkService::kDuplicateWindowMs);
-        m_links->send(QStringLiteral("https://talvio.app/?invite=TALVIO-SECOND"));
-        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-FIRST"));
+        m_links->send(later);
+        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>(kept));
     }
 
     // The launch link is handled once, to its end, when the splash screen asks: a party link is

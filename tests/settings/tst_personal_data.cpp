@@ -5,6 +5,7 @@
 #include "app/features/settings/personal_data_screen.h"
 #include "app/features/settings/personal_data_state.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/coins/coins_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/preferences.h"
@@ -259,6 +260,61 @@ private slots:
 
         // The account is gone at the next sign-in.
         QVERIFY(!TaskTest::failureText(rig.client->signIn(kEmail, kPassword)).isEmpty());
+    }
+
+    // Beside the session, a deleted account takes every key of the person along: the copies of
+    // the account, the companion chat's last reply, the matching choices, the counts, the screen
+    // time of its sessions, its consents and settings. What belongs to the device or the
+    // installation stays, and so do another account's keys.
+    void deletionTakesEveryPersonalKey_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("stays");
+        const QString self = QStringLiteral("<self>");
+        QTest::newRow("the Part's own keys")
+            << QStringList { "user_email", "user_name", "isUserLoggedIn", "userName" } << false;
+        QTest::newRow("copies of the account") << QStringList { "userData", "first_name", "last_name",
+            "verified_phone_number", "user_handle", "biometric_user_email", "cached_user_data" }
+                                               << false;
+        QTest::newRow("the companion chat's last reply") << QStringList { "last_api_message", "last_api_message_index",
+            "last_api_session_id", "last_api_timestamp", "tts_playback_state" }
+                                                         << false;
+        QTest::newRow("matching choices") << QStringList { "user_gender", "gender_preference", "preferred_language",
+            "preferred_age_min", "preferred_age_max", "intention_text", "local_pin_latitude", "local_pin_longitude",
+            "local_pin_name", "local_radius_miles", "connect_last_mode_make_friends" }
+                                          << false;
+        QTest::newRow("counts and milestones") << QStringList { "total_messages", "total_sessions",
+            "user_has_activated", "user_is_engaged", "user_is_power_user", "signup_date", "successful_connects_" + self,
+            "counted_sessions_" + self, "intake_phase1_complete_" + self }
+                                               << false;
+        QTest::newRow("screen time") << QStringList { "screen_time_s-1", "screen_time_s-2" } << false;
+        QTest::newRow("consents, codes and settings") << QStringList { "terms_accepted", "terms_accepted_date",
+            "referral_code", "pending_invite_code", "notification_session_reminders", "sessionReminders",
+            "response_pace_level", PersonalDataState::kDataCollectionKey }
+                                                      << false;
+        QTest::newRow("the device's and the installation's")
+            << QStringList { "talvio_device_fingerprint", "mixpanel_device_id", "device_token", "device_platform",
+                   "selected_language", "notification_permission_asked", "dismissed_update_version",
+                   "last_update_check_time", "api_endpoint_version", "ff_dm_mock_data", "connect_mock_matching_mode",
+                   "secure_store_keyring_entries", "secure_store_pending_removals", "icebreaker_questions_cache" }
+            << true;
+        QTest::newRow("another account's")
+            << QStringList { "successful_connects_someone-else", "onboarding_completed_someone-else" } << true;
+    }
+    void deletionTakesEveryPersonalKey()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, stays);
+        PersonalDataRig rig;
+        SharedPreferences& prefs = SharedPreferences::instance();
+        for (QString& key : keys) {
+            key.replace(QStringLiteral("<self>"), rig.userId);
+            prefs.setString(key, QStringLiteral("kept"));
+        }
+        QVERIFY(!TaskTest::waitForTask(PersonalDataState::deleteUserAccount()));
+        QVERIFY(!rig.pool().hasAccount(kEmail));
+        for (const QString& key : keys)
+            QVERIFY2(prefs.containsKey(key) == stays, qPrintable(key));
     }
 
     // A deletion that fails, for whatever reason, closes the loading dialog, says why and

@@ -212,15 +212,8 @@ void DeepLinkService::saveReferralCode(const QUrl& link)
         if (!query.hasQueryItem(key))
             return;
         const QString code = query.queryItemValue(key, QUrl::FullyDecoded);
-        if (code.isEmpty() || !code.toUpper().startsWith(QLatin1String("TALVIO-")))
-            return;
-        // The first code kept stays: a later link cannot take over who referred the user.
-        const std::optional<QString> kept = Preferences::instance().getString(QStringLiteral("referral_code"));
-        if (kept && !kept->isEmpty()) {
-            qDebug() << "[DeepLink] A referral code is kept already: the link's is ignored";
-            return;
-        }
-        Preferences::instance().saveReferralCode(code);
+        if (!code.isEmpty() && code.toUpper().startsWith(QLatin1String("TALVIO-")))
+            Preferences::instance().saveReferralCode(code);
     } catch (...) {
         qDebug().noquote() << "[DeepLink] Referral processing error: " + exceptionText(std::current_exception());
     }

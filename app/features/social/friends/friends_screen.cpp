@@ -329,6 +329,14 @@ QWidget* FriendsScreen::buildFriendsTab()
             m_style, *m_suggestions, m_controller->sentContactRequestIds(), [this] { m_suggestions->requestPermission(); },
             [this](const QString& userId) { m_controller->sendContactRequest(userId); }, box))
         column->addWidget(section);
+    // Nobody to show once the contacts check has ended (a refusal shows its "Allow" card instead).
+    if (friends.isEmpty() && m_suggestions->suggestions().isEmpty() && m_suggestions->isLoaded()
+        && !m_suggestions->isLoading() && !m_suggestions->permissionDenied()) {
+        auto* empty = FriendRows::emptyState(
+            m_style, QStringLiteral("No friends yet"), QStringLiteral("Search by username above to find friends"), box);
+        empty->setObjectName(QStringLiteral("friendsEmpty"));
+        column->addWidget(empty);
+    }
     column->addStretch();
     return box;
 }
