@@ -84,6 +84,22 @@ QCoro::Task<> sendThing(QString client, QString token, QUrl direct)
     }
 }
 
+// The same, with the repeats its services add: ApiBaseService's requests go through
+// retryRequest.
+QCoro::Task<> sendThingAsServicesDo(QString client, QString token, QUrl direct)
+{
+    if (client != "ApiBaseService") {
+        co_await sendThing(client, token, direct);
+        co_return;
+    }
+    const std::function<QCoro::Task<HttpResponse>()> request
+        = [token] { return ApiBaseService::makeGetRequest("thing", token); };
+    try {
+        co_await ApiBaseService::retryRequest<HttpResponse>(request);
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 class TestRequestClients : public QObject {
@@ -198,27 +214,56 @@ private slots:
         QCOMPARE(sent[4].rawQuery, QByteArray("cursor=a%20b"));
     }
 
-    // Four attempts that time out: 4 × 15 s plus 2 + 4 + 6 s of waits.
-    void baseServiceTimesOutFourTimes()
+    // Four attempts that time out: 4 × 15 s plus 2 + 4 + 6 s of waits. A POST or PATCH that got
+    // no answer in time is sent once: the backend may have carried it out (a message stored), and
+    // a second one would do it again.
+    void baseServiceTimesOut_data()
     {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("GET") << QByteArray("GET") << 4;
+        QTest::newRow("PUT") << QByteArray("PUT") << 4;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << 4;
+        QTest::newRow("POST: sent once") << QByteArray("POST") << 1;
+        QTest::newRow("PATCH: sent once") << QByteArray("PATCH") << 1;
+    }
+    void baseServiceTimesOut()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, attempts);
         ApiTestFixture f;
-        f.server.on("GET", "/clips", FakeResponse::json({ { "name", "late" } }).after(600'000));
+        f.server.on("*", "/clips", FakeResponse::json({ { "name", "late" } }).after(600'000));
         RecordService service;
+        const QString token = FakeAuthClient::idTokenExpiringIn(600);
+        const Json body = { { "content", "Hi" } };
+        const auto call = [&]() -> QCoro::Task<ApiResponse<QString>> {
+            if (method == "POST")
+                return service.post<QString>("clips", body, readName, token);
+            if (method == "PUT")
+                return service.put<QString>("clips", body, readName, token);
+            if (method == "PATCH")
+                return service.patch<QString>("clips", body, readName, token);
+            if (method == "DELETE")
+                return service.deleteRequest<QString>("clips", readName, token);
+            return service.get<QString>("clips", readName, token);
+        };
         const qint64 start = f.clock.monotonicMs();
-        TaskTest::Running<ApiResponse<QString>> running(
-            service.get<QString>("clips", readName, FakeAuthClient::idTokenExpiringIn(600)));
-        for (int attempt = 1; attempt <= 4; ++attempt) {
+        TaskTest::Running<ApiResponse<QString>> running(call());
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
             QVERIFY(f.server.waitForRequests(attempt));
             f.clock.advance(15'000);
-            if (attempt < 4) {
+            if (attempt < attempts) {
                 QVERIFY(!running.done());
                 f.clock.advance(attempt * 2000);
             }
         }
         QTRY_VERIFY(running.done());
-        QCOMPARE(f.clock.monotonicMs() - start, 72'000);
+        QCOMPARE(f.clock.monotonicMs() - start, attempts == 4 ? 72'000 : 15'000);
         QCOMPARE(running.result().error(), std::optional<QString>("Request timed out. Please try again."));
-        QCOMPARE(f.server.requestCount(), 4);
+        // Nothing more goes out later.
+        f.clock.advance(60'000);
+        QVERIFY(!f.server.waitForRequests(attempts + 1, 200));
+        QCOMPARE(f.server.requests().constLast().method, method);
     }
 
     // A network failure is tried four times, then reported with the network text.
@@ -651,6 +696,37 @@ private slots:
             QTest::addRow("%s, refresh refused", client) << client << "refused" << 1 << true;
             QTest::addRow("%s, no network", client) << client << "unreachable" << 1 << false;
         }
+    }
+
+    // ---- A redirect elsewhere, whichever client followed it ----
+
+    // A redirect that would take the token to another origin is refused as a protocol error, and
+    // no client sends the request again, whatever it repeats otherwise: it would only be refused
+    // again.
+    void aRedirectElsewhereIsNeverRepeated_data()
+    {
+        QTest::addColumn<QString>("client");
+        for (const char* client :
+            { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" })
+            QTest::newRow(client) << client;
+    }
+    void aRedirectElsewhereIsNeverRepeated()
+    {
+        QFETCH(QString, client);
+        ApiTestFixture f;
+        const QString token = FakeAuthClient::idTokenExpiringIn(600);
+        f.auth->signIn(token);
+        storeToken(token);
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.on("*", "/landed", FakeResponse::json({ { "name", "Ada" } }));
+        f.server.on("*", "/thing", FakeResponse::empty(302).withHeader("Location", elsewhere.url("/landed").toUtf8()));
+
+        const auto sending = TaskTest::start(sendThingAsServicesDo(client, token, QUrl(f.server.url("/thing"))));
+        // Long enough for every wait a client makes between its attempts.
+        QVERIFY(f.clock.advanceUntil([&] { return sending.done(); }, 30'000));
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/thing")).size(), 1);
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     // ---- AuthApi ----
