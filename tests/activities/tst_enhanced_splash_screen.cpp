@@ -213,26 +213,37 @@ private slots:
     // Starting without a network keeps the session: with the sign-in service out of reach (an
     // expired ID token that cannot be refreshed) or the backend out of reach (the gate's phone
     // check gets no answer), nothing is signed out, the splash says it is offline, and it checks
-    // again when the network comes back, or after a while, and hands over to the gate.
+    // again when the network comes back, or after a while, and hands over to the gate. Only a
+    // refusal signs out: a sign-in service that throttles or fails keeps the session alike.
     void anOfflineStartKeepsTheSession_data()
     {
         QTest::addColumn<QString>("unreachable");
         QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("kind"); // the sign-in service's error
         QTest::newRow("sign-in service, the network comes back") << "sign-in"
-                                                                 << "network";
+                                                                 << "network"
+                                                                 << "NetworkException";
         QTest::newRow("sign-in service, checked again later") << "sign-in"
-                                                              << "later";
+                                                              << "later"
+                                                              << "NetworkException";
+        QTest::newRow("sign-in service throttles, checked again later") << "sign-in"
+                                                                        << "later"
+                                                                        << "TooManyRequestsException";
+        QTest::newRow("sign-in service fails, checked again later") << "sign-in"
+                                                                    << "later"
+                                                                    << "InternalErrorException";
         QTest::newRow("backend, the network comes back") << "backend"
-                                                         << "network";
+                                                         << "network" << QString();
     }
     void anOfflineStartKeepsTheSession()
     {
         QFETCH(QString, unreachable);
         QFETCH(QString, back);
+        QFETCH(QString, kind);
         const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
         if (unreachable == "sign-in") {
-            auth().session = AuthSession { true, std::nullopt,
-                AuthException(QStringLiteral("NetworkException"), QStringLiteral("The user pool is out of reach")) };
+            auth().session
+                = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("The user pool says no now")) };
         } else {
             auth().signIn(idToken);
             m_fixture->pointAtClosedPort();

@@ -549,13 +549,15 @@ private slots:
         QTest::newRow("signed out") << false;
     }
 
-    // A 401 refreshes the token once and repeats the call once.
+    // A 401 refreshes the token once and repeats the call once; a 401 to the repeat too ends the
+    // session.
     void networkServiceRefreshesAfter401()
     {
         QFETCH(bool, refreshWorks);
         QFETCH(QList<int>, statuses);
         QFETCH(QString, outcome);
         QFETCH(int, requests);
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
         ApiTestFixture f;
         const QString fresh = FakeAuthClient::idTokenExpiringIn(3600);
         if (refreshWorks)
@@ -575,8 +577,11 @@ private slots:
         QCOMPARE(result, outcome);
         QCOMPARE(f.server.requestCount(), requests);
         QVERIFY(!service.isRefreshing());
-        if (refreshWorks)
+        const bool refusedAgain = statuses == QList<int> { 401, 401 };
+        if (refreshWorks && !refusedAgain)
             QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
+        QTRY_COMPARE(lost.size(), refusedAgain ? 1 : 0);
+        QTRY_COMPARE(f.env.secureStore().values.contains("user_token"), refreshWorks && !refusedAgain);
     }
     void networkServiceRefreshesAfter401_data()
     {
@@ -638,8 +643,10 @@ private slots:
 
     // The backend answers 401: the session is refreshed once (forced) and the request sent again
     // with the new token. A refresh the sign-in service refuses ends the session once: signed out,
-    // the sign-in screen asked for a single time however many requests found it out. Without a
-    // network the session stays and the 401 stands.
+    // the sign-in screen asked for a single time however many requests found it out. So does a
+    // backend that refuses the renewed token too: more refreshes would be refused alike, for as
+    // long as the app asks. Without a network, or while the sign-in service throttles or fails,
+    // the session stays and the 401 stands.
     void aRefusedTokenIsRefreshedOnce()
     {
         QFETCH(QString, client);
@@ -651,16 +658,17 @@ private slots:
         const QString fresh = FakeAuthClient::idTokenExpiringIn(3600);
         f.auth->signIn(stale);
         storeToken(stale);
-        if (refresh == "renews")
+        const bool refusedAgain = refresh == "renews, refused again";
+        const QHash<QString, QString> clientErrors { { "refused", "SessionExpiredException" },
+            { "unreachable", "NetworkException" }, { "throttled", "TooManyRequestsException" },
+            { "failing", "InternalErrorException" } };
+        if (refresh.startsWith("renews"))
             f.auth->refreshedIdToken = fresh;
-        else if (refresh == "refused")
-            f.auth->session = AuthSession { true, std::nullopt,
-                AuthException(QStringLiteral("SessionExpiredException"), QStringLiteral("Invalid Refresh Token")) };
         else
             f.auth->session = AuthSession { true, std::nullopt,
-                AuthException(QStringLiteral("NetworkException"), QStringLiteral("The network is down")) };
+                AuthException(clientErrors.value(refresh), QStringLiteral("Not this time")) };
         f.server.on("*", "/thing", [&](const RecordedRequest& r) {
-            return r.header("Authorization") == "Bearer " + fresh.toUtf8()
+            return r.header("Authorization") == "Bearer " + fresh.toUtf8() && !refusedAgain
                 ? FakeResponse::json({ { "name", "Ada" } })
                 : FakeResponse::json({ { "message", "Invalid token" } }, 401);
         });
@@ -674,15 +682,23 @@ private slots:
         second.finish();
 
         QCOMPARE(f.server.requestCount(), 2 * requests);
-        QCOMPARE(f.auth->forcedRefreshCount, refresh == "renews" ? 1 : int(f.auth->forcedRefreshCount));
+        QCOMPARE(f.auth->forcedRefreshCount, refresh.startsWith("renews") ? 1 : int(f.auth->forcedRefreshCount));
         QTRY_COMPARE(lostSignals.size(), lost ? 1 : 0);
-        if (refresh == "renews") {
+        if (refresh.startsWith("renews"))
             QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
+        if (refresh == "renews")
             QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
-        }
         // Only a refusal signs out.
         QTRY_COMPARE(f.env.secureStore().values.contains("user_token"), !lost);
         QCOMPARE(f.auth->signOutCount, lost ? 1 : 0);
+
+        if (refusedAgain) {
+            // What the app asks next (a poll) refreshes nothing and signs out no more.
+            TaskTest::waitForTask(sendThing(client, fresh, direct));
+            QCOMPARE(f.auth->forcedRefreshCount, 1);
+            QCOMPARE(lostSignals.size(), 1);
+            QCOMPARE(f.auth->signOutCount, 1);
+        }
     }
     void aRefusedTokenIsRefreshedOnce_data()
     {
@@ -694,7 +710,10 @@ private slots:
             { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" }) {
             QTest::addRow("%s, refresh renews", client) << client << "renews" << 2 << false;
             QTest::addRow("%s, refresh refused", client) << client << "refused" << 1 << true;
+            QTest::addRow("%s, renewed token refused again", client) << client << "renews, refused again" << 2 << true;
             QTest::addRow("%s, no network", client) << client << "unreachable" << 1 << false;
+            QTest::addRow("%s, sign-in service throttles", client) << client << "throttled" << 1 << false;
+            QTest::addRow("%s, sign-in service fails", client) << client << "failing" << 1 << false;
         }
     }
 
@@ -753,6 +772,14 @@ private slots:
         case 4:
             PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
             break;
+        case 5:
+        case 6:
+            f.auth->signIn(QStringLiteral("id-token"));
+            f.auth->session.userPoolTokens.reset();
+            f.auth->session.userPoolTokensError = situation == 5
+                ? AuthException("TooManyRequestsException", "Rate exceeded")
+                : AuthException("InternalErrorException", "Internal error");
+            break;
         }
         QString result;
         try {
@@ -777,6 +804,10 @@ private slots:
         QTest::newRow("network error") << 2 << "NetworkException: The network is down";
         QTest::newRow("token error") << 3 << "UnauthorizedException: Failed to refresh token: Refresh token expired";
         QTest::newRow("no client") << 4 << "PlatformException: unimplemented";
+        // Only a refusal is an unauthorized session: throttling and a failing service pass as
+        // they are, as no network does.
+        QTest::newRow("throttled") << 5 << "TooManyRequestsException: Rate exceeded";
+        QTest::newRow("server error") << 6 << "InternalErrorException: Internal error";
     }
 
     // Sign-out wipes the session store even when the client fails to sign out.
