@@ -213,19 +213,23 @@ private slots:
     // Starting without a network keeps the session: with the sign-in service out of reach (an
     // expired ID token that cannot be refreshed) nothing is signed out, the splash says it is
     // offline, and it checks again when the network comes back, or after a while, and hands over
-    // to the gate.
+    // to the gate. Only a refusal signs out: a sign-in service that throttles or fails keeps the
+    // session alike.
     void anOfflineStartKeepsTheSession_data()
     {
         QTest::addColumn<QString>("back");
-        QTest::newRow("the network comes back") << "network";
-        QTest::newRow("checked again later") << "later";
+        QTest::addColumn<QString>("kind"); // the sign-in service's error
+        QTest::newRow("the network comes back") << "network" << "NetworkException";
+        QTest::newRow("checked again later") << "later" << "NetworkException";
+        QTest::newRow("sign-in service throttles, checked again later") << "later" << "TooManyRequestsException";
+        QTest::newRow("sign-in service fails, checked again later") << "later" << "InternalErrorException";
     }
     void anOfflineStartKeepsTheSession()
     {
         QFETCH(QString, back);
+        QFETCH(QString, kind);
         const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
-        auth().session = AuthSession { true, std::nullopt,
-            AuthException(QStringLiteral("NetworkException"), QStringLiteral("The user pool is out of reach")) };
+        auth().session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("The user pool says no now")) };
         m_fixture->env.secureStore().values.insert("user_token", idToken);
         m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
         TaskTest::waitForTask(UserSession::instance().loadStoredToken());

@@ -1,3 +1,4 @@
+#include "app/api/base_api_service.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/credits_wallet_screen.h"
 #include "app/features/coins/credits_wallet_view.h"
@@ -114,10 +115,12 @@ class TestAppFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    // The backend hangs for 46 s while a message is sent: the request core's 15 s attempts time
-    // out and are repeated, and the backend, awake again, handles every copy that reached it. The
-    // bubble shows as sending at once and ends as the one stored message, with one reply.
-    void aSendThatOutlastsTheTimeOutIsStoredOnce()
+    // The backend hangs for 46 s while a message is sent. The request core sends it once: after
+    // its 15 s time-out the bubble says "Not sent · Tap to retry", and nothing is sent again by
+    // itself, for the backend may have it. Awake again, the backend stores that one POST; the next
+    // fetch of the conversation (Maya's reply brings one) shows the stored message in the failed
+    // bubble's place, once.
+    void aTimedOutSendIsPostedOnce()
     {
         Faults t;
         t.openMaya();
@@ -127,16 +130,24 @@ private slots:
         QCOMPARE(t.listed("Are you there?"), QList<DMMessageStatus> { DMMessageStatus::sending });
         QCOMPARE(t.chat->input()->text(), QString());
 
+        const qint64 sent = t.f.clock.monotonicMs();
+        QVERIFY(t.settle([&] { return t.listed("Are you there?") == QList { DMMessageStatus::failed }; }));
+        QVERIFY(t.f.clock.monotonicMs() - sent <= BaseApiService::kAttemptTimeoutMs + 200);
+        const int row
+            = t.model().rowOf(DmOutbox::pendingId(DmOutbox::instance().entries(t.chatChannel()).constFirst().clientId));
+        DmMessageListView* list = t.chat->listView();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        const DmRowLayout layout = t.chat->delegate()->layout(t.model(), row, list->visualRect(t.model().index(row)));
+        QVERIFY(!layout.statusRect.isNull());
+        QCOMPARE(QString::fromUtf8(DmMessageDelegate::kFailedText), QStringLiteral("Not sent · Tap to retry"));
+
+        // The backend wakes and stores the one POST it took; nothing more is sent.
+        QVERIFY(t.settle([&] { return t.posts() == 1; }, 60'000));
         QVERIFY(t.settle([&] { return t.listed("Are you there?") == QList { DMMessageStatus::sent }; }));
-        // Every attempt that reached the backend (three, unless a slow machine let the answer of
-        // the third come after its own time-out) carried the same client id.
-        QVERIFY(t.posts() >= 3);
-        QSet<QString> ids;
-        for (const RecordedRequest& r : t.backend->server().requestsTo("/dm/channel/{channelId}/message", "POST"))
-            ids.insert(r.json()["client_message_id"].get<QString>());
-        QCOMPARE(ids.size(), 1);
         QVERIFY(t.settle([&] { return t.model().messages().constLast().senderId == kMaya; }));
         t.f.clock.advance(DmArea::kPartnerReplyMs * 3);
+        QCOMPARE(t.posts(), 1);
         const QStringList stored = t.stored();
         QCOMPARE(stored.size(), before + 2);
         QCOMPARE(stored.count("Are you there?"), 1);
