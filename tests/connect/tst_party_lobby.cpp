@@ -382,6 +382,8 @@ private slots:
                                 << "🙏 Emotional Support & Prayer";
         QTest::newRow("fellowship") << "make_friends"
                                     << "🤝 Fellowship";
+        QTest::newRow("the preview's prayer intent") << "emotional_support_prayer"
+                                                     << "🤝 Fellowship";
         QTest::newRow("anything else") << ""
                                        << "🤝 Fellowship";
     }
