@@ -650,10 +650,6 @@ QCoro::Task<> MatchmakingWaitingController::skipAndContinueSearching()
     m_matchData.clear();
     m_countdownRemaining = kPreviewSeconds;
     resetPreviewFlags();
-    // A new round of searching: its time counts from now.
-    m_searchStartTime = Clock::instance().now();
-    m_waitTimeSeconds = 0;
-    startElapsedTimer();
     emit changed();
     track(QStringLiteral("match_skipped"), { { QStringLiteral("was_auto_skip"), false } });
     if (m_options.isMockMode) {
