@@ -67,11 +67,13 @@ var ChimeSDK = (function () {
       context.fillRect(0, 0, 640, 480);
       context.fillStyle = 'rgba(255, 255, 255, 0.85)';
       context.beginPath();
-      context.arc(320 + Math.cos(t) * 120, 220 + Math.sin(t * 1.3) * 60, 70, 0, 2 * Math.PI);
+      context.arc(320 + Math.cos(t) * 120, 270 + Math.sin(t * 1.3) * 50, 70, 0, 2 * Math.PI);
       context.fill();
+      // The name goes near the top: a match preview lays its cards over the lower part of the
+      // picture, and a portrait window crops its sides.
       context.font = '32px sans-serif';
       context.textAlign = 'center';
-      context.fillText(label, 320, 440);
+      context.fillText(label, 320, 130);
     }
     draw();
     setInterval(draw, 66);

@@ -650,10 +650,6 @@ QCoro::Task<> MatchmakingWaitingController::skipAndContinueSearching()
     m_matchData.clear();
     m_countdownRemaining = kPreviewSeconds;
     resetPreviewFlags();
-    // A new round of searching: its time counts from now.
-    m_searchStartTime = Clock::instance().now();
-    m_waitTimeSeconds = 0;
-    startElapsedTimer();
     emit changed();
     track(QStringLiteral("match_skipped"), { { QStringLiteral("was_auto_skip"), false } });
     if (m_options.isMockMode) {
@@ -984,25 +980,23 @@ QCoro::Task<> MatchmakingWaitingController::partyConfirmationPollTick(QString ro
         m_confirmationPollTimer->stop();
         co_return;
     }
-    // The group's answers are asked for, not given again: one tap is one acceptance.
+    // The group's progress comes with the answer to the acceptance, given again.
     QPointer<MatchmakingWaitingController> self(this);
-    const std::optional<Json> reply = co_await VideoChatApi::matchPreviewStatus(roomId, m_options.token);
+    const std::optional<Json> reply
+        = co_await VideoChatApi::respondToMatch(QStringLiteral("accept"), roomId, m_options.token);
     if (!self || m_currentState != MatchmakingState::waitingForPartner)
         co_return;
     m_acceptedCount = waitingCount(reply, "accepted_count").value_or(m_acceptedCount);
     m_totalParticipants = waitingCount(reply, "total_participants").value_or(m_totalParticipants);
     emit changed();
-    // The preview status may carry only its flags: the others' acceptance or a decline.
     const QString status = waitingText(reply, "status");
-    if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")
-        || (status.isEmpty() && waitingFlag(reply, "partner_accepted"))) {
+    if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")) {
         m_confirmationPollTimer->stop();
         m_partnerResponseTimer->stop();
         m_currentState = MatchmakingState::matchFound;
         emit changed();
         navigateAfter(1500);
-    } else if (status == QLatin1String("match_failed")
-        || (status.isEmpty() && waitingFlag(reply, "partner_declined"))) {
+    } else if (status == QLatin1String("match_failed")) {
         m_confirmationPollTimer->stop();
         m_partnerResponseTimer->stop();
         emit toastRequested(QStringLiteral("Match didn't go through. Returning to party..."));

@@ -746,7 +746,6 @@ VideoSessionResult DesktopVideoRoomController::sessionResult(SessionEndReason re
     result.endTime = Clock::instance().now();
     result.partnerId = m_inputs.matchedUserId;
     result.partnerName = m_inputs.partnerName;
-    result.search = m_inputs.search;
     return result;
 }
 
