@@ -10,6 +10,7 @@
 #include "app/main/chat_provider_overrides.h"
 #include "app/main/my_app_state.h"
 #include "app/providers/language_provider.h"
+#include "packages/design_system/molecules/feedback/focus_ring.h"
 
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@ MyApp::MyApp(QString languageCode, QWidget* parent)
     // The chat module's objects, found by its screen among this view's children.
     m_chatProviders = new ChatProviderContainer(getChatProviderOverrides(), this);
     AppTheme::apply();
+    // Whatever control a user reaches with the keyboard shows it.
+    FocusRing::install();
     LanguageProvider::setScope(this, m_languageProvider);
     m_state = new MyAppState(this);
 

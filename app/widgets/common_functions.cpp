@@ -43,6 +43,8 @@ void CommonFunction::showLoadingDialog(QWidget* context)
     spinner->setObjectName(QStringLiteral("loadingDialog"));
     PopupRouteOptions options;
     options.barrierDismissible = false;
+    // Its caller closes it with a pop: Escape must not take it away first.
+    Navigator::setClosesOnEscape(spinner, false);
     navigator->pushPopup(spinner, options);
 }
 

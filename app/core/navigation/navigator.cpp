@@ -2,7 +2,9 @@
 
 #include "app/core/design/page_transitions.h"
 #include "app/core/navigation/navigator_key.h"
+#include "packages/design_system/foundation/keyboard_focus.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -67,6 +69,13 @@ private:
     std::function<void()> m_dismiss;
 };
 
+constexpr char kKeepsOnEscape[] = "talvioKeepsOnEscape";
+
+bool isInside(const QWidget* widget, const QWidget* area)
+{
+    return widget && area && (widget == area || area->isAncestorOf(widget));
+}
+
 } // namespace
 
 Navigator::Navigator(QWidget* parent)
@@ -115,6 +124,11 @@ QCoro::Task<QVariant> Navigator::awaitResult(NavigatorRoute::ResultAwaiter await
 NavigatorRoute& Navigator::addRoute(std::unique_ptr<NavigatorRoute> route)
 {
     NavigatorRoute& added = *route;
+    if (!m_routes.empty()) {
+        NavigatorRoute& covered = *m_routes.back();
+        if (QWidget* focus = window()->focusWidget(); isInside(focus, covered.host()))
+            covered.setCoveredFocus(focus);
+    }
     if (route->isPopup()) {
         QPointer<QWidget> content = route->widget();
         auto* barrier = new PopupBarrier(
@@ -131,6 +145,7 @@ NavigatorRoute& Navigator::addRoute(std::unique_ptr<NavigatorRoute> route)
     }
     m_routes.push_back(std::move(route));
     layoutRoutes();
+    settleFocus();
     emit routesChanged();
     return added;
 }
@@ -213,6 +228,24 @@ bool Navigator::canPop() const
     return depth() > 1;
 }
 
+bool Navigator::maybePop()
+{
+    const NavigatorRoute* top = topRoute();
+    if (!top || !canPop() || !closesOnEscape(top->widget()))
+        return false;
+    return pop();
+}
+
+void Navigator::setClosesOnEscape(QWidget* routeWidget, bool closes)
+{
+    routeWidget->setProperty(kKeepsOnEscape, closes ? QVariant() : QVariant(true));
+}
+
+bool Navigator::closesOnEscape(const QWidget* routeWidget)
+{
+    return !routeWidget || !routeWidget->property(kKeepsOnEscape).toBool();
+}
+
 bool Navigator::pop(QVariant result)
 {
     if (!canPop())
@@ -220,6 +253,7 @@ bool Navigator::pop(QVariant result)
     const QPixmap before = topRoute()->isPopup() ? QPixmap() : transitionStart();
     removeRouteAt(depth() - 1, std::move(result));
     layoutRoutes();
+    settleFocus();
     emit routesChanged();
     playTransition(false, before);
     return true;
@@ -236,6 +270,7 @@ bool Navigator::removeRoute(const QWidget* screen, QVariant result)
         const QPixmap before = top && !m_routes[i]->isPopup() ? transitionStart() : QPixmap();
         removeRouteAt(i, std::move(result));
         layoutRoutes();
+        settleFocus();
         emit routesChanged();
         if (top)
             playTransition(false, before);
@@ -284,10 +319,68 @@ bool Navigator::isFirst(const NavigatorRoute& route) const
     return !m_routes.empty() && m_routes.front().get() == &route;
 }
 
+bool Navigator::eventFilter(QObject* watched, QEvent* event)
+{
+    // With nothing focused a key goes to the window itself, past the navigator.
+    if (watched == m_window && event->type() == QEvent::KeyPress && !m_window->focusWidget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && (key->isAutoRepeat() || maybePop()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    // Escape that no widget of the top route took: the back action, once per press.
+    if (event->key() == Qt::Key_Escape && (event->isAutoRepeat() || maybePop())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Navigator::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutRoutes();
+}
+
+void Navigator::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (window() == m_window || window() == this)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window();
+    m_window->installEventFilter(this);
+    settleFocus();
+}
+
+void Navigator::settleFocus()
+{
+    NavigatorRoute* top = m_routes.empty() ? nullptr : m_routes.back().get();
+    if (!top || !top->host() || !top->widget())
+        return;
+    QWidget* focus = window()->focusWidget();
+    // Back on top: the focus returns where it was.
+    if (QWidget* covered = top->coveredFocus()) {
+        top->setCoveredFocus(nullptr);
+        if (isInside(covered, top->host()) && covered->isEnabled() && covered->isVisibleTo(top->host())) {
+            if (focus != covered)
+                covered->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // A control of the route has it already (the route chose one itself).
+    if (isInside(focus, top->host()) && focus != top->host() && focus != top->widget())
+        return;
+    if (KeyboardFocus::focusFirstField(top->widget()))
+        return;
+    // Else the route itself, so its keys and Escape reach it.
+    if (focus != top->widget())
+        top->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::layoutRoutes()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -21,6 +22,11 @@ class NavigatorKey;
 // completes with the value its route is popped with; a route removed without a pop completes with
 // an invalid QVariant. The navigator owns the widgets pushed on it and deletes them when their
 // route leaves the stack.
+//
+// The keyboard follows the stack: a route that comes on top takes the focus (back where it was
+// when the route was covered, else its first text field, else the route itself), and Escape that
+// no widget of the route takes is the back action: it closes the top popup or pops the top page
+// without a value, unless the route keeps itself on Escape.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +63,13 @@ public:
     // Pops the top route with result; the last route is never popped.
     bool canPop() const;
     bool pop(QVariant result = {});
+    // The back action (Escape): pops the top route without a value unless it is the last one or
+    // keeps itself on Escape; false when nothing was popped.
+    bool maybePop();
+    // Whether Escape closes the route of widget (true unless set otherwise): a progress indicator
+    // or a screen that answers Escape itself stays.
+    static void setClosesOnEscape(QWidget* routeWidget, bool closes);
+    static bool closesOnEscape(const QWidget* routeWidget);
     // Pops until the top route satisfies predicate or only one route is left.
     void popUntil(const RoutePredicate& predicate);
     // Removes the route of screen wherever it stands, completing it with result; false when no
@@ -77,9 +90,14 @@ signals:
     void routesChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Moves the focus into the top route when it is not there yet.
+    void settleFocus();
     NavigatorRoute& addRoute(std::unique_ptr<NavigatorRoute> route);
     void removeRouteAt(int index, QVariant result);
     void layoutRoutes();
@@ -89,6 +107,8 @@ private:
     static QCoro::Task<QVariant> awaitResult(NavigatorRoute::ResultAwaiter awaiter);
 
     std::vector<std::unique_ptr<NavigatorRoute>> m_routes;
+    // The window whose keys reach it while nothing has the focus.
+    QPointer<QWidget> m_window;
     QHash<QString, RouteFactory> m_namedRoutes;
     RouteFactory m_generator;
 };

@@ -61,6 +61,10 @@ public:
     const RouteSettings& settings() const { return m_settings; }
     const PopupRouteOptions& popupOptions() const { return m_options; }
 
+    // The widget that had the focus when another route covered this one.
+    QWidget* coveredFocus() const { return m_coveredFocus; }
+    void setCoveredFocus(QWidget* widget) { m_coveredFocus = widget; }
+
     ResultAwaiter result() const { return ResultAwaiter { m_completion }; }
     void complete(QVariant value) { m_completion->complete(std::move(value)); }
 
@@ -70,5 +74,6 @@ private:
     QPointer<QWidget> m_host;
     RouteSettings m_settings;
     PopupRouteOptions m_options;
+    QPointer<QWidget> m_coveredFocus;
     std::shared_ptr<Completion> m_completion = std::make_shared<Completion>();
 };

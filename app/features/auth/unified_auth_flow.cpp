@@ -25,8 +25,10 @@
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
+#include "packages/design_system/foundation/keyboard_focus.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -130,6 +132,9 @@ TextEditingController* UnifiedAuthFlow::lastNameController() const
 void UnifiedAuthFlow::setAuthMode(AuthMode authMode, std::optional<QString> email)
 {
     m_controller->setAuthMode(authMode, std::move(email));
+    // Each step opens ready for typing.
+    if (isVisible())
+        KeyboardFocus::focusFirstField(this);
 }
 
 // ---- the view ----
@@ -261,6 +266,25 @@ void UnifiedAuthFlow::resizeEvent(QResizeEvent* event)
     m_emailStep->refresh();
     if (QLayout* layout = m_scroll->widget()->layout())
         layout->invalidate();
+}
+
+void UnifiedAuthFlow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the header's back arrow.
+    if (event->key() == Qt::Key_Escape && m_controller->authMode() != AuthMode::initial) {
+        event->accept();
+        if (!event->isAutoRepeat() && m_onModeChange)
+            m_onModeChange(AuthMode::initial, std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UnifiedAuthFlow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        KeyboardFocus::focusFirstField(this);
 }
 
 void UnifiedAuthFlow::mousePressEvent(QMouseEvent* event)

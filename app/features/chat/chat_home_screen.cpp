@@ -374,6 +374,8 @@ QCoro::Task<> ChatHomeScreen::handleReportAction(int index)
     options.barrierColor = argb(AppColors::reportBarrier);
     options.barrierDismissible = false;
     const RouteSettings settings { QStringLiteral("report_response"), {} };
+    // The back action leaves the form open: only Submit or Cancel close it.
+    Navigator::setClosesOnEscape(form, false);
     co_await navigator->pushPopup(form, options, settings);
 }
 

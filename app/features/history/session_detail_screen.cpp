@@ -229,6 +229,7 @@ void SessionDetailScreen::showLoading()
     if (!navigator)
         return;
     m_loading = makeBrandLoadingDialog();
+    Navigator::setClosesOnEscape(m_loading, false);
     PopupRouteOptions options;
     options.barrierDismissible = false;
     navigator->pushPopup(m_loading, options);

@@ -223,12 +223,9 @@ bool ChatHomeWrapper::popTopRoute()
         m_drawer->close();
         return true;
     }
+    // A route that keeps itself on Escape (a progress indicator) stays.
     Navigator* navigator = Navigator::of(this);
-    if (navigator && navigator->canPop()) {
-        navigator->pop();
-        return true;
-    }
-    return false;
+    return navigator && navigator->maybePop();
 }
 
 bool ChatHomeWrapper::isTopScreen() const

@@ -215,4 +215,9 @@ struct AppColors {
     static constexpr QRgb cyan = 0xFF00BCD4;
     // The partner's bubble in the desktop room's chat history.
     static constexpr QRgb duskIndigo = 0xFF2A2A4A;
+
+    // The keyboard focus ring: a dark line along the control inside a light one, so that one of
+    // the two stands out on any ground.
+    static constexpr QRgb focusRingDark = 0xFF111827;
+    static constexpr QRgb focusRingLight = white;
 };

@@ -65,6 +65,8 @@ DesktopVideoRoomScreen::DesktopVideoRoomScreen(QString roomId, QString token, st
     , m_errorView(new DesktopRoomErrorView([this] { goBack(); }, this))
 {
     const DesktopRoomStyle& style = DesktopRoomStyle::standard();
+    // The call ends through its own controls, never by the back action.
+    Navigator::setClosesOnEscape(this, false);
     setVideoChatFlowActive(true);
     setAutoFillBackground(true);
     QPalette palette = this->palette();

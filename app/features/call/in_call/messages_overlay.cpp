@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -163,4 +164,12 @@ void MessagesOverlay::paintEvent(QPaintEvent*)
     painter.setPen(QPen(style.panelBorder, 1));
     painter.setBrush(style.panel);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.panelRadius, style.panelRadius);
+}
+
+void MessagesOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Opened by the window coming back, the panel leaves the focus where it was.
+    if (!event->spontaneous())
+        m_field->setFocus(Qt::OtherFocusReason);
 }

@@ -12,7 +12,8 @@ class QStackedWidget;
 
 // The compact chat panel of the call's lower-left stack: a "CHAT" header with a History chip, the
 // last two records with the typing bubbles (or the empty text), and the input row. Its field
-// reports every edit as typing and sends on Return or the send button.
+// reports every edit as typing and sends on Return or the send button; it takes the keyboard each
+// time the panel opens.
 class MessagesOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();

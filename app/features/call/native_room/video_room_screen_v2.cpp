@@ -99,6 +99,8 @@ VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
 {
     setObjectName(QStringLiteral("videoRoomScreenV2"));
     setFocusPolicy(Qt::StrongFocus);
+    // Escape is the room's own key; the back action never pops the call.
+    Navigator::setClosesOnEscape(this, false);
     const int participantCount = 2;
 
     // 1. The controller, with the room's answers to its callbacks.

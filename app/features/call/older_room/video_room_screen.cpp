@@ -75,6 +75,8 @@ VideoRoomScreen::VideoRoomScreen(const QString& roomId, const QString& token, QW
     , m_chimeService(new ChimeService(this))
 {
     setObjectName(QStringLiteral("olderVideoRoom"));
+    // The call ends through its own controls, never by the back action.
+    Navigator::setClosesOnEscape(this, false);
     const OlderRoomStyle& style = OlderRoomStyle::standard();
     m_loadingView = new OlderRoomLoadingView(this);
     auto* error = DesktopRoomErrorView::leavingRoute(this);

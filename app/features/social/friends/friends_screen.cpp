@@ -499,6 +499,7 @@ QCoro::Task<> FriendsScreen::underProgress(QCoro::Task<> work)
         auto* centre = new QVBoxLayout(card);
         centre->addWidget(new CircularProgressIndicator(m_style.brand, 3.0, 36.0, card), 0, Qt::AlignCenter);
         progress = card;
+        Navigator::setClosesOnEscape(card, false);
         navigator->pushPopup(card, PopupRouteOptions { .barrierDismissible = false });
     }
     co_await std::move(work);
