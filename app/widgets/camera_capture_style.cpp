@@ -17,6 +17,7 @@ CameraCaptureStyle cameraCaptureStyle()
 {
     return {
         .size = QSize(480, 440),
+        .minimumSize = QSize(288, 240),
         .card = argb(AppColors::nearBlack),
         .radius = 16,
         .spinner = argb(AppColors::white),

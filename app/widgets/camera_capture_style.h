@@ -8,7 +8,9 @@
 // The look of the camera dialog: a near-black card with the live picture, an error line in red
 // and a row with "Cancel" and the white "Take Photo" button. Dark at any hour, as a viewfinder.
 struct CameraCaptureStyle {
+    // Preferred; the dialog shrinks to the window down to minimumSize.
     QSize size;
+    QSize minimumSize;
     QColor card;
     int radius;
     QColor spinner;

@@ -50,7 +50,10 @@ MacOSCameraCaptureDialog::MacOSCameraCaptureDialog(QWidget* parent)
 {
     const CameraCaptureStyle& style = CameraCaptureStyle::standard();
     setObjectName(QStringLiteral("cameraCaptureDialog"));
-    setFixedSize(style.size);
+    // Its preferred size where the window has room; in a small window it shrinks to what is left
+    // (the picture gives way, the buttons keep their size), never past the window's edges.
+    setMinimumSize(style.minimumSize);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     m_spinner = new CircularProgressIndicator(style.spinner, 3.0, 32.0, this);
     m_unavailable = cameraLabel(QStringLiteral("Camera not available"), style.unavailable);
@@ -234,6 +237,12 @@ void MacOSCameraCaptureDialog::close(std::optional<QString> path)
     Navigator* navigator = Navigator::of(this);
     if (navigator && navigator->topRoute() && navigator->topRoute()->widget() == this)
         navigator->pop(path ? QVariant(*path) : QVariant());
+}
+
+void MacOSCameraCaptureDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
 }
 
 void MacOSCameraCaptureDialog::paintEvent(QPaintEvent*)

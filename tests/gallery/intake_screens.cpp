@@ -1,5 +1,6 @@
 #include "tests/gallery/gallery_registry.h"
 
+#include "app/core/navigation/navigator.h"
 #include "app/features/intake/intake_dob_page.h"
 #include "app/features/intake/intake_profile_picture_page.h"
 #include "app/features/intake/intake_question_page.h"
@@ -7,9 +8,7 @@
 #include "app/features/intake/intake_select_page.h"
 #include "app/platform/plugin_registry.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
-#include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
-#include "packages/design_system/tokens/app_colors.h"
 #include "tests/support/fake_camera.h"
 
 #include <QLineEdit>
@@ -92,23 +91,21 @@ QWidget* photoPage(bool sheet)
     return page;
 }
 
-// The camera dialog over a dimmed page, as the navigator shows it.
+// The camera dialog over the intake's photo page, shown by the navigator as the app shows it, so
+// it keeps to the window whatever its size.
 QWidget* cameraDialog(bool available, bool capturing = false)
 {
     auto camera = std::make_unique<FakeCamera>();
     camera->available = available;
     camera->captureHangs = capturing;
     PluginRegistry::instance().registerPlugin(std::move(camera));
-    auto* backdrop = new QWidget;
-    backdrop->setObjectName(QStringLiteral("cameraBackdrop"));
-    backdrop->setStyleSheet(
-        QStringLiteral("#cameraBackdrop { background: %1; }").arg(cssColor(argb(AppColors::barrier))));
-    auto* layout = new QVBoxLayout(backdrop);
+    auto* navigator = new Navigator;
+    navigator->push(new IntakeProfilePicturePage(galleryActions(2, 3)));
     auto* dialog = new MacOSCameraCaptureDialog;
-    layout->addWidget(dialog, 0, Qt::AlignCenter);
+    navigator->pushPopup(dialog, PopupRouteOptions { .barrierDismissible = false });
     if (capturing)
         dialog->captureButton()->click();
-    return backdrop;
+    return navigator;
 }
 
 } // namespace
@@ -134,3 +131,6 @@ GALLERY_SCREEN("intake-photo-sheet", kIntakePhone, [] { return photoPage(true); 
 GALLERY_SCREEN("camera-dialog", QSize(560, 520), [] { return cameraDialog(true); });
 GALLERY_SCREEN("camera-dialog-capturing", QSize(560, 520), [] { return cameraDialog(true, true); });
 GALLERY_SCREEN("camera-dialog-unavailable", QSize(560, 520), [] { return cameraDialog(false); });
+// The window's smallest and a large one.
+GALLERY_SCREEN("camera-dialog-small-window", QSize(400, 400), [] { return cameraDialog(true); });
+GALLERY_SCREEN("camera-dialog-large-window", QSize(1280, 1000), [] { return cameraDialog(true); });
