@@ -167,6 +167,13 @@ GALLERY_SCREEN("matchmaking-match-found", QSize(420, 860), [] {
 GALLERY_SCREEN("matchmaking-group-preview", QSize(420, 860), [] {
     return partyScreen(QStringLiteral("make_friends"), Json { { "status", "pending" } });
 });
+// The window's smallest and a large one: the column shrinks to fit, or keeps its size.
+GALLERY_SCREEN("matchmaking-group-preview-small-window", QSize(400, 400), [] {
+    return partyScreen(QStringLiteral("make_friends"), Json { { "status", "pending" } });
+});
+GALLERY_SCREEN("matchmaking-group-preview-large-window", QSize(1280, 1000), [] {
+    return partyScreen(QStringLiteral("bible_study"), Json { { "status", "pending" } });
+});
 GALLERY_SCREEN("matchmaking-party-waiting", QSize(420, 860), [] {
     MatchmakingWaitingScreen* screen = partyScreen(QStringLiteral("bible_study"),
         Json { { "status", "pending" }, { "accepted_count", 2 }, { "total_participants", 4 } });

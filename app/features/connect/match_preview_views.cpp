@@ -16,8 +16,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -25,6 +29,14 @@ namespace {
 constexpr qint64 kPreviewEntranceMs = 800;
 constexpr qint64 kCountdownMs = 20'000;
 constexpr double kPhotoSigma = 25.0;
+// The group preview's column at full size: the disc, the buttons and the gaps down it (under the
+// title, the disc, the size and the kind); how far it may shrink, and the air kept around it.
+constexpr int kGroupDisc = 120;
+constexpr int kGroupButton = 72;
+constexpr std::array<int, 4> kGroupGaps = { 28, 24, 6, 40 };
+constexpr double kGroupMinScale = 0.4;
+constexpr double kGroupButtonMinScale = 0.75;
+constexpr int kGroupAir = 8;
 
 // The entrance of both previews: opacity eased in over the first 30 %, scale elastic over 60 %.
 double entranceOpacity(double t)
@@ -352,9 +364,9 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     const MatchmakingWaitingStyle style = MatchmakingWaitingStyle::current();
     const bool study = controller.options().partyIntent == QLatin1String("bible_study");
     m_column = new QWidget(this);
-    auto* title = plainLabel(QStringLiteral("Group Match Found!"), m_column);
-    previewLabelStyle(title, style.viewTitle);
-    auto* disc = new MatchGlyphDisc(MaterialIcon::people_outline, 120, study ? style.studyPurple : style.coral,
+    m_title = plainLabel(QStringLiteral("Group Match Found!"), m_column);
+    previewLabelStyle(m_title, style.viewTitle);
+    m_disc = new MatchGlyphDisc(MaterialIcon::people_outline, kGroupDisc, study ? style.studyPurple : style.coral,
         study ? style.studyPurpleDeep : style.crimson, style.white, m_column);
     m_size = plainLabel(m_column);
     m_size->setObjectName(QStringLiteral("groupSize"));
@@ -363,11 +375,15 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     m_kind->setObjectName(QStringLiteral("groupKind"));
     previewLabelStyle(m_kind, style.viewBody);
     m_decline = new MatchRoundButton(MaterialIcon::close,
-        { .diameter = 72, .fill = style.cardFill, .border = style.cardBorder, .glyph = style.urgent, .glyphSize = 30 },
+        { .diameter = kGroupButton,
+            .fill = style.cardFill,
+            .border = style.cardBorder,
+            .glyph = style.urgent,
+            .glyphSize = 30 },
         decline, m_column);
     m_decline->setObjectName(QStringLiteral("groupDecline"));
     m_accept = new MatchRoundButton(MaterialIcon::check,
-        { .diameter = 72, .fill = style.groupTeal, .glyph = style.white, .glyphSize = 34 }, std::move(accept),
+        { .diameter = kGroupButton, .fill = style.groupTeal, .glyph = style.white, .glyphSize = 34 }, std::move(accept),
         m_column);
     m_accept->setObjectName(QStringLiteral("groupAccept"));
     auto* buttons = new QHBoxLayout;
@@ -379,14 +395,19 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(title);
-    column->addSpacing(28);
-    column->addWidget(disc, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
+    const auto gap = [this, column] {
+        auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->addSpacerItem(spacer);
+        m_gaps << spacer;
+    };
+    column->addWidget(m_title);
+    gap();
+    column->addWidget(m_disc, 0, Qt::AlignHCenter);
+    gap();
     column->addWidget(m_size);
-    column->addSpacing(6);
+    gap();
     column->addWidget(m_kind);
-    column->addSpacing(40);
+    gap();
     column->addLayout(buttons);
 
     m_corner = new MatchRoundButton(MaterialIcon::close,
@@ -418,7 +439,34 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
             m_column->setGraphicsEffect(nullptr);
     });
     m_entrance->forward();
+    fitHeight();
     refresh();
+}
+
+void GroupPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void GroupPreviewView::fitHeight()
+{
+    const int text = m_title->sizeHint().height() + m_size->sizeHint().height() + m_kind->sizeHint().height();
+    int natural = kGroupDisc + kGroupButton;
+    for (const int gap : kGroupGaps)
+        natural += gap;
+    // Below the corner row, inside the margins, with a little air above and below the column.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = height() - margins.top() - margins.bottom() - m_corner->sizeHint().height() - 2 * kGroupAir;
+    const double scale = std::clamp(double(room - text) / natural, kGroupMinScale, 1.0);
+    const int disc = qRound(kGroupDisc * scale);
+    const int button = qRound(kGroupButton * std::max(scale, kGroupButtonMinScale));
+    m_disc->setFixedSize(disc, disc);
+    m_decline->setFixedSize(button, button);
+    m_accept->setFixedSize(button, button);
+    for (qsizetype i = 0; i < m_gaps.size(); ++i)
+        m_gaps[i]->changeSize(0, qRound(kGroupGaps[size_t(i)] * scale), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->layout()->invalidate();
 }
 
 void GroupPreviewView::refresh()

@@ -14,6 +14,7 @@ class MatchmakingWaitingController;
 class PreviewCardButton;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 
 // The partner's photo of a match, blurred once when it arrives (at a quarter of its size, which
 // looks the same under a strong blur and costs a sixteenth), and kept scaled to cover the view.
@@ -94,7 +95,8 @@ private:
 
 // The group preview of a party: "Group Match Found!", the group's disc, its size and kind, and a
 // decline and an accept button; a corner cross declines too, and a make-friends party shows its
-// countdown chip.
+// countdown chip. In a short window the disc, the buttons and the gaps shrink together, so the
+// whole column fits.
 class GroupPreviewView : public QWidget {
     Q_OBJECT
 public:
@@ -109,9 +111,19 @@ public:
     QPushButton* declineButton() const { return m_decline; }
     QPushButton* acceptButton() const { return m_accept; }
     QPushButton* cornerButton() const { return m_corner; }
+    QWidget* disc() const { return m_disc; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sizes the disc, the buttons and the gaps to the height the view has.
+    void fitHeight();
+
     MatchmakingWaitingController& m_controller;
+    QLabel* m_title = nullptr;
+    QWidget* m_disc = nullptr;
+    QList<QSpacerItem*> m_gaps;
     QLabel* m_size = nullptr;
     QLabel* m_kind = nullptr;
     QLabel* m_chip = nullptr;
