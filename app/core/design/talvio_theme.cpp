@@ -53,6 +53,7 @@ QColor TalvioTheme::drawerSearchBorder() { return pick(AppColors::white50, AppCo
 QColor TalvioTheme::drawerSearchFill() { return pick(0x1EFFFFFF, AppColors::paleGrey); }
 QColor TalvioTheme::drawerInactiveItemText() { return textPrimary(); }
 QColor TalvioTheme::drawerTimestampText() { return textSecondary(); }
+QColor TalvioTheme::textSecondaryOnLight() { return argb(AppColors::dialogGreyText); }
 // clang-format on
 
 double TalvioTheme::glowOpacityTopRight()

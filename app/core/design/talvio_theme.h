@@ -47,6 +47,8 @@ public:
     // secondary text.
     static QColor drawerInactiveItemText();
     static QColor drawerTimestampText();
+    // Secondary text on a surface that stays light at every hour (the dictation field).
+    static QColor textSecondaryOnLight();
 
     static double glowOpacityTopRight();
     static double glowOpacityBottomLeft();

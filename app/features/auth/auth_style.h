@@ -138,7 +138,8 @@ struct AuthStyle : AuthPalette {
     static constexpr int iconSize = 20;
 
     // ---- the password checklist ----
-    static constexpr QRgb checklistUnmet = withOpacity(white, 0.7);
+    // Readable (4.5:1) on the card over the magenta page.
+    static constexpr QRgb checklistUnmet = withOpacity(white, 0.9);
     static constexpr QRgb checklistCardFill = withOpacity(white, 0.1);
     static constexpr QRgb checklistCardBorder = withOpacity(white, 0.2);
     static constexpr QRgb checklistHeading = white;
@@ -146,7 +147,10 @@ struct AuthStyle : AuthPalette {
     static constexpr QMargins checklistCardPadding { 16, 14, 16, 14 };
     static constexpr QMargins checklistPlainPadding { 0, 4, 0, 4 };
     static constexpr int checklistSpacing = 6;
+    // A met rule's filled circle, and its text in a green that reads on the magenta card and on
+    // the dark dialog alike.
     static constexpr QRgb ruleMet = AppColors::success;
+    static constexpr QRgb ruleMetText = AppColors::mintGreen;
     static constexpr QRgb ruleTick = white;
     static constexpr double ruleCircleSize = 16;
     static constexpr double ruleGap = 8;

@@ -64,7 +64,7 @@ void PasswordRuleItem::paintEvent(QPaintEvent*)
         painter.drawEllipse(circle);
     }
     painter.setFont(textFont());
-    painter.setPen(m_met ? met : m_unmetColor);
+    painter.setPen(m_met ? argb(AuthStyle::ruleMetText) : m_unmetColor);
     painter.drawText(QRectF(kRuleCircle + kRuleGap, 0, width() - kRuleCircle - kRuleGap, height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -49,7 +49,9 @@ SettingsStyle SettingsStyle::current()
         .dropdownFill = TalvioTheme::inputFill(),
         .dropdownBorder = TalvioTheme::inputBorder(),
         .dropdownOpenBorder = magenta,
-        .fieldHint = secondary,
+        // The dictation field is light at every hour: the dark palette's secondary text would
+        // vanish on it.
+        .fieldHint = TalvioTheme::textSecondaryOnLight(),
 
         .page = TalvioTheme::scaffoldBg(),
         .pageGlow = argb(BrandColors::magenta, dark ? 0.16 : 0.07),

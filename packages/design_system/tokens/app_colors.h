@@ -13,6 +13,9 @@ struct AppColors {
     // Error toast, field error border and text, status-card bar.
     static constexpr QRgb error = 0xFFE73651;
     static constexpr QRgb success = 0xFF2B7554;
+    // Success written on the magenta pages and the dark dialogs: a pale green that stays readable
+    // there.
+    static constexpr QRgb mintGreen = 0xFFD1FAE5;
     static constexpr QRgb warning = 0xFFF8A34D;
     static constexpr QRgb fieldFill = 0xFFF9F9F9;
     static constexpr QRgb fieldLabel = 0xFF555555;
@@ -187,7 +190,8 @@ struct AppColors {
     static constexpr QRgb sheetDark = 0xFF1C1C1E;
     static constexpr QRgb lightRed = 0xFFEF5350;
 
-    // The banned screen's night sky and its appeal dialog's grey text.
+    // The banned screen's night sky and its appeal dialog's grey text (also secondary text on a
+    // surface that stays light at every hour).
     static constexpr QRgb bannedNight = 0xFF111116;
     static constexpr QRgb bannedNightPlum = 0xFF1E0C16;
     static constexpr QRgb dialogGreyText = 0xFF4B5563;
