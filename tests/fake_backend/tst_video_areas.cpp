@@ -1,6 +1,8 @@
 #include "app/api/http_client.h"
 #include "app/config/env_config.h"
 #include "app/features/call/desktop_room/desktop_video_room_controller.h"
+#include "app/features/results/video_session_result.h"
+#include "app/models/match_history_item.h"
 #include "app/services/api/call_api_service.h"
 #include "app/services/api/matching_api.h"
 #include "app/services/api/party_service.h"
@@ -131,6 +133,53 @@ private slots:
         QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me))->isNotInQueue());
         // Another user's queue is their own.
         QVERIFY(videoAreasWait(VideoChatApi::getMatchmakingStatus(b.friendToken))->isNotInQueue());
+    }
+
+    // One call, as its results page and the history read it: the room counts the call from the
+    // join, as the app does, not from a peep into the meeting before the accept.
+    void aCallReadsTheSameOnItsResultsAndInHistory_data()
+    {
+        QTest::addColumn<bool>("peeped");
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("accepted at once") << false << 84LL;
+        QTest::newRow("peeped first") << true << 84LL;
+        QTest::newRow("peeped, under a minute") << true << 45LL;
+    }
+    void aCallReadsTheSameOnItsResultsAndInHistory()
+    {
+        QFETCH(bool, peeped);
+        QFETCH(qint64, seconds);
+        VideoAreasBackend b;
+        QVERIFY(videoAreasWait(VideoChatApi::joinMatchmaking(b.me, { "faith" })));
+        std::optional<MatchmakingStatus> status;
+        for (int poll = 0; poll < MatchmakingArea::kPollsBeforeMatch; ++poll)
+            status = videoAreasWait(VideoChatApi::getMatchmakingStatus(b.me));
+        QVERIFY(status && status->isMatched());
+        const QString roomId = *status->roomId;
+        if (peeped) {
+            QCOMPARE(text(videoAreasWait(VideoChatApi::respondToMatch("peep", roomId, b.me, "key-1")), "status"),
+                QString("peep_started"));
+            // Watching the partner for a while before saying yes.
+            for (int poll = 0; poll < MatchmakingArea::kPollsWatchingPeep; ++poll) {
+                b.f.clock.advance(2500);
+                videoAreasWait(VideoChatApi::matchPreviewStatus(roomId, b.me));
+            }
+        }
+        videoAreasWait(VideoChatApi::respondToMatch("accept", roomId, b.me));
+        QVERIFY(videoAreasWait(VideoChatApi::joinRoom(roomId, b.me)));
+        b.f.clock.advance(seconds * 1000);
+        QVERIFY(videoAreasWait(VideoChatApi::leaveRoom(roomId, b.me)));
+
+        VideoSessionResult result;
+        result.durationMs = seconds * 1000;
+        QList<VideoRoom> call;
+        for (const VideoRoom& room : videoAreasWait(VideoChatApi::getVideoHistory(b.me))) {
+            if (room.roomId == roomId)
+                call << room;
+        }
+        const QList<MatchHistoryItem> history = MatchHistoryItem::collapse(call, b.myId);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history.first().durationString(), result.durationFormatted());
     }
 
     // A peep after the partner has accepted shows nothing: it is an accept, and no peep is used.

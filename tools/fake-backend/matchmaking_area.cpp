@@ -232,8 +232,8 @@ FakeResponse MatchmakingArea::respond(const RecordedRequest& request, const Iden
         ++m_peepsUsed[who.userId];
         // The partner watches the peep for a while before answering.
         match->acceptsAt = match->previews + kPollsWatchingPeep;
-        const Json credentials
-            = m_backend->area<VideoRoomArea>().credentialsFor(match->roomId, who.userId, FakeRoutes::displayName(who));
+        const Json credentials = m_backend->area<VideoRoomArea>().credentialsFor(
+            match->roomId, who.userId, FakeRoutes::displayName(who), false);
         return FakeResponse::json({ { "status", "peep_started" }, { "room_id", roomId },
             { "peeps_remaining_today", peepsRemaining(who.userId) }, { "chime_credentials", credentials } });
     }
@@ -265,8 +265,8 @@ FakeResponse MatchmakingArea::peepSubscribe(const RecordedRequest& request, cons
     Match* match = matchOf(FakeRoutes::text(request.json(), "room_id"), who.userId);
     if (!match)
         return FakeRoutes::error(404, QStringLiteral("match_not_found"));
-    const Json credentials
-        = m_backend->area<VideoRoomArea>().credentialsFor(match->roomId, who.userId, FakeRoutes::displayName(who));
+    const Json credentials = m_backend->area<VideoRoomArea>().credentialsFor(
+        match->roomId, who.userId, FakeRoutes::displayName(who), false);
     return FakeResponse::json({ { "room_id", match->roomId.toStdString() }, { "chime_credentials", credentials } });
 }
 

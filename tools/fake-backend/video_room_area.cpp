@@ -147,13 +147,18 @@ QString VideoRoomArea::seedPastCall(const QString& userId, const QString& userNa
     return id;
 }
 
-VideoRoomArea::Json VideoRoomArea::credentialsFor(const QString& roomId, const QString& userId, const QString& username)
+VideoRoomArea::Json VideoRoomArea::credentialsFor(
+    const QString& roomId, const QString& userId, const QString& username, bool forCall)
 {
     Room* room = find(roomId);
     if (!room)
         return nullptr;
     Member* member = activeMember(*room, userId);
-    return credentials(*room, member ? *member : addMember(*room, userId, username));
+    if (!member)
+        return credentials(*room, addMember(*room, userId, username, forCall));
+    if (forCall && !member->inCall)
+        enterCall(*room, *member);
+    return credentials(*room, *member);
 }
 
 VideoRoomArea::Json VideoRoomArea::roomJson(const QString& roomId) const
@@ -236,6 +241,8 @@ FakeResponse VideoRoomArea::join(const RecordedRequest& request, const Identity&
         return FakeRoutes::error(403, QStringLiteral("Room is full"));
     if (!member)
         member = &addMember(*room, who.userId, FakeRoutes::displayName(who));
+    else if (!member->inCall)
+        enterCall(*room, *member);
     return FakeResponse::json(credentials(*room, *member));
 }
 
@@ -406,7 +413,7 @@ VideoRoomArea::Json VideoRoomArea::poolJson(const Room& room, const QString& use
         { "opp_team_covered", countIn(theirs) }, { "opp_team_required", theirs.size() } };
 }
 
-VideoRoomArea::Member& VideoRoomArea::addMember(Room& room, const QString& userId, const QString& username)
+VideoRoomArea::Member& VideoRoomArea::addMember(Room& room, const QString& userId, const QString& username, bool inCall)
 {
     Member member;
     member.userId = userId;
@@ -415,10 +422,20 @@ VideoRoomArea::Member& VideoRoomArea::addMember(Room& room, const QString& userI
     member.attendeeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     member.joinToken = randomToken();
     member.isHost = userId == room.creatorUserId;
+    member.inCall = inCall;
     room.members.append(member);
-    if (!room.startedAt)
+    if (inCall && !room.startedAt)
         room.startedAt = member.joinedAt;
     return room.members.last();
+}
+
+void VideoRoomArea::enterCall(Room& room, Member& member)
+{
+    // A peep is not the call: the call's time counts from the join, as the app counts it.
+    member.inCall = true;
+    member.joinedAt = now();
+    if (!room.startedAt)
+        room.startedAt = member.joinedAt;
 }
 
 VideoRoomArea::Member* VideoRoomArea::activeMember(Room& room, const QString& userId)

@@ -37,8 +37,9 @@ public:
     QString seedPastCall(const QString& userId, const QString& userName, const QString& partnerId,
         const QString& partnerName, qint64 startedSecondsAgo, qint64 lengthSeconds);
     // The meeting credentials of a member of the room, in the meeting service's shape; the member
-    // is added when new. Null when there is no such room.
-    Json credentialsFor(const QString& roomId, const QString& userId, const QString& username);
+    // is added when new. A peep (forCall false) lets the user look into the meeting without
+    // starting the call. Null when there is no such room.
+    Json credentialsFor(const QString& roomId, const QString& userId, const QString& username, bool forCall = true);
     // Names the made-up partner the meeting stand-in plays in a room, and how: "commits" (keeps
     // talking at times up, for themself), "coversBoth" (pays for both at times up, ends the call a
     // minute later) or "noShow" (never joins). When the call ends the partner is recorded as the
@@ -57,6 +58,8 @@ private:
         QString attendeeId;
         QString joinToken;
         bool isHost = false;
+        // False while the member only watches a match's peep; the call starts with the join.
+        bool inCall = true;
     };
     struct Extension {
         QString type;
@@ -108,7 +111,9 @@ private:
     FakeResponse extensionStatus(const RecordedRequest& request, const Identity& who);
     FakeResponse requestExtension(const RecordedRequest& request, const Identity& who);
 
-    Member& addMember(Room& room, const QString& userId, const QString& username);
+    Member& addMember(Room& room, const QString& userId, const QString& username, bool inCall = true);
+    // The member takes part in the call from now; the room's call starts with its first member.
+    static void enterCall(Room& room, Member& member);
     // Ends the room for everyone still in it, recording the stand-in partner of a match as a
     // member who was there from the start.
     static void endForAll(Room& room);
