@@ -17,6 +17,9 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # headless runs, desktop services, font fallback (and flags and emoji)
   xvfb xauth dbus fontconfig fonts-dejavu-core fonts-noto-color-emoji
+  # the language picker's native names: Chinese, Japanese and Korean; Devanagari (DejaVu draws
+  # the Latin, Cyrillic and Arabic ones)
+  fonts-noto-cjk fonts-noto-ui-core
   # the talvio: link handler of the development build
   xdg-utils
 )

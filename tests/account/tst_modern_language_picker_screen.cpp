@@ -1,5 +1,8 @@
+#include "app/core/design/app_fonts.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/account/language_card.h"
+#include "app/features/account/language_picker_style.h"
+#include "app/features/account/model_languages.h"
 #include "app/features/account/modern_language_picker_screen.h"
 #include "app/l10n/app_localizations.h"
 #include "app/main/my_app.h"
@@ -10,8 +13,11 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/widget_test_helpers.h"
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 class TestModernLanguagePickerScreen : public QObject {
     Q_OBJECT
@@ -135,6 +141,37 @@ private slots:
         m_f->clock.advance(ModernLanguagePickerScreen::kCloseDelayMs * 2);
         QCOMPARE(m_app->navigator().currentScreen(), other);
         QCOMPARE(m_app->languageProvider().locale(), QStringLiteral("de"));
+    }
+
+    // Every offered language's own name is drawn in real letters, not boxes: for each character
+    // the font the card uses, or a font the system falls back to, has a glyph. The set-up installs
+    // the fonts this needs (scripts/setup.sh).
+    void everyNameHasItsLetters_data()
+    {
+        QTest::addColumn<QString>("name");
+        AppFonts::load();
+        for (const ModelLanguages& language : ModelLanguages::all())
+            QTest::newRow(qPrintable(language.code)) << language.name;
+    }
+    void everyNameHasItsLetters()
+    {
+        QFETCH(QString, name);
+        const LanguagePickerStyle& style = LanguagePickerStyle::standard();
+        for (const QFont& font : { style.name.font(), style.selectedName.font() }) {
+            QTextLayout layout(name, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            QStringList missing;
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                for (const quint32 glyph : run.glyphIndexes()) {
+                    if (glyph == 0)
+                        missing << run.rawFont().familyName();
+                }
+            }
+            QVERIFY2(missing.isEmpty(),
+                qPrintable(QStringLiteral("no glyph in %1 for part of \"%2\"").arg(missing.join(", "), name)));
+        }
     }
 
     // Outside the app's view there is no provider: the error is shown and the picker stays.
