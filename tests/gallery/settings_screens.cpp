@@ -54,7 +54,9 @@ Navigator* personalData(bool confirming)
 // The settings list with its cards (the Developer card in development builds).
 GALLERY_SCREEN("settings", QSize(420, 860), [] { return settingsPageOnScreen(new SettingsScreen); });
 
-// The support form: its category list open, and filled in before sending.
+// The support form: as it opens (its placeholders), its category list open, and filled in before
+// sending.
+GALLERY_SCREEN("support-feedback", QSize(420, 860), [] { return settingsPageOnScreen(new SupportAndFeedbackScreen); });
 GALLERY_SCREEN("support-feedback-list", QSize(420, 860), [] { return supportForm(true); });
 GALLERY_SCREEN("support-feedback-filled", QSize(420, 860), [] { return supportForm(false); });
 
