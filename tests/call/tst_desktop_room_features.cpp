@@ -7,10 +7,13 @@
 #include "app/features/call/in_call/icebreaker_feature.h"
 #include "app/features/call/in_call/icebreaker_overlay.h"
 #include "app/features/call/in_call/photo_feature.h"
+#include "app/services/call/meeting_page.h"
 #include "tests/call/desktop_room_rig.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/test_registration.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -108,6 +111,50 @@ private slots:
         rig.api.clock.advance(IcebreakerFeature::kSyncSettleMs + 1);
         QVERIFY(!deck.isSyncing());
         QVERIFY(rig.screen->icebreakerOverlay()->isVisible());
+    }
+
+    // The deck's close button never lands on the self-view that the meeting page draws, whatever
+    // the window's size.
+    void icebreakerCloseClearsTheSelfView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("smallest") << QSize(400, 400);
+        QTest::newRow("middle") << QSize(900, 700);
+        QTest::newRow("large") << QSize(1280, 1000);
+    }
+    void icebreakerCloseClearsTheSelfView()
+    {
+        QFETCH(QSize, window);
+        DesktopRoomRig rig;
+        rig.root.navigator.resize(window);
+        QVERIFY(rig.join());
+        IcebreakerFeature& deck = rig.screen->features()->icebreakers();
+        deck.setQuestions({ { .id = "1", .category = "fun", .question = "One?" } });
+        QVERIFY(deck.toggleCards());
+        QCoreApplication::processEvents();
+        IcebreakerOverlay* overlay = rig.screen->icebreakerOverlay();
+        QVERIFY(overlay->isVisible());
+        const QRectF close = overlay->closeRect().translated(overlay->mapTo(rig.screen, QPoint(0, 0)));
+
+        // Where the page's style sheet puts the self-view in a page as large as the room.
+        QFile page(QString::fromLatin1(MeetingPage::kPageAsset));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString css = QString::fromUtf8(page.readAll());
+        const QRegularExpression rule(
+            QStringLiteral(R"(#local \{ right: (\d+)px; top: (\d+)px; width: (\d+)%; max-width: (\d+)px; )"
+                           R"(aspect-ratio: (\d+) / (\d+);)"));
+        QVERIFY(rule.isValid());
+        const QRegularExpressionMatch found = rule.match(css);
+        QVERIFY2(found.hasMatch(), "the self-view's rule");
+        const auto number = [&](int i) { return found.captured(i).toDouble(); };
+        const double width = std::min(rig.screen->width() * number(3) / 100.0, number(4));
+        const QRectF selfView(rig.screen->width() - number(1) - width, number(2), width, width * number(6) / number(5));
+        QVERIFY2(!selfView.intersects(close),
+            qPrintable(QStringLiteral("close at x %1..%2, self-view at x %3..%4")
+                           .arg(close.left())
+                           .arg(close.right())
+                           .arg(selfView.left())
+                           .arg(selfView.right())));
     }
 
     // Frames go to the safety service one at a time; the verdict steers the page and the banner.

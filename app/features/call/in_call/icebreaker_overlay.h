@@ -30,6 +30,8 @@ public:
     void shuffle();
 
     QSize sizeHint() const override;
+    // Where the close button sits in the deck.
+    QRectF closeRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,7 +43,6 @@ private:
     enum class Part { none, header, close, pager, previous, next, shuffle };
     Part partAt(const QPointF& at) const;
     QRectF headerRect() const;
-    QRectF closeRect() const;
     QRectF pagerRect() const;
     QRectF previousRect() const;
     QRectF nextRect() const;
