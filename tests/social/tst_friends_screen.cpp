@@ -1,8 +1,10 @@
 #include "app/features/social/friends/friend_search.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/friends/user_profile_sheet.h"
+#include "app/services/api/friend_request_service.h"
 #include "app/utils/matching_preferences.h"
 #include "tests/social/social_backend.h"
+#include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -82,6 +84,47 @@ private slots:
         else
             QTest::qWait(20);
         QCOMPARE(*b.result, arrow ? QVariant(1) : QVariant());
+    }
+
+    // An accepted request makes a friend at once: the pill and the heading count them, the
+    // request leaves the pending ones.
+    void acceptingARequestCountsTheNewFriend()
+    {
+        FriendsScreenBackend b;
+        FriendsScreen* screen = b.open(1);
+        QCOMPARE(screen->tabPill(0)->text(), QStringLiteral("My Friends (1)"));
+        QPushButton* accept = nullptr;
+        for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String("Accept") && button->isVisibleTo(screen))
+                accept = button;
+        }
+        QVERIFY(accept);
+        accept->click();
+        QVERIFY(WidgetTest::waitFor([&] { return screen->controller().friends().size() == 2; }));
+        QVERIFY(WidgetTest::waitFor([&] { return !screen->controller().isLoadingFriends(); }));
+        QCOMPARE(screen->tabPill(0)->text(), QStringLiteral("My Friends (2)"));
+        screen->setCurrentTab(0);
+        QCOMPARE(b.headings(), QStringList { "My Friends (2)" });
+        QVERIFY(!screen->requestsDotShown());
+    }
+
+    // A request the user sent that the other person accepts makes a friend too: once the requests
+    // show it accepted, the friends are counted anew.
+    void aSentRequestAcceptedCountsTheNewFriend()
+    {
+        FriendsScreenBackend b;
+        FriendsScreen* screen = b.open(1);
+        QCOMPARE(screen->tabPill(0)->text(), QStringLiteral("My Friends (1)"));
+        const ApiResponse<FriendRequest> sent = TaskTest::waitForTask(
+            FriendRequestService::instance().sendRequest(QStringLiteral("partner-priya"), b.token));
+        QVERIFY(sent.success());
+        // Priya answers before the next call; the user pulls the requests anew.
+        TaskTest::waitForTask(screen->refreshTab(1));
+        QVERIFY(WidgetTest::waitFor([&] { return screen->controller().friends().size() == 2; }));
+        QVERIFY(WidgetTest::waitFor([&] { return !screen->controller().isLoadingFriends(); }));
+        QCOMPARE(screen->tabPill(0)->text(), QStringLiteral("My Friends (2)"));
+        screen->setCurrentTab(0);
+        QCOMPARE(b.headings(), QStringList { "My Friends (2)" });
     }
 
     // Only letters, digits, "." and "_" get into the field, typed or pasted.

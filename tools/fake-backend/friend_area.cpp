@@ -97,11 +97,10 @@ FakeResponse FriendArea::removeFriend(const RecordedRequest& request, const Iden
 
 FakeResponse FriendArea::pending(const Identity& who)
 {
+    // Answered requests stay listed with their status, as the service lists them.
     Json received = Json::array();
     Json sent = Json::array();
     for (const auto& [id, request] : m_requests) {
-        if (request.status != QLatin1String("pending"))
-            continue;
         if (request.toUserId == who.userId)
             received.push_back(requestJson(request));
         else if (request.fromUserId == who.userId)

@@ -113,6 +113,14 @@ void FriendsController::applyRequests(
         [](const FriendRequest& r) { return r.status == FriendRequestStatus::pending; }));
     m_loadingRequests = false;
     emit changed();
+    // A sent request the other person has accepted made a friend the list does not hold yet.
+    const bool newFriend = std::any_of(m_sent.cbegin(), m_sent.cend(), [this](const FriendRequest& r) {
+        return r.status == FriendRequestStatus::accepted
+            && std::none_of(m_friends.cbegin(), m_friends.cend(),
+                [&r](const FriendInfo& friendInfo) { return friendInfo.userId == r.toUserId; });
+    });
+    if (newFriend && !m_loadingFriends)
+        loadFriends();
 }
 
 void FriendsController::markRequestsAsSeenAfterDelay()
