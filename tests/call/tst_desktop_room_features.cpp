@@ -136,25 +136,30 @@ private slots:
         QVERIFY(overlay->isVisible());
         const QRectF close = overlay->closeRect().translated(overlay->mapTo(rig.screen, QPoint(0, 0)));
 
-        // Where the page's style sheet puts the self-view in a page as large as the room.
+        // Where the page's style sheet puts the self-view, and the avatar that stands in for it
+        // while the camera is off, in a page as large as the room.
         QFile page(QString::fromLatin1(MeetingPage::kPageAsset));
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString css = QString::fromUtf8(page.readAll());
-        const QRegularExpression rule(
-            QStringLiteral(R"(#local \{ right: (\d+)px; top: (\d+)px; width: (\d+)%; max-width: (\d+)px; )"
-                           R"(aspect-ratio: (\d+) / (\d+);)"));
-        QVERIFY(rule.isValid());
-        const QRegularExpressionMatch found = rule.match(css);
-        QVERIFY2(found.hasMatch(), "the self-view's rule");
-        const auto number = [&](int i) { return found.captured(i).toDouble(); };
-        const double width = std::min(rig.screen->width() * number(3) / 100.0, number(4));
-        const QRectF selfView(rig.screen->width() - number(1) - width, number(2), width, width * number(6) / number(5));
-        QVERIFY2(!selfView.intersects(close),
-            qPrintable(QStringLiteral("close at x %1..%2, self-view at x %3..%4")
-                           .arg(close.left())
-                           .arg(close.right())
-                           .arg(selfView.left())
-                           .arg(selfView.right())));
+        for (const QString& part : { QStringLiteral("local"), QStringLiteral("avatar") }) {
+            const QRegularExpression rule(QStringLiteral(R"(#%1 \{[^}]*?right: (\d+)px; top: (\d+)px; width: (\d+)%; )"
+                                                         R"(max-width: (\d+)px; aspect-ratio: (\d+) / (\d+);)")
+                                              .arg(part));
+            QVERIFY(rule.isValid());
+            const QRegularExpressionMatch found = rule.match(css);
+            QVERIFY2(found.hasMatch(), qPrintable(part));
+            const auto number = [&](int i) { return found.captured(i).toDouble(); };
+            const double width = std::min(rig.screen->width() * number(3) / 100.0, number(4));
+            const QRectF selfView(
+                rig.screen->width() - number(1) - width, number(2), width, width * number(6) / number(5));
+            QVERIFY2(!selfView.intersects(close),
+                qPrintable(QStringLiteral("%1: close at x %2..%3, self-view at x %4..%5")
+                               .arg(part)
+                               .arg(close.left())
+                               .arg(close.right())
+                               .arg(selfView.left())
+                               .arg(selfView.right())));
+        }
     }
 
     // Frames go to the safety service one at a time; the verdict steers the page and the banner.

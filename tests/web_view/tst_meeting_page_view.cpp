@@ -60,9 +60,10 @@ private slots:
         QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 1);
         QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: Error parsing JS message")), 0);
 
-        // The self-view stands in the upper right, clear of the room's buttons along the lower
-        // right (the heart, the end button, the camera and microphone): the video, and the avatar
-        // that takes its place while the camera is off or missing.
+        // The self-view stands in the upper right, left of the strip of the room's buttons (the
+        // heart, the end button, the camera and microphone) and clear of the icebreaker deck's
+        // close button: the video, and the avatar that takes its place while the camera is off or
+        // missing.
         for (const char* part : { "local", "avatar" }) {
             const std::optional<QVariant> selfView
                 = rig.evaluate(QStringLiteral("(function () { var off = document.body.classList.contains('cameraOff');"
@@ -74,7 +75,7 @@ private slots:
             QVERIFY(selfView);
             const QVariantList box = selfView->toList();
             QVERIFY2(box.size() == 4 && box[0].toDouble() >= 56 && box[0].toDouble() < box[2].toDouble() / 2
-                    && std::abs(box[3].toDouble() - 16) <= 1,
+                    && std::abs(box[3].toDouble() - 88) <= 1,
                 qPrintable(QLatin1String(part) + QLatin1Char(' ') + selfView->toString()));
         }
 

@@ -70,6 +70,7 @@ private:
 };
 
 constexpr char kKeepsOnEscape[] = "talvioKeepsOnEscape";
+constexpr char kLeavesFieldsAlone[] = "talvioLeavesFieldsAlone";
 
 bool isInside(const QWidget* widget, const QWidget* area)
 {
@@ -246,6 +247,11 @@ bool Navigator::closesOnEscape(const QWidget* routeWidget)
     return !routeWidget || !routeWidget->property(kKeepsOnEscape).toBool();
 }
 
+void Navigator::setFocusesFirstField(QWidget* routeWidget, bool focuses)
+{
+    routeWidget->setProperty(kLeavesFieldsAlone, focuses ? QVariant() : QVariant(true));
+}
+
 bool Navigator::pop(QVariant result)
 {
     if (!canPop())
@@ -376,7 +382,7 @@ void Navigator::settleFocus()
     // A control of the route has it already (the route chose one itself).
     if (isInside(focus, top->host()) && focus != top->host() && focus != top->widget())
         return;
-    if (KeyboardFocus::focusFirstField(top->widget()))
+    if (!top->widget()->property(kLeavesFieldsAlone).toBool() && KeyboardFocus::focusFirstField(top->widget()))
         return;
     // Else the route itself, so its keys and Escape reach it.
     if (focus != top->widget())

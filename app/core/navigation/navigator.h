@@ -70,6 +70,10 @@ public:
     // or a screen that answers Escape itself stays.
     static void setClosesOnEscape(QWidget* routeWidget, bool closes);
     static bool closesOnEscape(const QWidget* routeWidget);
+    // Whether the route of widget puts the keyboard in its first text field when it comes on top
+    // (true unless set otherwise): a sheet over a screen whose keys act while it is open keeps
+    // its field for a click.
+    static void setFocusesFirstField(QWidget* routeWidget, bool focuses);
     // Pops until the top route satisfies predicate or only one route is left.
     void popUntil(const RoutePredicate& predicate);
     // Removes the route of screen wherever it stands, completing it with result; false when no

@@ -1,5 +1,6 @@
 #include "app/features/call/in_call/chat_history_sheet.h"
 
+#include "app/core/navigation/navigator.h"
 #include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/in_call/chat_message_list.h"
 #include "app/features/call/in_call/in_call_parts.h"
@@ -21,6 +22,8 @@ ChatHistorySheet::ChatHistorySheet(
     , m_onOpenChanged(std::move(onOpenChanged))
 {
     const InCallStyle& style = InCallStyle::standard();
+    // The room's shortcuts act while its sheets are open: the field takes the keys once clicked.
+    Navigator::setFocusesFirstField(this, false);
     content()->addWidget(InCallParts::header(InCallIcon::history, QStringLiteral("Chat History"), this));
 
     m_middle = new QStackedWidget(this);
