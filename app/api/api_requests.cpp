@@ -120,7 +120,10 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
     if (!isTokenExpired(token))
         co_return token;
     const QString fresh = co_await createNewToken();
-    if (fresh.isEmpty() && co_await SessionRefresh::isSignInUnreachable()) {
+    bool unreachable = false;
+    if (fresh.isEmpty())
+        unreachable = co_await SessionRefresh::isSignInUnreachable();
+    if (unreachable) {
         // No network is no lost session: the request fails as it will offline.
         apiRequestsLog(QStringLiteral("The sign-in service is out of reach; the session stays"));
         co_return token;

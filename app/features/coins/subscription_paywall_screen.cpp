@@ -111,7 +111,9 @@ QCoro::Task<> SubscriptionPaywallScreen::loadCurrentSubscription()
     QPointer<SubscriptionPaywallScreen> self(this);
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
-        const std::optional<QString> userId = self ? co_await UserSession::instance().userId() : std::nullopt;
+        if (!self)
+            co_return;
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
         if (!self)
             co_return;
         if (!present(token) || !present(userId)) {
@@ -198,7 +200,9 @@ QCoro::Task<> SubscriptionPaywallScreen::handleRefreshSubscription()
     std::optional<SubscriptionTier> confirmed;
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
-        const std::optional<QString> userId = self ? co_await UserSession::instance().userId() : std::nullopt;
+        std::optional<QString> userId;
+        if (self)
+            userId = co_await UserSession::instance().userId();
         if (self && present(token) && present(userId)) {
             const Json status = co_await SubscriptionService::checkSubscription(token, *userId);
             if (WireJson::valueOr(status, "active", false) == true) {
