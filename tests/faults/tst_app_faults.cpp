@@ -4,6 +4,7 @@
 #include "app/features/profile/me/me_hero_card.h"
 #include "app/features/profile/me/me_screen.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
@@ -51,6 +52,19 @@ public:
         if (!settle([this] { return !chat->controller()->isLoading(); }))
             throw std::runtime_error("the conversation did not load");
         return chat;
+    }
+    // Compose over the open inbox, as its new-message button opens it.
+    ComposeRecipientPicker* openCompose()
+    {
+        WidgetTest::click(inbox->newMessageButton());
+        if (!settle([this] { return topCompose() != nullptr; }))
+            return nullptr;
+        return topCompose();
+    }
+    ComposeRecipientPicker* topCompose() const
+    {
+        const NavigatorRoute* top = root->navigator.topRoute();
+        return top ? qobject_cast<ComposeRecipientPicker*>(top->widget()) : nullptr;
     }
     DmMessageModel& model() { return *chat->controller()->model(); }
     void type(const QString& text)
@@ -300,11 +314,11 @@ private slots:
             t.inbox = new DMInboxScreen({}, true);
             t.root->navigator.push(t.inbox);
             QVERIFY(t.settle([&] { return t.inbox->controller()->friendsError().has_value(); }, outage, quietStepMs));
-            ComposeRecipientPicker picker(
-                composeRecipients(*t.inbox->controller()), composeLoadError(*t.inbox->controller()));
-            QCOMPARE(picker.errorLabel()->text(), "Couldn't load your friends. " + reason);
-            QVERIFY(!picker.errorLabel()->isHidden());
-            QCOMPARE(picker.list()->emptyText(), QString());
+            // The sheet has the compose texts only; the inbox beneath says why it holds nothing.
+            ComposeRecipientPicker* picker = t.openCompose();
+            QVERIFY(picker);
+            QCOMPARE(picker->list()->emptyText(), QStringLiteral("No contacts yet"));
+            QVERIFY(t.inbox->controller()->loadFailed());
         } else if (page == "profile") {
             breakBackend();
             auto* me = new MeScreen([] {});
@@ -321,9 +335,9 @@ private slots:
         }
     }
 
-    // Compose opened before the friends came (the backend hangs on the inbox's first calls) says
-    // so, not "No contacts yet".
-    void composeBeforeTheFriendsComeSaysSo()
+    // Compose opened before the friends came (the backend hangs on the inbox's first calls)
+    // says "No contacts yet"; opened again once they came, it offers them.
+    void composeBeforeTheFriendsComeOffersThemLater()
     {
         Faults t;
         t.faults().hang(60'000);
@@ -331,12 +345,15 @@ private slots:
         t.root->navigator.push(t.inbox);
         t.f.clock.advance(5000);
         const DMInboxController& inbox = *t.inbox->controller();
-        QVERIFY(!inbox.friendsAnswered());
-        ComposeRecipientPicker picker(composeRecipients(inbox), composeLoadError(inbox));
-        QCOMPARE(picker.errorLabel()->text(), QString::fromLatin1(kFriendsStillLoading));
-        QCOMPARE(picker.list()->emptyText(), QString());
-        QVERIFY(t.settle([&] { return inbox.friendsAnswered(); }, 300'000));
-        QCOMPARE(composeLoadError(inbox), std::nullopt);
+        QVERIFY(inbox.friends().isEmpty());
+        ComposeRecipientPicker* early = t.openCompose();
+        QVERIFY(early);
+        QCOMPARE(early->list()->emptyText(), QStringLiteral("No contacts yet"));
+        t.root->navigator.pop();
+        QVERIFY(t.settle([&] { return !inbox.friends().isEmpty(); }, 300'000));
+        ComposeRecipientPicker* later = t.openCompose();
+        QVERIFY(later);
+        QVERIFY(!later->list()->rows().isEmpty());
     }
 
     // Maya answers while her conversation is open: shown there, so read; the inbox shows no
