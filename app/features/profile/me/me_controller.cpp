@@ -8,6 +8,7 @@
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/coins/coins_service.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
@@ -50,6 +51,12 @@ MeController::MeController(QObject* parent)
         if (m_isLoading)
             return;
         takeWallet();
+        emit changed();
+    });
+    connect(&ProfilePhoto::instance(), &ProfilePhoto::changed, this, [this](const QString& address) {
+        if (m_isLoading)
+            return;
+        setPhoto(address);
         emit changed();
     });
 }
