@@ -1,3 +1,4 @@
+#include "app/core/design/styled_text.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/credits_wallet_screen.h"
 #include "app/features/coins/credits_wallet_view.h"
@@ -14,6 +15,7 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/dm_outbox.h"
+#include "app/utils/preferences.h"
 #include "tests/faults/fault_rig.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/dm_area.h"
@@ -326,6 +328,8 @@ private slots:
             QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, outage, quietStepMs));
             QCOMPARE(me->controller().friendCount(), std::nullopt);
             QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("Friends not loaded"));
+            QCOMPARE(me->loadProblemText()->text(), "Couldn't refresh your profile. " + reason);
+            QVERIFY(!me->loadProblemText()->isHidden());
         } else {
             breakBackend();
             auto* wallet = new CreditsWalletScreen;
@@ -333,6 +337,33 @@ private slots:
             QVERIFY(t.settle([&] { return !wallet->view()->errorText().isEmpty(); }, outage, quietStepMs));
             QCOMPARE(wallet->view()->errorText(), reason);
         }
+    }
+
+    // The profile with the backend out of reach: the count of intros kept here stands, and with
+    // none kept the pill says it is unknown rather than 0; the page says the network is why.
+    void theProfileOfflineKeepsItsLastFigures_data()
+    {
+        // The count kept under the user's key; -1 for none.
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("intros");
+        QTest::newRow("none kept") << -1 << "Intros not loaded";
+        QTest::newRow("one kept") << 1 << "1 Intros";
+        QTest::newRow("none counted yet") << 0 << "0 Intros";
+    }
+    void theProfileOfflineKeepsItsLastFigures()
+    {
+        QFETCH(int, kept);
+        QFETCH(QString, intros);
+        Faults t;
+        if (kept >= 0)
+            Preferences::instance().setInt("successful_connects_" + t.myId, kept);
+        t.faults().refuse(400'000);
+        auto* me = new MeScreen([] {});
+        t.root->navigator.push(me);
+        QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, 400'000, 1000));
+        QCOMPARE(me->heroCard()->introsPill()->text(), intros);
+        QCOMPARE(me->loadProblemText()->text(),
+            QStringLiteral("Couldn't refresh your profile. Network connection issue. Please check your internet."));
     }
 
     // Compose opened before the friends came (the backend hangs on the inbox's first calls)
