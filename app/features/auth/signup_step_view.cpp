@@ -49,6 +49,7 @@ SignUpStepView::SignUpStepView(EmailAuthController* controller, QWidget* parent)
     firstNameOptions.textInputAction = TextInputAction::next;
     firstNameOptions.validator = required;
     firstNameOptions.maxLength = kPersonNameMaxLength;
+    firstNameOptions.counterColor = argb(AuthStyle::withOpacity(AuthStyle::onPage, AuthStyle::subtitleOpacity));
     m_firstNameField = new AppTextField(controller->firstNameText(), firstNameOptions, nameRow);
     m_firstNameField->setObjectName(QStringLiteral("firstNameField"));
     AppTextField::Options lastNameOptions = firstNameOptions;

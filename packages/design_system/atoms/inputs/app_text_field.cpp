@@ -73,11 +73,6 @@ TextStyle errorStyle()
     return AppTextStyles::fieldHelper().withColor(argb(AppColors::error));
 }
 
-TextStyle counterStyle()
-{
-    return AppTextStyles::fieldHelper().withColor(argb(AppColors::fieldLabel));
-}
-
 } // namespace
 
 AppTextField::AppTextField(TextEditingController* controller, const Options& options, QWidget* parent)
@@ -452,7 +447,7 @@ void AppTextField::paintEvent(QPaintEvent*)
 
     double counterWidth = 0.0;
     if (m_options.maxLength) {
-        TextPainter counter(counterText(), counterStyle(), 1);
+        TextPainter counter(counterText(), AppTextStyles::fieldHelper().withColor(m_options.counterColor), 1);
         counter.layout();
         counterWidth = counter.size().width() + kGapPadding;
         counter.paint(painter, QPointF(box.width() - p.right() - counter.size().width(), box.bottom() + kErrorGap));

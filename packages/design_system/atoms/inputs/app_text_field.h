@@ -38,6 +38,8 @@ public:
         // A one-line field takes at most this many characters, and shows "count/max" under its
         // box on the right.
         std::optional<int> maxLength;
+        // The count's colour: it stands on the page, below the field's box.
+        QColor counterColor = argb(AppColors::fieldLabel);
         std::function<void(const QString&)> onSubmitted;
         Validator validator;
         QStringList autofillHints;
