@@ -116,8 +116,9 @@ private slots:
         m_f->server.on("PUT", "/put/1", FakeResponse::reply(200, QByteArray()));
         m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
         ChatHomeWrapper* shell = openShell();
+        // The shell has read the profile (from the backend when no photo is kept).
+        QVERIFY(m_f->clock.advanceUntil([&] { return shell->header()->initials() == QLatin1String("M"); }, 5000, 50));
         QCOMPARE(shell->header()->avatarUrl(), before);
-        QCOMPARE(shell->header()->initials(), QStringLiteral("M"));
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("me.jpg"));
