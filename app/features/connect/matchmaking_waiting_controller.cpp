@@ -1262,7 +1262,8 @@ PeepViewState MatchmakingWaitingController::peepViewState() const
     return { .view = page ? page->view() : nullptr,
         .running = m_peep->sessionActive(),
         .ownPeep = m_hasPeeped && publishing,
-        .partnerPeep = m_partnerPeepVideoShown && !publishing };
+        .partnerPeep = m_partnerPeepVideoShown && !publishing,
+        .pictureShown = m_peep->pictureShown() };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()
