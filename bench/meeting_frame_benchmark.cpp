@@ -53,6 +53,11 @@ int sendPictures(const QString& server)
     };
     QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] {
         while (const std::optional<MeetingHelperReceiver::Message> message = receiver.next(socket)) {
+            if (message->kind == Kind::finish) {
+                pictures[0].clear();
+                MeetingHelperChannel::send(socket, Kind::finished, QString());
+                continue;
+            }
             const QSize size = MeetingHelperChannel::sizeOf(MeetingHelperChannel::textOf(message->bytes));
             if (message->kind != Kind::resize || !size.isValid())
                 continue;
