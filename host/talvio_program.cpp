@@ -78,5 +78,8 @@ int runTalvio(int argc, char* argv[])
     // A call or a search still open leaves it; what the closing window started on its way out
     // (leaving a search's queue, a page's last scripts) still goes out.
     ExitGuard::instance().leaveAndDrain();
+    // The platform plugins go while the application still exists: the short sounds' player cannot
+    // be torn down once Qt's media have gone, and the program would never end.
+    PluginRegistry::instance().clear();
     return code;
 }

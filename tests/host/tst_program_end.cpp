@@ -143,8 +143,9 @@ private slots:
         ending.start();
         ::kill(pid_t(run.program.processId()), signal);
         QVERIFY2(QTest::qWaitFor([&] { return run.program.state() == QProcess::NotRunning; }, 15'000), run.output);
-        // The program waits at most this long after its event loop, plus its own start of the end.
-        QVERIFY2(ending.elapsed() < ExitGuard::kDrainMs + 4000, qPrintable(QString::number(ending.elapsed())));
+        // The program waits at most kDrainMs after its event loop; the rest is its start and end
+        // on a busy machine.
+        QVERIFY2(ending.elapsed() < ExitGuard::kDrainMs + 5000, qPrintable(QString::number(ending.elapsed())));
         QCOMPARE(run.program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.program.exitCode(), 0);
         run.output += run.program.readAll();

@@ -16,6 +16,7 @@
 #include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/features/connect/matchmaking_by_hand.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
+#include "app/features/connect/party_ping.h"
 #include "app/main/app_routes.h"
 #include "app/main/app_view.h"
 #include "host/plugins/helper_meeting_page_host.h"
@@ -76,8 +77,11 @@ QCoro::Task<> openWhatTheTestAsks(QPointer<AppView> view)
     navigator->push(new QLabel(QStringLiteral("home")));
     const QStringList open = qEnvironmentVariable("TALVIO_TEST_OPEN").split(QLatin1Char(' '));
     QWidget* screen = nullptr;
-    if (open.value(0) == QLatin1String("search"))
+    if (open.value(0) == QLatin1String("search")) {
+        // The Connect tab's ping as the search starts.
+        PartyPing::play();
         screen = MatchmakingByHand::open(QUrl(QStringLiteral("talvio://app.talvio.app/dev/matchmaking")));
+    }
     else if (open.value(0) == QLatin1String("call") && open.size() == 3)
         screen = new DesktopVideoRoomScreen(open.at(1), token, open.at(2), QStringLiteral("Maya"), false, false);
     if (!screen) {
