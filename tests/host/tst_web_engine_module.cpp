@@ -359,7 +359,7 @@ private slots:
 
         page.reset();
         clock.advance(MeetingHelperProcess::kExitGraceMs - 1);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY(alive(pid));
         clock.advance(1);
         QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 10'000));
@@ -377,7 +377,7 @@ private slots:
         ::kill(pid_t(pid), SIGSTOP);
         page.reset();
         clock.advance(MeetingHelperProcess::kLastWordsMs + MeetingHelperProcess::kExitGraceMs - 1);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY(alive(pid));
         clock.advance(1);
         const bool ended = QTest::qWaitFor([&] { return !alive(pid); }, 10'000);
