@@ -260,7 +260,9 @@ private slots:
             QCOMPARE(f().server.requestsTo("/checkSubscription").size(), round + 1);
             m_navigator->pop();
             QVERIFY(f().clock.advanceUntil([&] { return !menu->controller().isInitializing(); }, 10'000));
-            openMenu();
+            menu = openMenu();
+            // A load left waiting on this test's clock would hold the session's shared fetch.
+            QVERIFY(f().clock.advanceUntil([&] { return !menu->controller().isInitializing(); }, 10'000));
         }
     }
 
