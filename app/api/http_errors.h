@@ -59,6 +59,20 @@ public:
     }
 };
 
+// Whether error says that no answer came at all: no network, refused or cut, or none in time.
+inline bool isUnanswered(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SocketException&) {
+        return true;
+    } catch (const TimeoutException&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 // Whether error is a redirect to another origin that a request with credentials refused.
 inline bool isRefusedRedirect(const std::exception_ptr& error)
 {

@@ -14,6 +14,7 @@
 #include "app/features/chat/response_pace_settings_state.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/services/voice_recording_service.h"
+#include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "tests/chat/chat_home_rig.h"
 #include "tests/support/root_navigator.h"
@@ -621,6 +622,54 @@ private slots:
         QCOMPARE(saves.last().json().value("response_pace_level", -1), 0);
         QTest::keyClick(screen.slider(), Qt::Key_End);
         QCOMPARE(screen.levelName(), QStringLiteral("Detailed"));
+    }
+
+    // The mouse moves the pace slider: a click on the track goes to the nearest stop, a drag
+    // follows the pointer stop by stop; the level reached is shown, sent and stored. Points are
+    // shares of the track from its first stop (0) to its last (1), the first the press, the last
+    // the release.
+    void thePaceSliderFollowsTheMouse_data()
+    {
+        QTest::addColumn<QList<double>>("points");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("click on the first stop") << QList<double> { 0.0 } << 0 << "Very Brief";
+        QTest::newRow("click nearer the second stop") << QList<double> { 0.4 } << 1 << "Brief";
+        QTest::newRow("click on the last stop") << QList<double> { 1.0 } << 3 << "Detailed";
+        QTest::newRow("click past the track's end") << QList<double> { 1.03 } << 3 << "Detailed";
+        QTest::newRow("drag the thumb to the start") << QList<double> { 2.0 / 3, 0.5, 0.2, 0.0 } << 0 << "Very Brief";
+        QTest::newRow("drag out and back, let go between stops")
+            << QList<double> { 2.0 / 3, 1.0, 0.45, 0.3 } << 1 << "Brief";
+    }
+    void thePaceSliderFollowsTheMouse()
+    {
+        QFETCH(QList<double>, points);
+        QFETCH(int, level);
+        QFETCH(QString, name);
+        ChatHomeRig rig;
+        ResponsePaceSettingsScreen screen;
+        screen.resize(420, 760);
+        screen.show();
+        QVERIFY(rig.waitFor([&] { return !screen.isSavingShown() && screen.levelName() == "Balanced"; }));
+        ResponsePaceSlider* slider = screen.slider();
+        const QPointF first = slider->stopCentre(0);
+        const QPointF last = slider->stopCentre(3);
+        const auto at = [&](double share) {
+            return QPoint(qRound(first.x() + share * (last.x() - first.x())), qRound(first.y()));
+        };
+        QTest::mousePress(slider, Qt::LeftButton, {}, at(points.first()));
+        for (qsizetype i = 1; i < points.size(); ++i)
+            QTest::mouseMove(slider, at(points[i]));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at(points.last()));
+        QCOMPARE(screen.levelName(), name);
+        QCOMPARE(slider->value(), level);
+        QVERIFY(rig.waitFor([&] { return !screen.state().isSaving(); }));
+        const QList<RecordedRequest> saves = rig.backend.server().requestsTo("/user/preferences", "PUT");
+        QVERIFY(!saves.isEmpty());
+        QCOMPARE(saves.last().json().value("response_pace_level", -1), level);
+        QCOMPARE(Preferences::instance().getInt(QStringLiteral("response_pace_level")), std::optional<qint64>(level));
+        if (points.size() == 1)
+            QCOMPARE(saves.size(), 1);
     }
 };
 

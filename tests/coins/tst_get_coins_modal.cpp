@@ -111,8 +111,8 @@ private slots:
                 { "current_balance", 12.0 }, { "platform", "stripe" } }));
     }
 
-    // "Refresh Balance" shows the whole balance, paid and free, leaves the waiting view and tells
-    // the opener; a failed fetch stays waiting; "Back to packs" returns without a fetch.
+    // "Refresh Balance" shows the reply's paid balance, leaves the waiting view and tells the
+    // opener; a failed fetch stays waiting; "Back to packs" returns without a fetch.
     void refreshBalance()
     {
         ApiTestFixture f;
@@ -143,10 +143,48 @@ private slots:
 
         open.sheet->waitingView()->refreshButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
-        QCOMPARE(open.sheet->currentBalance(), 35.0);
-        QCOMPARE(open.updates, QList<double> { 35.0 });
-        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35.0 coins"));
+        QCOMPARE(open.sheet->currentBalance(), 32.0);
+        QCOMPARE(open.updates, QList<double> { 32.0 });
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("32.0 coins"));
         QCOMPARE(f.server.requestsTo(kCreditsBalance).last().header("Authorization"), QByteArray("Bearer tok"));
+    }
+
+    // After "Refresh Balance" the balance is the reply's current_balance, the paid coins alone,
+    // whatever free coins come with it; a reply without one keeps the balance the sheet had.
+    void refreshedBalanceIsThePaidOne_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("paid and free") << QByteArray(R"({"current_balance":32,"free_balance":3})") << 32.0
+                                       << "32.0 coins";
+        QTest::newRow("paid and the day's free")
+            << QByteArray(R"({"current_balance":4.5,"daily_free_remaining":2})") << 4.5 << "4.5 coins";
+        QTest::newRow("only free coins") << QByteArray(R"({"current_balance":0,"free_balance":1})") << 0.0
+                                         << "0.0 coins";
+        QTest::newRow("paid only") << QByteArray(R"({"current_balance":20})") << 20.0 << "20.0 coins";
+        QTest::newRow("no current_balance: kept")
+            << QByteArray(R"({"balance":50,"free_balance":3})") << 12.0 << "12.0 coins";
+    }
+    void refreshedBalanceIsThePaidOne()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(double, balance);
+        QFETCH(QString, chip);
+        ApiTestFixture f;
+        FakeUrlLauncher::install();
+        f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
+        // The checkout notes the balance first; then the refresh.
+        f.server.onSequence("GET", kCreditsBalance,
+            { FakeResponse::json({ { "current_balance", 12 } }), FakeResponse::reply(200, reply) });
+        OpenSheet open(12);
+        open.sheet->mainView()->packCards()[0]->click();
+        QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::waiting; }));
+        open.sheet->waitingView()->refreshButton()->click();
+        QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
+        QCOMPARE(open.sheet->currentBalance(), balance);
+        QCOMPARE(open.updates, QList<double> { balance });
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), chip);
     }
 
     void withoutATokenAPackTapOnlyTracks()

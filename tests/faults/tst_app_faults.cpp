@@ -1,10 +1,12 @@
 #include "app/api/base_api_service.h"
+#include "app/core/design/styled_text.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/credits_wallet_screen.h"
 #include "app/features/coins/credits_wallet_view.h"
 #include "app/features/profile/me/me_hero_card.h"
 #include "app/features/profile/me/me_screen.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
@@ -14,6 +16,7 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/dm_outbox.h"
+#include "app/utils/preferences.h"
 #include "tests/faults/fault_rig.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/dm_area.h"
@@ -52,6 +55,19 @@ public:
         if (!settle([this] { return !chat->controller()->isLoading(); }))
             throw std::runtime_error("the conversation did not load");
         return chat;
+    }
+    // Compose over the open inbox, as its new-message button opens it.
+    ComposeRecipientPicker* openCompose()
+    {
+        WidgetTest::click(inbox->newMessageButton());
+        if (!settle([this] { return topCompose() != nullptr; }))
+            return nullptr;
+        return topCompose();
+    }
+    ComposeRecipientPicker* topCompose() const
+    {
+        const NavigatorRoute* top = root->navigator.topRoute();
+        return top ? qobject_cast<ComposeRecipientPicker*>(top->widget()) : nullptr;
     }
     DmMessageModel& model() { return *chat->controller()->model(); }
     void type(const QString& text)
@@ -311,11 +327,11 @@ private slots:
             t.inbox = new DMInboxScreen({}, true);
             t.root->navigator.push(t.inbox);
             QVERIFY(t.settle([&] { return t.inbox->controller()->friendsError().has_value(); }, outage, quietStepMs));
-            ComposeRecipientPicker picker(
-                composeRecipients(*t.inbox->controller()), composeLoadError(*t.inbox->controller()));
-            QCOMPARE(picker.errorLabel()->text(), "Couldn't load your friends. " + reason);
-            QVERIFY(!picker.errorLabel()->isHidden());
-            QCOMPARE(picker.list()->emptyText(), QString());
+            // The sheet has the compose texts only; the inbox beneath says why it holds nothing.
+            ComposeRecipientPicker* picker = t.openCompose();
+            QVERIFY(picker);
+            QCOMPARE(picker->list()->emptyText(), QStringLiteral("No contacts yet"));
+            QVERIFY(t.inbox->controller()->loadFailed());
         } else if (page == "profile") {
             breakBackend();
             auto* me = new MeScreen([] {});
@@ -323,6 +339,8 @@ private slots:
             QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, outage, quietStepMs));
             QCOMPARE(me->controller().friendCount(), std::nullopt);
             QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("Friends not loaded"));
+            QCOMPARE(me->loadProblemText()->text(), "Couldn't refresh your profile. " + reason);
+            QVERIFY(!me->loadProblemText()->isHidden());
         } else {
             breakBackend();
             auto* wallet = new CreditsWalletScreen;
@@ -332,9 +350,36 @@ private slots:
         }
     }
 
-    // Compose opened before the friends came (the backend hangs on the inbox's first calls) says
-    // so, not "No contacts yet".
-    void composeBeforeTheFriendsComeSaysSo()
+    // The profile with the backend out of reach: the count of intros kept here stands, and with
+    // none kept the pill says it is unknown rather than 0; the page says the network is why.
+    void theProfileOfflineKeepsItsLastFigures_data()
+    {
+        // The count kept under the user's key; -1 for none.
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("intros");
+        QTest::newRow("none kept") << -1 << "Intros not loaded";
+        QTest::newRow("one kept") << 1 << "1 Intros";
+        QTest::newRow("none counted yet") << 0 << "0 Intros";
+    }
+    void theProfileOfflineKeepsItsLastFigures()
+    {
+        QFETCH(int, kept);
+        QFETCH(QString, intros);
+        Faults t;
+        if (kept >= 0)
+            Preferences::instance().setInt("successful_connects_" + t.myId, kept);
+        t.faults().refuse(400'000);
+        auto* me = new MeScreen([] {});
+        t.root->navigator.push(me);
+        QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, 400'000, 1000));
+        QCOMPARE(me->heroCard()->introsPill()->text(), intros);
+        QCOMPARE(me->loadProblemText()->text(),
+            QStringLiteral("Couldn't refresh your profile. Network connection issue. Please check your internet."));
+    }
+
+    // Compose opened before the friends came (the backend hangs on the inbox's first calls)
+    // says "No contacts yet"; opened again once they came, it offers them.
+    void composeBeforeTheFriendsComeOffersThemLater()
     {
         Faults t;
         t.faults().hang(60'000);
@@ -342,12 +387,15 @@ private slots:
         t.root->navigator.push(t.inbox);
         t.f.clock.advance(5000);
         const DMInboxController& inbox = *t.inbox->controller();
-        QVERIFY(!inbox.friendsAnswered());
-        ComposeRecipientPicker picker(composeRecipients(inbox), composeLoadError(inbox));
-        QCOMPARE(picker.errorLabel()->text(), QString::fromLatin1(kFriendsStillLoading));
-        QCOMPARE(picker.list()->emptyText(), QString());
-        QVERIFY(t.settle([&] { return inbox.friendsAnswered(); }, 300'000));
-        QCOMPARE(composeLoadError(inbox), std::nullopt);
+        QVERIFY(inbox.friends().isEmpty());
+        ComposeRecipientPicker* early = t.openCompose();
+        QVERIFY(early);
+        QCOMPARE(early->list()->emptyText(), QStringLiteral("No contacts yet"));
+        t.root->navigator.pop();
+        QVERIFY(t.settle([&] { return !inbox.friends().isEmpty(); }, 300'000));
+        ComposeRecipientPicker* later = t.openCompose();
+        QVERIFY(later);
+        QVERIFY(!later->list()->rows().isEmpty());
     }
 
     // Maya answers while her conversation is open: shown there, so read; the inbox shows no

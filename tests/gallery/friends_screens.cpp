@@ -47,9 +47,9 @@ FriendsScreen* galleryFriends(int tab)
 }
 
 // A new user: no friends, no requests, and the contacts check has matched nobody.
-FriendsScreen* galleryNoFriends()
+FriendsScreen* galleryNoFriends(int tab)
 {
-    FriendsScreen* screen = FriendsScreen::preview(0);
+    FriendsScreen* screen = FriendsScreen::preview(tab);
     screen->controller().showPreview({}, {}, {}, {}, {});
     screen->suggestions().showNoMatches();
     screen->show();
@@ -58,10 +58,11 @@ FriendsScreen* galleryNoFriends()
 
 } // namespace
 
-// The friends screen: its two tabs, the first without friends, and a user found by handle.
+// The friends screen: its two tabs, each also empty, and a user found by handle.
 GALLERY_SCREEN("friends", QSize(420, 860), [] { return galleryFriends(0); });
-GALLERY_SCREEN("friends-empty", QSize(420, 860), [] { return galleryNoFriends(); });
+GALLERY_SCREEN("friends-empty", QSize(420, 860), [] { return galleryNoFriends(0); });
 GALLERY_SCREEN("friends-requests", QSize(420, 860), [] { return galleryFriends(1); });
+GALLERY_SCREEN("friends-requests-empty", QSize(420, 860), [] { return galleryNoFriends(1); });
 GALLERY_SCREEN("friends-profile-sheet", kGalleryWindow, [] {
     auto* navigator = new Navigator;
     navigator->resize(kGalleryWindow);

@@ -337,15 +337,12 @@ GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {
     navigator->pushPopup(picker, options);
     return navigator;
 });
-// The friends could not be loaded: why, and no "No contacts yet".
-GALLERY_SCREEN("dm-compose-picker-failed", QSize(420, 760), [] {
+// No one to offer: "No contacts yet".
+GALLERY_SCREEN("dm-compose-picker-empty", QSize(420, 760), [] {
     Navigator* navigator = galleryOverInbox();
     PopupRouteOptions options;
     options.placement = PopupRouteOptions::Placement::bottomSheet;
-    navigator->pushPopup(new ComposeRecipientPicker({},
-                             QStringLiteral("Couldn't load your friends. Network connection issue. Please check your "
-                                            "internet.")),
-        options);
+    navigator->pushPopup(new ComposeRecipientPicker({}), options);
     return navigator;
 });
 GALLERY_SCREEN("dm-group-name-dialog", QSize(420, 760), [] {

@@ -1,5 +1,6 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/notices/app_notices.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_join_by_code_screen.h"
@@ -14,6 +15,7 @@
 #include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -248,30 +250,32 @@ private slots:
         QTest::addColumn<std::optional<QString>>("id");
         QTest::addColumn<std::optional<QString>>("shareCode");
         QTest::addColumn<std::optional<QString>>("intent");
+        QTest::addColumn<QString>("notice");
         const std::optional<QString> none;
+        const QString kNotFound = QStringLiteral("Party not found or has expired.");
 
         QTest::newRow("signed in, app on screen: the join screen") << true << true << false << "ABC"
-                                                                   << "ABC" << none << none << none;
+                                                                   << "ABC" << none << none << none << "";
         QTest::newRow("signed in: a code with / and a blank reaches the screen whole")
             << true << true << false << "AB%2F12%20x"
-            << "AB/12 x" << none << none << none;
+            << "AB/12 x" << none << none << none << "";
         QTest::newRow("signed out: kept for the gate")
             << false << true << false << "ABC"
             << "" << std::optional<QString>("p-ABC") << std::optional<QString>("ABC")
-            << std::optional<QString>("make_friends");
+            << std::optional<QString>("make_friends") << "";
         QTest::newRow("signed out, no intent: an earlier intent goes")
             << false << true << true << "NOINTENT"
-            << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT") << none;
+            << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT") << none << "";
         QTest::newRow("signed in, no navigator: kept, an earlier intent stays")
             << true << false << true << "NOINTENT"
             << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT")
-            << std::optional<QString>("old_intent");
+            << std::optional<QString>("old_intent") << "";
         QTest::newRow("not found: an earlier pending join goes") << true << true << true << "MISSING"
-                                                                 << "" << none << none << none;
+                                                                 << "" << none << none << none << kNotFound;
         QTest::newRow("server error: an earlier pending join goes") << false << true << true << "BROKEN"
-                                                                    << "" << none << none << none;
+                                                                    << "" << none << none << none << kNotFound;
         QTest::newRow("an answer without a party id") << true << true << true << "NOID"
-                                                      << "" << none << none << none;
+                                                      << "" << none << none << none << kNotFound;
     }
     void aLaterPartyLink()
     {
@@ -283,6 +287,8 @@ private slots:
         QFETCH(std::optional<QString>, id);
         QFETCH(std::optional<QString>, shareCode);
         QFETCH(std::optional<QString>, intent);
+        QFETCH(QString, notice);
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
         if (signedIn)
             signIn();
         if (appOnScreen)
@@ -315,6 +321,11 @@ private slots:
         QCOMPARE(stored(kPendingIdKey), id);
         QCOMPARE(stored(kPendingCodeKey), shareCode);
         QCOMPARE(stored(kPendingIntentKey), intent);
+        // A party that cannot be found is said, not only logged.
+        int notFound = 0;
+        for (const QList<QVariant>& posted : notices)
+            notFound += posted.value(1).toString() == QLatin1String("Party not found or has expired.") ? 1 : 0;
+        QCOMPARE(notFound, notice.isEmpty() ? 0 : 1);
     }
 
     // A checkout's return opens its route while the app runs; at launch the splash screen's

@@ -191,21 +191,52 @@ private slots:
             QCOMPARE(QString::fromStdString(rig.profile()["first_name"].get<std::string>()), first.trimmed());
     }
 
-    // The two switches are remembered on this device across openings of the page.
-    void dataSwitchesAreRemembered()
+    // The two data switches are neither stored nor sent: both show "on" each time the page
+    // opens, whatever was switched the last time or an older build left stored, and a change
+    // lives only as long as the page.
+    void dataSwitchesAreOnAtEveryOpening_data()
     {
+        QTest::addColumn<QString>("toggled");
+        QTest::addColumn<bool>("olderBuildStoredOff");
+        QTest::newRow("Data Sharing off") << "dataSharing" << false;
+        QTest::newRow("Data Collection off") << "dataCollection" << false;
+        QTest::newRow("both off by an older build") << "" << true;
+        QTest::newRow("an older build's off, switched again") << "dataSharing" << true;
+    }
+    void dataSwitchesAreOnAtEveryOpening()
+    {
+        QFETCH(QString, toggled);
+        QFETCH(bool, olderBuildStoredOff);
         PersonalDataRig rig;
+        SharedPreferences& prefs = SharedPreferences::instance();
+        if (olderBuildStoredOff) {
+            prefs.setBool(QStringLiteral("data_collection_enabled"), false);
+            prefs.setBool(QStringLiteral("data_sharing_enabled"), false);
+        }
         PersonalDataScreen* screen = rig.open();
+        QVERIFY(WidgetTest::waitFor([&] { return rig.nameRequested(); }));
         QVERIFY(screen->dataCollectionSwitch()->value());
         QVERIFY(screen->dataSharingSwitch()->value());
-        WidgetTest::click(screen->dataSharingSwitch());
-        QVERIFY(!screen->dataSharingSwitch()->value());
+        if (!toggled.isEmpty()) {
+            auto* changed = WidgetTest::find<CSwitch>(screen, toggled);
+            WidgetTest::click(changed);
+            QVERIFY(!changed->value());
+            QCOMPARE(screen->dataCollectionSwitch()->value(), toggled != QStringLiteral("dataCollection"));
+            QCOMPARE(screen->dataSharingSwitch()->value(), toggled != QStringLiteral("dataSharing"));
+        }
+        for (const char* key : { "data_collection_enabled", "data_sharing_enabled" }) {
+            const std::optional<bool> stored = prefs.getBool(QString::fromLatin1(key));
+            QCOMPARE(stored, olderBuildStoredOff ? std::optional(false) : std::nullopt);
+        }
+        for (const RecordedRequest& request : rig.backend.server().requests()) {
+            const QByteArray sent = request.path.toUtf8() + '?' + request.rawQuery + ' ' + request.body;
+            QVERIFY2(!sent.contains("data_collection") && !sent.contains("data_sharing"), sent.constData());
+        }
         rig.root->navigator.pop();
         QVERIFY(WidgetTest::waitFor([&] { return rig.screen.isNull(); }));
         screen = rig.open();
         QVERIFY(screen->dataCollectionSwitch()->value());
-        QVERIFY(!screen->dataSharingSwitch()->value());
-        QCOMPARE(Preferences::instance().getBool(PersonalDataState::kDataSharingKey), std::optional<bool>(false));
+        QVERIFY(screen->dataSharingSwitch()->value());
     }
 
     // "Yes" deletes the account at the sign-in service, leaves nothing of the user on this
@@ -247,7 +278,7 @@ private slots:
         QVERIFY(!UserSession::instance().heldToken());
         QVERIFY(TaskTest::waitForTask(UserSession::instance().token()).value_or(QString()).isEmpty());
         for (const char* key : { "user_name", "user_email", "user_id", "active_session", "coins_balance_cache",
-                 PersonalDataState::kDataCollectionKey, PersonalDataState::kDataSharingKey })
+                 "data_collection_enabled", "data_sharing_enabled" })
             QVERIFY2(!prefs.getString(QString::fromLatin1(key)).value_or(QString()).size(), key);
         QCOMPARE(prefs.getBool(QStringLiteral("login_status")), std::optional<bool>(false));
         QCOMPARE(prefs.getBool(QStringLiteral("In_take_status")), std::optional<bool>(false));
@@ -290,7 +321,7 @@ private slots:
         QTest::newRow("screen time") << QStringList { "screen_time_s-1", "screen_time_s-2" } << false;
         QTest::newRow("consents, codes and settings") << QStringList { "terms_accepted", "terms_accepted_date",
             "referral_code", "pending_invite_code", "notification_session_reminders", "sessionReminders",
-            "response_pace_level", PersonalDataState::kDataCollectionKey }
+            "response_pace_level", "data_collection_enabled", "data_sharing_enabled" }
                                                       << false;
         QTest::newRow("the device's and the installation's")
             << QStringList { "talvio_device_fingerprint", "mixpanel_device_id", "device_token", "device_platform",

@@ -8,11 +8,11 @@
 #include "app/features/coins/coins_routes.h"
 #include "app/features/coins/get_coins_style.h"
 #include "app/features/coins/get_coins_views.h"
-#include "app/models/coins_balance.h"
 #include "app/services/api/credits/credits_service.h"
 #include "app/services/coins/coins_product.h"
 #include "app/services/coins/stripe_payment_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/wire_json.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
 
@@ -252,11 +252,8 @@ QCoro::Task<> GetCoinsModal::refreshBalance()
         const Json reply = co_await CreditsService::getBalance(*authToken);
         if (!self || !CoinsRoutes::isOnNavigator(self))
             co_return;
-        // The whole balance, paid and free coins, as the opener shows it.
-        if (WireJson::valueOr(reply, "current_balance", nullptr).is_number()) {
-            const CoinsBalance balance = CoinsBalance::fromJson(reply);
-            setCurrentBalance(balance.balance + balance.freeBalance);
-        }
+        // The paid balance alone: the free coins that come with it are not added.
+        setCurrentBalance(numberOr(reply, "current_balance", m_currentBalance));
         m_waitingForStripe = false;
         updateView();
         if (onCoinsUpdated)

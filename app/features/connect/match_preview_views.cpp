@@ -192,8 +192,12 @@ SoloPreviewView::~SoloPreviewView()
 void SoloPreviewView::holdPeepVideo(QWidget* video)
 {
     m_peepVideo = video;
-    if (video->parentWidget() != this)
+    if (video->parentWidget() != this) {
+        // A widget given a new parent is hidden: the video stays as shown as it was.
+        const bool shown = !video->isHidden();
         video->setParent(this);
+        video->setVisible(shown);
+    }
     video->setGeometry(rect());
     video->stackUnder(m_overlay);
 }

@@ -1,6 +1,7 @@
 #include "app/features/connect/matchmaking_waiting_controller.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/async/exit_guard.h"
 #include "app/core/session/user_session.h"
 #include "app/features/connect/peep_web_view.h"
 #include "app/platform/connectivity_plugin.h"
@@ -79,6 +80,19 @@ bool waitingConnected(const QList<ConnectivityResult>& results)
         results.begin(), results.end(), [](ConnectivityResult result) { return result != ConnectivityResult::none; });
 }
 
+// Leaves the queue once the declines under way are answered, so the queue no longer holds the
+// declined match when it is left. The leave outlives the screen, and a quitting program waits.
+QCoro::Task<> leaveAfterDeclines(MatchmakingService* service, QList<Completion> declines, QString token)
+{
+    service->setParent(nullptr);
+    const ExitGuard::Hold hold;
+    QPointer<MatchmakingService> owned(service);
+    for (const Completion& declined : declines)
+        co_await declined;
+    if (owned)
+        co_await MatchmakingService::release(owned, QStringLiteral("screen_disposed"), token);
+}
+
 } // namespace
 
 MatchmakingWaitingController::MatchmakingWaitingController(
@@ -89,6 +103,7 @@ MatchmakingWaitingController::MatchmakingWaitingController(
     , m_peep(new PeepWebView(this))
 {
     connect(m_peep, &PeepWebView::changed, this, &MatchmakingWaitingController::changed);
+    connect(&ExitGuard::instance(), &ExitGuard::quitting, this, &MatchmakingWaitingController::onQuitting);
     if (service)
         service->setParent(this);
     m_searchingTips = buildSearchingTips();
@@ -136,7 +151,21 @@ MatchmakingWaitingController::~MatchmakingWaitingController()
     // Every way out leaves the queue once: a screen that has not left yet leaves as it goes. The
     // leave outlives the screen, and a closing window waits for it.
     if (!m_options.isMockMode && !isPartyMatch() && m_matchmakingService)
-        MatchmakingService::release(m_matchmakingService, QStringLiteral("screen_disposed"), m_options.token);
+        leaveAfterDeclines(m_matchmakingService, m_declines, m_options.token);
+}
+
+void MatchmakingWaitingController::onQuitting()
+{
+    if (m_options.isMockMode || m_isExiting)
+        return;
+    // A match still to be answered is declined first, as Cancel does; the screen's removal then
+    // leaves the queue.
+    stopMatchRingtone();
+    m_partnerResponseTimer->stop();
+    m_confirmationPollTimer->stop();
+    m_previewPollTimer->stop();
+    if (m_currentState == MatchmakingState::waitingForPartner || m_currentState == MatchmakingState::matchPreview)
+        declineRoom(isPartyMatch() && m_options.roomId ? m_options.roomId : matchRoom());
 }
 
 QCoro::Task<> MatchmakingWaitingController::leaveQueue(QString reason)
@@ -730,6 +759,8 @@ void MatchmakingWaitingController::declineRoom(const std::optional<QString>& roo
     Completion answered;
     m_declines.append(answered);
     [](QString room, QString token, Completion settled) -> QCoro::Task<> {
+        // The answer still goes out when the program ends meanwhile.
+        const ExitGuard::Hold hold;
         co_await VideoChatApi::respondToMatch(QStringLiteral("decline"), room, token);
         settled.complete();
     }(*roomId, m_options.token, answered);
@@ -1256,7 +1287,8 @@ PeepViewState MatchmakingWaitingController::peepViewState() const
     return { .view = page ? page->view() : nullptr,
         .running = m_peep->sessionActive(),
         .ownPeep = m_hasPeeped && publishing,
-        .partnerPeep = m_partnerPeepVideoShown && !publishing };
+        .partnerPeep = m_partnerPeepVideoShown && !publishing,
+        .pictureShown = m_peep->pictureShown() };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()

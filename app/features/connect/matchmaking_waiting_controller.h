@@ -175,6 +175,8 @@ private:
     // Who started the 25 s wait for the partner.
     enum class PartnerWait { accept, peep, party };
 
+    // The program is ending.
+    void onQuitting();
     void listenForMatch();
     void onServiceChanged();
     void copyQueueFigures(const MatchmakingStatus& status);

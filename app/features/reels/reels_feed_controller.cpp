@@ -319,12 +319,12 @@ QCoro::Task<> ReelsFeedController::toggleLike(int index)
     const bool liked = before.userLiked;
     m_clips[index] = before.copyWith(std::nullopt, before.likeCount + (liked ? -1 : 1), !liked);
     emit changed();
-    // Awaited in plain branches: a co_await inside a conditional expression is miscompiled by GCC 12.
+    // Awaited in statements of their own: GCC 12 miscompiles an await inside an expression.
     std::optional<ApiResponse<Json>> answer;
     if (liked)
-        answer.emplace(co_await ClipService::instance().unlikeClip(before.clipId, *token));
+        answer = co_await ClipService::instance().unlikeClip(before.clipId, *token);
     else
-        answer.emplace(co_await ClipService::instance().likeClip(before.clipId, before.impressionId, *token));
+        answer = co_await ClipService::instance().likeClip(before.clipId, before.impressionId, *token);
     if (!self || answer->success())
         co_return;
     // The list may have changed meanwhile: the clip is found by its id, never by its old place.

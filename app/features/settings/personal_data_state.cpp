@@ -76,7 +76,9 @@ const char* const kPersonalKeys[] = { "userData", "userId", "firstName", "lastNa
     "biometric_auth_enabled", "biometric_user_email", "has_seen_notification_screen", "notifications_enabled",
     "notification_session_reminders", "notification_weekly_insights", "notification_important_updates",
     "notificationsEnabled", "sessionReminders", "progressAlerts", "personalInsights", "response_pace_level",
-    "chat_progressive_reveal_enabled", "chat_text_highlighting_enabled" };
+    "chat_progressive_reveal_enabled", "chat_text_highlighting_enabled",
+    // Left by older builds, which stored the two data switches; nothing reads them now.
+    "data_collection_enabled", "data_sharing_enabled" };
 // Keys named after one of the user's sessions or choices.
 const char* const kPersonalPrefixes[] = { "screen_time_", "connect_last_mode_" };
 
@@ -99,8 +101,6 @@ void removeCopiesOfUser(const QString& userId)
 
 PersonalDataState::PersonalDataState(QObject* parent)
     : QObject(parent)
-    , m_dataCollectionEnabled(Preferences::instance().getBool(QString::fromLatin1(kDataCollectionKey)).value_or(true))
-    , m_dataSharingEnabled(Preferences::instance().getBool(QString::fromLatin1(kDataSharingKey)).value_or(true))
 {
 }
 
@@ -174,14 +174,12 @@ QCoro::Task<PersonalDataState::NameUpdate> PersonalDataState::updateUserName(QSt
 void PersonalDataState::setDataCollectionEnabled(bool enabled)
 {
     m_dataCollectionEnabled = enabled;
-    Preferences::instance().setBool(QString::fromLatin1(kDataCollectionKey), enabled);
     emit changed();
 }
 
 void PersonalDataState::setDataSharingEnabled(bool enabled)
 {
     m_dataSharingEnabled = enabled;
-    Preferences::instance().setBool(QString::fromLatin1(kDataSharingKey), enabled);
     emit changed();
 }
 
@@ -210,8 +208,6 @@ QCoro::Task<std::optional<QString>> PersonalDataState::deleteUserAccount()
     Preferences& preferences = Preferences::instance();
     preferences.saveLoginStatus(false);
     preferences.saveInTakeStatus(false);
-    preferences.remove(QString::fromLatin1(kDataCollectionKey));
-    preferences.remove(QString::fromLatin1(kDataSharingKey));
     try {
         StorageService::instance().remove(QStringLiteral("isUserLoggedIn"));
         StorageService::instance().remove(QStringLiteral("userName"));

@@ -2,6 +2,7 @@
 
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
+#include "app/core/async/exit_guard.h"
 #include "app/core/session/user_session.h"
 #include "app/features/call/coach/talvio_coach_service.h"
 #include "app/features/coins/extension_modal.h"
@@ -65,6 +66,13 @@ void requirePageBool(const Json& message, const char* key)
         throw JsonFormatError(QStringLiteral("\"%1\" is not a bool").arg(QLatin1String(key)));
 }
 
+// Leaves the backend room without waiting for the answer, which a quitting program still waits for.
+QCoro::Task<> leaveBackendRoom(QString roomId, QString token)
+{
+    const ExitGuard::Hold hold;
+    co_await VideoChatApi::leaveRoom(std::move(roomId), std::move(token));
+}
+
 } // namespace
 
 DesktopVideoRoomController::DesktopVideoRoomController(DesktopRoomInputs inputs, QObject* parent)
@@ -73,6 +81,7 @@ DesktopVideoRoomController::DesktopVideoRoomController(DesktopRoomInputs inputs,
     , m_partnerExtendedNotifier(new FlagNotifier(this))
     , m_partnerCommittedNotifier(new FlagNotifier(this))
 {
+    connect(&ExitGuard::instance(), &ExitGuard::quitting, this, &DesktopVideoRoomController::leaveForQuit);
 }
 
 DesktopVideoRoomController::~DesktopVideoRoomController()
@@ -152,7 +161,7 @@ void DesktopVideoRoomController::loadHtmlContent()
         showError(QStringLiteral("Failed to load video component: ") + loaded.error);
         return;
     }
-    m_localServer = std::make_unique<MeetingPageServer>(*loaded.page);
+    m_localServer = std::make_unique<MeetingPageServer>(*loaded.page, MeetingPage::serviceConnectSource());
     const quint16 port = m_localServer->listen();
     if (port == 0) {
         m_localServer.reset();
@@ -753,18 +762,32 @@ void DesktopVideoRoomController::endCall(SessionEndReason reason)
 {
     if (m_isEnding || m_isLeaving)
         return;
+    desktopRoomLog(QStringLiteral("DesktopVideo: Ending call (reason=%1)").arg(sessionEndReasonName(reason)));
+    leaveCall();
+    emit changed();
+    emit ended(sessionResult(reason));
+}
+
+void DesktopVideoRoomController::leaveForQuit()
+{
+    if (m_isEnding || m_isLeaving || m_disposed)
+        return;
+    desktopRoomLog(QStringLiteral("DesktopVideo: Leaving the call as the app quits"));
+    leaveCall();
+    emit changed();
+}
+
+void DesktopVideoRoomController::leaveCall()
+{
     m_isEnding = true;
     m_isLeaving = true;
-    desktopRoomLog(QStringLiteral("DesktopVideo: Ending call (reason=%1)").arg(sessionEndReasonName(reason)));
     cancelCallTimers();
     TalvioCoachService::instance().forceStop();
     const qint64 now = Clock::instance().nowMs();
     sendDataMessage(QString::fromLatin1(InCallMessage::kEndCall), InCallMessage::endCallData(now));
     leavePage();
     // Not awaited: the results do not wait for the backend.
-    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
-    emit changed();
-    emit ended(sessionResult(reason));
+    leaveBackendRoom(m_inputs.roomId, m_inputs.token);
 }
 
 QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartnerNoShowMessage)
@@ -775,7 +798,7 @@ QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartner
     desktopRoomLog(QStringLiteral("DesktopVideo: Leaving to search again (partnerNoShow=%1)")
                        .arg(roomFlagText(showPartnerNoShowMessage)));
     leavePage();
-    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    leaveBackendRoom(m_inputs.roomId, m_inputs.token);
     emit changed();
 
     QPointer<DesktopVideoRoomController> self(this);
@@ -811,7 +834,7 @@ void DesktopVideoRoomController::removeForViolations(const QString& message)
     cancelCallTimers();
     leavePage();
     TalvioCoachService::instance().forceStop();
-    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    leaveBackendRoom(m_inputs.roomId, m_inputs.token);
     emit changed();
 }
 

@@ -151,6 +151,8 @@ public:
     // Ends the call once: the partner is told, the page and the backend room are left and the
     // results follow (ended()).
     void endCall(SessionEndReason reason);
+    // The program is ending: the call is left as the end button leaves it, without the results.
+    void leaveForQuit();
     // Leaves the call to search again: the waiting screen (requeued()) or, when the queue cannot
     // be joined, the results.
     QCoro::Task<> requeueForMatchmaking(bool showPartnerNoShowMessage = false);
@@ -194,6 +196,8 @@ private:
     void onPageLost(const QString& reason);
     void openInBrowser();
     void leavePage();
+    // The partner told, the page and the backend room left; nothing may start again.
+    void leaveCall();
     void cancelCallTimers();
     void tick();
     void setCameraOff(bool off);

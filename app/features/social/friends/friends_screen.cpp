@@ -332,8 +332,8 @@ QWidget* FriendsScreen::buildFriendsTab()
     // Nobody to show once the contacts check has ended (a refusal shows its "Allow" card instead).
     if (friends.isEmpty() && m_suggestions->suggestions().isEmpty() && m_suggestions->isLoaded()
         && !m_suggestions->isLoading() && !m_suggestions->permissionDenied()) {
-        auto* empty = FriendRows::emptyState(
-            m_style, QStringLiteral("No friends yet"), QStringLiteral("Search by username above to find friends"), box);
+        auto* empty = FriendRows::emptyState(m_style, MaterialIcon::people_outline, QStringLiteral("No friends yet"),
+            QStringLiteral("Search by username above to find friends"), box);
         empty->setObjectName(QStringLiteral("friendsEmpty"));
         column->addWidget(empty);
     }
@@ -354,8 +354,9 @@ QWidget* FriendsScreen::buildRequestsTab()
         return box;
     }
     if (received.isEmpty() && sent.isEmpty()) {
-        column->addWidget(FriendRows::emptyState(m_style, QStringLiteral("No requests"),
-            QStringLiteral("Friend requests you send and receive\nwill appear here"), box));
+        column->addWidget(
+            FriendRows::emptyState(m_style, MaterialIcon::person_add_outlined, QStringLiteral("No requests"),
+                QStringLiteral("Friend requests you send and receive\nwill appear here"), box));
         column->addStretch();
         return box;
     }
@@ -400,7 +401,7 @@ QWidget* FriendsScreen::buildSearchContent()
         = FriendSearch::matchingFriends(m_controller->friends(), m_search->query().toLower());
     const QList<Json>& results = m_search->results();
     if (friends.isEmpty() && results.isEmpty()) {
-        column->addWidget(FriendRows::emptyState(m_style,
+        column->addWidget(FriendRows::emptyState(m_style, MaterialIcon::people_outline,
             QStringLiteral("No users found matching\n@") + FriendSearch::shownQuery(m_search->query()), QString(),
             box));
         column->addStretch();
