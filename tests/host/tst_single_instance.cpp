@@ -1,6 +1,5 @@
 #include "host/plugins/desktop_app_links.h"
 #include "host/single_instance.h"
-#include "tests/support/optional_metatypes.h"
 
 #include "build_config.h"
 
