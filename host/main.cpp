@@ -2,6 +2,7 @@
 #include "app/main/app_view.h"
 #include "app/platform/heap_trim.h"
 #include "app/platform/plugin_registry.h"
+#include "app/utils/production_log.h"
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
@@ -18,6 +19,8 @@
 
 int main(int argc, char* argv[])
 {
+    // A production build's terminal and journal get no debug lines.
+    ProductionLog::installForBuild();
     // No Qt::AA_ShareOpenGLContexts: it makes the application create an OpenGL context (the
     // driver, and under a software driver LLVM) before the first window. The web engine's module
     // sets up the context it shares when the first call loads it.
