@@ -4,6 +4,7 @@
 #include "app/platform/image_cache_database.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/database_network_cache.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/media_url.h"
 #include "packages/core/clock/clock.h"
 
@@ -36,7 +37,7 @@ constexpr int kImageWorkers = 2;
 QString loaderShownAddress(const QUrl& url)
 {
     const QString shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
-    return shown.isEmpty() ? QStringLiteral("(no address)") : shown;
+    return shown.isEmpty() ? QStringLiteral("(no address)") : LogRedaction::path(shown);
 }
 
 void loaderLog(const QUrl& url, const QString& reason)
