@@ -3,15 +3,16 @@
 #include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/services/call/in_call_messenger.h"
 #include "app/services/call/meeting_page_script.h"
+#include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/device_rows.h"
 #include "tests/support/fake_meeting_page.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
-#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -356,21 +357,36 @@ private slots:
         QFETCH(int, initMeetings);
         QFETCH(bool, endedDisconnected);
         Room room;
-        FakeResponse slow = FakeResponse::json(meetingCredentialsSample());
-        slow.delayMs = 300;
-        room.api.server.on("POST", "/video/room/join", slow);
-        if (second == u"fallback") {
-            room.page()->finishLoad();
-            room.api.clock.advance(DesktopVideoRoomController::kJsReadyFallbackMs);
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-        } else if (second == u"ready") {
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-        } else {
+        const auto initMeetingsNow = [&] { return room.scriptsStartingWith(QStringLiteral("initMeeting(")).size(); };
+        if (second == u"inCall") {
             QVERIFY(room.joined());
             room.post(QStringLiteral(R"({"event":"ready"})"));
+        } else {
+            // The backend answers the join once 300 ms have passed on the app's clock: the second
+            // event arrives while the join is under way.
+            room.api.server.on("POST", "/video/room/join",
+                FakeResponse::manual(
+                    [](ResponseWriter* writer) {
+                        Clock::instance().schedule(300, writer, [writer] {
+                            writer->write(QByteArray::fromStdString(meetingCredentialsSample().dump()));
+                            writer->finish();
+                        });
+                    },
+                    200, "application/json"));
+            if (second == u"fallback") {
+                room.page()->finishLoad();
+                room.api.clock.advance(DesktopVideoRoomController::kJsReadyFallbackMs);
+            } else {
+                room.post(QStringLiteral(R"({"event":"ready"})"));
+            }
+            room.post(QStringLiteral(R"({"event":"ready"})"));
+            QVERIFY(QTest::qWaitFor([&] { return room.joins() == 1; }));
+            QCOMPARE(initMeetingsNow(), 0);
+            room.api.clock.advance(300);
+            QVERIFY(QTest::qWaitFor([&] { return initMeetingsNow() == 1; }));
         }
-        QTest::qWait(600);
+        // Whatever a second join had started would be answered by now.
+        room.api.clock.advance(1000);
         QCOMPARE(room.joins(), joins);
         QCOMPARE(room.scriptsStartingWith(QStringLiteral("initMeeting(")).size(), initMeetings);
         QCOMPARE(room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")),
