@@ -11,7 +11,8 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
     const quint32 length = qToBigEndian(quint32(data.size()));
     png.append(reinterpret_cast<const char*>(&length), 4);
     QByteArray typed = QByteArray(type, 4) + data;
-    const quint32 crc = qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+    const quint32 crc
+        = qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
     png.append(typed);
     png.append(reinterpret_cast<const char*>(&crc), 4);
 }

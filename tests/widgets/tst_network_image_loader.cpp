@@ -235,8 +235,8 @@ private slots:
         m_server->on(
             "GET", "/drawing.png", FakeResponse::text(svgDrawing(QSize(64, 64), qRgb(255, 0, 0)), 200, "image/png"));
         m_server->on("GET", "/old.png", FakeResponse::text(imageBytes(halves(), "BMP"), 200, "image/png"));
-        m_server->on(
-            "GET", "/huge.png", FakeResponse::text(solidTrueColourPng(QSize(9000, 9000), qRgb(255, 0, 0)), 200, "image/png"));
+        m_server->on("GET", "/huge.png",
+            FakeResponse::text(solidTrueColourPng(QSize(9000, 9000), qRgb(255, 0, 0)), 200, "image/png"));
         m_server->on("GET", "/missing", FakeResponse::text("no", 404));
         m_server->on("GET", "/silent", FakeResponse::manual([](ResponseWriter*) {}, 200, "image/png"));
         LogCapture log;
