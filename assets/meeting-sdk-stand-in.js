@@ -2,8 +2,10 @@
 // joins only the local fake backend's meetings (hosts under "meetings.fake-backend.test"): the
 // local camera (or a generated picture where there is none) and a generated partner who joins a
 // moment later. window.ChimeStandIn lets a test or a person steer the partner and the connection.
-// When the signalling address names the partner ("?partner=Maya&plays=commits"), the stand-in
-// plays them: they answer chat (typing first), follow the icebreakers and, at their own times up,
+// The signalling address may name where the attendee's leaving is told ("?attendees=<address>":
+// the fake backend, which plays the meeting service, then hears it as "POST
+// <address>/<attendee id>/leave"). When it names the partner ("?partner=Maya&plays=commits"), the
+// stand-in plays them: they answer chat (typing first), follow the icebreakers and, at their own times up,
 // keep talking for themself ("commits"), pay for both and end the call a minute later
 // ("coversBoth"), or never join at all ("noShow").
 var ChimeSDK = (function () {
@@ -41,13 +43,28 @@ var ChimeSDK = (function () {
 
   // The partner the fake backend names in the signalling address, and how they play.
   function namedPartner(signalingUrl) {
-    var found = { name: '', plays: '' };
+    var found = { name: '', plays: '', attendees: '' };
     try {
       var query = new URL(signalingUrl).searchParams;
       found.name = query.get('partner') || '';
       found.plays = query.get('plays') || '';
+      found.attendees = query.get('attendees') || '';
     } catch (e) { /* no partner named */ }
     return found;
+  }
+
+  // Tells the meeting service that the attendee left, before the leave returns, as the SDK's
+  // signalling does.
+  function tellLeaving(attendees, attendeeId) {
+    if (!attendees) return;
+    try {
+      var request = new XMLHttpRequest();
+      request.open('POST', attendees + '/' + encodeURIComponent(attendeeId) + '/leave', false);
+      request.setRequestHeader('Content-Type', 'text/plain');
+      request.send('');
+    } catch (e) {
+      console.log('[stand-in] The meeting service did not hear the leave: ' + e);
+    }
   }
 
   function envelope(type, data) { return JSON.stringify({ type: type, data: data, timestamp: Date.now() }); }
@@ -67,11 +84,13 @@ var ChimeSDK = (function () {
       context.fillRect(0, 0, 640, 480);
       context.fillStyle = 'rgba(255, 255, 255, 0.85)';
       context.beginPath();
-      context.arc(320 + Math.cos(t) * 120, 220 + Math.sin(t * 1.3) * 60, 70, 0, 2 * Math.PI);
+      context.arc(320 + Math.cos(t) * 120, 270 + Math.sin(t * 1.3) * 50, 70, 0, 2 * Math.PI);
       context.fill();
+      // The name goes near the top: a match preview lays its cards over the lower part of the
+      // picture, and a portrait window crops its sides.
       context.font = '32px sans-serif';
       context.textAlign = 'center';
-      context.fillText(label, 320, 440);
+      context.fillText(label, 320, 130);
     }
     draw();
     setInterval(draw, 66);
@@ -210,6 +229,7 @@ var ChimeSDK = (function () {
     if (!this.started) return;
     this.started = false;
     this.silence();
+    if (code === 'Left') tellLeaving(this.configuration.partner.attendees, this.configuration.credentials.attendeeId);
     if (controls.session === this) controls.session = null;
     this.notify('audioVideoDidStop', { statusCode: function () { return code; } });
   };

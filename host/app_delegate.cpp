@@ -1,5 +1,6 @@
 #include "host/app_delegate.h"
 
+#include "app/core/async/exit_guard.h"
 #include "host/plugins/private_files.h"
 
 #include <QApplication>
@@ -19,6 +20,12 @@ AppDelegate::AppDelegate(QObject* parent)
 void AppDelegate::install(QApplication& application)
 {
     application.setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+    // The program ends with its last window: a call or a search still open leaves it now, while
+    // the window and its screens are still there.
+    if (applicationShouldTerminateAfterLastWindowClosed() && !m_quitAnnounced) {
+        m_quitAnnounced = connect(
+            &application, &QGuiApplication::lastWindowClosed, this, [] { ExitGuard::instance().announceQuit(); });
+    }
 }
 
 QString AppDelegate::stateFilePath()

@@ -27,4 +27,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QMetaObject::Connection m_quitAnnounced;
 };

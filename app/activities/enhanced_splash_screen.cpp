@@ -244,9 +244,7 @@ QCoro::Task<> EnhancedSplashScreen::checkAndHandOver()
     case SessionCheck::valid: {
         splashLog(QStringLiteral("✅ [Splash] Valid session - running PostAuthGate..."));
         QWidget* context = self.data();
-        const bool decided = co_await PostAuthGate::navigate(context);
-        if (self && !decided)
-            showOffline();
+        co_await PostAuthGate::navigate(context);
         break;
     }
     case SessionCheck::invalid:
@@ -289,6 +287,7 @@ void EnhancedSplashScreen::checkAgain()
 QCoro::Task<EnhancedSplashScreen::SessionCheck> EnhancedSplashScreen::validateAuthSession()
 {
     QString failure;
+    bool refused = false;
     try {
         const bool signedIn = co_await AuthApi::isLoggedIn();
         if (!signedIn) {
@@ -312,14 +311,16 @@ QCoro::Task<EnhancedSplashScreen::SessionCheck> EnhancedSplashScreen::validateAu
         splashLog(QStringLiteral("✅ [Splash] Token refresh successful - session is valid"));
         co_return SessionCheck::valid;
     } catch (const AuthException& e) {
-        // No network is no refusal: nothing is signed out.
-        if (AuthApi::isUnreachable(e)) {
-            splashLog(QStringLiteral("📴 [Splash] The sign-in service is out of reach: ") + e.message());
-            co_return SessionCheck::unreachable;
-        }
+        refused = AuthApi::isRefusal(e);
         failure = exceptionText(std::current_exception());
     } catch (...) {
         failure = exceptionText(std::current_exception());
+    }
+    // Only a refusal ends the session. No network, a throttling or failing sign-in service, or any
+    // other trouble on the way keep it, and the check runs again later.
+    if (!refused) {
+        splashLog(QStringLiteral("📴 [Splash] The session could not be checked now: ") + failure);
+        co_return SessionCheck::unreachable;
     }
     splashLog(QStringLiteral("❌ [Splash] Session validation failed: ") + failure);
     try {
@@ -350,7 +351,8 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
             + QStringLiteral(" and e-mail ") + LogRedaction::personal(email));
         co_return true;
     } catch (const AuthException& e) {
-        if (AuthApi::isUnreachable(e))
+        // Not a refusal: the session is kept for a later check.
+        if (!AuthApi::isRefusal(e))
             throw;
         splashLog(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")
             + exceptionText(std::current_exception()));

@@ -76,6 +76,9 @@ QCoro::Task<Json> ApiClient::sendRequest(QUrl url, HttpHeaders headers, bool isR
         }
         sent = token;
         const HttpResponse response = co_await makeHttpRequest(url, mergeHeaders(token, headers));
+        // The repeat carries the token just renewed: refused as well, no refresh will help.
+        if (isRetry && response.statusCode == 401)
+            SessionRefresh::refusedAgain(token);
         const Json json = handleResponse(response);
         co_return json;
     } catch (...) {

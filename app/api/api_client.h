@@ -10,7 +10,7 @@
 
 // The GET client that raises typed errors (the ApiException family). It reads the session token
 // itself, refreshes an expired one before sending, and repeats a call once when the backend
-// answers 401 "Invalid token". Time-out 30 s.
+// answers 401 "Invalid token"; a 401 to the repeat ends the session. Time-out 30 s.
 class ApiClient {
 public:
     static constexpr qint64 kTimeoutMs = 30'000;

@@ -120,15 +120,17 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
     if (!isTokenExpired(token))
         co_return token;
     const QString fresh = co_await createNewToken();
-    if (fresh.isEmpty() && co_await SessionRefresh::isSignInUnreachable()) {
-        // No network is no lost session: the request fails as it will offline.
-        apiRequestsLog(QStringLiteral("The sign-in service is out of reach; the session stays"));
+    if (!fresh.isEmpty())
+        co_return fresh;
+    const bool refused = co_await SessionRefresh::isSessionRefused();
+    if (!refused) {
+        // Only a refusal loses the session: without a network, or while the sign-in service
+        // throttles or fails, the request fails as it will offline.
+        apiRequestsLog(QStringLiteral("The session could not be renewed now; it stays"));
         co_return token;
     }
-    if (fresh.isEmpty()) {
-        apiRequestsLog(QStringLiteral("Session lost; back to sign-in"));
-        AppNotices::instance().reportSessionLost();
-    }
+    apiRequestsLog(QStringLiteral("Session lost; back to sign-in"));
+    AppNotices::instance().reportSessionLost();
     co_return fresh;
 }
 

@@ -21,10 +21,12 @@ QCoro::Task<QString> AuthApi::refreshToken()
     try {
         const AuthSession session = co_await UserSession::instance().fetchSession(false);
         if (!session.isSignedIn)
-            throw AuthException(QString::fromLatin1(kUnauthorizedKind), QStringLiteral("Session expired"));
+            throw AuthException(QString::fromLatin1(AuthException::kSignedOut), QStringLiteral("Session expired"));
         token = session.requireUserPoolTokens().idToken;
     } catch (const AuthException& e) {
-        if (isUnreachable(e))
+        // Only a refusal is an unauthorized session: no network, throttling or a failing sign-in
+        // service say nothing about it.
+        if (!isRefusal(e))
             throw;
         throw AuthException(
             QString::fromLatin1(kUnauthorizedKind), QStringLiteral("Failed to refresh token: ") + e.message());
@@ -43,7 +45,7 @@ bool AuthApi::isUnreachable(const AuthException& error)
 bool AuthApi::isRefusal(const AuthException& error)
 {
     return error.is(AuthException::kSessionExpired) || error.is(AuthException::kSignedOut)
-        || error.is("NotAuthorizedException") || error.is("UserNotFoundException");
+        || error.is("NotAuthorizedException") || error.is("UserNotFoundException") || error.is(kUnauthorizedKind);
 }
 
 QCoro::Task<> AuthApi::logout()

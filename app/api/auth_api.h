@@ -15,15 +15,16 @@ public:
 
     // The current session's ID token, stored as the session token. Raises an AuthException of
     // kind kUnauthorizedKind, "Failed to refresh token: " followed by the client's message, when
-    // no one is signed in ("Session expired") or the sign-in service refuses the session. When
-    // the service cannot be reached the client's own error passes unchanged (isUnreachable()), so
-    // that no network is never taken for a refusal; other failures pass unchanged too.
+    // no one is signed in ("Session expired") or the sign-in service refuses the session
+    // (isRefusal()). Any other error of the client (no network, throttling, a failing service)
+    // passes unchanged, so that it is never taken for a refusal; other failures pass unchanged too.
     static QCoro::Task<QString> refreshToken();
     // Whether the client's error says the sign-in service could not be reached (no network, no
     // answer in time) rather than that it refused.
     static bool isUnreachable(const AuthException& error);
     // Whether it says the sign-in service refused the session (expired, revoked, signed out, the
-    // user gone): the user must sign in again.
+    // user gone; refreshToken()'s kUnauthorizedKind): the user must sign in again. Nothing else
+    // ends a session.
     static bool isRefusal(const AuthException& error);
     // Signs out of the client, then wipes the session store, even when signing out failed.
     // Never raises.

@@ -28,6 +28,19 @@ QUrl BaseApiService::buildUri(const QString& endpoint, const QueryParams& queryP
     return queryParams.isEmpty() ? url : HttpClient::withQuery(url, queryParams);
 }
 
+bool BaseApiService::worthRepeating(const QByteArray& method, const std::exception_ptr& failure)
+{
+    if (isRefusedRedirect(failure))
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TimeoutException&) {
+        return HttpClient::isIdempotent(method);
+    } catch (...) {
+    }
+    return true;
+}
+
 QCoro::Task<BaseApiService::Outcome> BaseApiService::perform(
     QString endpoint, QByteArray method, QString token, std::optional<Json> body, QueryParams queryParams)
 {
@@ -65,7 +78,7 @@ QCoro::Task<BaseApiService::Outcome> BaseApiService::perform(
                                   .arg(QString::fromLatin1(request.method), LogRedaction::path(endpoint))
                                   .arg(attempt)
                 + exceptionText(failure);
-        if (attempt == kMaxAttempts)
+        if (attempt == kMaxAttempts || !worthRepeating(request.method, failure))
             co_return Outcome(getErrorMessage(failure));
         const qint64 waitMs = attempt * 2000;
         co_await Clock::delay(waitMs);

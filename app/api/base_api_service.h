@@ -15,8 +15,11 @@ template <class T> using FromJson = std::function<T(const Json&)>;
 
 // The base of the services whose calls never raise: each call returns an ApiResponse. It refuses
 // an expired token without refreshing it, waits at most 15 s per attempt and makes up to four
-// attempts, 2, 4 and 6 s apart, when a request fails (statuses are never retried). Endpoints are
-// given without a leading slash ("notifications/register").
+// attempts, 2, 4 and 6 s apart, when a request fails (statuses are never retried). A POST or
+// PATCH that got no answer in time is not sent again: the backend may have carried it out, and
+// a second one would do it twice (a message sent twice). A redirect refused for leaving the
+// origin is not repeated either. Endpoints are given without a leading slash
+// ("notifications/register").
 //
 // A call whose caller needs nothing from the reply passes an empty fromJson: any 2xx answer, an
 // empty one included, is then a success holding T{}.
@@ -73,6 +76,8 @@ private:
         QString endpoint, QByteArray method, QString token, std::optional<Json> body, QueryParams queryParams);
     static QUrl buildUri(const QString& endpoint, const QueryParams& queryParams);
     static QCoro::Task<HttpResponse> sendRequest(HttpRequest request);
+    // Whether an attempt of method that ended in failure may be made again.
+    static bool worthRepeating(const QByteArray& method, const std::exception_ptr& failure);
     template <class T>
     static ApiResponse<T> parseSuccessResponse(const HttpResponse& response, const FromJson<T>& fromJson);
     static QString parseErrorResponse(const HttpResponse& response);

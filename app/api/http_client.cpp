@@ -92,9 +92,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         response.body = reply->readAll();
         co_return response;
     }
+    // Credentials never follow a redirect to another origin: the peer broke what this request
+    // allows, and asking again would only be refused again.
+    if (error == QNetworkReply::InsecureRedirectError)
+        throw HttpException(QStringLiteral("Redirect to another origin refused"), true);
     if (isProtocolError(error))
         throw HttpException(reply->errorString());
     throw SocketException(reply->errorString());
+}
+
+bool HttpClient::isIdempotent(const QByteArray& method)
+{
+    const QByteArray upper = method.toUpper();
+    return upper == "GET" || upper == "HEAD" || upper == "OPTIONS" || upper == "PUT" || upper == "DELETE";
 }
 
 QUrl HttpClient::withQuery(QUrl url, const QueryParams& params)

@@ -31,8 +31,8 @@ struct HttpRequest {
 // Sends requests through the process's one network access manager, so connections are reused.
 // Every request has a time-out: past it the request is cancelled and fails with TimeoutException.
 // Every response body has a limit: a larger one is cut off and fails with HttpException. A request
-// with credentials follows redirects only within its origin; one elsewhere fails as a network
-// error (SocketException) and the credentials never leave. A request that names no
+// with credentials follows redirects only within its origin; one elsewhere fails as a protocol
+// error (HttpException, isRefusedRedirect()) and the credentials never leave. A request that names no
 // Accept-Language sends "*" (no preference) rather than the system locale that Qt would add.
 class HttpClient {
 public:
@@ -43,10 +43,14 @@ public:
 
     static QNetworkAccessManager& networkAccessManager();
 
-    // The response whatever its status. Raises SocketException when the network fails (a redirect
-    // that would take credentials to another origin included), HttpException when the peer breaks
-    // the protocol or the body passes its limit, TimeoutException past the time-out.
+    // The response whatever its status. Raises SocketException when the network fails,
+    // HttpException when the peer breaks the protocol (a redirect that would take credentials to
+    // another origin included) or the body passes its limit, TimeoutException past the time-out.
     static QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Whether a request of method may be sent again after it got no answer in time: the first
+    // may have been carried out, and only GET, HEAD, OPTIONS, PUT and DELETE do the same twice.
+    static bool isIdempotent(const QByteArray& method);
 
     // url with its query replaced by params, each name and value percent-encoded (letters, digits
     // and "-._~" stay as they are).

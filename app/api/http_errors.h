@@ -34,13 +34,21 @@ public:
     }
 };
 
-// The peer broke the HTTP protocol (a malformed or cut response head).
+// The peer broke the HTTP protocol (a malformed or cut response head), or redirected a request
+// that carries credentials to another origin. Such a redirect is refused, not followed; it would
+// come again, so it is never worth repeating.
 class HttpException final : public HttpClientError {
 public:
-    explicit HttpException(QString message)
+    explicit HttpException(QString message, bool refusedRedirect = false)
         : HttpClientError("HttpException", std::move(message))
+        , m_refusedRedirect(refusedRedirect)
     {
     }
+
+    bool isRefusedRedirect() const { return m_refusedRedirect; }
+
+private:
+    bool m_refusedRedirect = false;
 };
 
 // No complete response within the request's time-out.
@@ -61,6 +69,18 @@ inline bool isUnanswered(const std::exception_ptr& error)
         return true;
     } catch (const TimeoutException&) {
         return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// Whether error is a redirect to another origin that a request with credentials refused.
+inline bool isRefusedRedirect(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpException& e) {
+        return e.isRefusedRedirect();
     } catch (...) {
     }
     return false;

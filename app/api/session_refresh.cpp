@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
         sessionLost();
         break;
     case Outcome::unreachable:
-        sessionRefreshLog(QStringLiteral("The sign-in service is out of reach; the session stays"));
+        sessionRefreshLog(QStringLiteral("The session could not be renewed now; it stays"));
         break;
     }
     co_return std::nullopt;
@@ -93,17 +93,31 @@ QCoro::Task<HttpResponse> SessionRefresh::send(HttpRequest request)
             value = "Bearer " + fresh->toUtf8();
     }
     const HttpResponse repeated = co_await HttpClient::send(std::move(again));
+    if (repeated.statusCode == 401)
+        refusedAgain(*fresh);
     co_return repeated;
 }
 
-QCoro::Task<bool> SessionRefresh::isSignInUnreachable()
+void SessionRefresh::refusedAgain(const QString& renewedToken)
+{
+    const std::optional<QString> held = UserSession::instance().heldToken();
+    // Signed out already, or a newer token came meanwhile: that one is tried next.
+    if (!held || *held != renewedToken)
+        return;
+    sessionRefreshLog(QStringLiteral("The backend refused the renewed token too: the session is over"));
+    sessionLost();
+}
+
+QCoro::Task<bool> SessionRefresh::isSessionRefused()
 {
     try {
         const AuthSession session = co_await UserSession::instance().fetchSession(false);
-        co_return session.isSignedIn && !session.userPoolTokens && session.userPoolTokensError
-            && AuthApi::isUnreachable(*session.userPoolTokensError);
+        if (!session.isSignedIn)
+            co_return true;
+        co_return !session.userPoolTokens && session.userPoolTokensError
+            && AuthApi::isRefusal(*session.userPoolTokensError);
     } catch (const AuthException& e) {
-        co_return AuthApi::isUnreachable(e);
+        co_return AuthApi::isRefusal(e);
     } catch (...) {
     }
     co_return false;

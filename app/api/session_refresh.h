@@ -8,9 +8,11 @@
 
 // What the request clients do when the backend refuses a session token (401): one refresh of
 // the session, shared by every request refused at the same time, and the request sent once more
-// with the new token. A refresh that the sign-in service refuses ends the session: the user is
-// signed out and sent to the sign-in screen, once. A sign-in service out of reach leaves the
-// session as it is: the request fails, and the next one tries again.
+// with the new token. A refresh that the sign-in service refuses ends the session, and so does a
+// renewed token that the backend refuses again (more refreshes would be refused alike, forever):
+// the user is signed out and sent to the sign-in screen, once. A sign-in service out of reach (or
+// throttling, or failing) leaves the session as it is: the request fails, and the next one tries
+// again.
 class SessionRefresh {
 public:
     enum class Outcome { renewed, refused, unreachable };
@@ -29,11 +31,15 @@ public:
     // renewed now; none too for the development token and when no one is signed in.
     static QCoro::Task<std::optional<QString>> renew(QString refusedToken);
     // Sends request; a 401 answer to its bearer token is followed by renew() and, with a new
-    // token, by one more sending whose answer stands.
+    // token, by one more sending whose answer stands. A 401 to that one too is refusedAgain().
     static QCoro::Task<HttpResponse> send(HttpRequest request);
-    // Whether the authentication client holds a session whose tokens it cannot renew for want of
-    // the sign-in service (no network), as opposed to a refusal.
-    static QCoro::Task<bool> isSignInUnreachable();
+    // The backend refused renewedToken, the token renew() gave: the session is over (once),
+    // unless it is no longer the session's token (signed out, or renewed once more meanwhile).
+    static void refusedAgain(const QString& renewedToken);
+    // Whether the authentication client says the session is over: no one is signed in, or the
+    // sign-in service refused it (AuthApi::isRefusal). No network, throttling or any other trouble
+    // is no refusal. Never raises.
+    static QCoro::Task<bool> isSessionRefused();
     // The session is over: a sign-out of the authentication client and of the session store,
     // then the sign-in screen, once, whatever number of requests find it out.
     static void sessionLost();

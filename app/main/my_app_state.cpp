@@ -210,8 +210,8 @@ void MyAppState::installNotificationTapCallbacks()
         pushOnRoot([&] { return new PartyLobbyScreen(QStringLiteral("make_friends"), partyId); });
     };
     Service::onFriendRequestTap = [] {
-        qDebug() << "👥 Navigating to Friends Screen";
-        pushOnRoot([] { return new FriendsScreen(0); });
+        qDebug() << "👥 Navigating to Friends Screen (requests)";
+        pushOnRoot([] { return new FriendsScreen(1); });
     };
     Service::onFriendAcceptedTap = [](const QString& friendUserId) {
         qDebug().noquote() << "🤝 Navigating to DM Chat - friend: " + LogRedaction::identifier(friendUserId);

@@ -23,6 +23,9 @@ public:
     virtual QWidget* view() = 0;
     virtual void load(const QUrl& url) = 0;
     virtual void runJavaScript(const QString& script) = 0;
+    // Whether the view shows pictures of the page that come from elsewhere (frameShown), rather
+    // than drawing the page itself.
+    virtual bool drawsFrames() const { return false; }
 
 signals:
     void loadFinished(bool ok);
@@ -30,6 +33,8 @@ signals:
     void consoleMessage(const QString& text);
     // The page's renderer ended (crashed or was killed): the page runs no more scripts.
     void renderProcessGone();
+    // A new picture of the page is on the view (only a host that draws frames says so).
+    void frameShown();
 };
 
 // Makes a host for each room or peep that opens; a web view costs much memory, so each host is

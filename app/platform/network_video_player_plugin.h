@@ -25,6 +25,10 @@ public:
     virtual void setLooping(bool looping) = 0;
     // Back to the first frame; playing or paused stays as it was.
     virtual void seekToStart() = 0;
+    // To positionMs from the start; playing or paused stays as it was.
+    virtual void seekTo(qint64 positionMs) = 0;
+    // Where playback is, in milliseconds from the start (0 before it has loaded).
+    virtual qint64 position() const = 0;
 
     virtual bool isInitialized() const = 0;
     virtual bool isPlaying() const = 0;

@@ -53,6 +53,9 @@ QCoro::Task<Json> NetworkService::request(QByteArray method, QString path, std::
     }
 
     const std::optional<QString> sentToken = SessionRefresh::bearerToken(outgoingHeaders);
+    // The repeat carries the token just renewed: refused as well, no refresh will help.
+    if (response.statusCode == 401 && isRetry && sentToken)
+        SessionRefresh::refusedAgain(*sentToken);
     if (response.statusCode == 401 && !isRetry && !m_isRefreshing) {
         m_isRefreshing = true;
         // Forced: the session's current token is the one just refused. A refused refresh ends

@@ -7,8 +7,9 @@
 
 // The request client of the daily chat session calls. It sends the session token, user id and
 // install id it finds, waits at most 10 s, and after a 401 refreshes the token once (AuthApi) and
-// repeats the call once. Failures are raised as plain errors (std::runtime_error) with the texts
-// below; network failures pass as they come. The service must outlive its calls.
+// repeats the call once; a 401 to the repeat ends the session. Failures are raised as plain errors
+// (std::runtime_error) with the texts below; network failures pass as they come. The service must
+// outlive its calls.
 class NetworkService {
 public:
     static constexpr qint64 kTimeoutMs = 10'000;

@@ -1,5 +1,6 @@
 #include "app/services/session_management_service.h"
 
+#include "app/api/http_errors.h"
 #include "app/core/session/user_session.h"
 #include "app/services/network_services.h"
 #include "app/utils/exception_text.h"
@@ -57,6 +58,7 @@ QCoro::Task<> SessionManagementService::initialize()
 
 QCoro::Task<std::optional<ActiveSession>> SessionManagementService::createSession(QString initialMessage)
 {
+    m_lastCreateUnanswered = false;
     try {
         const QString userId = co_await sessionManagementUserId();
         if (userId.isEmpty())
@@ -85,7 +87,10 @@ QCoro::Task<std::optional<ActiveSession>> SessionManagementService::createSessio
         }
         logSessionManagement("Unexpected create reply: " + WireJson::dump(LogRedaction::redact(reply)).left(200));
     } catch (...) {
-        logSessionManagement("Create failed: " + exceptionText(std::current_exception()));
+        const std::exception_ptr error = std::current_exception();
+        logSessionManagement("Create failed: " + exceptionText(error));
+        // NetworkService reports its time-out as this text.
+        m_lastCreateUnanswered = isUnanswered(error) || exceptionText(error) == QLatin1String("Request timeout");
     }
     co_return std::nullopt;
 }

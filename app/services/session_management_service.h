@@ -25,6 +25,8 @@ public:
     // A new session with initialMessage as its first message text; none without a stored user id
     // or on any failure (the current session then stays as it was).
     QCoro::Task<std::optional<ActiveSession>> createSession(QString initialMessage);
+    // The last createSession got no answer at all: no network, refused, or nothing in time.
+    bool lastCreateUnanswered() const { return m_lastCreateUnanswered; }
     // The backend's active session, made current; a reply without one clears the current session.
     // On a failure the current session is returned unchanged and no one is told.
     QCoro::Task<std::optional<ActiveSession>> getActiveSessionFromBackend();
@@ -44,4 +46,5 @@ private:
 
     std::optional<ActiveSession> m_activeSession;
     std::unique_ptr<NetworkService> m_networkService;
+    bool m_lastCreateUnanswered = false;
 };

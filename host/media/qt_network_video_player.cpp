@@ -59,6 +59,7 @@ public:
         connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayerWorker::frameArrived);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerWorker::checkSettled);
         connect(m_player, &QMediaPlayer::errorOccurred, this, &VideoPlayerWorker::checkSettled);
+        connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayerWorker::positionChanged);
         m_player->setSource(url);
         checkSettled();
     }
@@ -72,10 +73,10 @@ public:
         if (m_player)
             m_player->pause();
     }
-    void seekToStart()
+    void seekTo(qint64 positionMs)
     {
         if (m_player)
-            m_player->setPosition(0);
+            m_player->setPosition(positionMs);
     }
     void setLooping(bool looping)
     {
@@ -88,6 +89,7 @@ signals:
     // Loading ended: an empty failure means the first frame can be shown.
     void loadSettled(const QString& failure);
     void videoSizeChanged(QSize size);
+    void positionChanged(qint64 positionMs);
     void frameReady();
 
 private:
@@ -272,6 +274,8 @@ QtNetworkVideoPlayer::QtNetworkVideoPlayer(QUrl url, QObject* parent)
         m_videoSize = size;
         emit changed();
     });
+    connect(
+        m_worker, &VideoPlayerWorker::positionChanged, this, [this](qint64 positionMs) { m_position = positionMs; });
     connect(m_worker, &VideoPlayerWorker::frameReady, this, &QtNetworkVideoPlayer::takeFrame);
     trackPlayerThread(thread);
     thread->start();
@@ -332,8 +336,15 @@ void QtNetworkVideoPlayer::pause()
 
 void QtNetworkVideoPlayer::seekToStart()
 {
+    seekTo(0);
+}
+
+void QtNetworkVideoPlayer::seekTo(qint64 positionMs)
+{
+    m_position = positionMs;
     if (m_thread)
-        QMetaObject::invokeMethod(m_worker, &VideoPlayerWorker::seekToStart, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, positionMs] { worker->seekTo(positionMs); }, Qt::QueuedConnection);
 }
 
 void QtNetworkVideoPlayer::setLooping(bool looping)

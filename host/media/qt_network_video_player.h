@@ -32,6 +32,8 @@ public:
     void pause() override;
     void setLooping(bool looping) override;
     void seekToStart() override;
+    void seekTo(qint64 positionMs) override;
+    qint64 position() const override { return m_position; }
     bool isInitialized() const override { return m_initialized; }
     // What the player was last told: a play or pause takes effect on the player's thread.
     bool isPlaying() const override { return m_playing; }
@@ -49,6 +51,8 @@ private:
     std::shared_ptr<VideoFrameMailbox> m_mailbox;
     QPointer<QWidget> m_view;
     QSize m_videoSize;
+    // The media player's last reported position (it reports on its own thread), or the last seek.
+    qint64 m_position = 0;
     bool m_initialized = false;
     bool m_playing = false;
     bool m_loadSettled = false;

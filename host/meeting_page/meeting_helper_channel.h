@@ -1,18 +1,19 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDataStream>
+#include <QIODevice>
 #include <QImage>
-#include <QLocalSocket>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 
 #include <cstring>
-#include <functional>
 
 // What the app and its meeting helper (talvio-meeting-helper) say to each other over a local
-// socket: each message is a kind and its bytes, a text in UTF-8 or a frame of the page's view.
+// socket: each message is a kind (one byte), the length of its bytes (32 bits, most significant
+// first) and the bytes, a text in UTF-8 or a frame of the page's view. MeetingHelperReceiver reads
+// them.
 namespace MeetingHelperChannel {
 
 // The helper's argument for a page with a view: it then sends the view's frames, which the app
@@ -24,12 +25,16 @@ enum class Kind : quint8 {
     load = 1,
     run = 2,
     resize = 3, // the text is "<width> <height>": the size the view's frames are drawn at
+    // The app has asked for its last scripts: the helper answers "finished" once the page has run
+    // them.
+    finish = 4,
     // The page's news.
     posted = 10,
     console = 11,
     loaded = 12, // the text is "1" when the page loaded, else "0"
     rendererGone = 13,
     frame = 14, // a picture of the view (frameBytes)
+    finished = 15,
 };
 
 // Larger frames than any screen's are refused on arrival.
@@ -41,15 +46,25 @@ inline bool isFrameSize(qint64 width, qint64 height)
     return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide;
 }
 
-inline void sendBytes(QLocalSocket& socket, Kind kind, const QByteArray& bytes)
+// A frame's width and height, then its pixels.
+inline constexpr qint64 kFrameHeaderBytes = 8;
+// The longest message: the largest frame.
+inline constexpr qint64 kMaxMessageBytes = kFrameHeaderBytes + qint64(kMaxFrameSide) * kMaxFrameSide * 4;
+// A message's kind and length.
+inline constexpr qint64 kMessageHeaderBytes = 5;
+
+inline void sendBytes(QIODevice& device, Kind kind, const QByteArray& bytes)
 {
-    QDataStream out(&socket);
-    out << quint8(kind) << bytes;
+    char header[kMessageHeaderBytes];
+    header[0] = char(kind);
+    qToBigEndian(quint32(bytes.size()), header + 1);
+    device.write(header, kMessageHeaderBytes);
+    device.write(bytes);
 }
 
-inline void send(QLocalSocket& socket, Kind kind, const QString& text)
+inline void send(QIODevice& device, Kind kind, const QString& text)
 {
-    sendBytes(socket, kind, text.toUtf8());
+    sendBytes(device, kind, text.toUtf8());
 }
 
 inline QString textOf(const QByteArray& bytes)
@@ -103,21 +118,6 @@ inline QSize sizeOf(const QString& text)
     if (!wide || !high || !isFrameSize(size.width(), size.height()))
         return {};
     return size;
-}
-
-// Hands every whole message that has arrived to handle; a message still arriving waits.
-inline void receive(QLocalSocket& socket, const std::function<void(Kind, const QByteArray&)>& handle)
-{
-    QDataStream in(&socket);
-    while (socket.bytesAvailable() > 0) {
-        in.startTransaction();
-        quint8 kind = 0;
-        QByteArray bytes;
-        in >> kind >> bytes;
-        if (!in.commitTransaction())
-            return;
-        handle(Kind(kind), bytes);
-    }
 }
 
 } // namespace MeetingHelperChannel

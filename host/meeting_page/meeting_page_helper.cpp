@@ -1,19 +1,26 @@
-// talvio-meeting-helper: holds one meeting page for the app, which starts it with the name of a
-// local socket to connect to, and ends when that socket closes. The web engine and its processes
-// thus live only while the app's page does.
+// talvio-meeting-helper: holds one meeting page for the app, which starts it as its child with the
+// name of a local socket to connect to and its own process id, and ends when that socket closes.
+// The web engine and its processes thus live only while the app's page does; the helper dies with
+// the app. Asked to finish, it answers once the page has run every script asked for before.
+//
+//   talvio-meeting-helper <socket> <app pid> [--with-frames]
 //
 // No display is needed. A page with a view (started with --with-frames) is drawn off screen, at
 // the size the app asks for; its frames go to the app whenever the picture changes, at most
 // kFramesPerSecond a second and never faster than the app takes them.
 #include "app/utils/production_log.h"
 #include "host/meeting_page/meeting_helper_channel.h"
+#include "host/meeting_page/meeting_helper_receiver.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
 
 #include <QApplication>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -27,11 +34,14 @@ public:
         : QObject(view)
         , m_view(view)
         , m_socket(socket)
+        , m_timer(new QTimer(this))
     {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, &FramePump::pump);
-        timer->start(1000 / kFramesPerSecond);
+        connect(m_timer, &QTimer::timeout, this, &FramePump::pump);
+        m_timer->start(1000 / kFramesPerSecond);
     }
+
+    // The app wants no more pictures.
+    void stop() { m_timer->stop(); }
 
 private:
     void pump()
@@ -49,13 +59,26 @@ private:
 
     QWidget* m_view;
     QLocalSocket* m_socket;
+    QTimer* m_timer;
     QImage m_last;
 };
+
+// Dies with the app that started it: false when that app is already gone (the helper would
+// otherwise outlive it).
+bool dieWithTheApp(const QString& appPid)
+{
+    bool ok = false;
+    const qint64 parent = appPid.toLongLong(&ok);
+    return ok && ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == parent;
+}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before anything else: an app that died while this started takes the helper with it.
+    if (argc < 3 || !dieWithTheApp(QString::fromLocal8Bit(argv[2])))
+        return 3;
     // It writes to the app's terminal: no debug lines there in a production build.
     ProductionLog::installForBuild();
     // The page is drawn off screen, if at all: no display is needed.
@@ -66,8 +89,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const bool withFrames
-        = arguments.size() == 3 && arguments.at(2) == QLatin1String(MeetingHelperChannel::kWithFrames);
-    if (arguments.size() != 2 && !withFrames)
+        = arguments.size() == 4 && arguments.at(3) == QLatin1String(MeetingHelperChannel::kWithFrames);
+    if (arguments.size() != 3 && !withFrames)
         return 2;
     QLocalSocket socket;
     socket.connectToServer(arguments.at(1));
@@ -77,11 +100,12 @@ int main(int argc, char* argv[])
     using MeetingHelperChannel::Kind;
     WebEngineMeetingPagePlugin plugin;
     std::unique_ptr<MeetingPageHost> page = withFrames ? plugin.createHost() : plugin.createHiddenHost();
+    QPointer<FramePump> pump;
     if (withFrames) {
         QWidget* view = page->view();
         view->resize(480, 640);
         view->show();
-        new FramePump(view, &socket);
+        pump = new FramePump(view, &socket);
     }
     QObject::connect(page.get(), &MeetingPageHost::messagePosted, &socket,
         [&socket](const QString& text) { MeetingHelperChannel::send(socket, Kind::posted, text); });
@@ -92,18 +116,26 @@ int main(int argc, char* argv[])
     });
     QObject::connect(page.get(), &MeetingPageHost::renderProcessGone, &socket,
         [&socket] { MeetingHelperChannel::send(socket, Kind::rendererGone, QString()); });
-    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&socket, &page, withFrames] {
-        MeetingHelperChannel::receive(socket, [&page, withFrames](Kind kind, const QByteArray& bytes) {
-            const QString text = MeetingHelperChannel::textOf(bytes);
-            if (kind == Kind::load)
+    MeetingHelperReceiver receiver;
+    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, [&] {
+        while (const std::optional<MeetingHelperReceiver::Message> message = receiver.next(socket)) {
+            const QString text = MeetingHelperChannel::textOf(message->bytes);
+            if (message->kind == Kind::load) {
                 page->load(QUrl(text));
-            else if (kind == Kind::run)
+            } else if (message->kind == Kind::run) {
                 page->runJavaScript(text);
-            else if (kind == Kind::resize && withFrames) {
+            } else if (message->kind == Kind::resize && withFrames) {
                 if (const QSize size = MeetingHelperChannel::sizeOf(text); size.isValid())
                     page->view()->resize(size);
+            } else if (message->kind == Kind::finish) {
+                if (pump)
+                    pump->stop();
+                static_cast<WebEngineMeetingPage&>(*page).afterScripts(
+                    [&socket] { MeetingHelperChannel::send(socket, Kind::finished, QString()); });
             }
-        });
+        }
+        if (receiver.failed())
+            socket.abort();
     });
     QObject::connect(&socket, &QLocalSocket::disconnected, &application, &QCoreApplication::quit);
     const int status = application.exec();

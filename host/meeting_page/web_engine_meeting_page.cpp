@@ -138,6 +138,12 @@ void WebEngineMeetingPage::runJavaScript(const QString& script)
     m_page->runJavaScript(script);
 }
 
+void WebEngineMeetingPage::afterScripts(std::function<void()> done)
+{
+    // Scripts run in the order they were asked for: the answer to this one comes after them all.
+    m_page->runJavaScript(QStringLiteral("0"), [done = std::move(done)](const QVariant&) { done(); });
+}
+
 bool WebEngineMeetingPage::sameOrigin(const QUrl& allowed, const QUrl& url)
 {
     return allowed.isValid() && url.scheme() == allowed.scheme() && url.host() == allowed.host()

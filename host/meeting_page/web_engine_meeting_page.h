@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWebEnginePage>
 
+#include <functional>
+
 class QWebChannel;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -21,6 +23,9 @@ public:
     QWidget* view() override;
     void load(const QUrl& url) override;
     void runJavaScript(const QString& script) override;
+    // Calls done once the page has run every script asked for so far (never when the page has
+    // gone first).
+    void afterScripts(std::function<void()> done);
 
     // Whether a page of origin may have feature, when allowed is the origin that was loaded: only
     // camera and microphone, only for that origin.

@@ -1,15 +1,51 @@
 #include "host/plugins/desktop_url_launcher.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// The browsers xdg-open tries by itself when the desktop names none.
+constexpr const char* kKnownBrowsers[]
+    = { "x-www-browser", "www-browser", "firefox", "firefox-esr", "chromium", "chromium-browser", "google-chrome",
+          "epiphany", "konqueror", "falkon", "midori", "links2", "elinks", "links", "lynx", "w3m" };
+constexpr int kMimeQueryMs = 2000;
+
+} // namespace
 
 DesktopUrlLauncher::DesktopUrlLauncher(QObject* parent)
     : UrlLauncher(QString::fromLatin1(kChannel), parent)
 {
 }
 
+bool DesktopUrlLauncher::hasWebBrowser(const QString& scheme)
+{
+    if (!qEnvironmentVariable("BROWSER").trimmed().isEmpty())
+        return true;
+    for (const char* browser : kKnownBrowsers) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
+            return true;
+    }
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, { QStringLiteral("query"), QStringLiteral("default"), "x-scheme-handler/" + scheme });
+    return query.waitForFinished(kMimeQueryMs) && query.exitCode() == 0
+        && !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool DesktopUrlLauncher::canLaunch(const QUrl& url) const
 {
-    return url.isValid() && !url.scheme().isEmpty();
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    // xdg-open starts, and so reports success, even when it then finds nothing to open a web
+    // page with: without a browser, a web page cannot be opened.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return hasWebBrowser(scheme);
+    return true;
 }
 
 bool DesktopUrlLauncher::launch(const QUrl& url)

@@ -8,6 +8,11 @@ class DesktopUrlLauncher final : public UrlLauncher {
 public:
     explicit DesktopUrlLauncher(QObject* parent = nullptr);
 
+    // A web address only when there is a browser to open it with.
     bool canLaunch(const QUrl& url) const override;
     bool launch(const QUrl& url) override;
+
+    // Whether anything on this machine opens pages of scheme: $BROWSER, a browser xdg-open knows,
+    // or the desktop's default handler for the scheme.
+    static bool hasWebBrowser(const QString& scheme);
 };

@@ -1,6 +1,7 @@
 #include "host/plugins/helper_meeting_page_host.h"
 
 #include "host/meeting_page/meeting_helper_channel.h"
+#include "host/plugins/meeting_helper_process.h"
 #include "packages/core/clock/clock.h"
 
 #include <QDebug>
@@ -9,7 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QUuid>
 #include <QWidget>
 
@@ -61,28 +62,30 @@ HelperMeetingPageHost::HelperMeetingPageHost(const QString& program, View view)
     const QString name = QStringLiteral("talvio-meeting-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     connect(m_server, &QLocalServer::newConnection, this, &HelperMeetingPageHost::onConnection);
     const bool listening = m_server->listen(name);
-    QProcess helper;
-    helper.setProgram(program);
-    QStringList arguments { m_server->fullServerName() };
+    // The helper checks that its parent is still this process, and dies with it.
+    QStringList arguments { m_server->fullServerName(), QString::number(QCoreApplication::applicationPid()) };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (m_withFrames) {
         arguments.append(QString::fromLatin1(MeetingHelperChannel::kWithFrames));
         // Frames at the screen's own density, so the page is as sharp as in a view of the app's.
         const qreal ratio = qApp->devicePixelRatio();
-        if (ratio > 1) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (ratio > 1)
             environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
-            helper.setProcessEnvironment(environment);
-        }
     }
-    helper.setArguments(arguments);
-    // Detached: the helper ends by itself when this host's socket closes, also when the app ends.
-    if (!listening || !helper.startDetached(&m_pid)) {
+    if (!listening) {
         qDebug().noquote() << QStringLiteral("[MeetingPage] The meeting helper did not start");
-        m_pid = 0;
         // Told once whoever made the host has connected to it.
         Clock::instance().schedule(0, this, [this] { lose(); });
         return;
     }
+    m_process = new MeetingHelperProcess(program, arguments, environment);
+    m_pid = m_process->pid();
+    // A helper that ends, or never starts, takes its page with it.
+    connect(m_process, &MeetingHelperProcess::ended, this, [this] {
+        if (!m_socket)
+            qDebug().noquote() << QStringLiteral("[MeetingPage] The meeting helper did not start");
+        lose();
+    });
     // A helper that never connects (it could not load the engine) is lost too.
     Clock::instance().schedule(kConnectTimeoutMs, this, [this] {
         if (!m_socket)
@@ -95,6 +98,9 @@ HelperMeetingPageHost::~HelperMeetingPageHost()
     delete m_view;
     if (m_socket)
         m_socket->disconnect(this);
+    // The helper says its last words and ends on its own time.
+    if (m_process)
+        m_process->release(m_lost ? nullptr : m_socket, std::move(m_receiver));
 }
 
 QWidget* HelperMeetingPageHost::view()
@@ -154,9 +160,14 @@ void HelperMeetingPageHost::onConnection()
 
 void HelperMeetingPageHost::onReadyRead()
 {
-    MeetingHelperChannel::receive(*m_socket, [this](Kind kind, const QByteArray& bytes) {
-        const auto text = [&bytes] { return MeetingHelperChannel::textOf(bytes); };
-        switch (kind) {
+    // What the page says may end the host (a room that ends its call): nothing is read after that.
+    QPointer<HelperMeetingPageHost> self(this);
+    while (self && !m_lost) {
+        const std::optional<MeetingHelperReceiver::Message> message = m_receiver.next(*m_socket);
+        if (!message)
+            break;
+        const auto text = [&message] { return MeetingHelperChannel::textOf(message->bytes); };
+        switch (message->kind) {
         case Kind::posted:
             emit messagePosted(text());
             break;
@@ -170,14 +181,21 @@ void HelperMeetingPageHost::onReadyRead()
             lose();
             break;
         case Kind::frame:
-            showFrame(MeetingHelperChannel::frameOf(bytes));
+            showFrame(MeetingHelperChannel::frameOf(message->bytes));
             break;
         case Kind::load:
         case Kind::run:
         case Kind::resize:
+        case Kind::finish:
+        case Kind::finished:
             break;
         }
-    });
+    }
+    // A message larger than any the helper sends: the helper is not to be trusted any further.
+    if (self && m_receiver.failed()) {
+        qDebug().noquote() << QStringLiteral("[MeetingPage] The meeting helper sent an oversized message");
+        lose();
+    }
 }
 
 void HelperMeetingPageHost::showFrame(const QImage& frame)

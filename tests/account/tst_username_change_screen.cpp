@@ -131,19 +131,32 @@ private slots:
         QCOMPARE(checkedHandles().size(), 2);
     }
 
+    // A handle that is not available says why in words: the service's reason codes are never
+    // shown as they come.
+    void aTakenHandleShowsTheReason_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no reason") << QString() << "Already taken";
+        QTest::newRow("taken") << "taken"
+                               << "Already taken";
+        QTest::newRow("malformed") << "invalid_format"
+                                   << "Invalid username format";
+        QTest::newRow("another code") << "reserved_word"
+                                      << "This username is not available";
+        QTest::newRow("a sentence") << "Handles may not start with a dot"
+                                    << "Handles may not start with a dot";
+    }
     void aTakenHandleShowsTheReason()
     {
-        answerChecks(false, QStringLiteral("taken"));
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        answerChecks(false, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
         open();
         input()->clear();
         typeAndWait(QStringLiteral("jonah"));
         QVERIFY(waitForStatus(Status::taken));
-        QCOMPARE(m_screen->statusText(), QStringLiteral("taken"));
-        answerChecks(false);
-        typeAndWait(QStringLiteral("2"));
-        QVERIFY(WidgetTest::waitFor([this] { return checkedHandles().size() == 2; }));
-        QVERIFY(waitForStatus(Status::taken));
-        QCOMPARE(m_screen->statusText(), QStringLiteral("Already taken"));
+        QCOMPARE(m_screen->statusText(), shown);
     }
 
     // An answer for a handle the field no longer holds is dropped, even when it comes last.

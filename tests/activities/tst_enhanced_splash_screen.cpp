@@ -1,8 +1,8 @@
 #include "app/activities/enhanced_splash_screen.h"
-#include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
@@ -211,32 +211,25 @@ private slots:
     }
 
     // Starting without a network keeps the session: with the sign-in service out of reach (an
-    // expired ID token that cannot be refreshed) or the backend out of reach (the gate's phone
-    // check gets no answer), nothing is signed out, the splash says it is offline, and it checks
-    // again when the network comes back, or after a while, and hands over to the gate.
+    // expired ID token that cannot be refreshed) nothing is signed out, the splash says it is
+    // offline, and it checks again when the network comes back, or after a while, and hands over
+    // to the gate. Only a refusal signs out: a sign-in service that throttles or fails keeps the
+    // session alike.
     void anOfflineStartKeepsTheSession_data()
     {
-        QTest::addColumn<QString>("unreachable");
         QTest::addColumn<QString>("back");
-        QTest::newRow("sign-in service, the network comes back") << "sign-in"
-                                                                 << "network";
-        QTest::newRow("sign-in service, checked again later") << "sign-in"
-                                                              << "later";
-        QTest::newRow("backend, the network comes back") << "backend"
-                                                         << "network";
+        QTest::addColumn<QString>("kind"); // the sign-in service's error
+        QTest::newRow("the network comes back") << "network" << "NetworkException";
+        QTest::newRow("checked again later") << "later" << "NetworkException";
+        QTest::newRow("sign-in service throttles, checked again later") << "later" << "TooManyRequestsException";
+        QTest::newRow("sign-in service fails, checked again later") << "later" << "InternalErrorException";
     }
     void anOfflineStartKeepsTheSession()
     {
-        QFETCH(QString, unreachable);
         QFETCH(QString, back);
+        QFETCH(QString, kind);
         const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
-        if (unreachable == "sign-in") {
-            auth().session = AuthSession { true, std::nullopt,
-                AuthException(QStringLiteral("NetworkException"), QStringLiteral("The user pool is out of reach")) };
-        } else {
-            auth().signIn(idToken);
-            m_fixture->pointAtClosedPort();
-        }
+        auth().session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("The user pool says no now")) };
         m_fixture->env.secureStore().values.insert("user_token", idToken);
         m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
         TaskTest::waitForTask(UserSession::instance().loadStoredToken());
@@ -255,10 +248,7 @@ private slots:
         clock().advance(EnhancedSplashScreen::kOfflineRetryMs * 2);
         QVERIFY(m_splash && m_splash->isOffline());
 
-        if (unreachable == "sign-in")
-            auth().signIn(idToken);
-        else
-            EnvConfig::setApiBaseUrlOverride(m_fixture->server.baseUrl().toString());
+        auth().signIn(idToken);
         if (back == "network")
             m_fixture->connectivity->change({ ConnectivityResult::wifi });
         else
@@ -267,6 +257,28 @@ private slots:
         // The gate: the test server knows no phone status, so phone verification follows.
         QVERIFY(!dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
         QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
+    }
+
+    // With the backend out of reach (the gate's phone check gets no answer) the gate still
+    // decides: phone verification, the session kept.
+    void anUnreachableBackendLeadsToPhoneVerification()
+    {
+        const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
+        auth().signIn(idToken);
+        m_fixture->pointAtClosedPort();
+        m_fixture->env.secureStore().values.insert("user_token", idToken);
+        m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
+
+        openSplash();
+        clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
+        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QCOMPARE(m_navigator->depth(), 1);
+        auto* phone = qobject_cast<PhoneVerificationScreen*>(m_navigator->currentScreen());
+        QVERIFY(phone);
+        QCOMPARE(phone->userId, QStringLiteral("u-1"));
+        QCOMPARE(storedToken(), std::optional<QString>(idToken));
+        QCOMPARE(auth().signOutCount, 0);
     }
 
     // The logo rises, grows and fades in over 1.2 s; the wordmark waits for the first 30 % of its

@@ -19,11 +19,16 @@ HttpRequest get(const QUrl& url, HttpHeaders headers = {})
     return request;
 }
 
-// The type name of what the request raised; empty when it answered.
+// The type name of what the request raised, with its message for a refused redirect; empty when
+// it answered.
 QString httpFailureOf(HttpRequest request)
 {
     try {
         TaskTest::waitForTask(HttpClient::send(std::move(request)));
+    } catch (const HttpException& e) {
+        if (e.isRefusedRedirect())
+            return exceptionText(std::current_exception());
+        return exceptionTypeName(std::current_exception());
     } catch (...) {
         return exceptionTypeName(std::current_exception());
     }
@@ -48,8 +53,9 @@ private slots:
         QTest::newRow("no credentials, to another port") << QByteArray("X-Device-ID") << true << true;
     }
 
-    // A 302 to another origin must never receive the header: the request fails as a network
-    // error instead. The same origin, or a request without credentials, follows it.
+    // A 302 to another origin must never receive the header: the request fails as a protocol
+    // error instead, marked as a refused redirect. The same origin, or a request without
+    // credentials, follows it.
     void credentialsStayInTheirOrigin()
     {
         QFETCH(QByteArray, header);
@@ -72,7 +78,7 @@ private slots:
             QCOMPARE(landed.size(), 1);
             QCOMPARE(landed[0].header(header), QByteArray("Bearer secret-token"));
         } else {
-            QCOMPARE(failure, QStringLiteral("SocketException"));
+            QCOMPARE(failure, QStringLiteral("HttpException: Redirect to another origin refused"));
             QCOMPARE(landed.size(), 0);
             QCOMPARE(other.requestCount(), 0);
         }

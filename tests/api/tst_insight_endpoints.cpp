@@ -1,6 +1,7 @@
 #include "app/api/api_requests.h"
 #include "app/api/memory/canonical_memories_api.h"
 #include "app/api/memory/memory_graph_api.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/models/canonical_memories_response.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -346,6 +348,32 @@ private slots:
         QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + fresh.toUtf8());
         QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>(fresh));
         QCOMPARE(f.auth->forcedRefreshCount, 0);
+    }
+
+    // Only a refusal by the sign-in service loses the session. Out of reach, throttling or
+    // failing, it renews nothing now: the expired token goes out as it is, nothing is signed out
+    // and no sign-in screen comes.
+    void aSessionNotRenewedNowStays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no network") << "NetworkException";
+        QTest::newRow("throttled") << "TooManyRequestsException";
+        QTest::newRow("server error") << "InternalErrorException";
+    }
+    void aSessionNotRenewedNowStays()
+    {
+        QFETCH(QString, kind);
+        ApiTestFixture f;
+        const QString expired = FakeAuthClient::idTokenExpiringIn(-1);
+        f.auth->session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("Not now")) };
+        f.server.on("GET", "/getSessionOverview", FakeResponse::json({ { "total_messages", 4 } }));
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+        const SessionOverViewModel overview
+            = TaskTest::waitForTask(ApiRequests::getSessionOverview(kSessionId, expired));
+        QCOMPARE(overview.totalMessages, std::optional<qint64>(4));
+        QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + expired.toUtf8());
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(f.auth->signOutCount, 0);
     }
 
     // A token that cannot be renewed: nothing is sent, the operation's own result, and the

@@ -84,6 +84,22 @@ QCoro::Task<> sendThing(QString client, QString token, QUrl direct)
     }
 }
 
+// The same, with the repeats its services add: ApiBaseService's requests go through
+// retryRequest.
+QCoro::Task<> sendThingAsServicesDo(QString client, QString token, QUrl direct)
+{
+    if (client != "ApiBaseService") {
+        co_await sendThing(client, token, direct);
+        co_return;
+    }
+    const std::function<QCoro::Task<HttpResponse>()> request
+        = [token] { return ApiBaseService::makeGetRequest("thing", token); };
+    try {
+        co_await ApiBaseService::retryRequest<HttpResponse>(request);
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 class TestRequestClients : public QObject {
@@ -198,27 +214,56 @@ private slots:
         QCOMPARE(sent[4].rawQuery, QByteArray("cursor=a%20b"));
     }
 
-    // Four attempts that time out: 4 × 15 s plus 2 + 4 + 6 s of waits.
-    void baseServiceTimesOutFourTimes()
+    // Four attempts that time out: 4 × 15 s plus 2 + 4 + 6 s of waits. A POST or PATCH that got
+    // no answer in time is sent once: the backend may have carried it out (a message stored), and
+    // a second one would do it again.
+    void baseServiceTimesOut_data()
     {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("GET") << QByteArray("GET") << 4;
+        QTest::newRow("PUT") << QByteArray("PUT") << 4;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << 4;
+        QTest::newRow("POST: sent once") << QByteArray("POST") << 1;
+        QTest::newRow("PATCH: sent once") << QByteArray("PATCH") << 1;
+    }
+    void baseServiceTimesOut()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, attempts);
         ApiTestFixture f;
-        f.server.on("GET", "/clips", FakeResponse::json({ { "name", "late" } }).after(600'000));
+        f.server.on("*", "/clips", FakeResponse::json({ { "name", "late" } }).after(600'000));
         RecordService service;
+        const QString token = FakeAuthClient::idTokenExpiringIn(600);
+        const Json body = { { "content", "Hi" } };
+        const auto call = [&]() -> QCoro::Task<ApiResponse<QString>> {
+            if (method == "POST")
+                return service.post<QString>("clips", body, readName, token);
+            if (method == "PUT")
+                return service.put<QString>("clips", body, readName, token);
+            if (method == "PATCH")
+                return service.patch<QString>("clips", body, readName, token);
+            if (method == "DELETE")
+                return service.deleteRequest<QString>("clips", readName, token);
+            return service.get<QString>("clips", readName, token);
+        };
         const qint64 start = f.clock.monotonicMs();
-        TaskTest::Running<ApiResponse<QString>> running(
-            service.get<QString>("clips", readName, FakeAuthClient::idTokenExpiringIn(600)));
-        for (int attempt = 1; attempt <= 4; ++attempt) {
+        TaskTest::Running<ApiResponse<QString>> running(call());
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
             QVERIFY(f.server.waitForRequests(attempt));
             f.clock.advance(15'000);
-            if (attempt < 4) {
+            if (attempt < attempts) {
                 QVERIFY(!running.done());
                 f.clock.advance(attempt * 2000);
             }
         }
         QTRY_VERIFY(running.done());
-        QCOMPARE(f.clock.monotonicMs() - start, 72'000);
+        QCOMPARE(f.clock.monotonicMs() - start, attempts == 4 ? 72'000 : 15'000);
         QCOMPARE(running.result().error(), std::optional<QString>("Request timed out. Please try again."));
-        QCOMPARE(f.server.requestCount(), 4);
+        // Nothing more goes out later.
+        f.clock.advance(60'000);
+        QVERIFY(!f.server.waitForRequests(attempts + 1, 200));
+        QCOMPARE(f.server.requests().constLast().method, method);
     }
 
     // A network failure is tried four times, then reported with the network text.
@@ -504,13 +549,15 @@ private slots:
         QTest::newRow("signed out") << false;
     }
 
-    // A 401 refreshes the token once and repeats the call once.
+    // A 401 refreshes the token once and repeats the call once; a 401 to the repeat too ends the
+    // session.
     void networkServiceRefreshesAfter401()
     {
         QFETCH(bool, refreshWorks);
         QFETCH(QList<int>, statuses);
         QFETCH(QString, outcome);
         QFETCH(int, requests);
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
         ApiTestFixture f;
         const QString fresh = FakeAuthClient::idTokenExpiringIn(3600);
         if (refreshWorks)
@@ -530,8 +577,11 @@ private slots:
         QCOMPARE(result, outcome);
         QCOMPARE(f.server.requestCount(), requests);
         QVERIFY(!service.isRefreshing());
-        if (refreshWorks)
+        const bool refusedAgain = statuses == QList<int> { 401, 401 };
+        if (refreshWorks && !refusedAgain)
             QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
+        QTRY_COMPARE(lost.size(), refusedAgain ? 1 : 0);
+        QTRY_COMPARE(f.env.secureStore().values.contains("user_token"), refreshWorks && !refusedAgain);
     }
     void networkServiceRefreshesAfter401_data()
     {
@@ -593,8 +643,10 @@ private slots:
 
     // The backend answers 401: the session is refreshed once (forced) and the request sent again
     // with the new token. A refresh the sign-in service refuses ends the session once: signed out,
-    // the sign-in screen asked for a single time however many requests found it out. Without a
-    // network the session stays and the 401 stands.
+    // the sign-in screen asked for a single time however many requests found it out. So does a
+    // backend that refuses the renewed token too: more refreshes would be refused alike, for as
+    // long as the app asks. Without a network, or while the sign-in service throttles or fails,
+    // the session stays and the 401 stands.
     void aRefusedTokenIsRefreshedOnce()
     {
         QFETCH(QString, client);
@@ -606,16 +658,17 @@ private slots:
         const QString fresh = FakeAuthClient::idTokenExpiringIn(3600);
         f.auth->signIn(stale);
         storeToken(stale);
-        if (refresh == "renews")
+        const bool refusedAgain = refresh == "renews, refused again";
+        const QHash<QString, QString> clientErrors { { "refused", "SessionExpiredException" },
+            { "unreachable", "NetworkException" }, { "throttled", "TooManyRequestsException" },
+            { "failing", "InternalErrorException" } };
+        if (refresh.startsWith("renews"))
             f.auth->refreshedIdToken = fresh;
-        else if (refresh == "refused")
-            f.auth->session = AuthSession { true, std::nullopt,
-                AuthException(QStringLiteral("SessionExpiredException"), QStringLiteral("Invalid Refresh Token")) };
         else
             f.auth->session = AuthSession { true, std::nullopt,
-                AuthException(QStringLiteral("NetworkException"), QStringLiteral("The network is down")) };
+                AuthException(clientErrors.value(refresh), QStringLiteral("Not this time")) };
         f.server.on("*", "/thing", [&](const RecordedRequest& r) {
-            return r.header("Authorization") == "Bearer " + fresh.toUtf8()
+            return r.header("Authorization") == "Bearer " + fresh.toUtf8() && !refusedAgain
                 ? FakeResponse::json({ { "name", "Ada" } })
                 : FakeResponse::json({ { "message", "Invalid token" } }, 401);
         });
@@ -629,15 +682,23 @@ private slots:
         second.finish();
 
         QCOMPARE(f.server.requestCount(), 2 * requests);
-        QCOMPARE(f.auth->forcedRefreshCount, refresh == "renews" ? 1 : int(f.auth->forcedRefreshCount));
+        QCOMPARE(f.auth->forcedRefreshCount, refresh.startsWith("renews") ? 1 : int(f.auth->forcedRefreshCount));
         QTRY_COMPARE(lostSignals.size(), lost ? 1 : 0);
-        if (refresh == "renews") {
+        if (refresh.startsWith("renews"))
             QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
+        if (refresh == "renews")
             QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
-        }
         // Only a refusal signs out.
         QTRY_COMPARE(f.env.secureStore().values.contains("user_token"), !lost);
         QCOMPARE(f.auth->signOutCount, lost ? 1 : 0);
+
+        if (refusedAgain) {
+            // What the app asks next (a poll) refreshes nothing and signs out no more.
+            TaskTest::waitForTask(sendThing(client, fresh, direct));
+            QCOMPARE(f.auth->forcedRefreshCount, 1);
+            QCOMPARE(lostSignals.size(), 1);
+            QCOMPARE(f.auth->signOutCount, 1);
+        }
     }
     void aRefusedTokenIsRefreshedOnce_data()
     {
@@ -649,8 +710,42 @@ private slots:
             { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" }) {
             QTest::addRow("%s, refresh renews", client) << client << "renews" << 2 << false;
             QTest::addRow("%s, refresh refused", client) << client << "refused" << 1 << true;
+            QTest::addRow("%s, renewed token refused again", client) << client << "renews, refused again" << 2 << true;
             QTest::addRow("%s, no network", client) << client << "unreachable" << 1 << false;
+            QTest::addRow("%s, sign-in service throttles", client) << client << "throttled" << 1 << false;
+            QTest::addRow("%s, sign-in service fails", client) << client << "failing" << 1 << false;
         }
+    }
+
+    // ---- A redirect elsewhere, whichever client followed it ----
+
+    // A redirect that would take the token to another origin is refused as a protocol error, and
+    // no client sends the request again, whatever it repeats otherwise: it would only be refused
+    // again.
+    void aRedirectElsewhereIsNeverRepeated_data()
+    {
+        QTest::addColumn<QString>("client");
+        for (const char* client :
+            { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" })
+            QTest::newRow(client) << client;
+    }
+    void aRedirectElsewhereIsNeverRepeated()
+    {
+        QFETCH(QString, client);
+        ApiTestFixture f;
+        const QString token = FakeAuthClient::idTokenExpiringIn(600);
+        f.auth->signIn(token);
+        storeToken(token);
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.on("*", "/landed", FakeResponse::json({ { "name", "Ada" } }));
+        f.server.on("*", "/thing", FakeResponse::empty(302).withHeader("Location", elsewhere.url("/landed").toUtf8()));
+
+        const auto sending = TaskTest::start(sendThingAsServicesDo(client, token, QUrl(f.server.url("/thing"))));
+        // Long enough for every wait a client makes between its attempts.
+        QVERIFY(f.clock.advanceUntil([&] { return sending.done(); }, 30'000));
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/thing")).size(), 1);
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     // ---- AuthApi ----
@@ -677,6 +772,14 @@ private slots:
         case 4:
             PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
             break;
+        case 5:
+        case 6:
+            f.auth->signIn(QStringLiteral("id-token"));
+            f.auth->session.userPoolTokens.reset();
+            f.auth->session.userPoolTokensError = situation == 5
+                ? AuthException("TooManyRequestsException", "Rate exceeded")
+                : AuthException("InternalErrorException", "Internal error");
+            break;
         }
         QString result;
         try {
@@ -701,6 +804,10 @@ private slots:
         QTest::newRow("network error") << 2 << "NetworkException: The network is down";
         QTest::newRow("token error") << 3 << "UnauthorizedException: Failed to refresh token: Refresh token expired";
         QTest::newRow("no client") << 4 << "PlatformException: unimplemented";
+        // Only a refusal is an unauthorized session: throttling and a failing service pass as
+        // they are, as no network does.
+        QTest::newRow("throttled") << 5 << "TooManyRequestsException: Rate exceeded";
+        QTest::newRow("server error") << 6 << "InternalErrorException: Internal error";
     }
 
     // Sign-out wipes the session store even when the client fails to sign out.

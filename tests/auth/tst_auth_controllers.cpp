@@ -18,6 +18,7 @@
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fault_area.h"
 
 #include <QMetaEnum>
 #include <QRegularExpression>
@@ -230,15 +231,23 @@ private slots:
                     "application/x-amz-json-1.1"));
         if (backendFails)
             w.server().on("POST", "/checkUserExists", FakeResponse::reply(500, "{}"));
+        // The backend and its user pool out of reach: every connection refused.
+        if (poolAccount == "offline")
+            w.backend.area<FaultArea>().refuse(600'000);
 
         EmailAuthController c(AuthMode::email, std::nullopt);
         EmailSaid out(c);
         c.setFormCheck([&] { return formPasses; });
         c.emailText()->setText(QStringLiteral("  Ada@Example.COM "));
-        QVERIFY(submitAndSettle(c));
+        if (poolAccount == "offline") {
+            c.submit();
+            QVERIFY(w.f.clock.advanceUntil([&] { return !c.isLoading(); }, 300'000));
+        } else {
+            QVERIFY(submitAndSettle(c));
+        }
         QCOMPARE(out.said, said);
         QCOMPARE(c.errorMessage().value_or(QString()), error);
-        QCOMPARE(w.server().requestCount() > 0, formPasses);
+        QCOMPARE(w.server().requestCount() > 0, formPasses && poolAccount != "offline");
         if (formPasses)
             QCOMPARE(out.busy, QStringList({ "idle", "busy", "idle" }));
     }
@@ -257,6 +266,9 @@ private slots:
             << "unconfirmed" << false << true << QStringList { "verify ada@example.com" } << "";
         QTest::newRow("nobody can tell") << "busy" << true << true << QStringList()
                                          << "Unable to verify email. Please try again.";
+        QTest::newRow("nothing can be reached")
+            << "offline" << false << true << QStringList()
+            << "Unable to verify email: Talvio can't be reached. Check your internet connection and try again.";
         QTest::newRow("form refused") << "confirmed" << false << false << QStringList() << "";
     }
 

@@ -38,6 +38,12 @@ private slots:
         case 4:
             PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
             break;
+        case 5:
+            f.auth->signIn(idToken);
+            f.auth->session.userPoolTokens.reset();
+            f.auth->session.userPoolTokensError
+                = AuthException(QStringLiteral("TooManyRequestsException"), QStringLiteral("Rate exceeded"));
+            break;
         }
 
         const ChatServiceResult<QString> result = TaskTest::waitForTask(AuthService::instance().refreshToken());
@@ -67,6 +73,8 @@ private slots:
         QTest::newRow("network failure in the client") << 2 << false << "Failed to refresh session";
         QTest::newRow("session cannot be refreshed") << 3 << false << expired;
         QTest::newRow("no authentication client") << 4 << false << "Failed to refresh session";
+        // Nor is a sign-in service that throttles: only a refusal is.
+        QTest::newRow("throttled by the sign-in service") << 5 << false << "Failed to refresh session";
     }
 };
 

@@ -138,9 +138,8 @@ private slots:
         QCOMPARE(server().requestCount(), 0);
     }
 
-    // Every row of the phone check: only a verified phone passes; 404 and an error ask for
-    // verification. Each ending leaves one route. No answer at all decides nothing: an unknown
-    // phone is not an unverified one, and the caller may try again later.
+    // Every row of the phone check: only a verified phone passes; 404, an error and no answer at
+    // all ask for verification. Each ending leaves one route.
     void phoneStatusDecidesVerification()
     {
         QFETCH(Phone, phone);
@@ -152,15 +151,9 @@ private slots:
             server().on("GET", "/user/{id}/phone-verification-status", FakeResponse::reply(404, "{}"));
         else if (phone == Phone::status500)
             server().on("GET", "/user/{id}/phone-verification-status", FakeResponse::reply(500, "{}"));
-        QWidget* context = openStack();
-        if (phone == Phone::unreachable) {
+        else if (phone == Phone::unreachable)
             m_f->pointAtClosedPort();
-            QVERIFY(!TaskTest::waitForTask(PostAuthGate::navigate(context)));
-            QCoreApplication::processEvents();
-            QCOMPARE(m_navigator->depth(), 2);
-            QCOMPARE(m_navigator->currentScreen(), context);
-            return;
-        }
+        QWidget* context = openStack();
         runGate(context);
 
         QCOMPARE(m_navigator->depth(), 1);

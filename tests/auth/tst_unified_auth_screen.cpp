@@ -412,8 +412,12 @@ private slots:
         auth().attributes = { { "sub", sub } };
         if (emailAttribute)
             auth().attributes << AuthUserAttribute { "email", kSocialEmail };
-        if (liveSession && !credentialsStored)
+        if (liveSession && !credentialsStored) {
             auth().session.userPoolTokens->idToken = FakeAuthClient::idTokenWithPayload(R"({"exp":4102444800})");
+            // The backend refuses that token; the session's refresh brings one it takes (a token
+            // refused again would end the session).
+            auth().refreshedIdToken = token;
+        }
         open();
         settle();
         if (toGate) {

@@ -245,18 +245,10 @@ private slots:
         }
     }
 
-    // While the partner has not come, the room says whom it waits for; after 30 s it searches
-    // again with the intention and preferences of the search that found the match, and the new
-    // waiting screen previews with that intention.
-    void noShowWaitsVisiblyThenSearchesTheSameAgain()
+    // While the partner has not come, the room says whom it waits for.
+    void noShowWaitsVisibly()
     {
-        MatchmakingJoinOptions options;
-        options.intentionText = QStringLiteral("Someone to pray with");
-        options.genderPreference = QStringLiteral("female");
-        DesktopRoomRig rig(QStringLiteral("partner-priya"),
-            MatchmakingSearch { .interests = { QStringLiteral("bible_study") }, .options = options });
-        rig.api.server.on("POST", kQueueJoin, FakeResponse::json(waitingStatus("WAITING")));
-        rig.api.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("WAITING")));
+        DesktopRoomRig rig(QStringLiteral("partner-priya"));
         QVERIFY(!rig.screen->partnerWaitingView()->isVisible());
         QVERIFY(rig.join(false));
         DesktopRoomPartnerWaitingView* waiting = rig.screen->partnerWaitingView();
@@ -270,6 +262,33 @@ private slots:
         const QObjectList layers = rig.screen->callView()->children();
         QVERIFY(layers.indexOf(rig.page()->view()) < layers.indexOf(waiting));
         QVERIFY(layers.indexOf(waiting) < layers.indexOf(rig.screen->topBar()));
+    }
+
+    // The search after the call is a plain one, whatever found the match: an empty interest
+    // list with every other preference at its default, and the waiting screen opens with no
+    // interests.
+    void searchesAgainWithNoInterests_data()
+    {
+        QTest::addColumn<bool>("searchKnown");
+        QTest::addColumn<bool>("timesUp");
+        QTest::newRow("no-show after a search with an intention and preferences") << true << false;
+        QTest::newRow("no-show, no search known") << false << false;
+        QTest::newRow("times up after a search with an intention and preferences") << true << true;
+    }
+    void searchesAgainWithNoInterests()
+    {
+        QFETCH(bool, searchKnown);
+        QFETCH(bool, timesUp);
+        MatchmakingJoinOptions options;
+        options.intentionText = QStringLiteral("Someone to pray with");
+        options.genderPreference = QStringLiteral("female");
+        std::optional<MatchmakingSearch> search;
+        if (searchKnown)
+            search = MatchmakingSearch { .interests = { QStringLiteral("bible_study") }, .options = options };
+        DesktopRoomRig rig(QStringLiteral("partner-priya"), search);
+        rig.api.server.on("POST", kQueueJoin, FakeResponse::json(waitingStatus("WAITING")));
+        rig.api.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("WAITING")));
+        QVERIFY(rig.join(timesUp));
 
         // What the next waiting screen was opened with (it goes on with the search after).
         std::optional<MatchmakingWaitingOptions> next;
@@ -277,18 +296,27 @@ private slots:
             if (auto* waitingScreen = rig.top<MatchmakingWaitingScreen>())
                 next = waitingScreen->controller().options();
         });
-        rig.api.clock.advance(DesktopVideoRoomController::kPartnerJoinMs);
+        if (timesUp) {
+            rig.api.clock.advance(121'000);
+            QVERIFY(rig.sheet());
+            rig.api.clock.advance(70'000);
+        } else {
+            rig.api.clock.advance(DesktopVideoRoomController::kPartnerJoinMs);
+        }
         QVERIFY(rig.runUntil([&] { return !rig.screen; }, 20'000));
         const QList<RecordedRequest> joins = rig.api.server.requestsTo(kQueueJoin);
         QCOMPARE(joins.size(), 1);
         const Json join = joins.first().json();
-        QVERIFY(join["interests"] == Json::array({ "bible_study" }));
-        QVERIFY(join["intent"] == "bible_study");
-        QVERIFY(join["intent_detail"] == "Someone to pray with");
-        QVERIFY(join["gender_preference"] == "female");
+        QVERIFY(join["interests"] == Json::array());
+        // Nothing but what every join carries: no intent, no intention, no preference.
+        QStringList keys;
+        for (const auto& [key, value] : join.items())
+            keys << QString::fromStdString(key);
+        QCOMPARE(keys, (QStringList { "interests", "max_group_size_preference", "platform" }));
+        QVERIFY(join["max_group_size_preference"].is_null());
         QVERIFY(next);
-        QCOMPARE(next->interests, std::optional(QStringList { "bible_study" }));
-        QVERIFY(next->showRequeueMessage);
+        QVERIFY(!next->interests.has_value());
+        QCOMPARE(next->showRequeueMessage, !timesUp);
     }
 
     // The partner comes: the room stops saying it waits.

@@ -235,39 +235,56 @@ private slots:
         }
     }
 
-    // Asking for photos shows at once: the notice, and the camera drawn orange while the ask is out; a second
-    // tap asks nothing more, and a decline brings the plain camera back.
-    void photoButtonShowsTheAskIsOut()
+    // The camera button is active only once photos are approved. Asking shows at once with the
+    // notice, but the button stays plain until the answer; a second tap asks nothing more. The
+    // orange of an ask that is out shows only on an active button: an approved user's own ask.
+    void photoButtonIsActiveOnlyWhenApproved_data()
     {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("orange");
+        QTest::newRow("asked, unanswered") << QStringList { "tap" } << false << false;
+        QTest::newRow("asked, declined") << QStringList { "tap", "no" } << false << false;
+        QTest::newRow("asked, approved") << QStringList { "tap", "yes" } << true << false;
+        QTest::newRow("the partner asks") << QStringList { "request" } << false << false;
+        QTest::newRow("the partner's ask approved") << QStringList { "request", "approve" } << true << false;
+        QTest::newRow("both ask, this side approves") << QStringList { "tap", "request", "approve" } << true << true;
+    }
+    void photoButtonIsActiveOnlyWhenApproved()
+    {
+        QFETCH(QStringList, steps);
         DesktopRoomRig rig;
         QVERIFY(rig.join());
+        PhotoFeature& photo = rig.screen->features()->photo();
         const auto camera = [&] { return rig.screen->utilityBar()->findChild<PhotoButton*>()->button(); };
         QVERIFY(!camera()->isActive());
-        const QColor plain = camera()->grab().toImage().pixelColor(camera()->circleRect().center().toPoint());
-
-        tap(camera());
-        QVERIFY(rig.screen->features()->photo().isRequestPending());
-        QVERIFY(rig.screen->notice()->isVisible());
-        QCOMPARE(rig.screen->notice()->text(), QStringLiteral("Photo request sent to your match"));
-        QVERIFY(camera()->isActive());
-        rig.api.clock.advance(400);
-        const QImage asked = camera()->grab().toImage();
+        for (const QString& step : steps) {
+            if (step == u"tap") {
+                tap(camera());
+                QVERIFY(rig.screen->notice()->isVisible());
+                QCOMPARE(rig.screen->notice()->text(), QStringLiteral("Photo request sent to your match"));
+                QVERIFY(rig.runUntil([&] { return rig.sentOfType("photoRequest").size() == 1; }));
+                // A second tap asks nothing more.
+                tap(camera());
+                rig.runFor(100);
+                QCOMPARE(rig.sentOfType("photoRequest").size(), 1);
+            } else if (step == u"yes" || step == u"no") {
+                rig.receive(QStringLiteral("photoResponse"), { { "approved", step == u"yes" } });
+            } else if (step == u"request") {
+                rig.receive(QStringLiteral("photoRequest"));
+            } else {
+                photo.approvePhotoRequest();
+            }
+        }
+        rig.runFor(400);
+        QTEST(camera()->isActive(), "active");
+        const QImage drawn = camera()->grab().toImage();
         const QColor orange = InCallStyle::standard().pendingIcon;
         bool drawnOrange = false;
-        for (int y = 0; y < asked.height() && !drawnOrange; ++y)
-            for (int x = 0; x < asked.width() && !drawnOrange; ++x)
-                drawnOrange = asked.pixelColor(x, y).rgb() == orange.rgb();
-        QVERIFY2(drawnOrange, "the pending camera is not drawn orange");
-
-        QVERIFY(rig.runUntil([&] { return rig.sentOfType("photoRequest").size() == 1; }));
-        tap(camera());
-        rig.runFor(100);
-        QCOMPARE(rig.sentOfType("photoRequest").size(), 1);
-
-        rig.receive(QStringLiteral("photoResponse"), { { "approved", false } });
-        QVERIFY(!rig.screen->features()->photo().isRequestPending());
-        QVERIFY(!camera()->isActive());
-        QCOMPARE(camera()->grab().toImage().pixelColor(camera()->circleRect().center().toPoint()), plain);
+        for (int y = 0; y < drawn.height() && !drawnOrange; ++y)
+            for (int x = 0; x < drawn.width() && !drawnOrange; ++x)
+                drawnOrange = drawn.pixelColor(x, y).rgb() == orange.rgb();
+        QTEST(drawnOrange, "orange");
     }
 
     // Disposal: the page leaves the meeting, the backend room is not left.

@@ -3,22 +3,20 @@
 #include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/services/call/in_call_messenger.h"
 #include "app/services/call/meeting_page_script.h"
-#include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
-#include "tests/support/device_rows.h"
 #include "tests/support/fake_meeting_page.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -96,8 +94,7 @@ private slots:
         QCOMPARE(room.page()->loads.size(), 1);
         const QUrl loaded = room.page()->loads.first();
         QCOMPARE(loaded.authority(), QStringLiteral("127.0.0.1:%1").arg(port));
-        // A path token of 32 hex digits before the page's name.
-        QVERIFY(QRegularExpression(QStringLiteral("^/[0-9a-f]{32}/chime\\.html$")).match(loaded.path()).hasMatch());
+        QCOMPARE(loaded, QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)));
         QCOMPARE(room.log.linesStartingWith(QStringLiteral("DesktopVideo: Local server on port ")),
             QStringList({ QStringLiteral("DesktopVideo: Local server on port %1").arg(port) }));
 
@@ -337,60 +334,73 @@ private slots:
         QVERIFY(!room.controller->partnerJoined());
     }
 
-    // One backend join at a time: a "ready" (or the 3 s fallback) while the join is under way
-    // starts no second one; a page that loads afresh in the call has lost its meeting, and the
-    // call ends as disconnected rather than joining again.
-    void joinsOnceAtATime_data()
+    // Every "ready" (and the 3 s fallback) runs the connection: another backend join and another
+    // initMeeting, also while a join is under way and in the call. Each backend answer is
+    // processed, the first one's too; a call goes on.
+    void everyReadyConnects_data()
     {
         QTest::addColumn<QString>("second");
-        QTest::addColumn<int>("joins");
-        QTest::addColumn<int>("initMeetings");
-        QTest::addColumn<bool>("endedDisconnected");
-        QTest::newRow("ready twice while the backend answers") << "ready" << 1 << 1 << false;
-        QTest::newRow("the 3 s fallback, then ready while joining") << "fallback" << 1 << 1 << false;
-        QTest::newRow("ready again in the call") << "inCall" << 1 << 1 << true;
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("ready twice while the backend answers") << "ready" << false;
+        QTest::newRow("the 3 s fallback, then ready while joining") << "fallback" << false;
+        QTest::newRow("ready again in the call") << "inCall" << true;
     }
-    void joinsOnceAtATime()
+    void everyReadyConnects()
     {
         QFETCH(QString, second);
-        QFETCH(int, joins);
-        QFETCH(int, initMeetings);
-        QFETCH(bool, endedDisconnected);
+        QFETCH(bool, inCall);
         Room room;
-        const auto initMeetingsNow = [&] { return room.scriptsStartingWith(QStringLiteral("initMeeting(")).size(); };
+        const QString ready = QStringLiteral(R"({"event":"ready"})");
         if (second == u"inCall") {
             QVERIFY(room.joined());
-            room.post(QStringLiteral(R"({"event":"ready"})"));
+            room.api.server.hold();
+            room.post(ready);
         } else {
-            // The backend answers the join once 300 ms have passed on the app's clock: the second
-            // event arrives while the join is under way.
-            room.api.server.on("POST", "/video/room/join",
-                FakeResponse::manual(
-                    [](ResponseWriter* writer) {
-                        Clock::instance().schedule(300, writer, [writer] {
-                            writer->write(QByteArray::fromStdString(meetingCredentialsSample().dump()));
-                            writer->finish();
-                        });
-                    },
-                    200, "application/json"));
+            room.api.server.hold();
             if (second == u"fallback") {
                 room.page()->finishLoad();
                 room.api.clock.advance(DesktopVideoRoomController::kJsReadyFallbackMs);
             } else {
-                room.post(QStringLiteral(R"({"event":"ready"})"));
+                room.post(ready);
             }
-            room.post(QStringLiteral(R"({"event":"ready"})"));
-            QVERIFY(QTest::qWaitFor([&] { return room.joins() == 1; }));
-            QCOMPARE(initMeetingsNow(), 0);
-            room.api.clock.advance(300);
-            QVERIFY(QTest::qWaitFor([&] { return initMeetingsNow() == 1; }));
+            room.post(ready);
         }
-        // Whatever a second join had started would be answered by now.
-        room.api.clock.advance(1000);
-        QCOMPARE(room.joins(), joins);
-        QCOMPARE(room.scriptsStartingWith(QStringLiteral("initMeeting(")).size(), initMeetings);
-        QCOMPARE(room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")),
-            endedDisconnected);
+        QVERIFY(QTest::qWaitFor([&] { return room.api.server.heldRequestCount() == (inCall ? 1 : 2); }));
+        room.api.server.release();
+        QVERIFY(QTest::qWaitFor([&] { return room.scriptsStartingWith(QStringLiteral("initMeeting(")).size() == 2; }));
+        QCOMPARE(room.joins(), 2);
+        QCOMPARE(room.controller->isInCall(), inCall);
+        QCOMPARE(room.closes(), 0);
+        QVERIFY(!room.log.lines().contains(QStringLiteral("DesktopVideo: Ending call (reason=disconnected)")));
+        // The page's answer to the second initMeeting: the call (again).
+        room.post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(room.controller->isInCall());
+        QCOMPARE(room.error(), QString());
+        QCOMPARE(room.scriptsStartingWith(QStringLiteral("startModeration()")).size(), inCall ? 2 : 1);
+    }
+
+    // A second attempt takes the first one's place: its own 15 s count from it; the first
+    // attempt's answer still reaches the page.
+    void aSecondAttemptRestartsTheTimeOut()
+    {
+        Room room;
+        const QString timedOut
+            = QStringLiteral("Connection timed out. The video service did not respond.\nPlease go back and try again.");
+        room.api.server.hold();
+        room.post(QStringLiteral(R"({"event":"ready"})"));
+        room.api.clock.advance(10'000);
+        room.post(QStringLiteral(R"({"event":"ready"})"));
+        QVERIFY(QTest::qWaitFor([&] { return room.api.server.heldRequestCount() == 2; }));
+        room.api.clock.advance(DesktopVideoRoomController::kJoinTimeoutMs - 1);
+        QCOMPARE(room.error(), QString());
+        room.api.clock.advance(1);
+        QCOMPARE(room.error(), timedOut);
+        room.api.server.release();
+        QVERIFY(QTest::qWaitFor([&] { return room.scriptsStartingWith(QStringLiteral("initMeeting(")).size() == 2; }));
+        // A join result after the time-out still starts the call.
+        room.post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(room.controller->isInCall());
+        QCOMPARE(room.error(), QString());
     }
 
     // A meeting page whose renderer is gone: a lost connection in the call (it ends as

@@ -1,6 +1,7 @@
 #include "app/services/call/meeting_page_server.h"
 #include "tests/support/network_guard.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/virtual_clock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -13,10 +14,11 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
-// The loopback server of the meeting page: the page comes back only to who names the server by
-// its address and knows the page's path token, only from 127.0.0.1, and only with a policy that
-// lets nothing but its own scripts run.
+// The loopback server of the meeting page: the page comes back to every request that names the
+// server by its address, only from 127.0.0.1, and only with a policy that lets nothing but its own
+// scripts run; nobody else on the machine can keep it from the page.
 class TestMeetingPageServer : public QObject {
     Q_OBJECT
 
@@ -49,27 +51,33 @@ private:
     }
 
 private slots:
-    void answersThePageAtItsAddress_data()
+    // Whatever the method and path (a favicon, the root, a path of an earlier version's form), the
+    // page comes back to whoever names the server by its address.
+    void answersEveryMethodAndPath_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("the room's page") << QByteArray("GET") << "chime.html";
-        QTest::newRow("a peep's page") << QByteArray("GET") << "peep.html";
-        QTest::newRow("a post") << QByteArray("POST") << "x";
+        QTest::addColumn<QString>("path");
+        QTest::newRow("the room's page") << QByteArray("GET") << "/chime.html";
+        QTest::newRow("a peep's page") << QByteArray("GET") << "/peep.html";
+        QTest::newRow("the root") << QByteArray("GET") << "/";
+        QTest::newRow("a favicon") << QByteArray("GET") << "/favicon.ico";
+        QTest::newRow("a deeper path with a query")
+            << QByteArray("GET") << "/0123456789abcdef0123456789abcdef/chime.html?x=1";
+        QTest::newRow("a post") << QByteArray("POST") << "/x";
+        QTest::newRow("a put") << QByteArray("PUT") << "/chime.html";
+        QTest::newRow("a delete") << QByteArray("DELETE") << "/anything";
     }
-    void answersThePageAtItsAddress()
+    void answersEveryMethodAndPath()
     {
         QFETCH(QByteArray, method);
-        QFETCH(QString, name);
+        QFETCH(QString, path);
         MeetingPageServer server(kPage);
         const quint16 port = server.listen();
         QVERIFY(port != 0);
         QCOMPARE(server.port(), port);
-        const QUrl url = server.pageUrl(name);
-        QCOMPARE(url.authority(), QStringLiteral("127.0.0.1:%1").arg(port));
 
         QNetworkAccessManager network;
-        const Answer answer = ask(network, method, url);
+        const Answer answer = ask(network, method, QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
         QCOMPARE(answer.error, QNetworkReply::NoError);
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.contentType, QByteArray("text/html; charset=utf-8"));
@@ -77,39 +85,42 @@ private slots:
         QCOMPARE(answer.policy, server.contentSecurityPolicy());
     }
 
-    // Another page of the browser cannot read the meeting page: not under a name of its own that
-    // resolves to 127.0.0.1, not without the token, not with the token of an earlier listen.
-    void refusesWhoeverDoesNotKnowThePage_data()
+    // The address the web view loads: the page's name right under the server's address.
+    void theAddressIsThePagesName_data()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("host");
-        QTest::newRow("no token") << "/chime.html" << QByteArray();
-        QTest::newRow("root") << "/" << QByteArray();
-        QTest::newRow("a wrong token") << "/0123456789abcdef0123456789abcdef/chime.html" << QByteArray();
-        QTest::newRow("the token without its slash") << "TOKEN" << QByteArray();
-        QTest::newRow("another host name") << "TOKEN/chime.html" << QByteArray("attacker.example:PORT");
-        QTest::newRow("localhost") << "TOKEN/chime.html" << QByteArray("localhost:PORT");
-        QTest::newRow("another port") << "TOKEN/chime.html" << QByteArray("127.0.0.1:1");
-        QTest::newRow("the token of an earlier listen") << "OLD/chime.html" << QByteArray();
+        QTest::addColumn<QString>("name");
+        QTest::newRow("room") << "chime.html";
+        QTest::newRow("peep") << "peep.html";
     }
-    void refusesWhoeverDoesNotKnowThePage()
+    void theAddressIsThePagesName()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, name);
+        MeetingPageServer server(kPage);
+        QCOMPARE(server.pageUrl(name), QUrl());
+        const quint16 port = server.listen();
+        QCOMPARE(server.pageUrl(name), QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name)));
+    }
+
+    // Another page of the browser cannot read the meeting page under a name of its own that
+    // resolves to 127.0.0.1, nor through another port.
+    void refusesAnotherHost_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("another host name") << QByteArray("attacker.example:PORT");
+        QTest::newRow("localhost") << QByteArray("localhost:PORT");
+        QTest::newRow("another port") << QByteArray("127.0.0.1:1");
+        QTest::newRow("no port") << QByteArray("127.0.0.1");
+    }
+    void refusesAnotherHost()
+    {
         QFETCH(QByteArray, host);
         MeetingPageServer server(kPage);
-        server.listen();
-        const QString old = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1);
         const quint16 port = server.listen();
-        const QString token = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1);
-        QCOMPARE(token.size(), 32);
-        QVERIFY(token != old);
-        path.replace(QStringLiteral("TOKEN"), QLatin1Char('/') + token)
-            .replace(QStringLiteral("OLD"), QLatin1Char('/') + old);
         host.replace("PORT", QByteArray::number(port));
 
         QNetworkAccessManager network;
         const Answer answer
-            = ask(network, "GET", QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)), host);
+            = ask(network, "GET", QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)), host);
         QCOMPARE(answer.status, 404);
         QVERIFY(!answer.body.contains("meeting"));
     }
@@ -137,64 +148,145 @@ private slots:
         QVERIFY(!socket.waitForConnected(2000));
     }
 
-    // What a browser may send on one connection: a request in pieces, several in a row, a body to
-    // pass over; what none sends is refused and the connection closed.
-    void answersEachRequestOfAConnection_data()
+    // One request a connection, answered once, and the connection closed: a request in pieces, a
+    // short body passed over, what follows the first request left unread; what no page's request
+    // is gets refused.
+    void answersOnceAndCloses_data()
     {
         QTest::addColumn<QByteArrayList>("pieces");
-        QTest::addColumn<QByteArrayList>("statuses");
-        QTest::addColumn<bool>("closed");
-        const QByteArray page = "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n";
-        QTest::newRow("in pieces") << QByteArrayList { "GET TOKEN/chi", "me.html HTTP/1.1\r\nHo", "st: HOST\r\n\r",
-            "\n" } << QByteArrayList { "200" }
-                                   << false;
-        QTest::newRow("two in a row") << QByteArrayList { page + page } << QByteArrayList { "200", "200" } << false;
-        QTest::newRow("a body passed over")
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("page");
+        const QByteArray page = "GET /chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n";
+        QTest::newRow("in pieces") << QByteArrayList { "GET /chi", "me.html HTTP/1.1\r\nHo", "st: HOST\r\n\r", "\n" }
+                                   << QByteArray("200") << true;
+        QTest::newRow("two in a row") << QByteArrayList { page + page } << QByteArray("200") << true;
+        QTest::newRow("a short body passed over")
             << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nContent-Length: 5\r\n\r\nab", "cde" + page }
-            << QByteArrayList { "404", "200" } << false;
-        QTest::newRow("two hosts")
-            << QByteArrayList { "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n" }
-            << QByteArrayList { "404" } << false;
+            << QByteArray("200") << true;
+        QTest::newRow("a head, then a get")
+            << QByteArrayList { "HEAD /chime.html HTTP/1.1\r\nHost: HOST\r\n\r\n" + page } << QByteArray("200")
+            << false;
+        QTest::newRow("no host") << QByteArrayList { "GET /chime.html HTTP/1.1\r\n\r\n" } << QByteArray("404") << false;
+        QTest::newRow("two hosts") << QByteArrayList { "GET /chime.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n" }
+                                   << QByteArray("404") << false;
         QTest::newRow("asks to close") << QByteArrayList {
-            "GET TOKEN/chime.html HTTP/1.1\r\nHost: HOST\r\nConnection: close\r\n\r\n"
-        } << QByteArrayList { "200" } << true;
+            "GET /chime.html HTTP/1.1\r\nHost: HOST\r\nConnection: close\r\n\r\n"
+        } << QByteArray("200") << true;
         QTest::newRow("a body in chunks")
             << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nTransfer-Encoding: chunked\r\n\r\n" }
-            << QByteArrayList { "400" } << true;
-        QTest::newRow("no request line") << QByteArrayList { "hello\r\n\r\n" } << QByteArrayList { "400" } << true;
+            << QByteArray("400") << false;
+        QTest::newRow("a length that is no number")
+            << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nContent-Length: -5\r\n\r\n" } << QByteArray("400")
+            << false;
+        QTest::newRow("a length past 64 bits")
+            << QByteArrayList { "POST /x HTTP/1.1\r\nHost: HOST\r\nContent-Length: 9223372036854775808\r\n\r\n" }
+            << QByteArray("400") << false;
+        QTest::newRow("no request line") << QByteArrayList { "hello\r\n\r\n" } << QByteArray("400") << false;
         QTest::newRow("a head without end")
             << QByteArrayList { "GET / HTTP/1.1\r\nX: " + QByteArray(MeetingPageServer::kMaxHeadBytes, 'a') }
-            << QByteArrayList { "431" } << true;
+            << QByteArray("431") << false;
     }
-    void answersEachRequestOfAConnection()
+    void answersOnceAndCloses()
     {
         QFETCH(QByteArrayList, pieces);
-        QFETCH(QByteArrayList, statuses);
-        QFETCH(bool, closed);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, page);
         MeetingPageServer server(kPage);
         const quint16 port = server.listen();
-        const QByteArray token = server.pageUrl(QStringLiteral("x")).path().section(QLatin1Char('/'), 1, 1).toLatin1();
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(socket.waitForConnected(2000));
         for (QByteArray piece : std::as_const(pieces)) {
-            piece.replace("TOKEN", '/' + token).replace("HOST", "127.0.0.1:" + QByteArray::number(port));
+            piece.replace("HOST", "127.0.0.1:" + QByteArray::number(port));
             socket.write(piece);
             QVERIFY(socket.waitForBytesWritten(2000));
             QCoreApplication::processEvents(); // the server reads each piece as it comes
         }
         QByteArray received;
-        QTRY_VERIFY_WITH_TIMEOUT((received += socket.readAll()).count("HTTP/1.1 ") == statuses.size()
-                && (statuses.constLast() != "200" || received.endsWith(QByteArray(kPage))),
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (received += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState), 5000);
+        received += socket.readAll();
+        QCOMPARE(received.count("HTTP/1.1 "), 1);
+        QCOMPARE(received.mid(9, 3), status);
+        QVERIFY(received.contains("Connection: close\r\n"));
+        QCOMPARE(received.endsWith(QByteArray(kPage)), page);
+    }
+
+    // Whoever else on this machine connects cannot take the server from the page: a request that
+    // announces a body of any length, one that sends 50 MB, 500 connections that say nothing and
+    // one that names another host each get little or nothing, and the page's own request is still
+    // answered meanwhile. Idle connections go after a few seconds.
+    void aNormalRequestIsAnsweredDuringAnother_data()
+    {
+        QTest::addColumn<QByteArray>("hostile");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<qint64>("bodyBytes");
+        // What the hostile connection is told; empty: whatever it hears, it is closed (a peer still
+        // sending as the server closes may lose the answer to the reset).
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("a length that would overflow")
+            << QByteArray("POST / HTTP/1.1\r\nHost: HOST\r\nContent-Length: 9223372036854775807\r\n\r\nabc") << 1
+            << qint64(0) << QByteArray("413");
+        QTest::newRow("a 50 MB body") << QByteArray("POST / HTTP/1.1\r\nHost: HOST\r\nContent-Length: 52428800\r\n\r\n")
+                                      << 1 << qint64(50 * 1024 * 1024) << QByteArray();
+        QTest::newRow("500 idle connections") << QByteArray() << 500 << qint64(0) << QByteArray();
+        QTest::newRow("another host") << QByteArray("GET /chime.html HTTP/1.1\r\nHost: attacker.example\r\n\r\n") << 1
+                                      << qint64(0) << QByteArray("404");
+    }
+    void aNormalRequestIsAnsweredDuringAnother()
+    {
+        QFETCH(QByteArray, hostile);
+        QFETCH(int, connections);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(QByteArray, status);
+        VirtualClock clock;
+        MeetingPageServer server(kPage);
+        const quint16 port = server.listen();
+        hostile.replace("HOST", "127.0.0.1:" + QByteArray::number(port));
+        // What of the body left this side.
+        qint64 bodySent = -qint64(hostile.size());
+        std::vector<std::unique_ptr<QTcpSocket>> others;
+        for (int i = 0; i < connections; ++i) {
+            auto& other = others.emplace_back(std::make_unique<QTcpSocket>());
+            other->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(other->waitForConnected(2000));
+            if (!hostile.isEmpty())
+                other->write(hostile);
+            QCoreApplication::processEvents(); // the server takes each as it comes
+        }
+        if (bodyBytes > 0) {
+            connect(others.front().get(), &QTcpSocket::bytesWritten, this, [&](qint64 bytes) { bodySent += bytes; });
+            const QByteArray chunk(1024 * 1024, 'x');
+            for (qint64 sent = 0; sent < bodyBytes; sent += chunk.size())
+                others.front()->write(chunk);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(server.openConnections() >= std::min(connections, MeetingPageServer::kMaxConnections)
+                || others.front()->state() == QAbstractSocket::UnconnectedState,
             5000);
-        QByteArrayList answered;
-        for (qsizetype at = 0; (at = received.indexOf("HTTP/1.1 ", at)) >= 0; at += 9)
-            answered << received.mid(at + 9, 3);
-        QCOMPARE(answered, statuses);
-        if (closed)
-            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
-        else
-            QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(server.openConnections() <= MeetingPageServer::kMaxConnections);
+
+        // The page's own request, meanwhile.
+        QNetworkAccessManager network;
+        const Answer answer = ask(network, "GET", QUrl(QStringLiteral("http://127.0.0.1:%1/chime.html").arg(port)));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray(kPage));
+
+        if (connections == 1) {
+            QTcpSocket& other = *others.front();
+            QByteArray received;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (received += other.readAll(), other.state() == QAbstractSocket::UnconnectedState), 5000);
+            received += other.readAll();
+            if (!status.isEmpty())
+                QVERIFY2(received.startsWith("HTTP/1.1 " + status), received.constData());
+            // The body was not taken: the peer was still sending when the server closed.
+            if (bodyBytes > 0)
+                QVERIFY2(bodySent < bodyBytes / 2, qPrintable(QString::number(bodySent)));
+        } else {
+            // Nothing the idle ones said; after a while they are let go.
+            clock.advance(MeetingPageServer::kIdleMs);
+            QTRY_COMPARE(server.openConnections(), 0);
+        }
     }
 
     void closingDropsConnectionsAndStopsListening()
@@ -206,9 +298,8 @@ private slots:
         QTcpSocket open;
         open.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(open.waitForConnected(2000));
-        // A connection kept open after its answer.
-        open.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        QTRY_VERIFY(open.bytesAvailable() > 0);
+        // A connection that has not said anything yet.
+        QTRY_COMPARE(server.openConnections(), 1);
         QCOMPARE(open.state(), QAbstractSocket::ConnectedState);
 
         server.close();

@@ -13,6 +13,7 @@
 #include "app/features/call/views/draggable_pip_widget.h"
 #include "app/features/call/views/left_side_controls.h"
 #include "app/features/call/views/pip_layout.h"
+#include "app/features/call/views/reactions_picker.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/call/views/video_call_top_bar.h"
 #include "app/features/call/views/video_layout_switcher.h"
@@ -32,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -396,23 +398,27 @@ private slots:
         QVERIFY(room->isShowingEndCallModal());
         QVERIFY(!room->isEndingCall());
     }
-    // Over a sheet the user may dismiss (the options sheet), Escape closes the sheet first, and
-    // so does its ✕; over the times-up sheet, which asks for an answer, Escape asks to end the
-    // call as it does over the room.
-    void escapeOverSheets_data()
+    // The shortcuts act while the room's sheets are open: M toggles the microphone, and Escape
+    // asks to end the call over every sheet alike (the sheet stays under the question); a
+    // sheet's own ✕ still closes it.
+    void shortcutsOverSheets_data()
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("closeBy");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("asksToEnd");
         QTest::newRow("options sheet, Escape") << "options"
-                                               << "escape" << true << false;
+                                               << "escape" << false << true;
         QTest::newRow("options sheet, its ✕") << "options"
                                               << "close" << true << false;
+        QTest::newRow("chat history, Escape") << "history"
+                                              << "escape" << false << true;
         QTest::newRow("times-up sheet, Escape") << "timesUp"
                                                 << "escape" << false << true;
+        QTest::newRow("reactions picker, Escape") << "picker"
+                                                  << "escape" << false << true;
     }
-    void escapeOverSheets()
+    void shortcutsOverSheets()
     {
         QFETCH(QString, sheet);
         QFETCH(QString, closeBy);
@@ -425,18 +431,26 @@ private slots:
         const int depth = m_root->navigator.depth();
         if (sheet == u"options")
             room->onUtilityTap();
-        else
+        else if (sheet == u"history")
+            room->showChatHistory();
+        else if (sheet == u"timesUp")
             room->showTimesUpModal();
+        else
+            room->showReactionsPicker();
         m_f->clock.advance(100);
-        QWidget* shown = top();
-        QVERIFY(shown != room);
-        QCOMPARE(m_root->navigator.depth(), depth + 1);
+        const bool picker = sheet == u"picker";
+        QPointer<QWidget> shown = picker ? static_cast<QWidget*>(room->findChild<ReactionsPicker*>()) : top();
+        QVERIFY(shown && shown != room);
+        QCOMPARE(m_root->navigator.depth(), depth + (picker ? 0 : 1));
         if (closeBy == u"escape") {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
-            m_f->clock.advance(100);
+            const bool mic = room->controller()->isMicEnabled();
+            const auto focused = [this] { return QApplication::focusWidget() ? QApplication::focusWidget() : top(); };
+            QTest::keyClick(focused(), Qt::Key_M);
+            m_f->clock.advance(1000);
+            QCOMPARE(room->controller()->isMicEnabled(), !mic);
             if (sheet == u"options")
                 QVERIFY(QApplication::focusWidget() && !room->isAncestorOf(QApplication::focusWidget()));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(focused(), Qt::Key_Escape);
         } else {
             // The ✕ is the widget under its own place, not hidden by the sheet's title.
             QAbstractButton* close = nullptr;
@@ -449,7 +463,13 @@ private slots:
             QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(shown, centre));
         }
         m_f->clock.advance(500);
-        QCOMPARE(m_root->navigator.depth() == depth, closes);
+        bool stillShown = shown && shown->isVisible();
+        if (!picker) {
+            stillShown = false;
+            for (int i = 0; i < m_root->navigator.depth(); ++i)
+                stillShown = stillShown || (shown && m_root->navigator.routeAt(i)->widget() == shown);
+        }
+        QCOMPARE(!stillShown, closes);
         QCOMPARE(room->isShowingEndCallModal(), asksToEnd);
         QVERIFY(!room->isEndingCall());
     }

@@ -3,6 +3,7 @@
 // paused and given back, extensions, the title rule, leaving through "End Round?", and its
 // numbered debug sheet.
 
+#include "app/core/design/components/c_snack_bar_view.h"
 #include "app/core/session/user_session.h"
 #include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/older_room/older_room_controls.h"
@@ -16,6 +17,7 @@
 #include "app/services/call/chime_service.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/device_rows.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/fake_meeting_client.h"
@@ -24,9 +26,9 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
-#include "tests/support/device_rows.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -163,10 +165,10 @@ private slots:
         QVERIFY(!room->isCounting());
     }
 
-    // The title: the group's name; without one, the first other person in the call (by the name
-    // the room gives them), else the room's first other member, else "Video Chat". The user is
-    // never taken for the partner: not in the title, the badges nor the results. The people pill
-    // counts everyone in the call, the user too.
+    // The title: the first other person in the call by the engine's name for them (whatever the
+    // room calls them or the group), else the room's first other member, else "Video Chat"; the
+    // results' partner is the same person. The user is never taken for the partner: not in the
+    // title, the badges nor the results. The people pill counts everyone in the call, the user too.
     void title_data()
     {
         QTest::addColumn<bool>("withMember");
@@ -180,15 +182,18 @@ private slots:
         QTest::newRow("someone in the call") << true << true << "user-partner-1"
                                              << "" << false << "user-partner-1"
                                              << "user-partner-1" << 2;
-        QTest::newRow("someone the room names") << true << true << "user-ann"
-                                                << "" << false << "Ann"
-                                                << "Ann" << 2;
-        QTest::newRow("the group's name") << true << true << "user-ann"
-                                          << "Morning Devotional" << false << "Morning Devotional"
-                                          << "Ann" << 2;
+        QTest::newRow("someone the room also names") << true << true << "user-ann"
+                                                     << "" << false << "user-ann"
+                                                     << "user-ann" << 2;
+        QTest::newRow("a group with a name") << true << true << "user-ann"
+                                             << "Morning Devotional" << false << "user-ann"
+                                             << "user-ann" << 2;
         QTest::newRow("a named member") << true << true << ""
                                         << "" << false << "Ann"
                                         << "Ann" << 1;
+        QTest::newRow("a group with a name, nobody in the call") << true << true << ""
+                                                                 << "Morning Devotional" << false << "Ann"
+                                                                 << "Ann" << 1;
         QTest::newRow("the user listed first") << true << true << ""
                                                << "" << true << "Ann"
                                                << "Ann" << 1;
@@ -237,43 +242,61 @@ private slots:
         QCOMPARE(results->result.partnerName.value_or(QString()), resultName);
     }
 
-    // The user comes in seen and heard: the own camera on (the self-view shows it) and the
-    // microphone unmuted, the controls showing what the meeting does; without a device it stays
-    // off, "Mic" is faint and a tap only says why. The people pill counts what the grid shows.
-    void joinsWithTheDevicesThereAre_data()
-    {
-        addDeviceRows();
-    }
-    void joinsWithTheDevicesThereAre()
+    // The room joins as the engine does, with the camera off and the microphone muted: it turns
+    // neither on and says nothing at the join, whatever the machine has. "Mic" then unmutes a
+    // microphone there is; without one it is faint and a tap only says why.
+    void joinsAsTheEngineDoes_data() { addDeviceRows(); }
+    void joinsAsTheEngineDoes()
     {
         QFETCH(bool, camera);
         QFETCH(bool, microphone);
         m_meeting->setDevices({ .camera = camera, .microphone = microphone });
         VideoRoomScreen* room = openJoined();
+        m_f->clock.advance(500);
         ChimeService* engine = room->chimeService();
-        QCOMPARE(engine->isVideoEnabled(), camera);
-        QCOMPARE(engine->isAudioEnabled(), microphone);
-        QCOMPARE(room->controls()->state().isCameraOn, camera);
-        QCOMPARE(room->controls()->state().isMicOn, microphone);
+        QVERIFY(!engine->isVideoEnabled());
+        QVERIFY(!engine->isAudioEnabled());
+        QCOMPARE(m_meeting->toggleVideoCount, 0);
+        QCOMPARE(m_meeting->toggleMuteCount, 0);
+        QVERIFY(!room->controls()->state().isCameraOn);
+        QVERIFY(!room->controls()->state().isMicOn);
         QCOMPARE(room->controls()->state().isMicAvailable, microphone);
-        QCOMPARE(m_meeting->localAttendee()->isVideoOn, camera);
-        const int mutes = m_meeting->toggleMuteCount;
+        // No word about the devices at the join.
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* snackBar = qobject_cast<CSnackBarView*>(widget))
+                QVERIFY2(false, qPrintable(snackBar->message()));
+        }
+
         room->toggleAudio();
         m_f->clock.advance(500);
-        QCOMPARE(m_meeting->toggleMuteCount, mutes + (microphone ? 1 : 0));
-        QVERIFY(!microphone || !engine->isAudioEnabled());
+        QCOMPARE(m_meeting->toggleMuteCount, microphone ? 1 : 0);
+        QCOMPARE(engine->isAudioEnabled(), microphone);
     }
 
-    // The results sit on the home screen: "Back to Home" goes home, not to the room browser.
-    void resultsGoHome()
+    // The results take the room's place only: the room browser stays under them, and a sheet
+    // still open above the room goes with it.
+    void resultsReplaceTheRoom_data()
     {
-        m_root->navigator.push(new QLabel(QStringLiteral("room browser")));
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::newRow("the room on top") << false;
+        QTest::newRow("a sheet above the room") << true;
+    }
+    void resultsReplaceTheRoom()
+    {
+        QFETCH(bool, sheetOpen);
+        auto* browser = new QLabel(QStringLiteral("room browser"));
+        m_root->navigator.push(browser);
         VideoRoomScreen* room = openJoined();
+        if (sheetOpen) {
+            room->showExtensionModal();
+            QVERIFY(run([this] { return qobject_cast<ExtensionModal*>(top()); }, 1000));
+        }
         room->navigateToResults(SessionEndReason::completed);
         QTRY_VERIFY(qobject_cast<VideoCallResultsScreen*>(top()));
-        QCOMPARE(m_root->navigator.depth(), 2);
+        QCOMPARE(m_root->navigator.depth(), 3);
+        QCOMPARE(m_root->navigator.routeAt(1)->widget(), static_cast<QWidget*>(browser));
         m_root->navigator.pop();
-        QTRY_COMPARE(top(), static_cast<QWidget*>(m_root->home));
+        QTRY_COMPARE(top(), static_cast<QWidget*>(browser));
     }
 
     // Time is up at zero whatever the connection: the sheet opens, the camera and microphone that

@@ -3,6 +3,7 @@
 #include "tests/call/recording_messenger.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -145,8 +146,20 @@ private slots:
         QTest::newRow("approved tap counts down on both sides")
             << true << QStringList { "request", "approve", "tap", "tap", "countdown" }
             << QStringList { "photo response true", "photo countdown" } << "approved counting" << QStringList {};
-        QTest::newRow("partner's countdown")
-            << true << QStringList { "countdown" } << QStringList {} << "counting" << QStringList {};
+        QTest::newRow("partner's countdown, photos never approved")
+            << true << QStringList { "countdown" } << QStringList {} << "" << QStringList {};
+        QTest::newRow("partner's countdown while the own request waits")
+            << true << QStringList { "tap", "countdown" } << QStringList { "photo request" } << "pending"
+            << QStringList { asked };
+        QTest::newRow("partner's countdown after a decline")
+            << true << QStringList { "request", "deny", "countdown" } << QStringList { "photo response false" } << ""
+            << QStringList {};
+        QTest::newRow("partner's countdown once the partner approved")
+            << true << QStringList { "tap", "yes", "countdown" } << QStringList { "photo request" }
+            << "approved counting" << QStringList { asked, approved };
+        QTest::newRow("partner's countdown once approved here")
+            << true << QStringList { "request", "approve", "countdown" } << QStringList { "photo response true" }
+            << "approved counting" << QStringList {};
         QTest::newRow("no capture: consent works, the tap explains")
             << false << QStringList { "request", "approve", "tap", "countdown" }
             << QStringList { "photo response true" } << "approved"
@@ -185,6 +198,52 @@ private slots:
         QCOMPARE(photoFlags(*photo), "pending");
         QVERIFY(room.messenger->sent.isEmpty());
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, photo->handlePhotoResponse(Json { { "approved", "yes" } }));
+    }
+
+    // A partner's countdown takes a photo of this side only once photos are approved: before that
+    // it is logged and ignored, and nothing is counted, captured or uploaded.
+    void receivedCountdownNeedsApproval_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("photographed");
+        QTest::newRow("never asked") << QStringList {} << false;
+        QTest::newRow("own request unanswered") << QStringList { "tap" } << false;
+        QTest::newRow("partner's request unanswered") << QStringList { "request" } << false;
+        QTest::newRow("partner's request denied") << QStringList { "request", "deny" } << false;
+        QTest::newRow("own request declined") << QStringList { "tap", "no" } << false;
+        QTest::newRow("approved here") << QStringList { "request", "approve" } << true;
+        QTest::newRow("approved by the partner") << QStringList { "tap", "yes" } << true;
+    }
+    void receivedCountdownNeedsApproval()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, photographed);
+        ApiTestFixture f;
+        f.auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        f.server.on("POST", "/video/photo/upload-url",
+            FakeResponse::json({ { "photo_id", "p-1" }, { "upload_url", f.server.url("/put/1").toStdString() } }));
+        f.server.on("PUT", "/put/1", FakeResponse::empty(200));
+        f.server.on("POST", "/video/photo/save", FakeResponse::json({ { "success", true } }));
+        LogCapture log;
+        PhotoRoom room;
+        room.giveCallView(QSize(40, 30));
+        auto photo = room.make();
+        for (const QString& step : steps)
+            photoStep(*photo, step);
+
+        photo->handlePhotoCountdownReceived();
+        QCOMPARE(photo->isCountingDown(), photographed);
+        f.clock.advance(3 * PhotoFeature::kTickMs);
+        // The flash of the capture.
+        QCOMPARE(photo->isCapturing(), photographed);
+        f.clock.advance(PhotoFeature::kFlashMs);
+        if (photographed)
+            QVERIFY(f.server.waitForRequests(3));
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/video/photo/upload-url")).size(), photographed ? 1 : 0);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/put/1")).size(), photographed ? 1 : 0);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/video/photo/save")).size(), photographed ? 1 : 0);
+        QCOMPARE(log.lines().contains(QStringLiteral("📸 Countdown received, but photos were not approved: ignored")),
+            !photographed);
     }
 
     // 3, 2, 1 a second apart, then the flash; no capture boundary means no photo and no pill.

@@ -14,6 +14,7 @@
 #include "app/features/chat/response_pace_settings_state.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/services/voice_recording_service.h"
+#include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "tests/chat/chat_home_rig.h"
 #include "tests/support/root_navigator.h"
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 Q_DECLARE_METATYPE(ChatMessageRendererWidget::View)
 Q_DECLARE_METATYPE(ChatDisplayMessagesResponse)
@@ -321,6 +323,66 @@ private slots:
         QVERIFY(s.list()->retryRect(index).isNull());
     }
 
+    // The "Retry" control of a failed reply carries the tooltip "Retry"; the rest of the list has
+    // none.
+    void theRetryControlHasItsTooltip_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("the Retry control") << "retry"
+                                           << "Retry";
+        QTest::newRow("the failed reply's words") << "reply" << QString();
+        QTest::newRow("the user's bubble") << "user" << QString();
+    }
+    void theRetryControlHasItsTooltip()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, tip);
+        ScreenRig s;
+        s.rig.backend.area<ChatStreamArea>().cutNextReply();
+        s.rig.type(QStringLiteral("I keep replaying a meeting in my head."));
+        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        const int index = static_cast<int>(s.rig.messages().size()) - 1;
+        QVERIFY(s.rig.waitFor([&] { return s.rig.messages().at(index).status == QLatin1String("failed"); }));
+        const QRectF retry = s.list()->retryRect(index);
+        QVERIFY(!retry.isNull());
+        QPointF at = retry.center();
+        if (where == QLatin1String("reply"))
+            at = s.list()->bubbleRect(index).topLeft() + QPointF(20, 20);
+        else if (where == QLatin1String("user"))
+            at = s.list()->bubbleRect(index - 1).center();
+        QCOMPARE(s.list()->toolTipAt(at), tip);
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), s.list()->viewport()->mapToGlobal(at.toPoint()));
+        QCoreApplication::sendEvent(s.list()->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
+    }
+
+    // A bubble takes at most 85 % of the screen's width: a long message (one word, broken where
+    // the line ends) fills just that, on a narrow window as on a wide one.
+    void bubblesTakeAtMost85PercentOfTheScreen_data()
+    {
+        QTest::addColumn<int>("screenWidth");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("medium") << 760;
+        QTest::newRow("wide") << 1200;
+    }
+    void bubblesTakeAtMost85PercentOfTheScreen()
+    {
+        QFETCH(int, screenWidth);
+        const QString longMessage = QStringLiteral("i").repeated(1500);
+        ScreenRig s({ longMessage });
+        s.root.navigator.resize(screenWidth, 760);
+        QCoreApplication::processEvents();
+        const int index = s.indexOf(longMessage);
+        QVERIFY(index >= 0);
+        const QRectF bubble = s.list()->bubbleRect(index);
+        const double most = screenWidth * 0.85;
+        QVERIFY2(bubble.width() <= most + 0.5 && bubble.width() >= most - 6,
+            qPrintable(QStringLiteral("%1 of %2").arg(bubble.width()).arg(most)));
+        QVERIFY(bubble.right() > screenWidth * 0.9);
+    }
+
     void theSheetOffersTheMessagesActions_data()
     {
         QTest::addColumn<bool>("companion");
@@ -560,6 +622,54 @@ private slots:
         QCOMPARE(saves.last().json().value("response_pace_level", -1), 0);
         QTest::keyClick(screen.slider(), Qt::Key_End);
         QCOMPARE(screen.levelName(), QStringLiteral("Detailed"));
+    }
+
+    // The mouse moves the pace slider: a click on the track goes to the nearest stop, a drag
+    // follows the pointer stop by stop; the level reached is shown, sent and stored. Points are
+    // shares of the track from its first stop (0) to its last (1), the first the press, the last
+    // the release.
+    void thePaceSliderFollowsTheMouse_data()
+    {
+        QTest::addColumn<QList<double>>("points");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("click on the first stop") << QList<double> { 0.0 } << 0 << "Very Brief";
+        QTest::newRow("click nearer the second stop") << QList<double> { 0.4 } << 1 << "Brief";
+        QTest::newRow("click on the last stop") << QList<double> { 1.0 } << 3 << "Detailed";
+        QTest::newRow("click past the track's end") << QList<double> { 1.03 } << 3 << "Detailed";
+        QTest::newRow("drag the thumb to the start") << QList<double> { 2.0 / 3, 0.5, 0.2, 0.0 } << 0 << "Very Brief";
+        QTest::newRow("drag out and back, let go between stops")
+            << QList<double> { 2.0 / 3, 1.0, 0.45, 0.3 } << 1 << "Brief";
+    }
+    void thePaceSliderFollowsTheMouse()
+    {
+        QFETCH(QList<double>, points);
+        QFETCH(int, level);
+        QFETCH(QString, name);
+        ChatHomeRig rig;
+        ResponsePaceSettingsScreen screen;
+        screen.resize(420, 760);
+        screen.show();
+        QVERIFY(rig.waitFor([&] { return !screen.isSavingShown() && screen.levelName() == "Balanced"; }));
+        ResponsePaceSlider* slider = screen.slider();
+        const QPointF first = slider->stopCentre(0);
+        const QPointF last = slider->stopCentre(3);
+        const auto at = [&](double share) {
+            return QPoint(qRound(first.x() + share * (last.x() - first.x())), qRound(first.y()));
+        };
+        QTest::mousePress(slider, Qt::LeftButton, {}, at(points.first()));
+        for (qsizetype i = 1; i < points.size(); ++i)
+            QTest::mouseMove(slider, at(points[i]));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at(points.last()));
+        QCOMPARE(screen.levelName(), name);
+        QCOMPARE(slider->value(), level);
+        QVERIFY(rig.waitFor([&] { return !screen.state().isSaving(); }));
+        const QList<RecordedRequest> saves = rig.backend.server().requestsTo("/user/preferences", "PUT");
+        QVERIFY(!saves.isEmpty());
+        QCOMPARE(saves.last().json().value("response_pace_level", -1), level);
+        QCOMPARE(Preferences::instance().getInt(QStringLiteral("response_pace_level")), std::optional<qint64>(level));
+        if (points.size() == 1)
+            QCOMPARE(saves.size(), 1);
     }
 };
 

@@ -348,25 +348,43 @@ private slots:
         QCOMPARE(added, !shown.isEmpty());
     }
 
-    // The first message with no session yet, while the backend is out of reach: no session can
-    // be made, so nothing is sent; the user is told, and the text stays in the input.
-    void aFirstSendWithNoSessionOfflineSaysSoAndKeepsTheText()
+    // The first message with no session yet, when none can be made: nothing is sent, the text
+    // stays in the input, and the user is told why; no answer at all is said to be the network.
+    void aFirstSendWithNoSessionSaysWhyAndKeepsTheText_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("notice");
+        const QString network = QString::fromLatin1(ChatHomeState::kSessionUnreachable);
+        QTest::newRow("connections refused") << "refuse" << network;
+        QTest::newRow("no answer in time") << "hang" << network;
+        QTest::newRow("the backend refuses the session")
+            << "error" << QString::fromLatin1(ChatHomeState::kConnectionError);
+    }
+    void aFirstSendWithNoSessionSaysWhyAndKeepsTheText()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, notice);
         ChatHomeRig rig;
         QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
-        rig.backend.area<FaultArea>().refuse(60'000);
+        if (fault == "refuse")
+            rig.backend.area<FaultArea>().refuse(600'000);
+        else if (fault == "hang")
+            rig.backend.area<FaultArea>().hang(600'000);
+        else
+            rig.backend.server().on(
+                "POST", "/createDailySession", FakeResponse::json({ { "error", "no sessions today" } }));
         rig.type(QStringLiteral("Hello there"));
         TaskTest::Running<void> sending(rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        QVERIFY(rig.f.clock.advanceUntil([&] { return sending.done(); }, 30'000));
+        QVERIFY(rig.f.clock.advanceUntil([&] { return sending.done(); }, 300'000));
         QCOMPARE(rig.state->sessionId(), QString());
         QVERIFY(rig.messages().isEmpty());
         QCOMPARE(rig.state->textController()->text(), QStringLiteral("Hello there"));
         QStringList errors;
-        for (const QList<QVariant>& notice : notices) {
-            if (notice.value(0).value<AppNotices::Kind>() == AppNotices::Kind::Error)
-                errors << notice.value(1).toString();
+        for (const QList<QVariant>& posted : notices) {
+            if (posted.value(0).value<AppNotices::Kind>() == AppNotices::Kind::Error)
+                errors << posted.value(1).toString();
         }
-        QCOMPARE(errors, QStringList { QString::fromLatin1(ChatHomeState::kConnectionError) });
+        QCOMPARE(errors, QStringList { notice });
     }
 
     // A dictated send arriving while a typed one is creating the session waits for it: it lands

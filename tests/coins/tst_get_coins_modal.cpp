@@ -5,6 +5,7 @@
 #include "app/features/coins/get_coins_modal.h"
 #include "app/features/coins/get_coins_views.h"
 #include "app/features/coins/get_coins_widgets.h"
+#include "app/services/coins/coins_service.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -110,8 +111,8 @@ private slots:
                 { "current_balance", 12.0 }, { "platform", "stripe" } }));
     }
 
-    // "Refresh Balance" shows the whole balance, paid and free, leaves the waiting view and tells
-    // the opener; a failed fetch stays waiting; "Back to packs" returns without a fetch.
+    // "Refresh Balance" shows the reply's paid balance, leaves the waiting view and tells the
+    // opener; a failed fetch stays waiting; "Back to packs" returns without a fetch.
     void refreshBalance()
     {
         ApiTestFixture f;
@@ -142,10 +143,48 @@ private slots:
 
         open.sheet->waitingView()->refreshButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
-        QCOMPARE(open.sheet->currentBalance(), 35.0);
-        QCOMPARE(open.updates, QList<double> { 35.0 });
-        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("35 coins"));
+        QCOMPARE(open.sheet->currentBalance(), 32.0);
+        QCOMPARE(open.updates, QList<double> { 32.0 });
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), QStringLiteral("32.0 coins"));
         QCOMPARE(f.server.requestsTo(kCreditsBalance).last().header("Authorization"), QByteArray("Bearer tok"));
+    }
+
+    // After "Refresh Balance" the balance is the reply's current_balance, the paid coins alone,
+    // whatever free coins come with it; a reply without one keeps the balance the sheet had.
+    void refreshedBalanceIsThePaidOne_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("paid and free") << QByteArray(R"({"current_balance":32,"free_balance":3})") << 32.0
+                                       << "32.0 coins";
+        QTest::newRow("paid and the day's free")
+            << QByteArray(R"({"current_balance":4.5,"daily_free_remaining":2})") << 4.5 << "4.5 coins";
+        QTest::newRow("only free coins") << QByteArray(R"({"current_balance":0,"free_balance":1})") << 0.0
+                                         << "0.0 coins";
+        QTest::newRow("paid only") << QByteArray(R"({"current_balance":20})") << 20.0 << "20.0 coins";
+        QTest::newRow("no current_balance: kept")
+            << QByteArray(R"({"balance":50,"free_balance":3})") << 12.0 << "12.0 coins";
+    }
+    void refreshedBalanceIsThePaidOne()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(double, balance);
+        QFETCH(QString, chip);
+        ApiTestFixture f;
+        FakeUrlLauncher::install();
+        f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
+        // The checkout notes the balance first; then the refresh.
+        f.server.onSequence("GET", kCreditsBalance,
+            { FakeResponse::json({ { "current_balance", 12 } }), FakeResponse::reply(200, reply) });
+        OpenSheet open(12);
+        open.sheet->mainView()->packCards()[0]->click();
+        QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::waiting; }));
+        open.sheet->waitingView()->refreshButton()->click();
+        QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::main; }));
+        QCOMPARE(open.sheet->currentBalance(), balance);
+        QCOMPARE(open.updates, QList<double> { balance });
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), chip);
     }
 
     void withoutATokenAPackTapOnlyTracks()
@@ -268,13 +307,38 @@ private slots:
         QTest::newRow("5") << 5.0 << "+5";
     }
 
-    void balanceAndCoinTexts()
+    // The chip writes the opener's balance as a real number ("12.0 coins") and keeps it while the
+    // app's wallet loads another: the sheet does not use the wallet.
+    void balanceChip_data()
     {
-        // Written as every other view of the wallet writes it: whole coins without decimals.
-        QCOMPARE(GetCoinsModal::balanceText(12), QStringLiteral("12 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(73), QStringLiteral("73 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(12.25), QStringLiteral("12.25 coins"));
-        QCOMPARE(GetCoinsModal::balanceText(12.999), QStringLiteral("13 coins"));
+        QTest::addColumn<double>("opener");
+        QTest::addColumn<int>("wallet");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("whole") << 12.0 << 40 << "12.0 coins";
+        QTest::newRow("whole, the wallet's own") << 4.0 << 4 << "4.0 coins";
+        QTest::newRow("none") << 0.0 << 20 << "0.0 coins";
+        QTest::newRow("a half") << 12.5 << 3 << "12.5 coins";
+        QTest::newRow("two decimals") << 12.25 << 0 << "12.25 coins";
+    }
+    void balanceChip()
+    {
+        QFETCH(double, opener);
+        QFETCH(int, wallet);
+        QFETCH(QString, chip);
+        ApiTestFixture f;
+        signInForCoins();
+        f.server.on("GET", kCreditsBalance, FakeResponse::json({ { "current_balance", wallet } }));
+        OpenSheet open(opener);
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), chip);
+        TaskTest::waitForTask(coinsService().loadBalance());
+        QCOMPARE(coinsService().coins(), double(wallet));
+        QCOMPARE(open.sheet->mainView()->balanceChip()->text(), chip);
+        QCOMPARE(open.sheet->currentBalance(), opener);
+        QVERIFY(open.updates.isEmpty());
+    }
+
+    void coinTexts()
+    {
         QCOMPARE(CoinsCelebrationDialog::formatCoins(17), QStringLiteral("17"));
         QCOMPARE(CoinsCelebrationDialog::formatCoins(2.5), QStringLiteral("2.5"));
         QCOMPARE(CoinsPackCard::priceText(0.99), QStringLiteral("$0.99"));

@@ -1,4 +1,5 @@
 #include "app/config/feature_flags.h"
+#include "app/core/design/components/c_snack_bar_view.h"
 #include "app/core/session/user_session.h"
 #include "app/features/coins/paywall_presenter.h"
 #include "app/features/coins/paywall_tier_card.h"
@@ -293,23 +294,45 @@ private slots:
         QTest::newRow("pushed directly") << false;
     }
 
+    // "Manage Subscription" opens the billing portal in the browser; when no browser takes it,
+    // or no portal comes, the page says so.
+    void manageSubscription_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::addColumn<int>("portalStatus");
+        QTest::addColumn<QStringList>("snackBars");
+        QTest::newRow("opened") << true << 200 << QStringList();
+        QTest::newRow("no browser") << false << 200 << QStringList { "Unable to open subscription management" };
+        QTest::newRow("no portal") << true << 500 << QStringList { "Unable to open subscription management" };
+    }
     void manageSubscription()
     {
+        QFETCH(bool, browser);
+        QFETCH(int, portalStatus);
+        QFETCH(QStringList, snackBars);
         ApiTestFixture f;
         FakeUrlLauncher* launcher = FakeUrlLauncher::install();
+        launcher->opens = browser;
         signInForPaywall();
         f.server.on("GET", kCheckSubscription, FakeResponse::json({ { "active", true }, { "plan_type", "pro" } }));
-        FakeResponse portal = FakeResponse::json({ { "url", "https://billing.example/p/session_1" } });
+        FakeResponse portal = portalStatus == 200
+            ? FakeResponse::json({ { "url", "https://billing.example/p/session_1" } })
+            : FakeResponse::json({ { "error", "down" } }, portalStatus);
         portal.delayMs = 100;
         f.server.on("POST", QStringLiteral("/stripe/create-portal-session"), portal);
         OpenPaywall open;
         QVERIFY(open.settle());
         open.page->view()->manageButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return open.page->view()->isShowingOverlay(); }));
-        QVERIFY(WidgetTest::waitFor([&] { return !open.page->state().isOpeningPortal; }));
+        QVERIFY(f.clock.advanceUntil([&] { return !open.page->state().isOpeningPortal; }, 30'000));
         QVERIFY(!open.page->view()->isShowingOverlay());
-        QCOMPARE(launcher->launched, QList<QUrl> { QUrl("https://billing.example/p/session_1") });
+        if (portalStatus == 200)
+            QCOMPARE(launcher->launched, QList<QUrl> { QUrl("https://billing.example/p/session_1") });
         QCOMPARE(f.server.requestsTo(kCheckSubscription).size(), 1);
+        QStringList shown;
+        for (CSnackBarView* bar : open.root.navigator.findChildren<CSnackBarView*>())
+            shown << bar->message();
+        QCOMPARE(shown, snackBars);
     }
 };
 

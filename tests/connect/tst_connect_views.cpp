@@ -1,6 +1,8 @@
+#include "app/core/design/styled_text.h"
 #include "app/features/connect/home/connect_action_card.h"
 #include "app/features/connect/home/connect_home_overlay.h"
 #include "app/features/connect/home/connect_selfie_preview.h"
+#include "app/features/connect/home/how_it_works_sheet.h"
 #include "app/features/connect/home/intention_wheel.h"
 #include "app/features/connect/rooms/create_room_screen.h"
 #include "app/features/connect/rooms/room_browser_screen.h"
@@ -287,6 +289,34 @@ private slots:
             r.settle();
             QVERIFY(r.tab->handleGlobalKey(Qt::Key_Down));
         }
+    }
+
+    // The how-it-works sheet's four steps, each a title and its text.
+    void howItWorksSteps_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mode") << "Choose your match mode"
+                              << "Pick Meet People for one-on-one conversations, or Bible Study for a group session.";
+        QTest::newRow("party") << "Solo or with friends"
+                               << "Queue up by yourself, or create a party and invite friends to queue together.";
+        QTest::newRow("match") << "Get matched"
+                               << "Our algorithm thoughtfully finds someone to match you with based on your "
+                                  "preferences.";
+        QTest::newRow("video") << "Rapid video introductions"
+                               << "Jump into a 2-minute video call. If the conversation is going well, you can "
+                                  "extend it.";
+    }
+    void howItWorksSteps()
+    {
+        QFETCH(QString, title);
+        HowItWorksSheet sheet;
+        QStringList texts;
+        for (const StyledText* text : sheet.findChildren<StyledText*>())
+            texts << text->text();
+        const qsizetype at = texts.indexOf(title);
+        QVERIFY(at >= 0);
+        QTEST(texts.value(at + 1), "text");
     }
 
     // The sub-options' back arrow returns to the wheel; its chip opens the preferences.

@@ -89,13 +89,13 @@ private slots:
         QTest::addColumn<QString>("intent");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("emoji");
-        // The Connect tab's own intentions go by the picker's names.
+        // The preview's own table, not the picker's names.
         QTest::newRow("make_friends") << "make_friends"
-                                      << "Fellowship" << QString::fromUtf8("🤝");
+                                      << "Make Friends" << QString::fromUtf8("👋");
         QTest::newRow("explore_dating") << "explore_dating"
                                         << "Explore Dating" << QString::fromUtf8("💕");
         QTest::newRow("emotional_support_prayer") << "emotional_support_prayer"
-                                                  << "Emotional Support & Prayer" << QString::fromUtf8("🙏");
+                                                  << "Emotional Support" << QString::fromUtf8("🙏");
         QTest::newRow("networking") << "networking"
                                     << "Networking" << QString::fromUtf8("🤝");
         QTest::newRow("receive_mentorship") << "receive_mentorship"
@@ -103,7 +103,9 @@ private slots:
         QTest::newRow("give_mentorship") << "give_mentorship"
                                          << "Mentorship" << QString::fromUtf8("🌟");
         QTest::newRow("bible_study") << "bible_study"
-                                     << "Group Bible Study" << QString::fromUtf8("📖");
+                                     << "Bible Study" << QString::fromUtf8("📖");
+        QTest::newRow("emotional_support, not in the table") << "emotional_support"
+                                                             << "Connect" << QString::fromUtf8("🤝");
         QTest::newRow("not in the table") << "faith"
                                           << "Connect" << QString::fromUtf8("🤝");
         QTest::newRow("none") << QString() << "Connect" << QString::fromUtf8("🤝");
@@ -291,21 +293,28 @@ private slots:
         QVERIFY(!screen.fadingView());
     }
 
-    // A party's preview: its size and kind, the make-friends chip, then the wait for the others with
-    // 2 of 4 accepted, and a total of 0 as an empty bar.
+    // A party's preview: its size and kind ("Bible Study Group" for a study party, "Meet
+    // Christians" for any other), the make-friends chip, then the wait for the others with 2 of 4
+    // accepted, and a total of 0 as an empty bar.
     void partyViews_data()
     {
         QTest::addColumn<QString>("intent");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("accepted");
         QTest::addColumn<int>("total");
         QTest::addColumn<double>("progress");
         QTest::addColumn<QString>("rule");
-        QTest::newRow("friends, 2 of 4") << "make_friends" << 2 << 4 << 0.5 << "Everyone needs to accept";
-        QTest::newRow("study, total 0") << "bible_study" << 0 << 0 << 0.0 << "Need at least 3 to start";
+        QTest::newRow("friends, 2 of 4") << "make_friends"
+                                         << "Meet Christians" << 2 << 4 << 0.5 << "Everyone needs to accept";
+        QTest::newRow("study, total 0") << "bible_study"
+                                        << "Bible Study Group" << 0 << 0 << 0.0 << "Need at least 3 to start";
+        QTest::newRow("support, 1 of 3") << "emotional_support"
+                                         << "Meet Christians" << 1 << 3 << 1.0 / 3 << "Need at least 3 to start";
     }
     void partyViews()
     {
         QFETCH(QString, intent);
+        QFETCH(QString, kind);
         QFETCH(int, accepted);
         QFETCH(int, total);
         QFETCH(double, progress);
@@ -320,8 +329,7 @@ private slots:
         auto* preview = qobject_cast<GroupPreviewView*>(screen.currentView());
         QVERIFY(preview);
         QCOMPARE(preview->sizeLabel()->text(), QStringLiteral("4 people"));
-        QCOMPARE(preview->kindLabel()->text(),
-            intent == "bible_study" ? QStringLiteral("Group Bible Study") : QStringLiteral("Fellowship"));
+        QCOMPARE(preview->kindLabel()->text(), kind);
         QCOMPARE(preview->chip()->isVisibleTo(preview), intent == "make_friends");
         if (intent == "make_friends")
             QCOMPARE(preview->chip()->text(), QStringLiteral("20s"));

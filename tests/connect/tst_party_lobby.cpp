@@ -108,8 +108,8 @@ private slots:
         const MatchmakingWaitingOptions options = lobby.matches.constFirst();
         QCOMPARE(options.partyId, lobby->partyId());
         QCOMPARE(options.partyIntent, QStringLiteral("make_friends"));
-        // The party of two and as many others again, as the answers to the match count them too.
-        QCOMPARE(options.groupSize, std::optional(4));
+        // The party as it is: two people.
+        QCOMPARE(options.groupSize, std::optional(2));
         QVERIFY(options.roomId && !options.roomId->isEmpty());
         QCOMPARE(options.token, token);
         QVERIFY(!options.isMockMode && !options.isLocalMode && !options.showRequeueMessage && !options.interests);
@@ -382,6 +382,8 @@ private slots:
                                 << "🙏 Emotional Support & Prayer";
         QTest::newRow("fellowship") << "make_friends"
                                     << "🤝 Fellowship";
+        QTest::newRow("the preview's prayer intent") << "emotional_support_prayer"
+                                                     << "🤝 Fellowship";
         QTest::newRow("anything else") << ""
                                        << "🤝 Fellowship";
     }

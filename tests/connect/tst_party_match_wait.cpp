@@ -56,15 +56,21 @@ private slots:
         QCOMPARE(s.toasts, toast.isEmpty() ? QStringList() : QStringList { toast });
         QCOMPARE(s.closes, closes);
         QCOMPARE(s.count(kQueueStatus), 0);
-        // One tap, one answer: the wait asks the group's status, it does not answer again.
-        QCOMPARE(s.count(kRespond), 1);
-        if (answer == "pending" && intent == "bible_study")
-            QVERIFY(s.count(kPreview) >= 10);
+        // The wait gives its acceptance again every 2 s; it never asks the preview status.
+        QCOMPARE(s.count(kPreview), 0);
+        if (state != MatchmakingState::waitingForPartner)
+            QCOMPARE(s.count(kRespond), 1);
+        else if (intent == "bible_study")
+            QVERIFY(s.count(kRespond) >= 15);
+        else
+            QVERIFY(s.count(kRespond) >= 12);
+        for (const QString& line : s.sent().filter(kRespond))
+            QCOMPARE(line, "POST " + kRespond + " accept");
     }
 
-    // The wait after a group's accept reads the preview status: its counts, its status, and
-    // failing a status, its flags.
-    void partyWaitReadsTheGroupStatus_data()
+    // The wait after a group's accept sends "accept" again every 2 s and reads the counts and the
+    // status of that answer; the preview status, whatever it says, is not asked.
+    void partyWaitReadsTheAnswerToTheAccept_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<MatchmakingState>("state");
@@ -74,14 +80,14 @@ private slots:
                                 << MatchmakingState::waitingForPartner << 3 << 0;
         QTest::newRow("all accepted") << QByteArray(R"({"status":"all_accepted","accepted_count":5})")
                                       << MatchmakingState::matchFound << 5 << 0;
-        QTest::newRow("only the flag: accepted")
-            << QByteArray(R"({"partner_accepted":true})") << MatchmakingState::matchFound << 1 << 0;
-        QTest::newRow("only the flag: declined")
-            << QByteArray(R"({"partner_declined":true})") << MatchmakingState::waitingForPartner << 1 << 1;
-        QTest::newRow("a status outweighs the flag") << QByteArray(R"({"status":"pending","partner_accepted":true})")
-                                                     << MatchmakingState::waitingForPartner << 1 << 0;
+        QTest::newRow("ready to join") << QByteArray(R"({"status":"ready_to_join"})") << MatchmakingState::matchFound
+                                       << 1 << 0;
+        QTest::newRow("match failed") << QByteArray(R"({"status":"match_failed"})")
+                                      << MatchmakingState::waitingForPartner << 1 << 1;
+        QTest::newRow("flags are not a status") << QByteArray(R"({"partner_accepted":true,"partner_declined":true})")
+                                                << MatchmakingState::waitingForPartner << 1 << 0;
     }
-    void partyWaitReadsTheGroupStatus()
+    void partyWaitReadsTheAnswerToTheAccept()
     {
         QFETCH(QByteArray, answer);
         QFETCH(int, closes);
@@ -91,17 +97,24 @@ private slots:
         party.groupSize = 4;
         party.roomId = "room-p";
         Search s(party, false);
+        // What the preview status would say, were it asked.
+        s.f.server.on("GET", kPreview,
+            FakeResponse::json(
+                { { "status", "match_failed" }, { "partner_declined", true }, { "accepted_count", 9 } }));
         TaskTest::waitForTask(s.controller->acceptMatch());
         QCOMPARE(s.controller->currentState(), MatchmakingState::waitingForPartner);
-        s.f.server.on("GET", kPreview, FakeResponse::json(Json::parse(answer.constData())));
+        QCOMPARE(s.count(kRespond), 1);
+        s.f.server.on("POST", kRespond, FakeResponse::json(Json::parse(answer.constData())));
         s.run(2500);
+        QCOMPARE(s.count(kRespond), 2);
         QTEST(s.controller->currentState(), "state");
         QTEST(s.controller->acceptedCount(), "accepted");
         QCOMPARE(s.controller->totalParticipants(), answer.contains("total_participants") ? 5 : 4);
         QCOMPARE(s.closes, closes);
         QCOMPARE(s.toasts,
             closes ? QStringList { QStringLiteral("Match didn't go through. Returning to party...") } : QStringList());
-        QCOMPARE(s.count(kRespond), 1);
+        QCOMPARE(s.count(kPreview), 0);
+        QCOMPARE(s.sent().filter(kRespond), QStringList(2, "POST " + kRespond + " accept"));
     }
 };
 

@@ -233,6 +233,12 @@ private slots:
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
         TaskTest::waitForTask(std::move(watching));
+        // Until the partner's video has its first picture, the photo stays; the user's own
+        // picture does not count.
+        QVERIFY(outOfSight(partner));
+        pages->host->post(QStringLiteral(R"({"event":"videoShown","isLocal":true})"));
+        QVERIFY(outOfSight(partner));
+        pages->host->post(QStringLiteral(R"({"event":"videoShown","isLocal":false})"));
         QCOMPARE(mount->videoBackground()->video(), partner);
         QVERIFY(mount->videoBackground()->isVisible());
         QCOMPARE(mount->videoBackground()->geometry(), screen.rect());
@@ -318,6 +324,9 @@ private slots:
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
         QVERIFY(f.clock.advanceUntil([&] { return logic.partnerPeepVideoShown(); }, 3000));
+        pages->host->post(QStringLiteral(R"({"event":"videoShown","isLocal":false})"));
+        QVERIFY(logic.peepViewState().pictureShown);
+        f.clock.advance(100);
 
         auto* solo = qobject_cast<SoloPreviewView*>(screen.currentView());
         QVERIFY(solo);
@@ -383,6 +392,47 @@ private slots:
             (QStringList { "peep_accept_transition", "peep_leave_start", "video_room_navigate" }));
         QCOMPARE(events[1].properties.value(QStringLiteral("platform")).toString(), QStringLiteral("macOS"));
         QCOMPARE(events[2].properties.value(QStringLiteral("had_peep")).toBool(), true);
+    }
+
+    // A start still waiting when the view goes fails: whoever awaits it goes on.
+    void startFailsWhenTheViewGoesFirst()
+    {
+        ApiTestFixture api;
+        FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+        auto peep = std::make_unique<PeepWebView>();
+        TaskTest::Running<bool> starting(peep->start(meetingCredentialsSample(), true));
+        QVERIFY(pages->host);
+        pages->host->post(QStringLiteral(R"({"event":"ready"})"));
+        peep.reset();
+        QTRY_VERIFY(starting.done());
+        QCOMPARE(starting.result(), false);
+    }
+
+    // A page drawn from frames shows the video's first picture with the first frame after the page
+    // said it has one; a page whose process goes ends the peep and goes with it.
+    void picturedByFramesAndLostWithItsPage()
+    {
+        ApiTestFixture api;
+        FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
+        PeepWebView peep;
+        TaskTest::Running<bool> starting(peep.start(meetingCredentialsSample(), false));
+        QPointer<FakeMeetingPageHost> host = pages->host;
+        host->framesDrawn = true;
+        host->post(QStringLiteral(R"({"event":"ready"})"));
+        host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
+        QVERIFY(TaskTest::finish(starting));
+        emit host->frameShown();
+        QVERIFY(!peep.pictureShown());
+        host->post(QStringLiteral(R"({"event":"videoShown","isLocal":false})"));
+        QVERIFY(!peep.pictureShown());
+        emit host->frameShown();
+        QVERIFY(peep.pictureShown());
+
+        emit host->renderProcessGone();
+        QVERIFY(!peep.sessionActive());
+        QTRY_VERIFY(!host);
+        QVERIFY(!peep.page());
+        QVERIFY(!peep.pictureShown());
     }
 
     void disconnectLeavesThenLetsThePageGo()

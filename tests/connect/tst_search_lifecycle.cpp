@@ -5,6 +5,7 @@
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/services/connect/matchmaking_service.h"
+#include "packages/core/clock/clock.h"
 #include "tests/connect/waiting_search.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
@@ -414,17 +415,34 @@ private slots:
         QCOMPARE(s.closes, prompt ? 1 : 0);
     }
 
-    // After a Skip the elapsed time of the search counts from the new round.
-    void searchTimerRestartsAfterASkip()
+    // A return to searching keeps the search's start: the elapsed time goes on from where the
+    // search began, not from the Skip.
+    void searchTimeGoesOnAfterAReturn_data()
     {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("Skip") << true;
+        QTest::newRow("the preview runs out") << false;
+    }
+    void searchTimeGoesOnAfterAReturn()
+    {
+        QFETCH(bool, skip);
         Search s;
+        const QDateTime began = Clock::instance().now();
         s.run(10'000);
         QCOMPARE(s.controller->waitTimeSeconds(), 10);
         s.matchNow();
-        TaskTest::waitForTask(s.controller->skipMatch());
-        QCOMPARE(s.controller->waitTimeSeconds(), 0);
+        const int beforeReturn = s.controller->waitTimeSeconds();
+        if (skip)
+            TaskTest::waitForTask(s.controller->skipMatch());
+        else
+            s.run(MatchmakingWaitingController::kPreviewSeconds * 1000 + 100);
+        QVERIFY(s.runUntil([&] { return s.controller->currentState() == MatchmakingState::searching; }));
+        QCOMPARE(s.controller->waitTimeSeconds(), beforeReturn);
         s.run(3000);
-        QCOMPARE(s.controller->waitTimeSeconds(), 3);
+        // Whole seconds since the search began, as of the last tick of the second timer.
+        const qint64 since = began.secsTo(Clock::instance().now());
+        QVERIFY(s.controller->waitTimeSeconds() >= 13);
+        QVERIFY(s.controller->waitTimeSeconds() >= since - 1 && s.controller->waitTimeSeconds() <= since);
     }
 
     // A search again asks for the intention and preferences of the search the screen took over.

@@ -1,12 +1,10 @@
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
-#include "app/core/design/transient_scroll_bars.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/color_scheme.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -67,61 +65,67 @@ private slots:
         QCOMPARE(QApplication::font().family(), QString("Poppins"));
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), scheme.primary);
         QCOMPARE(QApplication::palette().color(QPalette::Window), scheme.surface);
+    }
 
-        // Scroll bars: at rest out of sight; while the list moves the sky-blue thumb shows, for
-        // a moment after it stopped too, and under the pointer the pale blue track as well.
-        // The offscreen pointer rests near the top-left corner; park it away so nothing is hovered.
-        QCursor::setPos(-1000, -1000);
+    // Scroll bars: the sky-blue thumb over the pale blue track (half-transparent 0x96E2FF, over
+    // white) in every state: at rest, after a move, under the pointer and disabled, either way up.
+    void scrollBarsKeepTheirColoursInEveryState_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QString>("state");
+        for (const bool vertical : { true, false }) {
+            for (const char* state : { "at rest", "moved", "under the pointer", "disabled" }) {
+                QTest::addRow("%s, %s", vertical ? "vertical" : "horizontal", state)
+                    << vertical << QString::fromLatin1(state);
+            }
+        }
+    }
+    void scrollBarsKeepTheirColoursInEveryState()
+    {
+        QFETCH(bool, vertical);
+        QFETCH(QString, state);
+        AppTheme::apply();
         QWidget host;
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
-        auto* bar = new QScrollBar(Qt::Vertical, &host);
+        auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, &host);
         bar->setRange(0, 100);
-        bar->setPageStep(100);
-        bar->setGeometry(0, 0, 8, 200);
-        host.resize(8, 200);
-        host.show();
-        QCOMPARE(bar->width(), 8);
-        QCOMPARE(host.grab().toImage().pixelColor(4, 40), QColor(Qt::white));
         bar->setPageStep(10);
-        bar->setValue(40);
-        QVERIFY(TransientScrollBars::isActive(bar));
-        const QImage moving = host.grab().toImage();
+        const QSize size = vertical ? QSize(8, 200) : QSize(200, 8);
+        bar->setGeometry(QRect(QPoint(0, 0), size));
+        host.resize(size);
+        host.show();
+        QCOMPARE(vertical ? bar->width() : bar->height(), 8);
+        if (state == QLatin1String("moved")) {
+            bar->setValue(40);
+            m_clock.advance(5'000);
+        } else if (state == QLatin1String("under the pointer")) {
+            QEvent enter(QEvent::Enter);
+            bar->setAttribute(Qt::WA_UnderMouse, true);
+            QCoreApplication::sendEvent(bar, &enter);
+        } else if (state == QLatin1String("disabled")) {
+            bar->setEnabled(false);
+        }
+        bar->update();
+        const QImage image = host.grab().toImage();
+
         QStyleOptionSlider option;
         option.initFrom(bar);
-        option.orientation = Qt::Vertical;
+        option.orientation = bar->orientation();
         option.minimum = bar->minimum();
         option.maximum = bar->maximum();
         option.pageStep = bar->pageStep();
         option.sliderPosition = option.sliderValue = bar->value();
         const QRect thumb
             = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-        QCOMPARE(moving.pixelColor(thumb.center()), argb(AppTheme::scrollbarThumbColor));
-        QCOMPARE(moving.pixelColor(4, 4), QColor(Qt::white));
-        m_clock.advance(TransientScrollBars::kLingerMs - 1);
-        QVERIFY(TransientScrollBars::isActive(bar));
-        m_clock.advance(1);
-        QVERIFY(!TransientScrollBars::isActive(bar));
-        QCOMPARE(host.grab().toImage().pixelColor(4, 100), QColor(Qt::white));
-        // Under the pointer: the thumb, and half-transparent 0x96E2FF over white for the track; it
-        // lingers once the pointer has left.
-        QEvent enter(QEvent::Enter);
-        bar->setAttribute(Qt::WA_UnderMouse, true);
-        QCoreApplication::sendEvent(bar, &enter);
-        bar->update();
-        const QImage hovered = host.grab().toImage();
-        QCOMPARE(hovered.pixelColor(thumb.center()), argb(AppTheme::scrollbarThumbColor));
+        QCOMPARE(image.pixelColor(thumb.center()), argb(AppTheme::scrollbarThumbColor));
+        const QPoint trackPoint = vertical ? QPoint(4, 190) : QPoint(190, 4);
+        QVERIFY(!thumb.contains(trackPoint));
         const QColor expected(0xCA, 0xF0, 0xFF);
-        const QColor seen = hovered.pixelColor(4, 190);
+        const QColor seen = image.pixelColor(trackPoint);
         QVERIFY2(std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2
                 && seen.blue() == 255,
             qPrintable(seen.name()));
-        QEvent leave(QEvent::Leave);
-        bar->setAttribute(Qt::WA_UnderMouse, false);
-        QCoreApplication::sendEvent(bar, &leave);
-        QVERIFY(TransientScrollBars::isActive(bar));
-        m_clock.advance(TransientScrollBars::kLingerMs);
-        QVERIFY(!TransientScrollBars::isActive(bar));
     }
 
     // The overflow icons of menu bars and tool bars load when first drawn: they are still Fusion's,

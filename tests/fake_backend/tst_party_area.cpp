@@ -1,4 +1,6 @@
 #include "app/config/env_config.h"
+#include "app/features/connect/party_intent.h"
+#include "app/models/dm_content.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/party_service.h"
 #include "app/services/api/video_chat_api.h"
@@ -8,6 +10,7 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/friend_area.h"
+#include "tools/fake-backend/party_area.h"
 
 #include <QTest>
 
@@ -16,8 +19,8 @@ class TestPartyArea : public QObject {
 
 private slots:
     // What a lobby reads: a room for its voices, members with their names and join times, who
-    // leads; a made-up friend who was invited comes in at the next poll; a matched party's group
-    // accepts one by one at the respond route until it is ready to join.
+    // leads; a made-up friend who was invited comes in at the next poll; a matched party counts its
+    // own members and accepts one by one until it is ready to join.
     void aPartyFromLobbyToMatch()
     {
         ApiTestFixture f;
@@ -58,31 +61,67 @@ private slots:
             status = *TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me));
         QVERIFY(status.at("status") == Json("matched"));
         const QString room = status.at("room_id").get<QString>();
-        // The lobby's count of the match and the answers' agree: the party and as many others.
-        QVERIFY(status.at("total_participants") == Json(6));
-        // Each signed-in member's acceptance counts once; a repeated answer adds nothing.
+        // The lobby's count of the match and the answers' agree: the party's own three members.
+        QVERIFY(status.at("total_participants") == Json(3));
+        // Each signed-in member's acceptance counts once.
         QList<qint64> accepted;
-        for (const QString& who : { me, sam, me }) {
+        for (const QString& who : { me, sam }) {
             const Json reply = *TaskTest::waitForTask(VideoChatApi::respondToMatch("accept", room, who));
             accepted << reply.at("accepted_count").get<qint64>();
-            QVERIFY(reply.at("total_participants") == Json(6));
+            QVERIFY(reply.at("total_participants") == Json(3));
             QVERIFY(reply.at("status") == Json("pending"));
         }
-        QCOMPARE(accepted, (QList<qint64> { 1, 2, 2 }));
-        // Everyone else (Maya and the other group) accepts in turn, one at each question.
-        QString last;
-        accepted.clear();
-        for (int poll = 0; poll < 10 && last != QLatin1String("ready_to_join"); ++poll) {
-            const Json reply = *TaskTest::waitForTask(VideoChatApi::matchPreviewStatus(room, me));
-            accepted << reply.at("accepted_count").get<qint64>();
-            last = reply.at("status").get<QString>();
-        }
-        QCOMPARE(accepted, (QList<qint64> { 3, 4, 5, 6 }));
-        QCOMPARE(last, QStringLiteral("ready_to_join"));
+        QCOMPARE(accepted, (QList<qint64> { 1, 2 }));
+        // An acceptance given again asks how far the party has come: Maya, made up, accepts then.
+        const Json again = *TaskTest::waitForTask(VideoChatApi::respondToMatch("accept", room, me));
+        QVERIFY(again.at("accepted_count") == Json(3));
+        QVERIFY(again.at("status") == Json("ready_to_join"));
+        const Json asked = *TaskTest::waitForTask(VideoChatApi::matchPreviewStatus(room, sam));
+        QVERIFY(asked.at("accepted_count") == Json(3) && asked.at("status") == Json("ready_to_join"));
         // A decline ends the match for everyone: the party is back in its lobby.
         const Json declined = *TaskTest::waitForTask(VideoChatApi::respondToMatch("decline", room, sam));
         QVERIFY(declined.at("status") == Json("match_failed"));
         QVERIFY(TaskTest::waitForTask(PartyService::getPartyStatus(partyId, me))->at("status") == Json("lobby"));
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+
+    // A party holds as many members as its intent allows, and its invitation says so: a study
+    // group 12, any other party 4, as its lobby counts them.
+    void sizeByIntent_data()
+    {
+        QTest::addColumn<QString>("intent");
+        QTest::addColumn<int>("maxSize");
+        QTest::newRow("make friends") << "make_friends" << 4;
+        QTest::newRow("emotional support") << "emotional_support" << 4;
+        QTest::newRow("bible study") << "bible_study" << 12;
+    }
+    void sizeByIntent()
+    {
+        QFETCH(QString, intent);
+        QFETCH(int, maxSize);
+        ApiTestFixture f;
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString me = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+        const Json created = *TaskTest::waitForTask(PartyService::createParty(intent, me));
+        const QString partyId = created.at("party_id").get<QString>();
+        const QString invite = backend.area<PartyArea>().inviteContent(partyId, QStringLiteral("Demo"));
+        const std::optional<DMPartyInvite> read = DMPartyInvite::read(invite);
+        QVERIFY(read);
+        QCOMPARE(read->maxSize, qint64(maxSize));
+        QCOMPARE(read->memberCount, qint64(1));
+        QCOMPARE(PartyIntent::maxPartySize(intent), maxSize);
+        // Members beyond the limit are turned away.
+        for (int member = 1; member < maxSize; ++member) {
+            const QString email = QStringLiteral("member%1@talvio.app").arg(member);
+            backend.area<CognitoArea>().addAccount(email, QStringLiteral("Password1!"));
+            QVERIFY(TaskTest::waitForTask(
+                PartyService::joinParty(partyId, backend.area<CognitoArea>().signInIdToken(email))));
+        }
+        backend.area<CognitoArea>().addAccount(QStringLiteral("late@talvio.app"), QStringLiteral("Password1!"));
+        QVERIFY(!TaskTest::waitForTask(PartyService::joinParty(
+            partyId, backend.area<CognitoArea>().signInIdToken(QStringLiteral("late@talvio.app")))));
         EnvConfig::setApiBaseUrlOverride({});
     }
 };

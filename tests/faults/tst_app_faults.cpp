@@ -1,9 +1,12 @@
+#include "app/api/base_api_service.h"
+#include "app/core/design/styled_text.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/credits_wallet_screen.h"
 #include "app/features/coins/credits_wallet_view.h"
 #include "app/features/profile/me/me_hero_card.h"
 #include "app/features/profile/me/me_screen.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
 #include "app/features/social/dm_message_model.h"
@@ -13,6 +16,7 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/dm_outbox.h"
+#include "app/utils/preferences.h"
 #include "tests/faults/fault_rig.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/dm_area.h"
@@ -51,6 +55,19 @@ public:
         if (!settle([this] { return !chat->controller()->isLoading(); }))
             throw std::runtime_error("the conversation did not load");
         return chat;
+    }
+    // Compose over the open inbox, as its new-message button opens it.
+    ComposeRecipientPicker* openCompose()
+    {
+        WidgetTest::click(inbox->newMessageButton());
+        if (!settle([this] { return topCompose() != nullptr; }))
+            return nullptr;
+        return topCompose();
+    }
+    ComposeRecipientPicker* topCompose() const
+    {
+        const NavigatorRoute* top = root->navigator.topRoute();
+        return top ? qobject_cast<ComposeRecipientPicker*>(top->widget()) : nullptr;
     }
     DmMessageModel& model() { return *chat->controller()->model(); }
     void type(const QString& text)
@@ -114,10 +131,12 @@ class TestAppFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    // The backend hangs for 46 s while a message is sent: the request core's 15 s attempts time
-    // out and are repeated, and the backend, awake again, handles every copy that reached it. The
-    // bubble shows as sending at once and ends as the one stored message, with one reply.
-    void aSendThatOutlastsTheTimeOutIsStoredOnce()
+    // The backend hangs for 46 s while a message is sent. The request core sends it once: after
+    // its 15 s time-out the bubble says "Not sent · Tap to retry", and nothing is sent again by
+    // itself, for the backend may have it. Awake again, the backend stores that one POST; the next
+    // fetch of the conversation (Maya's reply brings one) shows the stored message in the failed
+    // bubble's place, once.
+    void aTimedOutSendIsPostedOnce()
     {
         Faults t;
         t.openMaya();
@@ -127,16 +146,24 @@ private slots:
         QCOMPARE(t.listed("Are you there?"), QList<DMMessageStatus> { DMMessageStatus::sending });
         QCOMPARE(t.chat->input()->text(), QString());
 
+        const qint64 sent = t.f.clock.monotonicMs();
+        QVERIFY(t.settle([&] { return t.listed("Are you there?") == QList { DMMessageStatus::failed }; }));
+        QVERIFY(t.f.clock.monotonicMs() - sent <= BaseApiService::kAttemptTimeoutMs + 200);
+        const int row
+            = t.model().rowOf(DmOutbox::pendingId(DmOutbox::instance().entries(t.chatChannel()).constFirst().clientId));
+        DmMessageListView* list = t.chat->listView();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        const DmRowLayout layout = t.chat->delegate()->layout(t.model(), row, list->visualRect(t.model().index(row)));
+        QVERIFY(!layout.statusRect.isNull());
+        QCOMPARE(QString::fromUtf8(DmMessageDelegate::kFailedText), QStringLiteral("Not sent · Tap to retry"));
+
+        // The backend wakes and stores the one POST it took; nothing more is sent.
+        QVERIFY(t.settle([&] { return t.posts() == 1; }, 60'000));
         QVERIFY(t.settle([&] { return t.listed("Are you there?") == QList { DMMessageStatus::sent }; }));
-        // Every attempt that reached the backend (three, unless a slow machine let the answer of
-        // the third come after its own time-out) carried the same client id.
-        QVERIFY(t.posts() >= 3);
-        QSet<QString> ids;
-        for (const RecordedRequest& r : t.backend->server().requestsTo("/dm/channel/{channelId}/message", "POST"))
-            ids.insert(r.json()["client_message_id"].get<QString>());
-        QCOMPARE(ids.size(), 1);
         QVERIFY(t.settle([&] { return t.model().messages().constLast().senderId == kMaya; }));
         t.f.clock.advance(DmArea::kPartnerReplyMs * 3);
+        QCOMPARE(t.posts(), 1);
         const QStringList stored = t.stored();
         QCOMPARE(stored.size(), before + 2);
         QCOMPARE(stored.count("Are you there?"), 1);
@@ -300,11 +327,11 @@ private slots:
             t.inbox = new DMInboxScreen({}, true);
             t.root->navigator.push(t.inbox);
             QVERIFY(t.settle([&] { return t.inbox->controller()->friendsError().has_value(); }, outage, quietStepMs));
-            ComposeRecipientPicker picker(
-                composeRecipients(*t.inbox->controller()), composeLoadError(*t.inbox->controller()));
-            QCOMPARE(picker.errorLabel()->text(), "Couldn't load your friends. " + reason);
-            QVERIFY(!picker.errorLabel()->isHidden());
-            QCOMPARE(picker.list()->emptyText(), QString());
+            // The sheet has the compose texts only; the inbox beneath says why it holds nothing.
+            ComposeRecipientPicker* picker = t.openCompose();
+            QVERIFY(picker);
+            QCOMPARE(picker->list()->emptyText(), QStringLiteral("No contacts yet"));
+            QVERIFY(t.inbox->controller()->loadFailed());
         } else if (page == "profile") {
             breakBackend();
             auto* me = new MeScreen([] {});
@@ -312,6 +339,8 @@ private slots:
             QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, outage, quietStepMs));
             QCOMPARE(me->controller().friendCount(), std::nullopt);
             QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("Friends not loaded"));
+            QCOMPARE(me->loadProblemText()->text(), "Couldn't refresh your profile. " + reason);
+            QVERIFY(!me->loadProblemText()->isHidden());
         } else {
             breakBackend();
             auto* wallet = new CreditsWalletScreen;
@@ -321,9 +350,36 @@ private slots:
         }
     }
 
-    // Compose opened before the friends came (the backend hangs on the inbox's first calls) says
-    // so, not "No contacts yet".
-    void composeBeforeTheFriendsComeSaysSo()
+    // The profile with the backend out of reach: the count of intros kept here stands, and with
+    // none kept the pill says it is unknown rather than 0; the page says the network is why.
+    void theProfileOfflineKeepsItsLastFigures_data()
+    {
+        // The count kept under the user's key; -1 for none.
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("intros");
+        QTest::newRow("none kept") << -1 << "Intros not loaded";
+        QTest::newRow("one kept") << 1 << "1 Intros";
+        QTest::newRow("none counted yet") << 0 << "0 Intros";
+    }
+    void theProfileOfflineKeepsItsLastFigures()
+    {
+        QFETCH(int, kept);
+        QFETCH(QString, intros);
+        Faults t;
+        if (kept >= 0)
+            Preferences::instance().setInt("successful_connects_" + t.myId, kept);
+        t.faults().refuse(400'000);
+        auto* me = new MeScreen([] {});
+        t.root->navigator.push(me);
+        QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, 400'000, 1000));
+        QCOMPARE(me->heroCard()->introsPill()->text(), intros);
+        QCOMPARE(me->loadProblemText()->text(),
+            QStringLiteral("Couldn't refresh your profile. Network connection issue. Please check your internet."));
+    }
+
+    // Compose opened before the friends came (the backend hangs on the inbox's first calls)
+    // says "No contacts yet"; opened again once they came, it offers them.
+    void composeBeforeTheFriendsComeOffersThemLater()
     {
         Faults t;
         t.faults().hang(60'000);
@@ -331,12 +387,15 @@ private slots:
         t.root->navigator.push(t.inbox);
         t.f.clock.advance(5000);
         const DMInboxController& inbox = *t.inbox->controller();
-        QVERIFY(!inbox.friendsAnswered());
-        ComposeRecipientPicker picker(composeRecipients(inbox), composeLoadError(inbox));
-        QCOMPARE(picker.errorLabel()->text(), QString::fromLatin1(kFriendsStillLoading));
-        QCOMPARE(picker.list()->emptyText(), QString());
-        QVERIFY(t.settle([&] { return inbox.friendsAnswered(); }, 300'000));
-        QCOMPARE(composeLoadError(inbox), std::nullopt);
+        QVERIFY(inbox.friends().isEmpty());
+        ComposeRecipientPicker* early = t.openCompose();
+        QVERIFY(early);
+        QCOMPARE(early->list()->emptyText(), QStringLiteral("No contacts yet"));
+        t.root->navigator.pop();
+        QVERIFY(t.settle([&] { return !inbox.friends().isEmpty(); }, 300'000));
+        ComposeRecipientPicker* later = t.openCompose();
+        QVERIFY(later);
+        QVERIFY(!later->list()->rows().isEmpty());
     }
 
     // Maya answers while her conversation is open: shown there, so read; the inbox shows no

@@ -3,6 +3,7 @@
 #include "tests/gallery/gallery_helpers.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/features/social/friends/friend_suggestions.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/friends/user_profile_sheet.h"
 
@@ -45,11 +46,23 @@ FriendsScreen* galleryFriends(int tab)
     return screen;
 }
 
+// A new user: no friends, no requests, and the contacts check has matched nobody.
+FriendsScreen* galleryNoFriends(int tab)
+{
+    FriendsScreen* screen = FriendsScreen::preview(tab);
+    screen->controller().showPreview({}, {}, {}, {}, {});
+    screen->suggestions().showNoMatches();
+    screen->show();
+    return screen;
+}
+
 } // namespace
 
-// The friends screen: its two tabs and a user found by handle.
+// The friends screen: its two tabs, each also empty, and a user found by handle.
 GALLERY_SCREEN("friends", QSize(420, 860), [] { return galleryFriends(0); });
+GALLERY_SCREEN("friends-empty", QSize(420, 860), [] { return galleryNoFriends(0); });
 GALLERY_SCREEN("friends-requests", QSize(420, 860), [] { return galleryFriends(1); });
+GALLERY_SCREEN("friends-requests-empty", QSize(420, 860), [] { return galleryNoFriends(1); });
 GALLERY_SCREEN("friends-profile-sheet", kGalleryWindow, [] {
     auto* navigator = new Navigator;
     navigator->resize(kGalleryWindow);

@@ -54,6 +54,9 @@ public:
     }
     void setLooping(bool) override { }
     void seekToStart() override { }
+    // A still picture: always at its start.
+    void seekTo(qint64) override { }
+    qint64 position() const override { return 0; }
     bool isInitialized() const override { return m_initialized; }
     bool isPlaying() const override { return m_playing; }
     // Upright, as a phone films.

@@ -100,7 +100,7 @@ DmChatScreen* galleryCallsAndParties()
         { false, 60 * 5 - 1, galleryInvite("p-gone", 3) },
         { true, 60 * 3,
             QStringLiteral(
-                R"(__PARTY_INVITE__{"party_id":"p-mine","intent":"bible_study","member_count":1,"max_size":4})") },
+                R"(__PARTY_INVITE__{"party_id":"p-mine","intent":"bible_study","member_count":1,"max_size":12})") },
         { false, 60, QStringLiteral("__PARTY_DISBANDED__") },
         { false, 2, QStringLiteral(R"(__CALL__{"call_type":"video","status":"timed_out","duration_seconds":0})") },
     });
@@ -234,7 +234,7 @@ PartyInvitesScreen* galleryInvites()
     QList<PartyInviteItem> items {
         invite("a", R"({"party_id":"p1","intent":"make_friends","inviter_name":"Maya","member_count":2,"max_size":4})",
             3, false, "lobby"),
-        invite("b", R"({"party_id":"p2","intent":"bible_study","inviter_name":"Demo","member_count":1,"max_size":6})",
+        invite("b", R"({"party_id":"p2","intent":"bible_study","inviter_name":"Demo","member_count":1,"max_size":12})",
             90, true, "lobby"),
         invite("c",
             R"({"party_id":"p3","intent":"emotional_support","inviter_name":"Jonah","member_count":3,"max_size":4})",
@@ -337,15 +337,12 @@ GALLERY_SCREEN("dm-compose-picker", QSize(420, 760), [] {
     navigator->pushPopup(picker, options);
     return navigator;
 });
-// The friends could not be loaded: why, and no "No contacts yet".
-GALLERY_SCREEN("dm-compose-picker-failed", QSize(420, 760), [] {
+// No one to offer: "No contacts yet".
+GALLERY_SCREEN("dm-compose-picker-empty", QSize(420, 760), [] {
     Navigator* navigator = galleryOverInbox();
     PopupRouteOptions options;
     options.placement = PopupRouteOptions::Placement::bottomSheet;
-    navigator->pushPopup(new ComposeRecipientPicker({},
-                             QStringLiteral("Couldn't load your friends. Network connection issue. Please check your "
-                                            "internet.")),
-        options);
+    navigator->pushPopup(new ComposeRecipientPicker({}), options);
     return navigator;
 });
 GALLERY_SCREEN("dm-group-name-dialog", QSize(420, 760), [] {

@@ -5,6 +5,7 @@
 #include "host/media/qt_short_sound_player.h"
 #include "host/media/video_frame_pixels.h"
 #include "host/plugins/clipboard_share.h"
+#include "host/plugins/desktop_url_launcher.h"
 #include "host/plugins/image_cache_module.h"
 #include "host/plugins/location_module.h"
 #include "host/plugins/module_image_cache_database.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QNetworkCacheMetaData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
@@ -28,6 +30,57 @@ class TestHostPlugins : public QObject {
     Q_OBJECT
 
 private slots:
+    // A web page is opened only with a browser to open it: xdg-open starts, and so says yes,
+    // even when it then finds none. Other schemes go to the desktop as they are.
+    void theUrlLauncherNeedsABrowserForWebPages_data()
+    {
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<QString>("browserVariable");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no browser at all") << QString() << QString() << "https://billing.example/p/1" << false;
+        QTest::newRow("no browser, plain http") << QString() << QString() << "http://127.0.0.1:8787/x" << false;
+        QTest::newRow("a browser on the path") << "firefox" << QString() << "https://billing.example/p/1" << true;
+        QTest::newRow("the BROWSER variable") << QString() << "my-browser"
+                                              << "https://billing.example/p/1" << true;
+        QTest::newRow("another scheme") << QString() << QString() << "mailto:help@talvio.app" << true;
+    }
+    void theUrlLauncherNeedsABrowserForWebPages()
+    {
+        QFETCH(QString, browser);
+        QFETCH(QString, browserVariable);
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray variable = qgetenv("BROWSER");
+        const bool hadVariable = qEnvironmentVariableIsSet("BROWSER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            if (hadVariable)
+                qputenv("BROWSER", variable);
+            else
+                qunsetenv("BROWSER");
+        });
+        QTemporaryDir bin;
+        if (!browser.isEmpty()) {
+            QFile program(bin.filePath(browser));
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\n");
+            program.close();
+            QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        // Only the folder made here: no browser, no xdg-mime, nothing of the machine's own.
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        if (browserVariable.isEmpty())
+            qunsetenv("BROWSER");
+        else
+            qputenv("BROWSER", browserVariable.toUtf8());
+        DesktopUrlLauncher launcher;
+        QCOMPARE(launcher.canLaunch(QUrl(url)), opens);
+        if (!opens)
+            QVERIFY(!launcher.launch(QUrl(url)));
+    }
+
     // Text goes to the clipboard, and says so; files cannot be shared here, and say that.
     void sharingOnThisDesktop()
     {

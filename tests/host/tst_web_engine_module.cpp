@@ -2,21 +2,29 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/call/meeting_page_server.h"
 #include "host/meeting_page/meeting_helper_channel.h"
+#include "host/meeting_page/meeting_helper_receiver.h"
 #include "host/plugins/helper_meeting_page_host.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
+#include "host/plugins/meeting_helper_process.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,10 +43,15 @@ const QByteArray kPaintedPage = "<!doctype html><html><body style='margin:0;back
                                 "function tell() { DartBridge.postMessage('size ' + innerWidth + 'x' + innerHeight) }"
                                 "onresize = tell; tell()</script></body></html>";
 
+// Whether the process runs: it exists and is not a zombie that nobody has reaped yet.
 bool alive(qint64 pid)
 {
-    // A detached helper is no child of this process: no zombie to mistake for a live one.
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name > 0 && line.mid(name + 2, 1) != "Z";
 }
 
 // Whether the helper has connected to page: its server has stopped listening.
@@ -219,12 +232,89 @@ private slots:
         }
     }
 
+    // A frame's bytes go straight where the frame is kept: a large one arrives in the time its
+    // bytes take, not in a time that grows with the square of its size.
+    void largeFrameArrivesInTime()
+    {
+        QLocalServer server;
+        QVERIFY(server.listen(QStringLiteral("talvio-frames-%1").arg(QCoreApplication::applicationPid())));
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        picture.fill(QColor(0x20, 0xc0, 0x40));
+        const QByteArray frame = MeetingHelperChannel::frameBytes(picture);
+        // The helper's side, writing as fast as the socket takes it.
+        std::thread helper([name = server.fullServerName(), &frame] {
+            QLocalSocket socket;
+            socket.connectToServer(name);
+            if (!socket.waitForConnected(5000))
+                return;
+            MeetingHelperChannel::sendBytes(socket, MeetingHelperChannel::Kind::frame, frame);
+            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) { }
+            socket.waitForDisconnected(5000);
+        });
+        QVERIFY(server.waitForNewConnection(5000));
+        QLocalSocket* app = server.nextPendingConnection();
+        QElapsedTimer took;
+        took.start();
+        MeetingHelperReceiver receiver;
+        std::optional<MeetingHelperReceiver::Message> message;
+        while (!message && took.elapsed() < 5000) {
+            app->waitForReadyRead(100);
+            message = receiver.next(*app);
+        }
+        const qint64 elapsed = took.elapsed();
+        app->disconnectFromServer();
+        helper.join();
+        QVERIFY2(message, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(message->kind, MeetingHelperChannel::Kind::frame);
+        const QImage shown = MeetingHelperChannel::frameOf(message->bytes);
+        QCOMPARE(shown.size(), QSize(4096, 4096));
+        QCOMPARE(shown.pixelColor(4095, 4095), QColor(0x20, 0xc0, 0x40));
+    }
+
+    // A message that announces more than the largest frame is refused before anything is kept for
+    // it, and nothing of that side is read again; messages in pieces come whole.
+    void messagesAreReadWholeOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("refused");
+        const auto header = [](quint8 kind, quint32 size) {
+            QByteArray bytes(5, 0);
+            bytes[0] = char(kind);
+            qToBigEndian(size, bytes.data() + 1);
+            return bytes;
+        };
+        QTest::newRow("a text") << header(10, 3) + "abc" << 1 << false;
+        QTest::newRow("an empty text") << header(11, 0) << 1 << false;
+        QTest::newRow("two texts") << header(10, 1) + "a" + header(12, 1) + "1" << 2 << false;
+        QTest::newRow("still arriving") << header(10, 5) + "abc" << 0 << false;
+        QTest::newRow("more than the largest frame")
+            << header(14, quint32(MeetingHelperChannel::kMaxMessageBytes + 1)) + header(10, 1) + "a" << 0 << true;
+        QTest::newRow("the most a length says") << header(14, 0xffffffff) << 0 << true;
+    }
+    void messagesAreReadWholeOrRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, messages);
+        QFETCH(bool, refused);
+        QBuffer device;
+        device.setData(bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        MeetingHelperReceiver receiver;
+        int read = 0;
+        while (receiver.next(device))
+            ++read;
+        QCOMPARE(read, messages);
+        QCOMPARE(receiver.failed(), refused);
+    }
+
+    // A helper that ends, whether it never connected or was killed, takes its page with it at once.
     void helperThatEndsIsALostPage_data()
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("kill");
-        // It starts, but never connects.
-        QTest::newRow("no helper") << QStringLiteral("/bin/true") << false;
+        QTest::newRow("ends without connecting") << QStringLiteral("/bin/true") << false;
         QTest::newRow("killed") << QStringLiteral(TALVIO_MEETING_HELPER) << true;
     }
     void helperThatEndsIsALostPage()
@@ -237,17 +327,93 @@ private slots:
         if (kill) {
             QVERIFY(QTest::qWaitFor([&] { return connected(page); }, 30'000));
             ::kill(pid_t(page.helperPid()), SIGKILL);
-        } else {
-            QVERIFY(QTest::qWaitFor([&] { return !alive(page.helperPid()); }, 10'000));
-            clock.advance(HelperMeetingPageHost::kConnectTimeoutMs - 1);
-            QCOMPARE(gone.size(), 0);
-            clock.advance(1);
         }
         QVERIFY(QTest::qWaitFor([&] { return gone.size() == 1; }, 10'000));
+        QVERIFY(!alive(page.helperPid()));
         // Asks to a lost page go nowhere.
         page.runJavaScript(QStringLiteral("1"));
         clock.advance(HelperMeetingPageHost::kConnectTimeoutMs);
         QCOMPARE(gone.size(), 1);
+    }
+
+    // A helper that runs but never connects is a lost page once the time to connect has passed;
+    // when its page goes it is given its time to end, and is then ended.
+    void helperThatNeverConnects()
+    {
+        VirtualClock clock;
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("silent-helper"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 600\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        auto page = std::make_unique<HelperMeetingPageHost>(program);
+        const qint64 pid = page->helperPid();
+        QSignalSpy gone(page.get(), &MeetingPageHost::renderProcessGone);
+        QVERIFY(QTest::qWaitFor([&] { return alive(pid); }, 5000));
+        clock.advance(HelperMeetingPageHost::kConnectTimeoutMs - 1);
+        QCOMPARE(gone.size(), 0);
+        clock.advance(1);
+        QCOMPARE(gone.size(), 1);
+
+        page.reset();
+        clock.advance(MeetingHelperProcess::kExitGraceMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(alive(pid));
+        clock.advance(1);
+        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 10'000));
+    }
+
+    // A helper whose event loop is stuck (stopped here) when its page goes: its last words do not
+    // come, and a while later it is ended by its process id.
+    void stuckHelperIsEnded()
+    {
+        VirtualClock clock;
+        auto page = std::make_unique<HelperMeetingPageHost>(QStringLiteral(TALVIO_MEETING_HELPER));
+        const qint64 pid = page->helperPid();
+        QVERIFY(QTest::qWaitFor([&] { return connected(*page); }, 30'000));
+        page->runJavaScript(QStringLiteral("leaveMeeting()"));
+        ::kill(pid_t(pid), SIGSTOP);
+        page.reset();
+        clock.advance(MeetingHelperProcess::kLastWordsMs + MeetingHelperProcess::kExitGraceMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(alive(pid));
+        clock.advance(1);
+        const bool ended = QTest::qWaitFor([&] { return !alive(pid); }, 10'000);
+        if (!ended)
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(ended);
+    }
+
+    // The helper dies with the app that started it: it checks, before it does anything, that the
+    // process named as its app is its parent.
+    void helperOfAnotherAppEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("parentIsTheApp");
+        QTest::newRow("its parent") << true;
+        QTest::newRow("not its parent") << false;
+    }
+    void helperOfAnotherAppEndsAtOnce()
+    {
+        QFETCH(bool, parentIsTheApp);
+        QLocalServer server;
+        QVERIFY(server.listen(QStringLiteral("talvio-helper-parent-%1").arg(QCoreApplication::applicationPid())));
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.start(QStringLiteral(TALVIO_MEETING_HELPER),
+            { server.fullServerName(), QString::number(parentIsTheApp ? QCoreApplication::applicationPid() : 1) });
+        QVERIFY(helper.waitForStarted());
+        if (parentIsTheApp) {
+            QVERIFY(server.waitForNewConnection(30'000));
+            helper.kill();
+            QVERIFY(helper.waitForFinished());
+        } else {
+            QVERIFY(helper.waitForFinished(10'000));
+            QVERIFY(!server.hasPendingConnections());
+            QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+            QVERIFY(helper.exitCode() != 0);
+        }
     }
 
     // Last: once loaded, the engine stays in the process.

@@ -183,8 +183,8 @@ private slots:
             QTEST(SessionGraphState::isLongTakeaways(*state.shownTakeaways()), "takeawaysLong");
     }
 
-    // The longer of the screen time and the overview's duration, then its start and end, then the
-    // messages: a session visited for a few seconds in this run keeps its recorded length.
+    // The screen time when there is any, else the overview's duration, then its start and end,
+    // then the messages: any screen time wins over the recorded length, shorter or longer.
     void durationChain_data()
     {
         QTest::addColumn<qint64>("screenTime");
@@ -194,10 +194,14 @@ private slots:
         const QByteArray noHistory = R"({"messages":[]})";
         QTest::newRow("overview 125.9 s")
             << qint64(0) << QByteArray(R"({"session_duration":125.9})") << noHistory << "2 Minutes";
-        QTest::newRow("a short visit keeps the recorded length")
-            << qint64(13) << QByteArray(R"({"session_duration":75})") << noHistory << "1 Minute";
+        QTest::newRow("screen time wins over a longer length")
+            << qint64(42) << QByteArray(R"({"session_duration":3600})") << noHistory << "42 Seconds";
+        QTest::newRow("a short visit wins too")
+            << qint64(13) << QByteArray(R"({"session_duration":75})") << noHistory << "13 Seconds";
         QTest::newRow("a longer screen time")
             << qint64(200) << QByteArray(R"({"session_duration":60})") << noHistory << "3 Minutes";
+        QTest::newRow("one second of screen time")
+            << qint64(1) << QByteArray(R"({"session_duration":600})") << noHistory << "1 Seconds";
         QTest::newRow("screen time alone") << qint64(42) << QByteArray("{}") << noHistory << "42 Seconds";
         QTest::newRow("start and end") << qint64(0)
                                        << QByteArray(R"({"start_time":"2026-01-15T10:00:00Z","end_time":)"

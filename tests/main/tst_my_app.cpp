@@ -377,11 +377,12 @@ private slots:
                 return lobby && lobby->intent == "make_friends" && lobby->partyId == std::optional<QString>("p-1");
             } };
         QTest::newRow("friend request") << TapCase { [] { Service::onFriendRequestTap(); },
-            "👥 Navigating to Friends Screen",
+            "👥 Navigating to Friends Screen (requests)",
             [](QWidget* top) {
-                // A request's notification opens the friends screen on its first tab.
+                // A request's notification opens the friends screen on its Requests tab.
                 auto* friends = screenAs<FriendsScreen>(top);
-                return friends && friends->initialTabIndex == 0;
+                return friends && friends->initialTabIndex == 1 && friends->currentTab() == 1
+                    && friends->shownBody() == QLatin1String("requests");
             } };
         QTest::newRow("friend accepted") << TapCase { [] { Service::onFriendAcceptedTap("u-5"); },
             "🤝 Navigating to DM Chat - friend: u-5", dm("u-5", "", std::nullopt) };
@@ -439,8 +440,8 @@ private slots:
         LogCapture log;
         EnhancedNotificationService::onFriendRequestTap();
         EnhancedNotificationService::onEngagementTap(QStringLiteral("main"));
-        QCOMPARE(
-            log.lines(), (QStringList { "👥 Navigating to Friends Screen", "🚀 Navigating to engagement screen: main" }));
+        QCOMPARE(log.lines(),
+            (QStringList { "👥 Navigating to Friends Screen (requests)", "🚀 Navigating to engagement screen: main" }));
     }
 
     void tenIdleMinutesReleaseTheWakelockAndActivityTakesItBack()

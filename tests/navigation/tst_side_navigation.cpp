@@ -236,6 +236,36 @@ private slots:
         QCOMPARE(menu->menuList().titles(), kAlwaysListed);
     }
 
+    // "Upgrade to Premium" opens a paywall that loads the user's plan and shows it, and closes
+    // again; the sanitizer build runs this to see that nothing of the load is freed twice.
+    void theUpgradeEntryOpensAWorkingPaywall()
+    {
+        FeatureFlags::setOverride(QStringLiteral("monetization_full_ui"), true);
+        signIn();
+        answerEverything();
+        f().server.on("GET", "/checkSubscription",
+            FakeResponse::json({ { "active", true }, { "plan_type", "basic" }, { "auto_renew", true } }));
+        SideNavigationScreen* menu = openMenu();
+        QVERIFY(settle(menu));
+        // The session is read as the app reads it, from the signed-in authentication client and
+        // after a wait: every await of the load suspends, and the user id comes fresh from it.
+        f().auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        f().auth->fetchDelayMs = 20;
+        for (int round = 0; round < 2; ++round) {
+            tapRow(menu, kUpgrade);
+            auto* paywall = dynamic_cast<SubscriptionPaywallScreen*>(m_navigator->currentScreen());
+            QVERIFY(paywall);
+            QVERIFY(f().clock.advanceUntil([&] { return !paywall->state().isLoading; }, 10'000));
+            QCOMPARE(paywall->state().currentTier, SubscriptionTier::basic);
+            QCOMPARE(f().server.requestsTo("/checkSubscription").size(), round + 1);
+            m_navigator->pop();
+            QVERIFY(f().clock.advanceUntil([&] { return !menu->controller().isInitializing(); }, 10'000));
+            menu = openMenu();
+            // A load left waiting on this test's clock would hold the session's shared fetch.
+            QVERIFY(f().clock.advanceUntil([&] { return !menu->controller().isInitializing(); }, 10'000));
+        }
+    }
+
     // How one request to show the paywall ends.
     void thePaywallPresentersResults()
     {

@@ -326,10 +326,10 @@ private slots:
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
-    // One change of the app's coin balance shows in every view of it at once: a spend made
-    // elsewhere (an extension in a call) reaches the page's tiles and an open get-coins sheet, whole
-    // coins written without decimals.
-    void everyBalanceViewFollowsOneChange()
+    // A spend made elsewhere (an extension in a call) reaches the page's tiles at once; an open
+    // get-coins sheet keeps the balance the page gave it, written as a real number, and hands
+    // nothing back: the sheet does not use the wallet.
+    void aBalanceChangeReachesThePageNotTheOpenSheet()
     {
         MeRig rig;
         MeScreen* screen = rig.open();
@@ -337,20 +337,22 @@ private slots:
         QCOMPARE(screen->coinSection()->walletText(), QString("20"));
         const std::optional<QString> token = TaskTest::waitForTask(UserSession::instance().token());
         QList<double> handedBack;
+        const double before = screen->controller().totalCoins();
         GetCoinsModal::show(
-            screen, token, [&](double coins) { handedBack << coins; }, screen->controller().totalCoins());
+            screen, token, [&](double coins) { handedBack << coins; }, before);
         auto* sheet = rig.root->navigator.findChild<GetCoinsModal*>();
         QVERIFY(sheet);
-        const double before = coinsService().coins();
-        QCOMPARE(sheet->mainView()->balanceChip()->text(), CoinsBalance::amountText(before) + QStringLiteral(" coins"));
+        const QString chip = GetCoinsModal::balanceText(before);
+        QVERIFY2(chip.contains(QLatin1Char('.')), qPrintable(chip));
+        QCOMPARE(sheet->mainView()->balanceChip()->text(), chip);
 
         QVERIFY(TaskTest::waitForTask(coinsService().spend(CoinsAction::extend15Min)));
         const double after = before - CoinsActionDetails::cost(CoinsAction::extend15Min);
         QCOMPARE(coinsService().coins(), after);
         QCOMPARE(screen->coinSection()->walletText(), CoinsBalance::amountText(coinsService().balance().balance));
         QCOMPARE(screen->controller().totalCoins(), after);
-        QCOMPARE(sheet->mainView()->balanceChip()->text(), CoinsBalance::amountText(after) + QStringLiteral(" coins"));
-        QVERIFY(!sheet->mainView()->balanceChip()->text().contains(QLatin1Char('.')));
+        QCOMPARE(sheet->mainView()->balanceChip()->text(), chip);
+        QCOMPARE(sheet->currentBalance(), before);
         QVERIFY(handedBack.isEmpty());
     }
 

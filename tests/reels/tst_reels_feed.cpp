@@ -572,14 +572,15 @@ private slots:
     }
 
     // A page left hidden for the release time lets every player go; shown again, it prepares the
-    // clip on screen and its neighbours anew and shows the current one playing. Back sooner, it
-    // resumes the players it held.
+    // clip on screen and its neighbours anew and resumes the current clip where it was, playing.
+    // Back sooner, it resumes the players it held. A later page change starts its clip afresh.
     void hiddenPageLetsItsPlayersGo_data()
     {
         QTest::addColumn<qint64>("hiddenMs");
         QTest::addColumn<bool>("released");
         QTest::newRow("back before the release") << ReelsFeedController::kReleaseHiddenMs - 1 << false;
-        QTest::newRow("back after the release") << ReelsFeedController::kReleaseHiddenMs << true;
+        QTest::newRow("back at the release") << ReelsFeedController::kReleaseHiddenMs << true;
+        QTest::newRow("back long after") << ReelsFeedController::kReleaseHiddenMs * 30 << true;
     }
     void hiddenPageLetsItsPlayersGo()
     {
@@ -603,6 +604,10 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return !screen->isMoving() && shownPlaying(1); }));
         QCOMPARE(feed.playerPositions(), (QList<int> { 0, 1, 2 }));
         const int made = players.plugin->created;
+        // The clip on screen has played 7.3 s when the page is hidden.
+        auto* before = static_cast<FakeNetworkVideoPlayer*>(feed.player(1));
+        before->playedMs = 7'300;
+        const int seeksBefore = before->seeks;
 
         screen->setActive(false);
         r.f.clock.advance(hiddenMs);
@@ -612,6 +617,21 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return shownPlaying(1); }));
         QCOMPARE(feed.playerPositions(), (QList<int> { 0, 1, 2 }));
         QCOMPARE(players.plugin->created, made + (released ? 3 : 0));
+        auto* current = static_cast<FakeNetworkVideoPlayer*>(feed.player(1));
+        QCOMPARE(current->position(), qint64(7'300));
+        // Not sent back to the start on the way.
+        QCOMPARE(current->seeks, released ? 0 : seeksBefore);
+        QCOMPARE(current->seeksTo, released ? QList<qint64> { 7'300 } : QList<qint64> {});
+        // The neighbours start at their beginning.
+        QCOMPARE(static_cast<FakeNetworkVideoPlayer*>(feed.player(2))->seeksTo, QList<qint64> {});
+
+        QVERIFY(screen->moveBy(1));
+        r.f.clock.advance(ReelsFeedScreen::kPageMoveMs);
+        QVERIFY(WidgetTest::waitFor([&] { return !screen->isMoving() && shownPlaying(2); }));
+        QVERIFY(screen->moveBy(-1));
+        r.f.clock.advance(ReelsFeedScreen::kPageMoveMs);
+        QVERIFY(WidgetTest::waitFor([&] { return !screen->isMoving() && shownPlaying(1); }));
+        QCOMPARE(static_cast<FakeNetworkVideoPlayer*>(feed.player(1))->position(), qint64(0));
     }
 };
 

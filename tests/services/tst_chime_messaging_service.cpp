@@ -11,7 +11,10 @@
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/messaging_socket_area.h"
 
+#include <QCryptographicHash>
+#include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <stdexcept>
@@ -129,6 +132,77 @@ public:
     QStringList errors;
     QList<bool> connection;
     int reconnections = 0;
+};
+
+// A WebSocket peer on a port of its own: it takes the handshake and then sends nothing. It
+// answers the protocol's pings when told to, as a live peer does; otherwise it is a network gone
+// without a word.
+class QuietPeer : public QObject {
+public:
+    explicit QuietPeer(bool answersPings)
+        : m_answersPings(answersPings)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                m_buffers.insert(socket, {});
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+    int pings() const { return m_pings; }
+    int connections() const { return m_connections; }
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        if (!m_open.contains(socket)) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            QByteArray key;
+            for (const QByteArray& line : buffer.left(end).split('\n')) {
+                if (line.toLower().startsWith("sec-websocket-key:"))
+                    key = line.mid(line.indexOf(':') + 1).trimmed();
+            }
+            buffer.remove(0, end + 4);
+            const QByteArray accept
+                = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                      .toBase64();
+            socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Accept: "
+                + accept + "\r\n\r\n");
+            m_open.insert(socket);
+        }
+        // Frames from the client: short ones only (pings, a close), always masked.
+        while (buffer.size() >= 6) {
+            const int opcode = quint8(buffer[0]) & 0x0F;
+            const int length = quint8(buffer[1]) & 0x7F;
+            if (length > 125 || buffer.size() < 6 + length)
+                return;
+            QByteArray payload = buffer.mid(6, length);
+            for (int i = 0; i < length; ++i)
+                payload[i] = char(payload[i] ^ buffer[2 + i % 4]);
+            buffer.remove(0, 6 + length);
+            if (opcode != 0x9)
+                continue;
+            ++m_pings;
+            if (m_answersPings)
+                socket->write(QByteArray(1, char(0x8A)) + QByteArray(1, char(payload.size())) + payload);
+        }
+    }
+
+    QTcpServer m_server;
+    bool m_answersPings = false;
+    int m_pings = 0;
+    int m_connections = 0;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QSet<QTcpSocket*> m_open;
 };
 
 } // namespace
@@ -523,27 +597,67 @@ private slots:
         QCOMPARE(m.reconnections, 2);
     }
 
-    // A socket over which nothing comes for two keep-alive intervals is dead, though never closed
-    // (the network went without a word): it counts as dropped and is opened again.
-    void aSilentSocketCountsAsLost()
+    // A socket that has been quiet for a while is asked with the WebSocket protocol's ping. A peer
+    // that answers keeps it open however long nothing else comes: the service's own PING may come
+    // at any rate, or not at all. A peer that never answers (a network gone without a word) has
+    // lost it: it counts as dropped and is opened again.
+    void aQuietSocketIsAskedWithAPing_data()
     {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("a peer that answers pings and says nothing else") << "quiet" << true;
+        QTest::newRow("the backend, its own PINGs stopped") << "backend" << true;
+        QTest::newRow("a peer that never answers") << "quiet" << false;
+    }
+    void aQuietSocketIsAskedWithAPing()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, answers);
         Messaging m;
+        QuietPeer quiet(answers);
+        if (peer == "quiet") {
+            QVERIFY(quiet.listen());
+            const Json credentials = { { "endpoint", QStringLiteral("http://127.0.0.1:%1").arg(quiet.port()) },
+                { "user_arn", MessagingSocketArea::userArn(m.myId) }, { "access_key_id", "A" },
+                { "secret_access_key", "S" }, { "session_token", "T" } };
+            m.backend.server().on("GET", kCredentialsPath, FakeResponse::json(credentials));
+        }
+        LogCapture log;
+        const auto answered = [&] { return log.linesStartingWith(QStringLiteral("DM_WS: Ping answered")).size(); };
         QVERIFY(m.connect(m.me));
-        // The backend's PINGs keep it alive.
-        for (int pongs = 1; pongs <= 3; ++pongs)
-            m.advance(
-                MessagingSocketArea::kPingIntervalMs, [&] { return m.sockets().framesFrom(m.myId).size() >= pongs; });
-        QVERIFY(m.service.isConnected());
-        QCOMPARE(m.credentialRequests(), 1);
-        // A backend that hangs sends nothing.
-        m.backend.server().hold();
-        m.advance(ChimeMessagingService::kSilenceLimitMs - 1);
+        // A backend that hangs sends nothing of its own.
+        if (peer == "backend")
+            m.backend.server().hold();
+
+        for (int ping = 1; ping <= (answers ? 4 : 1); ++ping) {
+            m.advance(ChimeMessagingService::kKeepAliveIntervalMs - 1);
+            QCOMPARE(quiet.pings(), peer == "quiet" ? ping - 1 : 0);
+            QCOMPARE(answered(), ping - 1);
+            if (peer == "quiet")
+                m.advance(1, [&] { return quiet.pings() == ping; });
+            else
+                m.advance(1);
+            if (answers)
+                QVERIFY(QTest::qWaitFor([&] { return answered() == ping; }));
+        }
+        if (answers) {
+            // Four intervals without a frame: still open, and nothing was fetched again.
+            m.advance(ChimeMessagingService::kPongTimeoutMs);
+            QVERIFY(m.service.isConnected());
+            QCOMPARE(m.connection, QList<bool> { true });
+            QCOMPARE(m.credentialRequests(), 1);
+            if (peer == "backend")
+                m.backend.server().release();
+            return;
+        }
+        m.advance(ChimeMessagingService::kPongTimeoutMs - 1);
         QVERIFY(m.service.isConnected());
         m.advance(1, [&] { return !m.service.isConnected(); });
         QCOMPARE(m.connection, QList<bool>({ true, false }));
-        m.backend.server().release();
+        QCOMPARE(m.errors, QStringList());
         m.advance(1000, [&] { return m.service.isConnected(); });
         QCOMPARE(m.credentialRequests(), 2);
+        QCOMPARE(quiet.connections(), 2);
         QCOMPARE(m.reconnections, 1);
     }
 

@@ -1,5 +1,6 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
+#include "app/core/notices/app_notices.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_join_by_code_screen.h"
@@ -13,6 +14,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -183,15 +185,35 @@ private slots:
             QStringList(2, "[DeepLink] Duplicate link suppressed: " + link));
     }
 
-    // The first referral code kept stays: a later link, even another valid one, cannot replace it.
-    void aKeptReferralCodeStays()
+    // The referral code kept is the last valid link's: a later valid code replaces an earlier one;
+    // a link that carries none leaves it.
+    void theLastReferralCodeIsKept_data()
     {
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a later ref") << "https://talvio.app/?ref=TALVIO-SECOND"
+                                     << "TALVIO-SECOND";
+        QTest::newRow("a later invite") << "https://talvio.app/?invite=TALVIO-SECOND"
+                                        << "TALVIO-SECOND";
+        QTest::newRow("in lower case, with its own case") << "https://talvio.app/?ref=talvio-second"
+                                                          << "talvio-second";
+        QTest::newRow("without the prefix") << "https://talvio.app/?ref=FRIEND-2"
+                                            << "TALVIO-FIRST";
+        QTest::newRow("on the web app's host") << "https://app.talvio.app/?ref=TALVIO-SECOND"
+                                               << "TALVIO-FIRST";
+        QTest::newRow("an empty ref next to an invite") << "https://talvio.app/?ref=&invite=TALVIO-SECOND"
+                                                        << "TALVIO-FIRST";
+    }
+    void theLastReferralCodeIsKept()
+    {
+        QFETCH(QString, later);
+        QFETCH(QString, kept);
         startService();
         m_links->send(QStringLiteral("https://talvio.app/?ref=TALVIO-FIRST"));
         QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-FIRST"));
         clock().advance(DeepLinkService::kDuplicateWindowMs);
-        m_links->send(QStringLiteral("https://talvio.app/?invite=TALVIO-SECOND"));
-        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-FIRST"));
+        m_links->send(later);
+        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>(kept));
     }
 
     // The launch link is handled once, to its end, when the splash screen asks: a party link is
@@ -227,30 +249,32 @@ private slots:
         QTest::addColumn<std::optional<QString>>("id");
         QTest::addColumn<std::optional<QString>>("shareCode");
         QTest::addColumn<std::optional<QString>>("intent");
+        QTest::addColumn<QString>("notice");
         const std::optional<QString> none;
+        const QString kNotFound = QStringLiteral("Party not found or has expired.");
 
         QTest::newRow("signed in, app on screen: the join screen") << true << true << false << "ABC"
-                                                                   << "ABC" << none << none << none;
+                                                                   << "ABC" << none << none << none << "";
         QTest::newRow("signed in: a code with / and a blank reaches the screen whole")
             << true << true << false << "AB%2F12%20x"
-            << "AB/12 x" << none << none << none;
+            << "AB/12 x" << none << none << none << "";
         QTest::newRow("signed out: kept for the gate")
             << false << true << false << "ABC"
             << "" << std::optional<QString>("p-ABC") << std::optional<QString>("ABC")
-            << std::optional<QString>("make_friends");
+            << std::optional<QString>("make_friends") << "";
         QTest::newRow("signed out, no intent: an earlier intent goes")
             << false << true << true << "NOINTENT"
-            << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT") << none;
+            << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT") << none << "";
         QTest::newRow("signed in, no navigator: kept, an earlier intent stays")
             << true << false << true << "NOINTENT"
             << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT")
-            << std::optional<QString>("old_intent");
+            << std::optional<QString>("old_intent") << "";
         QTest::newRow("not found: an earlier pending join goes") << true << true << true << "MISSING"
-                                                                 << "" << none << none << none;
+                                                                 << "" << none << none << none << kNotFound;
         QTest::newRow("server error: an earlier pending join goes") << false << true << true << "BROKEN"
-                                                                    << "" << none << none << none;
+                                                                    << "" << none << none << none << kNotFound;
         QTest::newRow("an answer without a party id") << true << true << true << "NOID"
-                                                      << "" << none << none << none;
+                                                      << "" << none << none << none << kNotFound;
     }
     void aLaterPartyLink()
     {
@@ -262,6 +286,8 @@ private slots:
         QFETCH(std::optional<QString>, id);
         QFETCH(std::optional<QString>, shareCode);
         QFETCH(std::optional<QString>, intent);
+        QFETCH(QString, notice);
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
         if (signedIn)
             signIn();
         if (appOnScreen)
@@ -294,6 +320,11 @@ private slots:
         QCOMPARE(stored(kPendingIdKey), id);
         QCOMPARE(stored(kPendingCodeKey), shareCode);
         QCOMPARE(stored(kPendingIntentKey), intent);
+        // A party that cannot be found is said, not only logged.
+        int notFound = 0;
+        for (const QList<QVariant>& posted : notices)
+            notFound += posted.value(1).toString() == QLatin1String("Party not found or has expired.") ? 1 : 0;
+        QCOMPARE(notFound, notice.isEmpty() ? 0 : 1);
     }
 
     // A checkout's return opens its route while the app runs; at launch the splash screen's

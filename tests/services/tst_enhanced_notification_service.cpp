@@ -325,11 +325,13 @@ private slots:
         QTest::newRow("voice, bad JSON") << "__AUDIO__{not json"
                                          << "Voice message";
         QTest::newRow("invite, defaults") << R"(__PARTY_INVITE__{"party_id":"p-1"})"
-                                          << "Someone invited you to a Fellowship party!";
+                                          << "Someone invited you to a Make Friends party!";
         QTest::newRow("invite, bible study") << R"(__PARTY_INVITE__{"intent":"bible_study"})"
-                                             << "Someone invited you to a Group Bible Study party!";
+                                             << "Someone invited you to a Bible Study party!";
+        QTest::newRow("invite, emotional support") << R"(__PARTY_INVITE__{"intent":"emotional_support"})"
+                                                   << "Someone invited you to a Make Friends party!";
         QTest::newRow("invite, named") << R"(__PARTY_INVITE__{"inviter_name":"Maya","intent":"make_friends"})"
-                                       << "Maya invited you to a Fellowship party!";
+                                       << "Maya invited you to a Make Friends party!";
         QTest::newRow("invite, bad JSON") << "__PARTY_INVITE__oops"
                                           << "Party invite received";
         QTest::newRow("party disbanded") << R"(__PARTY_DISBANDED__{"party_id":"p-1"})"

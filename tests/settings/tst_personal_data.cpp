@@ -5,6 +5,7 @@
 #include "app/features/settings/personal_data_screen.h"
 #include "app/features/settings/personal_data_state.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/coins/coins_service.h"
 #include "app/services/storage_service.h"
 #include "app/utils/preferences.h"
@@ -190,21 +191,52 @@ private slots:
             QCOMPARE(QString::fromStdString(rig.profile()["first_name"].get<std::string>()), first.trimmed());
     }
 
-    // The two switches are remembered on this device across openings of the page.
-    void dataSwitchesAreRemembered()
+    // The two data switches are neither stored nor sent: both show "on" each time the page
+    // opens, whatever was switched the last time or an older build left stored, and a change
+    // lives only as long as the page.
+    void dataSwitchesAreOnAtEveryOpening_data()
     {
+        QTest::addColumn<QString>("toggled");
+        QTest::addColumn<bool>("olderBuildStoredOff");
+        QTest::newRow("Data Sharing off") << "dataSharing" << false;
+        QTest::newRow("Data Collection off") << "dataCollection" << false;
+        QTest::newRow("both off by an older build") << "" << true;
+        QTest::newRow("an older build's off, switched again") << "dataSharing" << true;
+    }
+    void dataSwitchesAreOnAtEveryOpening()
+    {
+        QFETCH(QString, toggled);
+        QFETCH(bool, olderBuildStoredOff);
         PersonalDataRig rig;
+        SharedPreferences& prefs = SharedPreferences::instance();
+        if (olderBuildStoredOff) {
+            prefs.setBool(QStringLiteral("data_collection_enabled"), false);
+            prefs.setBool(QStringLiteral("data_sharing_enabled"), false);
+        }
         PersonalDataScreen* screen = rig.open();
+        QVERIFY(WidgetTest::waitFor([&] { return rig.nameRequested(); }));
         QVERIFY(screen->dataCollectionSwitch()->value());
         QVERIFY(screen->dataSharingSwitch()->value());
-        WidgetTest::click(screen->dataSharingSwitch());
-        QVERIFY(!screen->dataSharingSwitch()->value());
+        if (!toggled.isEmpty()) {
+            auto* changed = WidgetTest::find<CSwitch>(screen, toggled);
+            WidgetTest::click(changed);
+            QVERIFY(!changed->value());
+            QCOMPARE(screen->dataCollectionSwitch()->value(), toggled != QStringLiteral("dataCollection"));
+            QCOMPARE(screen->dataSharingSwitch()->value(), toggled != QStringLiteral("dataSharing"));
+        }
+        for (const char* key : { "data_collection_enabled", "data_sharing_enabled" }) {
+            const std::optional<bool> stored = prefs.getBool(QString::fromLatin1(key));
+            QCOMPARE(stored, olderBuildStoredOff ? std::optional(false) : std::nullopt);
+        }
+        for (const RecordedRequest& request : rig.backend.server().requests()) {
+            const QByteArray sent = request.path.toUtf8() + '?' + request.rawQuery + ' ' + request.body;
+            QVERIFY2(!sent.contains("data_collection") && !sent.contains("data_sharing"), sent.constData());
+        }
         rig.root->navigator.pop();
         QVERIFY(WidgetTest::waitFor([&] { return rig.screen.isNull(); }));
         screen = rig.open();
         QVERIFY(screen->dataCollectionSwitch()->value());
-        QVERIFY(!screen->dataSharingSwitch()->value());
-        QCOMPARE(Preferences::instance().getBool(PersonalDataState::kDataSharingKey), std::optional<bool>(false));
+        QVERIFY(screen->dataSharingSwitch()->value());
     }
 
     // "Yes" deletes the account at the sign-in service, leaves nothing of the user on this
@@ -246,7 +278,7 @@ private slots:
         QVERIFY(!UserSession::instance().heldToken());
         QVERIFY(TaskTest::waitForTask(UserSession::instance().token()).value_or(QString()).isEmpty());
         for (const char* key : { "user_name", "user_email", "user_id", "active_session", "coins_balance_cache",
-                 PersonalDataState::kDataCollectionKey, PersonalDataState::kDataSharingKey })
+                 "data_collection_enabled", "data_sharing_enabled" })
             QVERIFY2(!prefs.getString(QString::fromLatin1(key)).value_or(QString()).size(), key);
         QCOMPARE(prefs.getBool(QStringLiteral("login_status")), std::optional<bool>(false));
         QCOMPARE(prefs.getBool(QStringLiteral("In_take_status")), std::optional<bool>(false));
@@ -259,6 +291,61 @@ private slots:
 
         // The account is gone at the next sign-in.
         QVERIFY(!TaskTest::failureText(rig.client->signIn(kEmail, kPassword)).isEmpty());
+    }
+
+    // Beside the session, a deleted account takes every key of the person along: the copies of
+    // the account, the companion chat's last reply, the matching choices, the counts, the screen
+    // time of its sessions, its consents and settings. What belongs to the device or the
+    // installation stays, and so do another account's keys.
+    void deletionTakesEveryPersonalKey_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("stays");
+        const QString self = QStringLiteral("<self>");
+        QTest::newRow("the Part's own keys")
+            << QStringList { "user_email", "user_name", "isUserLoggedIn", "userName" } << false;
+        QTest::newRow("copies of the account") << QStringList { "userData", "first_name", "last_name",
+            "verified_phone_number", "user_handle", "biometric_user_email", "cached_user_data" }
+                                               << false;
+        QTest::newRow("the companion chat's last reply") << QStringList { "last_api_message", "last_api_message_index",
+            "last_api_session_id", "last_api_timestamp", "tts_playback_state" }
+                                                         << false;
+        QTest::newRow("matching choices") << QStringList { "user_gender", "gender_preference", "preferred_language",
+            "preferred_age_min", "preferred_age_max", "intention_text", "local_pin_latitude", "local_pin_longitude",
+            "local_pin_name", "local_radius_miles", "connect_last_mode_make_friends" }
+                                          << false;
+        QTest::newRow("counts and milestones") << QStringList { "total_messages", "total_sessions",
+            "user_has_activated", "user_is_engaged", "user_is_power_user", "signup_date", "successful_connects_" + self,
+            "counted_sessions_" + self, "intake_phase1_complete_" + self }
+                                               << false;
+        QTest::newRow("screen time") << QStringList { "screen_time_s-1", "screen_time_s-2" } << false;
+        QTest::newRow("consents, codes and settings") << QStringList { "terms_accepted", "terms_accepted_date",
+            "referral_code", "pending_invite_code", "notification_session_reminders", "sessionReminders",
+            "response_pace_level", "data_collection_enabled", "data_sharing_enabled" }
+                                                      << false;
+        QTest::newRow("the device's and the installation's")
+            << QStringList { "talvio_device_fingerprint", "mixpanel_device_id", "device_token", "device_platform",
+                   "selected_language", "notification_permission_asked", "dismissed_update_version",
+                   "last_update_check_time", "api_endpoint_version", "ff_dm_mock_data", "connect_mock_matching_mode",
+                   "secure_store_keyring_entries", "secure_store_pending_removals", "icebreaker_questions_cache" }
+            << true;
+        QTest::newRow("another account's")
+            << QStringList { "successful_connects_someone-else", "onboarding_completed_someone-else" } << true;
+    }
+    void deletionTakesEveryPersonalKey()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, stays);
+        PersonalDataRig rig;
+        SharedPreferences& prefs = SharedPreferences::instance();
+        for (QString& key : keys) {
+            key.replace(QStringLiteral("<self>"), rig.userId);
+            prefs.setString(key, QStringLiteral("kept"));
+        }
+        QVERIFY(!TaskTest::waitForTask(PersonalDataState::deleteUserAccount()));
+        QVERIFY(!rig.pool().hasAccount(kEmail));
+        for (const QString& key : keys)
+            QVERIFY2(prefs.containsKey(key) == stays, qPrintable(key));
     }
 
     // A deletion that fails, for whatever reason, closes the loading dialog, says why and

@@ -12,6 +12,7 @@
 #include "app/features/shell/shell_pager.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/services/ban_status_service.h"
+#include "app/services/profile/profile_image_service.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
@@ -19,8 +20,10 @@
 #include "tests/support/task_helpers.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QListView>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 using nlohmann::ordered_json;
@@ -84,6 +87,54 @@ private slots:
     {
         m_root.reset();
         m_f.reset();
+    }
+
+    // The header's avatar follows the profile photo at once: a photo uploaded (first or another
+    // one) shows, a removed one gives the initials back.
+    void theAvatarFollowsThePhoto_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("after");
+        const QString old = QStringLiteral("https://cdn.talvio.app/m.png");
+        QTest::newRow("first photo") << QString() << "upload"
+                                     << "/photo/1.jpg";
+        QTest::newRow("another photo") << old << "upload"
+                                       << "/photo/1.jpg";
+        QTest::newRow("photo removed") << old << "remove" << QString();
+    }
+    void theAvatarFollowsThePhoto()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        m_f->env.preferences().setValue("profile_image_url", before);
+        const QString base = m_f->server.baseUrl().toString(QUrl::StripTrailingSlash);
+        m_f->server.on("GET", "/getUserInfo", FakeResponse::json({ { "user_id", "u-1" }, { "first_name", "maya" } }));
+        m_f->server.on("POST", "/getProfileImageUploadUrl",
+            FakeResponse::json({ { "upload_url", base + "/put/1" }, { "public_url", base + "/photo/1.jpg" } }));
+        m_f->server.on("PUT", "/put/1", FakeResponse::reply(200, QByteArray()));
+        m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
+        ChatHomeWrapper* shell = openShell();
+        // The shell has read the profile (from the backend when no photo is kept).
+        QVERIFY(m_f->clock.advanceUntil([&] { return shell->header()->initials() == QLatin1String("M"); }, 5000, 50));
+        QCOMPARE(shell->header()->avatarUrl(), before);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("me.jpg"));
+        QFile photo(file);
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write(QByteArray("\xFF\xD8\xFF\xE0 a tiny jpeg", 16));
+        photo.close();
+        ProfileImageService service;
+        if (change == "upload")
+            QVERIFY(TaskTest::waitForTask(service.uploadProfileImage(file, QStringLiteral("u-1"))).isUploaded());
+        else
+            QVERIFY(TaskTest::waitForTask(service.deleteProfileImage()));
+        // No sign-in, no new shell: the header that is on screen.
+        QCOMPARE(shell->header()->avatarUrl(), after.isEmpty() ? QString() : base + after);
+        if (after.isEmpty())
+            QVERIFY(!shell->header()->hasAvatarPhoto());
     }
 
     // Only the page on screen is built; a tab jump builds its page and none on the way.

@@ -228,6 +228,31 @@ private slots:
         QCOMPARE(text.missed, missed);
     }
 
+    // The invitation card names a party "Bible Study" for "bible_study" and "Make Friends" for
+    // every other intent.
+    void partyInviteKind_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("bible study") << R"({"intent":"bible_study","member_count":3,"max_size":12})"
+                                     << "Bible Study party • 3/12 members";
+        QTest::newRow("make friends") << R"({"intent":"make_friends"})"
+                                      << "Make Friends party • 1/4 members";
+        QTest::newRow("emotional support") << R"({"intent":"emotional_support","member_count":2})"
+                                           << "Make Friends party • 2/4 members";
+        QTest::newRow("an intent of its own") << R"({"intent":"dance"})"
+                                              << "Make Friends party • 1/4 members";
+        QTest::newRow("no intent") << "{}"
+                                   << "Make Friends party • 1/4 members";
+    }
+    void partyInviteKind()
+    {
+        QFETCH(QString, payload);
+        const std::optional<DMPartyInvite> invite = DMPartyInvite::read(QStringLiteral("__PARTY_INVITE__") + payload);
+        QVERIFY(invite);
+        QTEST(dmPartyInviteText(*invite, false).detail, "detail");
+    }
+
     void inviteAndClipTexts()
     {
         const auto invite = [](const char* payload) {
@@ -237,10 +262,10 @@ private slots:
         const DmPartyInviteText received = dmPartyInviteText(
             invite(R"({"party_id":"p1","inviter_name":"Maya","member_count":2,"max_size":4})"), false);
         QCOMPARE(received.title, QStringLiteral("Maya invited you!"));
-        QCOMPARE(received.detail, QStringLiteral("Fellowship party • 2/4 members"));
+        QCOMPARE(received.detail, QStringLiteral("Make Friends party • 2/4 members"));
         const DmPartyInviteText bible = dmPartyInviteText(invite(R"({"intent":"bible_study"})"), false);
         QCOMPARE(bible.title, QStringLiteral("Someone invited you!"));
-        QCOMPARE(bible.detail, QStringLiteral("Group Bible Study party • 1/4 members"));
+        QCOMPARE(bible.detail, QStringLiteral("Bible Study party • 1/4 members"));
         QCOMPARE(dmPartyInviteText(invite("{}"), true).title, QStringLiteral("Invite sent"));
 
         const auto clip = [](const char* payload) {

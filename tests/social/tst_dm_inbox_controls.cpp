@@ -15,6 +15,7 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/dm_inbox_search_bar.h"
 #include "app/features/social/inbox/dm_inbox_sheet.h"
+#include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/test_registration.h"
@@ -249,13 +250,48 @@ private slots:
         QVERIFY(w.requests("POST", "/dm/channel/create").isEmpty());
     }
 
+    // Compose, Maya (who has a conversation), Next, a message: it goes into that conversation and
+    // is stored there once.
+    void composeThenSendIsStoredOnce()
+    {
+        ControlsWorld w;
+        w.open();
+        const DMChannel maya = w.mayaChannel();
+        WidgetTest::click(w.screen->newMessageButton());
+        auto* picker = w.topPopup<ComposeRecipientPicker>();
+        QVERIFY(picker);
+        picker->toggleSelection(QLatin1String(DmArea::kSeedPartner));
+        WidgetTest::click(picker->nextButton());
+        DmChatScreen* chat = nullptr;
+        QVERIFY(WidgetTest::waitFor([&] {
+            chat = qobject_cast<DmChatScreen*>(w.root.navigator.currentScreen());
+            return chat && !chat->controller()->isLoading();
+        }));
+        // The conversation's history is there, not an empty local one.
+        QVERIFY(!chat->controller()->model()->messages().isEmpty());
+        const QString text = QStringLiteral("Hello from compose");
+        chat->input()->setText(text);
+        QTest::keyClick(chat->input(), Qt::Key_Return);
+        QVERIFY(WidgetTest::waitFor([&] { return !chat->controller()->isSending(); }));
+        QCOMPARE(w.requests("POST", QStringLiteral("/dm/channel/") + maya.channelId + "/message").size(), 1);
+        const ApiResponse<GetMessagesResponse> stored
+            = TaskTest::waitForTask(DMService::instance().getMessages(maya.channelId, w.token));
+        QVERIFY(stored.success() && stored.data());
+        int copies = 0;
+        for (const DMMessage& m : stored.data()->messages)
+            copies += m.content == text ? 1 : 0;
+        QCOMPARE(copies, 1);
+        QVERIFY(w.requests("POST", "/dm/channel/" + QLatin1String(DmArea::kSeedPartner)).isEmpty());
+    }
+
     void directConversation_data()
     {
         QTest::addColumn<QString>("arn");
         QTest::addColumn<bool>("asks");
         QTest::newRow("no channel") << QString() << true;
         QTest::newRow("demo channel") << QStringLiteral("mock-channel-1") << true;
-        QTest::newRow("real channel") << QStringLiteral("arn:real/1") << false;
+        QTest::newRow("real channel") << QStringLiteral("arn:aws:chime:us-east-1:1:app-instance/a/channel/ch-7")
+                                      << false;
     }
     void directConversation()
     {
@@ -270,8 +306,9 @@ private slots:
         QCOMPARE(args.recipientUserId, std::optional<QString>(priya));
         QVERIFY(!args.isGroup);
         if (!asks) {
+            // The channel the ARN names, never the person's id.
             QCOMPARE(args.channelArn, std::optional<QString>(arn));
-            QCOMPARE(args.channelId, priya);
+            QCOMPARE(args.channelId, QStringLiteral("ch-7"));
             return;
         }
         QVERIFY(creates.first().json()["participant_ids"] == Json::array({ priya }));

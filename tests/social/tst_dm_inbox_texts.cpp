@@ -40,13 +40,15 @@ private slots:
         QTest::newRow("clip declined") << QStringLiteral("__CLIP_DECLINED__c1") << QStringLiteral("Declined your clip");
         QTest::newRow("disbanded") << QStringLiteral("__PARTY_DISBANDED__p1")
                                    << QStringLiteral("Party has been disbanded");
+        // "Bible Study" for "bible_study", "Make Friends" for every other intent.
         QTest::newRow("invite, bible study") << QStringLiteral(R"(__PARTY_INVITE__{"intent":"bible_study"})")
-                                             << QStringLiteral("🎉 Party invite: Group Bible Study");
-        QTest::newRow("invite, emotional support reads make friends")
-            << QStringLiteral(R"(__PARTY_INVITE__{"intent":"emotional_support"})")
-            << QStringLiteral("🎉 Party invite: Emotional Support & Prayer");
+                                             << QStringLiteral("🎉 Party invite: Bible Study");
+        QTest::newRow("invite, emotional support reads make friends") << QStringLiteral(
+            R"(__PARTY_INVITE__{"intent":"emotional_support"})") << QStringLiteral("🎉 Party invite: Make Friends");
+        QTest::newRow("invite, make friends") << QStringLiteral(R"(__PARTY_INVITE__{"intent":"make_friends"})")
+                                              << QStringLiteral("🎉 Party invite: Make Friends");
         QTest::newRow("invite without intent")
-            << QStringLiteral("__PARTY_INVITE__{}") << QStringLiteral("🎉 Party invite: Fellowship");
+            << QStringLiteral("__PARTY_INVITE__{}") << QStringLiteral("🎉 Party invite: Make Friends");
         QTest::newRow("invite, intent a number")
             << QStringLiteral(R"(__PARTY_INVITE__{"intent":3})") << QStringLiteral("🎉 Party invite");
         QTest::newRow("invite, no JSON") << QStringLiteral("__PARTY_INVITE__p1") << QStringLiteral("🎉 Party invite");

@@ -10,9 +10,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -125,6 +128,66 @@ private slots:
         TaskTest::waitForTask(suggestions.loadDeviceContacts());
         QVERIFY(suggestions.isLoaded() && suggestions.suggestions().isEmpty());
         QVERIFY(b.requests("POST", "/contacts/lookup").isEmpty());
+    }
+
+    // With no friend and no suggestion once the contacts check has ended, My Friends says "No
+    // friends yet" and "Search by username above to find friends"; a refused check shows its
+    // "Allow" card instead, and a friend or a suggestion shows itself.
+    void theEmptyFriendsTab_data()
+    {
+        QTest::addColumn<bool>("hasFriend");
+        QTest::addColumn<QString>("contacts");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("no contacts on this desktop") << false << "none" << true;
+        QTest::newRow("contacts without a match") << false << "no match" << true;
+        QTest::newRow("contacts refused") << false << "refused" << false;
+        QTest::newRow("a suggestion") << false << "match" << false;
+        QTest::newRow("a friend") << true << "none" << false;
+    }
+    void theEmptyFriendsTab()
+    {
+        QFETCH(bool, hasFriend);
+        QFETCH(QString, contacts);
+        QFETCH(bool, empty);
+        SocialBackend b;
+        if (!hasFriend)
+            b.backend.server().on(
+                "GET", "/friends", FakeResponse::json({ { "friends", Json::array() }, { "count", 0 } }));
+        b.backend.server().on("POST", "/contacts/lookup",
+            FakeResponse::rawJson(
+                R"({"matches":[{"user_id":"partner-priya","handle":"priya","phone_number":"+15551234567"}]})"));
+        std::optional<ContactsRegistered> registered;
+        if (contacts != QLatin1String("none")) {
+            const QString number
+                = contacts == QLatin1String("no match") ? QStringLiteral("5559876543") : QStringLiteral("5551234567");
+            if (contacts == QLatin1String("no match"))
+                b.backend.server().on("POST", "/contacts/lookup", FakeResponse::rawJson(R"({"matches":[]})"));
+            registered.emplace(
+                new FakeContacts(contacts != QLatin1String("refused"), { { QStringLiteral("Priya P."), { number } } }));
+        }
+        auto* screen = new FriendsScreen(0);
+        b.root.navigator.push(screen);
+        QVERIFY(WidgetTest::waitFor([&] {
+            return !b.requests("GET", "/friends").isEmpty() && !screen->controller().isLoadingFriends()
+                && screen->suggestions().isLoaded() && !screen->suggestions().isLoading();
+        }));
+        QCOMPARE(screen->controller().friends().isEmpty(), !hasFriend);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* state = nullptr;
+        for (QWidget* shown : screen->findChildren<QWidget*>(QStringLiteral("friendsEmpty"))) {
+            if (shown->isVisibleTo(screen))
+                state = shown;
+        }
+        QCOMPARE(state != nullptr, empty);
+        if (empty) {
+            QStringList texts;
+            for (const QLabel* label : state->findChildren<QLabel*>())
+                texts << label->text();
+            QCOMPARE(texts, (QStringList { "No friends yet", "Search by username above to find friends" }));
+        }
+        QCOMPARE(WidgetTest::find<QPushButton>(screen, QStringLiteral("contactsAllow")) != nullptr,
+            contacts == QLatin1String("refused"));
     }
 
     void pullReloadsTheTab_data()

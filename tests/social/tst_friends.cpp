@@ -1,3 +1,4 @@
+#include "app/api/base_api_service.h"
 #include "app/features/social/friends/friend_search.h"
 #include "app/features/social/friends/friends_controller.h"
 #include "app/utils/matching_preferences.h"
@@ -236,7 +237,8 @@ private slots:
         QCOMPARE(b.requests("GET", "/friend-requests").size(), 1);
     }
 
-    // A cancel that does not answer ends after 30 s.
+    // A cancel that does not answer ends when its one attempt times out, with the request core's
+    // text: a POST that got no answer in time is never sent again.
     void cancelTimesOut()
     {
         FriendsBackend b;
@@ -249,12 +251,15 @@ private slots:
             done = true;
         }(c, c.receivedRequests().first(), done);
         QVERIFY(WidgetTest::waitFor([&] { return b.requests("POST", "/friend-request/cancel/").size() == 1; }));
-        b.f.clock.advance(FriendsController::kRequestTimeoutMs - 1);
+        b.f.clock.advance(BaseApiService::kAttemptTimeoutMs - 1);
         QTest::qWait(20);
         QVERIFY(!done);
         b.f.clock.advance(1);
         QVERIFY(WidgetTest::waitFor([&] { return done; }));
-        QCOMPARE(b.notices(), QStringList { "Failed to cancel request" });
+        QCOMPARE(b.notices(), QStringList { "Request timed out. Please try again." });
+        b.f.clock.advance(FriendsController::kRequestTimeoutMs);
+        QTest::qWait(50);
+        QCOMPARE(b.requests("POST", "/friend-request/cancel/").size(), 1);
     }
 
     // A report from this screen carries the typed description, the general room and the text form.

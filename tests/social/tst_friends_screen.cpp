@@ -1,3 +1,4 @@
+#include "app/features/social/dm_icon_button.h"
 #include "app/features/social/friends/friend_search.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/friends/user_profile_sheet.h"
@@ -82,6 +83,50 @@ private slots:
         else
             QTest::qWait(20);
         QCOMPARE(*b.result, arrow ? QVariant(1) : QVariant());
+    }
+
+    // An empty tab shows its own icon over its texts: My Friends a people icon, Requests an
+    // outlined add-person icon.
+    void emptyTabs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("my friends") << 0 << "people_outline"
+                                    << QStringList { "No friends yet", "Search by username above to find friends" };
+        QTest::newRow("requests") << 1 << "person_add_outlined"
+                                  << QStringList { "No requests",
+                                         "Friend requests you send and receive\nwill appear here" };
+    }
+    void emptyTabs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, icon);
+        QFETCH(QStringList, texts);
+        FriendsScreenBackend b;
+        b.backend.server().on("GET", "/friends", FakeResponse::json({ { "friends", Json::array() }, { "count", 0 } }));
+        b.backend.server().on("GET", "/friend-requests",
+            FakeResponse::json({ { "received", Json::array() }, { "sent", Json::array() } }));
+        auto* screen = new FriendsScreen(tab);
+        b.root.navigator.push(screen);
+        // The empty state is the box that holds its title.
+        QWidget* state = nullptr;
+        QVERIFY(WidgetTest::waitFor([&] {
+            state = nullptr;
+            for (QLabel* label : screen->findChildren<QLabel*>()) {
+                if (label->text() == texts.first() && label->isVisibleTo(screen))
+                    state = label->parentWidget();
+            }
+            return state != nullptr;
+        }));
+        QStringList shownTexts;
+        for (const QLabel* label : state->findChildren<QLabel*>())
+            shownTexts << label->text();
+        QCOMPARE(shownTexts, texts);
+        const QList<DmIconButton*> icons = state->findChildren<DmIconButton*>();
+        QCOMPARE(icons.size(), 1);
+        QVERIFY(std::holds_alternative<MaterialIcon>(icons.first()->icon()));
+        QCOMPARE(MaterialIcons::name(std::get<MaterialIcon>(icons.first()->icon())), icon);
     }
 
     // Only letters, digits, "." and "_" get into the field, typed or pasted.

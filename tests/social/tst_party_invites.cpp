@@ -91,10 +91,36 @@ private slots:
         PartyInviteCard card(bare, false, {});
         QCOMPARE(card.chipText(), QStringLiteral("1/4"));
         QCOMPARE(card.fromLine(), QStringLiteral("From Someone"));
-        QCOMPARE(item(QStringLiteral(R"({"intent":"emotional_support"})"), {}).intentLabel(),
-            QStringLiteral("Emotional Support & Prayer"));
-        QCOMPARE(item(QStringLiteral(R"({"intent":"bible_study"})"), {}).emoji(), QStringLiteral("📖"));
-        QCOMPARE(item(QStringLiteral(R"({"intent":"dance"})"), {}).intentLabel(), QStringLiteral("Fellowship"));
+    }
+
+    // The screen's own names of the intents.
+    void intentLabels_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("emoji");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("bible study") << R"({"intent":"bible_study"})"
+                                     << "📖"
+                                     << "Bible Study";
+        QTest::newRow("emotional support") << R"({"intent":"emotional_support"})"
+                                           << "🙏"
+                                           << "Prayer & Support";
+        QTest::newRow("make friends") << R"({"intent":"make_friends"})"
+                                      << "🤝"
+                                      << "Fellowship";
+        QTest::newRow("another intent") << R"({"intent":"emotional_support_prayer"})"
+                                        << "🤝"
+                                        << "Fellowship";
+        QTest::newRow("no intent") << "{}"
+                                   << "🤝"
+                                   << "Fellowship";
+    }
+    void intentLabels()
+    {
+        QFETCH(QString, payload);
+        const PartyInviteItem invite = item(payload, {});
+        QTEST(invite.emoji(), "emoji");
+        QTEST(invite.intentLabel(), "label");
     }
 
     void cardEnds_data()

@@ -16,6 +16,8 @@ class FakeMeetingPageHost final : public MeetingPageHost {
 public:
     QList<QUrl> loads;
     QStringList scripts;
+    // The view shows frames the test sends (frameShown), as the meeting helper's does.
+    bool framesDrawn = false;
     // Also told of each script, for a test that outlives the host.
     std::function<void(const QString&)> onScript;
 
@@ -28,6 +30,7 @@ public:
         return m_view;
     }
     void load(const QUrl& url) override { loads << url; }
+    bool drawsFrames() const override { return framesDrawn; }
     void runJavaScript(const QString& script) override
     {
         scripts << script;

@@ -31,6 +31,9 @@ public:
     int plays = 0;
     int pauses = 0;
     int seeks = 0;
+    // Where the video plays: the test moves it on; a seek sets it.
+    qint64 playedMs = 0;
+    QList<qint64> seeksTo;
 
     // A held player finishes loading here.
     void release()
@@ -61,7 +64,17 @@ public:
         emit changed();
     }
     void setLooping(bool on) override { looping = on; }
-    void seekToStart() override { ++seeks; }
+    void seekToStart() override
+    {
+        ++seeks;
+        playedMs = 0;
+    }
+    void seekTo(qint64 positionMs) override
+    {
+        seeksTo << positionMs;
+        playedMs = positionMs;
+    }
+    qint64 position() const override { return playedMs; }
     bool isInitialized() const override { return m_initialized; }
     bool isPlaying() const override { return m_playing; }
     double aspectRatio() const override { return 16.0 / 9.0; }

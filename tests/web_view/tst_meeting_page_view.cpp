@@ -125,6 +125,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             rig.evaluate(QStringLiteral("ChimeStandIn.session === null")), std::optional<QVariant>(true), 10'000);
     }
+
+    // A "ready" in the call (a page that says it again, as a reloaded one does) joins again: the
+    // page ends the session it holds and joins afresh, and the call goes on; the old session's
+    // stop is no lost connection.
+    void aReadyInTheCallJoinsAfresh()
+    {
+        MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isInCall(), 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->partnerJoined(), 15'000);
+        QCOMPARE(rig.evaluate(QStringLiteral("window.firstSession = ChimeStandIn.session; !!firstSession")),
+            std::optional<QVariant>(true));
+
+        rig.evaluate(QStringLiteral("DartBridge.postMessage(JSON.stringify({ event: 'ready' }))"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.api.server.requestsTo(QStringLiteral("/video/room/join")).size(), 2, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.evaluate(QStringLiteral("ChimeStandIn.session !== null && ChimeStandIn.session !== firstSession"
+                                        " && ChimeStandIn.session.started")),
+            std::optional<QVariant>(true), 15'000);
+        QCOMPARE(rig.evaluate(QStringLiteral("firstSession.started")), std::optional<QVariant>(false));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.linesContaining(QStringLiteral("DesktopVideo: _onInitResult(success=true")), 2, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 2, 10'000);
+        QVERIFY(rig.controller->isInCall());
+        QCOMPARE(rig.closes, 0);
+        QCOMPARE(rig.linesContaining(QStringLiteral("DesktopVideo: Ending call")), 0);
+        QCOMPARE(rig.controller->errorMessage(), std::nullopt);
+        // The partner is seen in the new session too.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.evaluate(QStringLiteral("!!(ChimeStandIn.session && ChimeStandIn.session.partnerPresent)")),
+            std::optional<QVariant>(true), 10'000);
+        QCOMPARE(rig.controller->remoteAttendeeIds(), QSet<QString>({ QStringLiteral("partner-attendee-1") }));
+    }
 };
 
 TALVIO_TEST_MAIN(TestMeetingPageView)

@@ -45,6 +45,11 @@ void PartyArea::install(FakeBackend& backend)
     server.on("GET", "/party/info/{shareCode}", [this](const RecordedRequest& r) { return info(r); });
 }
 
+int PartyArea::maxMembers(const QString& intent)
+{
+    return intent == QLatin1String("bible_study") ? 12 : 4;
+}
+
 QString PartyArea::shareCodeOf(const QString& partyId) const
 {
     return m_parties.value(partyId).shareCode;
@@ -71,7 +76,7 @@ QString PartyArea::openLobbyInviting(
     party.members.append(host);
     party.invited.append(userId);
     party.lobbyRoomId = m_backend->area<VideoRoomArea>().openRoom(
-        QStringLiteral("GROUP"), QStringLiteral("Party lobby"), hostId, false, kMaxMembers);
+        QStringLiteral("GROUP"), QStringLiteral("Party lobby"), hostId, false, maxMembers(intent));
     m_byShareCode.insert(party.shareCode, party.id);
     const QString id = party.id;
     m_parties.insert(id, party);
@@ -83,7 +88,7 @@ QString PartyArea::inviteContent(const QString& partyId, const QString& inviterN
     const Party party = m_parties.value(partyId);
     const Json payload = { { "party_id", party.id.toStdString() }, { "intent", party.intent.toStdString() },
         { "inviter_name", inviterName.toStdString() }, { "member_count", party.members.size() },
-        { "max_size", kMaxMembers } };
+        { "max_size", maxMembers(party.intent) } };
     return QStringLiteral("__PARTY_INVITE__") + QString::fromStdString(payload.dump());
 }
 
@@ -103,7 +108,7 @@ FakeResponse PartyArea::create(const RecordedRequest& request, const Identity& w
     host.username = FakeRoutes::displayName(who);
     party.members.append(host);
     party.lobbyRoomId = m_backend->area<VideoRoomArea>().openRoom(
-        QStringLiteral("GROUP"), QStringLiteral("Party lobby"), who.userId, false, kMaxMembers);
+        QStringLiteral("GROUP"), QStringLiteral("Party lobby"), who.userId, false, maxMembers(intent));
     m_byShareCode.insert(party.shareCode, party.id);
     const QString id = party.id;
     m_parties.insert(id, party);
@@ -121,7 +126,7 @@ FakeResponse PartyArea::status(const RecordedRequest& request, const Identity& w
     admitInvitedMadeUpFriends(*party);
     if (party->status == QLatin1String("queued") && ++party->queuedPolls >= kPollsBeforeMatch) {
         party->roomId = m_backend->area<VideoRoomArea>().openRoom(
-            QStringLiteral("GROUP"), party->intent, party->hostUserId, false, kMaxMembers * 2);
+            QStringLiteral("GROUP"), party->intent, party->hostUserId, false, maxMembers(party->intent));
         party->status = QStringLiteral("matched");
         party->acceptedMembers.clear();
         party->othersAccepted = 0;
@@ -140,7 +145,7 @@ FakeResponse PartyArea::join(const RecordedRequest& request, const Identity& who
     if (!isMember(*party, who.userId)) {
         if (party->status != QLatin1String("lobby"))
             return FakeRoutes::error(409, QStringLiteral("This party has already started"));
-        if (party->members.size() >= kMaxMembers)
+        if (party->members.size() >= maxMembers(party->intent))
             return FakeRoutes::error(409, QStringLiteral("This party is full"));
         Member member = newMember(who.userId);
         member.username = FakeRoutes::displayName(who);
@@ -241,15 +246,9 @@ PartyArea::Party* PartyArea::matchedParty(const QString& roomId)
     return party == m_parties.end() ? nullptr : &*party;
 }
 
-int PartyArea::groupSize(const Party& party)
-{
-    const int members = int(party.members.size());
-    return party.status == QLatin1String("matched") ? members * 2 : members;
-}
-
 PartyArea::Json PartyArea::groupAnswer(const Party& party) const
 {
-    const int total = groupSize(party);
+    const int total = int(party.members.size());
     const int accepted = std::min(total, int(party.acceptedMembers.size()) + party.othersAccepted);
     const char* status = party.matchFailed ? "match_failed" : accepted >= total ? "ready_to_join" : "pending";
     return Json { { "status", status }, { "room_id", party.roomId.toStdString() }, { "accepted_count", accepted },
@@ -273,6 +272,8 @@ std::optional<FakeResponse> PartyArea::respondToMatch(
     }
     if (response != QLatin1String("accept"))
         return FakeRoutes::error(400, QStringLiteral("response must be accept or decline"));
+    if (party->acceptedMembers.contains(who.userId))
+        letAnotherAccept(*party);
     party->acceptedMembers.insert(who.userId);
     return FakeResponse::json(groupAnswer(*party));
 }
@@ -284,12 +285,17 @@ std::optional<FakeResponse> PartyArea::groupMatchStatus(const QString& roomId, c
         return std::nullopt;
     if (!isMember(*party, who.userId))
         return notAMember();
-    // The signed-in members answer for themselves; everyone else accepts in turn.
-    const int signedIn = int(std::count_if(party->members.begin(), party->members.end(),
-        [&](const Member& m) { return !FakeRoutes::someone(*m_backend, m.userId).madeUp; }));
-    if (party->status == QLatin1String("matched"))
-        party->othersAccepted = std::min(groupSize(*party) - signedIn, party->othersAccepted + 1);
+    letAnotherAccept(*party);
     return FakeResponse::json(groupAnswer(*party));
+}
+
+void PartyArea::letAnotherAccept(Party& party) const
+{
+    // The signed-in members answer for themselves; the made-up ones accept in turn.
+    const int madeUp = int(std::count_if(party.members.begin(), party.members.end(),
+        [&](const Member& m) { return FakeRoutes::someone(*m_backend, m.userId).madeUp; }));
+    if (party.status == QLatin1String("matched"))
+        party.othersAccepted = std::min(madeUp, party.othersAccepted + 1);
 }
 
 PartyArea::Member PartyArea::newMember(const QString& userId) const
@@ -307,7 +313,7 @@ void PartyArea::admitInvitedMadeUpFriends(Party& party)
     if (party.status != QLatin1String("lobby"))
         return;
     for (const QString& userId : std::as_const(party.invited)) {
-        if (int(party.members.size()) >= kMaxMembers)
+        if (int(party.members.size()) >= maxMembers(party.intent))
             return;
         if (!isMember(party, userId) && FakeRoutes::someone(*m_backend, userId).madeUp
             && m_backend->area<FriendArea>().areFriends(party.hostUserId, userId))
@@ -333,7 +339,7 @@ PartyArea::Json PartyArea::toJson(const Party& party) const
         { "host_user_id", party.hostUserId.toStdString() },
         { "room_id", party.roomId.isEmpty() ? Json(nullptr) : Json(party.roomId.toStdString()) },
         { "lobby_room_id", party.lobbyRoomId.toStdString() }, { "members", std::move(members) },
-        { "muted_members", std::move(muted) }, { "total_participants", groupSize(party) },
+        { "muted_members", std::move(muted) }, { "total_participants", party.members.size() },
         { "created_at", party.createdAt.toString().toStdString() } };
 }
 

@@ -19,7 +19,8 @@ public:
     using Json = nlohmann::ordered_json;
     using Identity = CognitoArea::Identity;
 
-    static constexpr int kMaxMembers = 6;
+    // How many members a party of the intent holds: a study group more than the others.
+    static int maxMembers(const QString& intent);
     // Status polls of a queued party before its match comes.
     static constexpr int kPollsBeforeMatch = 2;
 
@@ -35,12 +36,13 @@ public:
     // The text of an invitation to the party, as the backend posts it into a direct channel.
     QString inviteContent(const QString& partyId, const QString& inviterName) const;
     // A member's answer ("accept" or "decline") to the match of the party whose group room is
-    // roomId: each member's acceptance counts once; a decline ends the match ("match_failed") and
-    // the party is back in its lobby. None when no party has the room.
+    // roomId: each member's acceptance counts once, and an acceptance given again asks how far the
+    // party has come (as groupMatchStatus); a decline ends the match ("match_failed") and the party
+    // is back in its lobby. None when no party has the room.
     std::optional<FakeResponse> respondToMatch(const QString& roomId, const QString& response, const Identity& who);
-    // How far the group's acceptance has come, for a member who asks: one more of the others (the
-    // other group and the made-up members) accepts at each question, until everyone has, then
-    // "ready_to_join". None when no party has the room.
+    // How far the party's acceptance has come, for a member who asks: one more of its made-up
+    // members accepts at each question, until everyone has, then "ready_to_join". None when no
+    // party has the room.
     std::optional<FakeResponse> groupMatchStatus(const QString& roomId, const Identity& who);
 
 private:
@@ -82,10 +84,10 @@ private:
     FakeResponse info(const RecordedRequest& request) const;
 
     Json toJson(const Party& party) const;
-    // Everyone in the party's match: the party and as many others again; the party alone before.
-    static int groupSize(const Party& party);
-    // The group's answer so far: "ready_to_join" once everyone accepted, else "pending".
+    // The party's answer so far: "ready_to_join" once everyone accepted, else "pending".
     Json groupAnswer(const Party& party) const;
+    // One more of the made-up members accepts the party's match.
+    void letAnotherAccept(Party& party) const;
     Party* matchedParty(const QString& roomId);
     Member newMember(const QString& userId) const;
     // Made-up friends of the host who were invited come in on their own.

@@ -74,6 +74,9 @@ void VideoRoomArea::install(FakeBackend& backend)
             200, "text/html; charset=utf-8");
     });
     route("POST", "/video/room/leave", [this](const RecordedRequest& r, const Identity& who) { return leave(r, who); });
+    // The meeting service's side: the meeting stand-in of a page tells when its attendee leaves.
+    server.on("POST", "/meetings/{meetingId}/attendees/{attendeeId}/leave",
+        [this](const RecordedRequest& r) { return leaveMeeting(r); });
     route("POST", "/video/session/end",
         [this](const RecordedRequest& r, const Identity& who) { return endSession(r, who); });
     route("GET", "/video/successful-connection-count", [this, &backend](const RecordedRequest&, const Identity& who) {
@@ -254,6 +257,37 @@ FakeResponse VideoRoomArea::leave(const RecordedRequest& request, const Identity
     if (room->type == QLatin1String("ONE_ON_ONE") || activeCount(*room) == 0)
         endForAll(*room);
     return FakeResponse::json({ { "success", true } });
+}
+
+FakeResponse VideoRoomArea::leaveMeeting(const RecordedRequest& request)
+{
+    const QString meetingId = request.params.value(QStringLiteral("meetingId"));
+    const QString attendeeId = request.params.value(QStringLiteral("attendeeId"));
+    for (auto& [id, room] : m_rooms) {
+        if (room.meetingId != meetingId)
+            continue;
+        for (Member& member : room.members) {
+            if (member.attendeeId == attendeeId) {
+                member.leftMeetingAt = now();
+                FakeResponse left = FakeResponse::empty();
+                // The page's origin is its own loopback server's.
+                left.headers.append(qMakePair(QByteArray("Access-Control-Allow-Origin"), QByteArray("*")));
+                return left;
+            }
+        }
+    }
+    return FakeRoutes::error(404, QStringLiteral("No such attendee"));
+}
+
+bool VideoRoomArea::hasLeftMeeting(const QString& attendeeId) const
+{
+    for (const auto& [id, room] : m_rooms) {
+        for (const Member& member : room.members) {
+            if (member.attendeeId == attendeeId)
+                return member.leftMeetingAt.has_value();
+        }
+    }
+    return false;
 }
 
 FakeResponse VideoRoomArea::endSession(const RecordedRequest& request, const Identity& who)
@@ -463,12 +497,16 @@ VideoRoomArea::Json VideoRoomArea::toJson(const Room& room) const
         { "room_name", room.name.isEmpty() ? Json(nullptr) : Json(room.name.toStdString()) } };
 }
 
-std::string VideoRoomArea::standInQuery(const Room& room)
+std::string VideoRoomArea::standInQuery(const Room& room) const
 {
+    // Where the stand-in tells that its attendee left.
+    const QString attendees = m_backend->baseUrl().toString() + QStringLiteral("/meetings/") + room.meetingId
+        + QStringLiteral("/attendees");
+    const std::string told = "attendees=" + QUrl::toPercentEncoding(attendees).toStdString();
     if (room.standInPartner.isEmpty())
-        return {};
+        return "?" + told;
     return "?partner=" + QUrl::toPercentEncoding(room.standInPartner).toStdString()
-        + "&plays=" + QUrl::toPercentEncoding(room.standInPlays).toStdString();
+        + "&plays=" + QUrl::toPercentEncoding(room.standInPlays).toStdString() + "&" + told;
 }
 
 void VideoRoomArea::setStandInPartner(
@@ -512,7 +550,7 @@ void VideoRoomArea::countConnection(Room& room, const QString& userId, qint64 se
     ++m_successfulConnections[userId];
 }
 
-VideoRoomArea::Json VideoRoomArea::credentials(const Room& room, const Member& member)
+VideoRoomArea::Json VideoRoomArea::credentials(const Room& room, const Member& member) const
 {
     // The meeting service's own records; the hosts are made up, nothing answers on them.
     const std::string id = room.meetingId.toStdString();

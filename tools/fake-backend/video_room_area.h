@@ -47,6 +47,8 @@ public:
     // The room as the backend answers it; null when there is none.
     Json roomJson(const QString& roomId) const;
     qint64 successfulConnections(const QString& userId) const;
+    // Whether the meeting stand-in told that the attendee left its meeting.
+    bool hasLeftMeeting(const QString& attendeeId) const;
 
 private:
     struct Member {
@@ -54,6 +56,8 @@ private:
         QString username;
         IsoDateTime joinedAt;
         std::optional<IsoDateTime> leftAt;
+        // When the member's meeting page left the meeting.
+        std::optional<IsoDateTime> leftMeetingAt;
         QString attendeeId;
         QString joinToken;
         bool isHost = false;
@@ -104,6 +108,7 @@ private:
     FakeResponse create(const RecordedRequest& request, const Identity& who);
     FakeResponse join(const RecordedRequest& request, const Identity& who);
     FakeResponse leave(const RecordedRequest& request, const Identity& who);
+    FakeResponse leaveMeeting(const RecordedRequest& request);
     FakeResponse endSession(const RecordedRequest& request, const Identity& who);
     FakeResponse extensionStatus(const RecordedRequest& request, const Identity& who);
     FakeResponse requestExtension(const RecordedRequest& request, const Identity& who);
@@ -117,9 +122,10 @@ private:
     static Member* activeMember(Room& room, const QString& userId);
     static int activeCount(const Room& room);
     Json toJson(const Room& room) const;
-    static Json credentials(const Room& room, const Member& member);
-    // The signalling address's query that names the room's stand-in partner and how they play.
-    static std::string standInQuery(const Room& room);
+    Json credentials(const Room& room, const Member& member) const;
+    // The signalling address's query that names the room's stand-in partner and how they play,
+    // and where the stand-in tells that its attendee left.
+    std::string standInQuery(const Room& room) const;
     static Json extensionJson(const Room& room);
     // The pool's counts for who: the room's and, by halves of the room, the two parties'.
     static Json poolJson(const Room& room, const QString& userId);

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QEventLoop>
 
+#include <utility>
+
 ExitGuard& ExitGuard::instance()
 {
     static auto* guard = new ExitGuard;
@@ -34,4 +36,19 @@ bool ExitGuard::drain(qint64 timeoutMs)
     ClockTimer::singleShot(timeoutMs, &loop, [&loop] { loop.quit(); });
     loop.exec();
     return m_pending == 0;
+}
+
+void ExitGuard::announceQuit()
+{
+    if (std::exchange(m_quitAnnounced, true))
+        return;
+    emit quitting();
+}
+
+bool ExitGuard::leaveAndDrain(qint64 timeoutMs)
+{
+    announceQuit();
+    const bool drained = drain(timeoutMs);
+    m_quitAnnounced = false;
+    return drained;
 }

@@ -1,6 +1,5 @@
 #include "app/core/design/app_theme.h"
 
-#include "app/core/design/transient_scroll_bars.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/color_scheme.h"
 
@@ -125,14 +124,11 @@ QString AppTheme::styleSheet()
 {
     const QString thumb = cssColor(argb(scrollbarThumbColor));
     const QString track = cssColor(argb(scrollbarTrackColor));
-    // The thumb is fully rounded. A bar at rest is out of sight; it shows, in the theme's colours,
-    // while its list moves and under the pointer.
+    // The thumb is fully rounded.
     return QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: %3px; margin: 0; border: none; }"
-        "QScrollBar:horizontal { background: transparent; height: %3px; margin: 0; border: none; }"
-        "QScrollBar:hover { background: %2; }"
-        "QScrollBar::handle { background: transparent; border-radius: %4px; }"
-        "QScrollBar[scrolling=\"true\"]::handle { background: %1; }"
+        "QScrollBar:vertical { background: %2; width: %3px; margin: 0; border: none; }"
+        "QScrollBar:horizontal { background: %2; height: %3px; margin: 0; border: none; }"
+        "QScrollBar::handle { background: %1; border-radius: %4px; }"
         "QScrollBar::handle:vertical { min-height: %5px; }"
         "QScrollBar::handle:horizontal { min-width: %5px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
@@ -160,5 +156,4 @@ void AppTheme::apply()
     QApplication::setPalette(palette());
     QApplication::setFont(font());
     qApp->setStyleSheet(styleSheet());
-    TransientScrollBars::install();
 }

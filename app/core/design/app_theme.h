@@ -10,8 +10,7 @@
 // The theme of the application view: one light theme whatever the time of day (screens take
 // their time-of-day colours from TalvioTheme themselves). Its colours come from a Material 3 scheme
 // seeded with the design system's sky blue, text is set in Poppins, controls take the same look
-// on every platform, and scroll bars are sky blue on a pale blue track, shown while their list moves
-// or under the pointer.
+// on every platform, and scroll bars are sky blue on a pale blue track in every state.
 class AppTheme {
 public:
     static constexpr QRgb scrollbarThumbColor = BrandColors::deepSkyBlue;

@@ -62,7 +62,7 @@ QCoro::Task<> signOutToSignIn(QPointer<QWidget> context)
 
 } // namespace
 
-QCoro::Task<bool> PostAuthGate::navigate(QWidget* contextWidget)
+QCoro::Task<> PostAuthGate::navigate(QWidget* contextWidget)
 {
     QPointer<QWidget> context = contextWidget;
     try {
@@ -71,29 +71,25 @@ QCoro::Task<bool> PostAuthGate::navigate(QWidget* contextWidget)
         if (!isPresent(userId) || !isPresent(token)) {
             postAuthGateLog(QStringLiteral("No stored credentials: back to sign-in"));
             replaceStack(context, new UnifiedAuthScreen);
-            co_return true;
+            co_return;
         }
 
-        // A refused answer counts as not verified; no answer at all leaves the decision for later.
+        // Any failure of the status check, no answer included, counts as not verified.
         bool verified = false;
         try {
-            const std::optional<PhoneVerificationStatus> status
-                = co_await PhoneVerificationService::readPhoneVerificationStatus(*token, *userId);
-            if (!status) {
-                postAuthGateLog(QStringLiteral("The backend is out of reach: nothing decided"));
-                co_return false;
-            }
-            verified = status->phoneVerified;
+            const PhoneVerificationStatus status
+                = co_await PhoneVerificationService::checkPhoneVerificationStatus(*token, *userId);
+            verified = status.phoneVerified;
         } catch (...) {
             postAuthGateLog("Phone status check failed: " + exceptionText(std::current_exception()));
         }
         // The session ended on the way (the backend refused it): the sign-in screen is showing.
         if (AppNotices::instance().isAuthRedirectInProgress() || !UserSession::instance().heldToken())
-            co_return true;
+            co_return;
 
         if (!verified) {
             if (!context)
-                co_return true;
+                co_return;
             auto route = std::make_shared<QPointer<QWidget>>();
             auto* screen = new PhoneVerificationScreen(
                 *userId, *token,
@@ -104,7 +100,7 @@ QCoro::Task<bool> PostAuthGate::navigate(QWidget* contextWidget)
                 [route] { signOutToSignIn(*route); });
             *route = screen;
             replaceStack(context, screen);
-            co_return true;
+            co_return;
         }
 
         // Nobody waits for it; it reports through analytics only.
@@ -113,7 +109,6 @@ QCoro::Task<bool> PostAuthGate::navigate(QWidget* contextWidget)
     } catch (...) {
         postAuthGateLog("Gate failed: " + exceptionText(std::current_exception()));
     }
-    co_return true;
 }
 
 QCoro::Task<> PostAuthGate::navigateToPendingPartyOrHome(QPointer<QWidget> context, QString token)

@@ -15,10 +15,8 @@ class PostAuthGate {
 public:
     static constexpr auto kDefaultPartyIntent = "make_friends";
 
-    // Completes when the final navigation has been requested; never raises. False, with nothing
-    // navigated, when the backend could not be reached for the phone check (no network): an
-    // unknown phone is no unverified one, and the caller may try again later.
-    static QCoro::Task<bool> navigate(QWidget* context);
+    // Completes when the final navigation has been requested; never raises.
+    static QCoro::Task<> navigate(QWidget* context);
 
 private:
     static QCoro::Task<> navigateToPendingPartyOrHome(QPointer<QWidget> context, QString token);

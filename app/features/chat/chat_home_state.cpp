@@ -1126,8 +1126,11 @@ QCoro::Task<> ChatHomeState::createSession()
             m_afterSessionCreation.clear();
             co_return;
         }
-        // The send that asked for the session goes no further; its text stays in the input.
-        AppNotices::instance().post(QString::fromLatin1(kConnectionError), AppNotices::Kind::Error);
+        // The send that asked for the session goes no further; its text stays in the input. No
+        // answer at all is the network's doing, and said so.
+        const bool unanswered = !m_isGuest && SessionManagementService::instance().lastCreateUnanswered();
+        AppNotices::instance().post(
+            QString::fromLatin1(unanswered ? kSessionUnreachable : kConnectionError), AppNotices::Kind::Error);
         m_isSessionCreated = true;
         emit changed();
         finish();

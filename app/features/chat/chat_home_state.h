@@ -50,6 +50,9 @@ public:
     static constexpr auto kGreeting = "Hi, I'm Talvio. How are you feeling today?";
     static constexpr auto kLoadingConversation = "Loading conversation...";
     static constexpr auto kConnectionError = "Connection error. Please try again.";
+    // A first message whose session could not be made because nothing answered.
+    static constexpr auto kSessionUnreachable
+        = "Couldn't start the conversation: Talvio can't be reached. Check your internet connection and try again.";
     static constexpr auto kConnectionIssue = "Connection issue. Please tap retry to try again.";
     static constexpr auto kThinking = "Thinking...";
 

@@ -13,12 +13,14 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <cmath>
 #include <utility>
@@ -347,7 +349,10 @@ ChatMessageListView::Row ChatMessageListView::measure(
     row.header = !user && (index == 0 || isUser(messages.at(index - 1)));
     row.latest = index == m_latestCompanion;
     const double width = viewport()->width();
-    const double maxBubble = std::max(120.0, (width - 2 * m_style.sideMargin) * m_style.bubbleWidthShare);
+    // A share of the screen's (the window's) width, and never wider than the list leaves room for.
+    const double screenWidth = window()->width();
+    const double maxBubble = std::max(2 * m_style.bubblePadding + 1,
+        std::min(screenWidth * m_style.bubbleWidthShare, width - 2 * m_style.sideMargin));
     const double maxText = maxBubble - 2 * m_style.bubblePadding;
     const double pad = m_style.bubblePadding;
     double y = row.header ? m_style.headerHeight : 0.0;
@@ -943,6 +948,31 @@ void ChatMessageListView::contextMenuEvent(QContextMenuEvent* event)
         m_longPress = 0;
         m_actions.longPress(row);
     }
+}
+
+bool ChatMessageListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString ChatMessageListView::toolTipAt(const QPointF& viewportPoint) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (retryRect(i).contains(viewportPoint))
+            return QStringLiteral("Retry");
+    }
+    return {};
 }
 
 void ChatMessageListView::changeEvent(QEvent* event)

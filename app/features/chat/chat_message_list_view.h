@@ -66,6 +66,8 @@ public:
     QRectF retryRect(int index) const;
     QRectF speakerRect() const;
     QRectF logoRect(int index) const;
+    // The tooltip of the control at a viewport point ("Retry"); empty elsewhere.
+    QString toolTipAt(const QPointF& viewportPoint) const;
     QString timeLabel(int index) const;
     ChatMessageRendererWidget::View replyView(int index) const;
     QStringList shownBlocks(int index) const;
@@ -89,6 +91,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     enum class Kind { user, reply, processing, failed, empty };

@@ -14,9 +14,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,6 +67,55 @@ QSize ResponsePaceSlider::sizeHint() const
     return { 280, kSliderHeight };
 }
 
+int ResponsePaceSlider::valueAt(double x) const
+{
+    const double left = kPaceThumb / 2;
+    const double span = std::max(1.0, width() - kPaceThumb);
+    const double share = std::clamp((x - left) / span, 0.0, 1.0);
+    return std::clamp(int(std::lround(share * (maximum() - minimum()))) + minimum(), minimum(), maximum());
+}
+
+QPointF ResponsePaceSlider::stopCentre(int value) const
+{
+    const double left = kPaceThumb / 2;
+    const double span = width() - kPaceThumb;
+    return { left + span * (value - minimum()) / (maximum() - minimum()), height() - kPaceThumb / 2 - 6 };
+}
+
+void ResponsePaceSlider::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        QSlider::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    setSliderDown(true);
+    setSliderPosition(valueAt(event->position().x()));
+    update();
+}
+
+void ResponsePaceSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!isSliderDown()) {
+        QSlider::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    setSliderPosition(valueAt(event->position().x()));
+}
+
+void ResponsePaceSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!isSliderDown() || event->button() != Qt::LeftButton) {
+        QSlider::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    setSliderPosition(valueAt(event->position().x()));
+    setSliderDown(false);
+    update();
+}
+
 void ResponsePaceSlider::paintEvent(QPaintEvent*)
 {
     const ChatHomeStyle style = ChatHomeStyle::current();
@@ -70,9 +123,9 @@ void ResponsePaceSlider::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const double left = kPaceThumb / 2;
     const double right = width() - kPaceThumb / 2;
-    const double y = height() - kPaceThumb / 2 - 6;
+    const double y = stopCentre(value()).y();
     const double span = right - left;
-    const double at = left + span * value() / maximum();
+    const double at = stopCentre(value()).x();
     QColor track = style.accent;
     track.setAlphaF(0.2);
     painter.setPen(Qt::NoPen);

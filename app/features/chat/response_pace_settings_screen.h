@@ -9,16 +9,24 @@ class QLabel;
 class ResponsePaceSettingsState;
 
 // The four-stop slider of the response pace: a magenta track with its stops, and while dragged
-// the level's name above the thumb.
+// the level's name above the thumb. A press on the track or the thumb moves it to the nearest
+// stop, and a drag follows the pointer stop by stop, by the track as drawn here.
 class ResponsePaceSlider : public QSlider {
     Q_OBJECT
 public:
     explicit ResponsePaceSlider(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // The stop nearest to x, a position in the slider.
+    int valueAt(double x) const;
+    // Where the centre of stop value lies.
+    QPointF stopCentre(int value) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // "Response Pace": how long the companion's replies are by default, on four levels from

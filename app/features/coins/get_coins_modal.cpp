@@ -8,12 +8,11 @@
 #include "app/features/coins/coins_routes.h"
 #include "app/features/coins/get_coins_style.h"
 #include "app/features/coins/get_coins_views.h"
-#include "app/models/coins_balance.h"
 #include "app/services/api/credits/credits_service.h"
 #include "app/services/coins/coins_product.h"
-#include "app/services/coins/coins_service.h"
 #include "app/services/coins/stripe_payment_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/wire_json.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
 
@@ -24,6 +23,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -73,15 +74,6 @@ GetCoinsModal::GetCoinsModal(std::optional<QString> token, std::function<void(do
     m_stack->addWidget(m_promo);
     m_stack->addWidget(m_waiting);
     m_main->setBalanceText(balanceText(m_currentBalance));
-    // The chip follows the app's wallet: a spend, a refund or a reload while the sheet is open
-    // shows here too.
-    m_walletSeen = std::make_unique<CoinsBalance>(coinsService().balance());
-    connect(&coinsService(), &CoinsService::changed, this, [this] {
-        if (coinsService().balance() == *m_walletSeen)
-            return;
-        *m_walletSeen = coinsService().balance();
-        setCurrentBalance(coinsService().coins());
-    });
 
     m_fade = new AnimationController(GetCoinsStyle::standard().fadeMs, this);
     connect(m_fade, &AnimationController::valueChanged, this, [this](double value) {
@@ -115,7 +107,11 @@ QCoro::Task<> GetCoinsModal::show(QWidget* context, std::optional<QString> token
 
 QString GetCoinsModal::balanceText(double balance)
 {
-    return CoinsBalance::amountText(balance) + QStringLiteral(" coins");
+    // A real number as it is written: a whole one keeps ".0".
+    QString number = QString::number(balance, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(balance) && !number.contains(QLatin1Char('.')) && !number.contains(QLatin1Char('e')))
+        number += QStringLiteral(".0");
+    return number + QStringLiteral(" coins");
 }
 
 GetCoinsModal::View GetCoinsModal::view() const
@@ -256,11 +252,8 @@ QCoro::Task<> GetCoinsModal::refreshBalance()
         const Json reply = co_await CreditsService::getBalance(*authToken);
         if (!self || !CoinsRoutes::isOnNavigator(self))
             co_return;
-        // The whole balance, paid and free coins, as the opener shows it.
-        if (WireJson::valueOr(reply, "current_balance", nullptr).is_number()) {
-            const CoinsBalance balance = CoinsBalance::fromJson(reply);
-            setCurrentBalance(balance.balance + balance.freeBalance);
-        }
+        // The paid balance alone: the free coins that come with it are not added.
+        setCurrentBalance(numberOr(reply, "current_balance", m_currentBalance));
         m_waitingForStripe = false;
         updateView();
         if (onCoinsUpdated)

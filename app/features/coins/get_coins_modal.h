@@ -5,10 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-struct CoinsBalance;
-
 #include <functional>
-#include <memory>
 #include <optional>
 
 class AnimationController;
@@ -19,9 +16,9 @@ class QStackedLayout;
 struct CoinsProduct;
 
 // The sheet where a user buys coin packs or redeems a promo code. It shows the balance its opener
-// gives, then the app wallet's whenever that changes, opens a pack's checkout in the browser,
-// reads the new balance when the user comes back, and hands every new balance to onCoinsUpdated.
-// A sheet closed while its request runs changes nothing and calls nothing.
+// gives (it never reads the app's wallet), opens a pack's checkout in the browser, reads the new
+// balance from the backend when the user comes back, and hands every new balance to
+// onCoinsUpdated. A sheet closed while its request runs changes nothing and calls nothing.
 class GetCoinsModal : public QWidget {
     Q_OBJECT
 public:
@@ -80,8 +77,6 @@ private:
     void updateView();
 
     double m_currentBalance;
-    // The wallet's record when the sheet last took its balance from it.
-    std::unique_ptr<CoinsBalance> m_walletSeen;
     bool m_isPurchasing = false;
     QString m_purchasingProductId;
     bool m_waitingForStripe = false;

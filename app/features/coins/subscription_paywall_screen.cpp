@@ -1,6 +1,7 @@
 #include "app/features/coins/subscription_paywall_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/components/c_snack_bar.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr qint64 kSuccessDialogMs = 1500;
+constexpr qint64 kPortalFailureMs = 4000;
 
 // A token or user id that is present and not empty.
 bool present(const std::optional<QString>& value)
@@ -111,7 +113,9 @@ QCoro::Task<> SubscriptionPaywallScreen::loadCurrentSubscription()
     QPointer<SubscriptionPaywallScreen> self(this);
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
-        const std::optional<QString> userId = self ? co_await UserSession::instance().userId() : std::nullopt;
+        if (!self)
+            co_return;
+        const std::optional<QString> userId = co_await UserSession::instance().userId();
         if (!self)
             co_return;
         if (!present(token) || !present(userId)) {
@@ -198,7 +202,9 @@ QCoro::Task<> SubscriptionPaywallScreen::handleRefreshSubscription()
     std::optional<SubscriptionTier> confirmed;
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
-        const std::optional<QString> userId = self ? co_await UserSession::instance().userId() : std::nullopt;
+        std::optional<QString> userId;
+        if (self)
+            userId = co_await UserSession::instance().userId();
         if (self && present(token) && present(userId)) {
             const Json status = co_await SubscriptionService::checkSubscription(token, *userId);
             if (WireJson::valueOr(status, "active", false) == true) {
@@ -258,11 +264,16 @@ QCoro::Task<> SubscriptionPaywallScreen::openStripeBillingPortal()
     if (!self || !present(token) || m_state.isOpeningPortal)
         co_return;
     changeState([](PaywallState& s) { s.isOpeningPortal = true; });
+    QString opened;
     try {
-        co_await StripePaymentService::instance().openBillingPortal(*token);
+        opened = co_await StripePaymentService::instance().openBillingPortal(*token);
     } catch (...) {
         qDebug().noquote() << "Error opening billing portal: " + exceptionText(std::current_exception());
     }
-    if (self && CoinsRoutes::isOnNavigator(self))
-        changeState([](PaywallState& s) { s.isOpeningPortal = false; });
+    if (!self || !CoinsRoutes::isOnNavigator(self))
+        co_return;
+    changeState([](PaywallState& s) { s.isOpeningPortal = false; });
+    // No browser took the portal (or no portal came): the button did something, say what.
+    if (opened.isEmpty())
+        CSnackBar::errorLasting(this, QStringLiteral("Unable to open subscription management"), kPortalFailureMs);
 }

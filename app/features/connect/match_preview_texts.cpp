@@ -1,5 +1,4 @@
 #include "app/features/connect/match_preview_texts.h"
-#include "app/models/intention_names.h"
 
 #include <QStringList>
 
@@ -41,16 +40,14 @@ IntentInfo intentInfo(const std::optional<QString>& intent)
         const char* emoji;
     };
     static constexpr Row rows[] = {
+        { "make_friends", "Make Friends", "👋" },
         { "explore_dating", "Explore Dating", "💕" },
+        { "emotional_support_prayer", "Emotional Support", "🙏" },
         { "networking", "Networking", "🤝" },
         { "receive_mentorship", "Mentorship", "🎓" },
         { "give_mentorship", "Mentorship", "🌟" },
+        { "bible_study", "Bible Study", "📖" },
     };
-    // The Connect tab's intentions go by the names the picker gives them.
-    for (const char* own : { "make_friends", "emotional_support", "emotional_support_prayer", "bible_study" }) {
-        if (intent && *intent == QLatin1String(own))
-            return { IntentionNames::name(*intent), IntentionNames::emoji(*intent) };
-    }
     for (const Row& row : rows) {
         if (intent && *intent == QLatin1String(row.intent))
             return { QString::fromUtf8(row.label), QString::fromUtf8(row.emoji) };

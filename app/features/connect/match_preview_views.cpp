@@ -3,7 +3,6 @@
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
-#include "app/models/intention_names.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
@@ -181,8 +180,12 @@ SoloPreviewView::~SoloPreviewView()
 void SoloPreviewView::holdPeepVideo(QWidget* video)
 {
     m_peepVideo = video;
-    if (video->parentWidget() != this)
+    if (video->parentWidget() != this) {
+        // A widget given a new parent is hidden: the video stays as shown as it was.
+        const bool shown = !video->isHidden();
         video->setParent(this);
+        video->setVisible(shown);
+    }
     video->setGeometry(rect());
     video->stackUnder(m_overlay);
 }
@@ -360,7 +363,7 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     m_size = plainLabel(m_column);
     m_size->setObjectName(QStringLiteral("groupSize"));
     previewLabelStyle(m_size, style.viewTitle);
-    m_kind = plainLabel(IntentionNames::name(controller.options().partyIntent.value_or(QString())), m_column);
+    m_kind = plainLabel(study ? QStringLiteral("Bible Study Group") : QStringLiteral("Meet Christians"), m_column);
     m_kind->setObjectName(QStringLiteral("groupKind"));
     previewLabelStyle(m_kind, style.viewBody);
     m_decline = new MatchRoundButton(MaterialIcon::close,

@@ -1,6 +1,7 @@
 #include "app/features/connect/matchmaking_waiting_controller.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/async/exit_guard.h"
 #include "app/core/session/user_session.h"
 #include "app/features/connect/peep_web_view.h"
 #include "app/platform/connectivity_plugin.h"
@@ -79,6 +80,19 @@ bool waitingConnected(const QList<ConnectivityResult>& results)
         results.begin(), results.end(), [](ConnectivityResult result) { return result != ConnectivityResult::none; });
 }
 
+// Leaves the queue once the declines under way are answered, so the queue no longer holds the
+// declined match when it is left. The leave outlives the screen, and a quitting program waits.
+QCoro::Task<> leaveAfterDeclines(MatchmakingService* service, QList<Completion> declines, QString token)
+{
+    service->setParent(nullptr);
+    const ExitGuard::Hold hold;
+    QPointer<MatchmakingService> owned(service);
+    for (const Completion& declined : declines)
+        co_await declined;
+    if (owned)
+        co_await MatchmakingService::release(owned, QStringLiteral("screen_disposed"), token);
+}
+
 } // namespace
 
 MatchmakingWaitingController::MatchmakingWaitingController(
@@ -89,6 +103,7 @@ MatchmakingWaitingController::MatchmakingWaitingController(
     , m_peep(new PeepWebView(this))
 {
     connect(m_peep, &PeepWebView::changed, this, &MatchmakingWaitingController::changed);
+    connect(&ExitGuard::instance(), &ExitGuard::quitting, this, &MatchmakingWaitingController::onQuitting);
     if (service)
         service->setParent(this);
     m_searchingTips = buildSearchingTips();
@@ -136,7 +151,21 @@ MatchmakingWaitingController::~MatchmakingWaitingController()
     // Every way out leaves the queue once: a screen that has not left yet leaves as it goes. The
     // leave outlives the screen, and a closing window waits for it.
     if (!m_options.isMockMode && !isPartyMatch() && m_matchmakingService)
-        MatchmakingService::release(m_matchmakingService, QStringLiteral("screen_disposed"), m_options.token);
+        leaveAfterDeclines(m_matchmakingService, m_declines, m_options.token);
+}
+
+void MatchmakingWaitingController::onQuitting()
+{
+    if (m_options.isMockMode || m_isExiting)
+        return;
+    // A match still to be answered is declined first, as Cancel does; the screen's removal then
+    // leaves the queue.
+    stopMatchRingtone();
+    m_partnerResponseTimer->stop();
+    m_confirmationPollTimer->stop();
+    m_previewPollTimer->stop();
+    if (m_currentState == MatchmakingState::waitingForPartner || m_currentState == MatchmakingState::matchPreview)
+        declineRoom(isPartyMatch() && m_options.roomId ? m_options.roomId : matchRoom());
 }
 
 QCoro::Task<> MatchmakingWaitingController::leaveQueue(QString reason)
@@ -650,10 +679,6 @@ QCoro::Task<> MatchmakingWaitingController::skipAndContinueSearching()
     m_matchData.clear();
     m_countdownRemaining = kPreviewSeconds;
     resetPreviewFlags();
-    // A new round of searching: its time counts from now.
-    m_searchStartTime = Clock::instance().now();
-    m_waitTimeSeconds = 0;
-    startElapsedTimer();
     emit changed();
     track(QStringLiteral("match_skipped"), { { QStringLiteral("was_auto_skip"), false } });
     if (m_options.isMockMode) {
@@ -734,6 +759,8 @@ void MatchmakingWaitingController::declineRoom(const std::optional<QString>& roo
     Completion answered;
     m_declines.append(answered);
     [](QString room, QString token, Completion settled) -> QCoro::Task<> {
+        // The answer still goes out when the program ends meanwhile.
+        const ExitGuard::Hold hold;
         co_await VideoChatApi::respondToMatch(QStringLiteral("decline"), room, token);
         settled.complete();
     }(*roomId, m_options.token, answered);
@@ -984,25 +1011,23 @@ QCoro::Task<> MatchmakingWaitingController::partyConfirmationPollTick(QString ro
         m_confirmationPollTimer->stop();
         co_return;
     }
-    // The group's answers are asked for, not given again: one tap is one acceptance.
+    // The group's progress comes with the answer to the acceptance, given again.
     QPointer<MatchmakingWaitingController> self(this);
-    const std::optional<Json> reply = co_await VideoChatApi::matchPreviewStatus(roomId, m_options.token);
+    const std::optional<Json> reply
+        = co_await VideoChatApi::respondToMatch(QStringLiteral("accept"), roomId, m_options.token);
     if (!self || m_currentState != MatchmakingState::waitingForPartner)
         co_return;
     m_acceptedCount = waitingCount(reply, "accepted_count").value_or(m_acceptedCount);
     m_totalParticipants = waitingCount(reply, "total_participants").value_or(m_totalParticipants);
     emit changed();
-    // The preview status may carry only its flags: the others' acceptance or a decline.
     const QString status = waitingText(reply, "status");
-    if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")
-        || (status.isEmpty() && waitingFlag(reply, "partner_accepted"))) {
+    if (status == QLatin1String("ready_to_join") || status == QLatin1String("all_accepted")) {
         m_confirmationPollTimer->stop();
         m_partnerResponseTimer->stop();
         m_currentState = MatchmakingState::matchFound;
         emit changed();
         navigateAfter(1500);
-    } else if (status == QLatin1String("match_failed")
-        || (status.isEmpty() && waitingFlag(reply, "partner_declined"))) {
+    } else if (status == QLatin1String("match_failed")) {
         m_confirmationPollTimer->stop();
         m_partnerResponseTimer->stop();
         emit toastRequested(QStringLiteral("Match didn't go through. Returning to party..."));
@@ -1262,7 +1287,8 @@ PeepViewState MatchmakingWaitingController::peepViewState() const
     return { .view = page ? page->view() : nullptr,
         .running = m_peep->sessionActive(),
         .ownPeep = m_hasPeeped && publishing,
-        .partnerPeep = m_partnerPeepVideoShown && !publishing };
+        .partnerPeep = m_partnerPeepVideoShown && !publishing,
+        .pictureShown = m_peep->pictureShown() };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()

@@ -108,6 +108,8 @@ public:
     bool isExiting() const { return m_isExiting; }
     bool isOnline() const { return m_isOnline; }
     bool isPartyMatch() const { return m_options.partyIntent.has_value(); }
+    // A party screen that closes goes back to its party's lobby, unless the party was left.
+    bool returnsToLobby() const { return isPartyMatch() && m_options.partyId && !m_leftParty; }
     bool ringtoneRunning() const;
 
     // ---- actions ----
@@ -173,6 +175,8 @@ private:
     // Who started the 25 s wait for the partner.
     enum class PartnerWait { accept, peep, party };
 
+    // The program is ending.
+    void onQuitting();
     void listenForMatch();
     void onServiceChanged();
     void copyQueueFigures(const MatchmakingStatus& status);

@@ -3,11 +3,12 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/navigator_route.h"
 #include "app/core/random/random_source.h"
+#include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/connect/match_preview_views.h"
 #include "app/features/connect/match_state_views.h"
-#include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/features/connect/party_lobby_screen.h"
 #include "app/features/connect/peep/peep_views.h"
 #include "app/features/connect/requeue_notice.h"
 #include "app/features/connect/searching_backdrop.h"
@@ -324,8 +325,17 @@ QWidget* MatchmakingWaitingScreen::peepSlot() const
 void MatchmakingWaitingScreen::close()
 {
     dismissRequeueNotice();
-    if (Navigator* navigator = Navigator::of(this); navigator && navigator->currentScreen() == this)
-        navigator->pop();
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || navigator->currentScreen() != this)
+        return;
+    // The lobby gave its place to this screen: popping would drop the user past it while still in
+    // the party, so the party's lobby comes back in this screen's place.
+    if (m_controller->returnsToLobby()) {
+        const MatchmakingWaitingOptions& options = m_controller->options();
+        navigator->pushReplacement(new PartyLobbyScreen(*options.partyIntent, options.partyId));
+        return;
+    }
+    navigator->pop();
 }
 
 void MatchmakingWaitingScreen::openDesktopRoom(const MatchedRoom& room)

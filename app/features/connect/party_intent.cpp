@@ -1,17 +1,23 @@
 #include "app/features/connect/party_intent.h"
 
-#include "app/models/intention_names.h"
-
 namespace PartyIntent {
 
 QString emoji(const QString& intent)
 {
-    return IntentionNames::emoji(intent);
+    if (intent == QLatin1String("bible_study"))
+        return QStringLiteral("📖");
+    if (intent == QLatin1String("emotional_support"))
+        return QStringLiteral("🙏");
+    return QStringLiteral("🤝");
 }
 
 QString label(const QString& intent)
 {
-    return IntentionNames::name(intent);
+    if (intent == QLatin1String("bible_study"))
+        return QStringLiteral("Group Bible Study");
+    if (intent == QLatin1String("emotional_support"))
+        return QStringLiteral("Emotional Support & Prayer");
+    return QStringLiteral("Fellowship");
 }
 
 QString title(const QString& intent)

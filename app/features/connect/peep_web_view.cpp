@@ -9,7 +9,6 @@
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 
@@ -24,6 +23,8 @@ PeepWebView::PeepWebView(QObject* parent)
 
 PeepWebView::~PeepWebView()
 {
+    // Whoever awaits the start hears that it failed.
+    complete(false);
     forgetPage();
 }
 
@@ -32,6 +33,8 @@ void PeepWebView::forgetPage()
     // The view goes before the server it shows.
     m_page.reset();
     m_server.reset();
+    m_videoPlaying = false;
+    m_pictureShown = false;
 }
 
 QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
@@ -47,12 +50,13 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
     m_credentials = std::move(credentials);
     m_publishVideo = publishVideo;
     m_ready = false;
-    m_open = true;
+    const Completion outcome;
+    m_outcome = outcome;
     m_completionTimer->start();
 
     auto* plugin = PluginRegistry::instance().find<MeetingPagePlugin>();
     const MeetingPage::Loaded& loaded = MeetingPage::load();
-    m_page.reset();
+    forgetPage();
     // The plugin makes no page when the web engine cannot be loaded.
     if (plugin && loaded.page)
         m_page = plugin->createHost();
@@ -67,9 +71,11 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
     connect(m_page.get(), &MeetingPageHost::consoleMessage, this, [this](const QString& text) {
         qDebug().noquote() << QStringLiteral("[ChimeWV] ") + MeetingPage::consoleLine(text, m_joinToken);
     });
+    connect(m_page.get(), &MeetingPageHost::renderProcessGone, this, &PeepWebView::onPageLost);
+    connect(m_page.get(), &MeetingPageHost::frameShown, this, &PeepWebView::onFrameShown);
     emit changed();
 
-    m_server = std::make_unique<MeetingPageServer>(*loaded.page);
+    m_server = std::make_unique<MeetingPageServer>(*loaded.page, MeetingPage::serviceConnectSource());
     const quint16 port = m_server->listen();
     if (port == 0) {
         m_server.reset();
@@ -78,28 +84,55 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
     }
     m_page->load(m_server->pageUrl(QStringLiteral("peep.html")));
 
-    QPointer<PeepWebView> self(this);
-    const bool success = co_await qCoro(this, &PeepWebView::settled);
-    co_return self&& success;
+    // The outcome outlives the view: a view that goes first fails the start.
+    const QString failure = co_await outcome;
+    co_return failure.isEmpty();
 }
 
 void PeepWebView::complete(bool success)
 {
-    if (!m_open)
+    if (!m_outcome)
         return;
-    m_open = false;
     m_completionTimer->stop();
-    emit settled(success);
+    std::exchange(m_outcome, std::nullopt)->complete(success ? QString() : QStringLiteral("failed"));
 }
 
 void PeepWebView::onPageLoaded()
 {
-    if (m_ready || !m_open)
+    if (m_ready || !m_outcome)
         return;
     ClockTimer::singleShot(kReadyFallbackMs, m_page.get(), [this] {
-        if (!m_ready && m_open)
+        if (!m_ready && m_outcome)
             connectPage();
     });
+}
+
+void PeepWebView::onPageLost()
+{
+    // The page's process is gone: a meeting that was starting failed, one that ran is lost, and
+    // the last picture goes with the page.
+    qDebug().noquote() << QStringLiteral("Peep: the page stopped");
+    const bool running = std::exchange(m_sessionActive, false);
+    complete(false);
+    // Not while the page is still telling its news.
+    QMetaObject::invokeMethod(
+        this,
+        [this, host = m_page.get()] {
+            if (m_page.get() == host)
+                forgetPage();
+            emit changed();
+        },
+        Qt::QueuedConnection);
+    if (running)
+        emit changed();
+}
+
+void PeepWebView::onFrameShown()
+{
+    if (m_videoPlaying && !m_pictureShown) {
+        m_pictureShown = true;
+        emit changed();
+    }
 }
 
 void PeepWebView::connectPage()
@@ -142,6 +175,12 @@ void PeepWebView::onMessage(const QString& message)
         }
     } else if (event == "tileUpdate") {
         emit changed();
+    } else if (event == "videoShown" && isTrue("isLocal") == m_publishVideo && !m_videoPlaying) {
+        // The picture is on the view with the next frame, or at once where the view draws the page.
+        m_videoPlaying = true;
+        m_pictureShown = !m_page || !m_page->drawsFrames();
+        if (m_pictureShown)
+            emit changed();
     } else if (event == "connected" && !isTrue("value") && m_sessionActive) {
         m_sessionActive = false;
         emit changed();

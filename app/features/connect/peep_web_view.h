@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/async/completion.h"
 #include "app/utils/wire_json.h"
 
 #include <QObject>
@@ -17,7 +18,8 @@ class MeetingPageServer;
 // The live video of a peep during a match preview: the meeting page served from the loopback
 // address into a web view, joined with the peep's credentials, either publishing the user's camera
 // (never the microphone) or watching the partner's. One page at a time: a new start leaves the
-// running meeting and replaces the web view and its server.
+// running meeting and replaces the web view and its server. A page whose process goes ends the
+// peep as a lost connection does (or fails its start), and goes with it.
 class PeepWebView : public QObject {
     Q_OBJECT
 public:
@@ -29,10 +31,12 @@ public:
     static constexpr qint64 kLeaveSettleMs = 300;
 
     explicit PeepWebView(QObject* parent = nullptr);
+    // A start still waiting fails.
     ~PeepWebView() override;
 
     // Starts the page for credentials (the backend's "chime_credentials" object); true when the
-    // meeting started within kCompletionMs, false when it failed, timed out or could not start.
+    // meeting started within kCompletionMs, false when it failed, timed out, could not start or
+    // the view went first.
     QCoro::Task<bool> start(Json credentials, bool publishVideo);
     // Leaves a running meeting, then lets the view and its server go. Nothing when none runs.
     QCoro::Task<> disconnect();
@@ -41,19 +45,23 @@ public:
     bool sessionActive() const { return m_sessionActive; }
     // The current page publishes the user's camera (else it shows the partner's).
     bool publishing() const { return m_publishVideo; }
+    // The video the page shows has its first picture on the view.
+    bool pictureShown() const { return m_pictureShown; }
     // The web view, while one exists.
     MeetingPageHost* page() const { return m_page.get(); }
 
 signals:
-    // The view to show changed: a new view, a started or ended meeting, a new video tile.
+    // The view to show changed: a new view, a started or ended meeting, a new video tile, the
+    // video's first picture.
     void changed();
-    // The current start's outcome, once.
-    void settled(bool success);
 
 private:
     void onMessage(const QString& message);
     void onPageLoaded();
+    void onPageLost();
+    void onFrameShown();
     void connectPage();
+    // Ends the current start's wait with its outcome, once.
     void complete(bool success);
     void forgetPage();
 
@@ -65,7 +73,10 @@ private:
     bool m_publishVideo = false;
     bool m_ready = false;
     bool m_sessionActive = false;
-    // The current start waits for its outcome.
-    bool m_open = false;
+    // The page has told that its video shows a picture; the next frame of the view has it.
+    bool m_videoPlaying = false;
+    bool m_pictureShown = false;
+    // The current start's outcome; empty text for success.
+    std::optional<Completion> m_outcome;
     ClockTimer* m_completionTimer;
 };

@@ -82,12 +82,12 @@ QCoro::Task<> SessionGraphState::loadOverview()
         co_return;
     m_overview = std::move(overview);
 
-    // The longer of the time spent in the session's chat and the session's own recorded length: the
-    // screen time counts only this run's visits, so alone it would make a session shorter once
-    // visited (13 Seconds where it read 1 Minute before).
+    // The time spent in the session's chat when there is any; else the session's recorded length.
     const qint64 screenTime = ScreenTimeTracker::instance().getSessionScreenTime(sessionId);
-    const qint64 recorded = m_overview->sessionDuration ? static_cast<qint64>(*m_overview->sessionDuration) : 0;
-    m_sessionDurationSeconds = std::max(screenTime, recorded);
+    if (screenTime >= 1)
+        m_sessionDurationSeconds = screenTime;
+    else
+        m_sessionDurationSeconds = m_overview->sessionDuration ? static_cast<qint64>(*m_overview->sessionDuration) : 0;
     if (m_sessionTime <= 0 && m_overview->startTime) {
         if (const std::optional<IsoDateTime> start = IsoDateTime::parse(*m_overview->startTime))
             m_sessionTime = static_cast<double>(start->microsecondsSinceEpoch() / 1000) / 1000.0;

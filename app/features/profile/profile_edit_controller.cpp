@@ -5,6 +5,7 @@
 #include "app/services/api/user_api_service.h"
 #include "app/services/api/user_service.h"
 #include "app/services/profile/profile_image_service.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/preferences.h"
@@ -202,7 +203,7 @@ QCoro::Task<> ProfileEditController::removePhoto()
     emit changed();
     const std::optional<QString> userId = co_await UserSession::instance().userId();
     if (!userId) {
-        Preferences::instance().setString(QString::fromLatin1(ProfileImageService::kProfileImageUrlKey), QString());
+        ProfilePhoto::instance().setAddress(QString());
         co_return;
     }
     ProfileImageService service;
@@ -309,7 +310,7 @@ QCoro::Task<bool> ProfileEditController::save(SaveValues values)
         if (!values.interests.isEmpty())
             preferences.setStringList(QString::fromLatin1(kUserInterestsKey), values.interests);
         if (!values.imageAddress.isEmpty())
-            preferences.setString(QString::fromLatin1(ProfileImageService::kProfileImageUrlKey), values.imageAddress);
+            ProfilePhoto::instance().setAddress(values.imageAddress);
 
         const std::optional<QString> userId = co_await UserSession::instance().userId();
         const std::optional<QString> token = co_await UserSession::instance().token();

@@ -98,6 +98,7 @@ QCoro::Task<> ReelsFeedController::loadFeed(bool refresh)
     const ClipFeedResponse& page = *answer.data();
     if (refresh) {
         disposeAllPlayers();
+        m_resumeAt.reset();
         m_failedIndices.clear();
         m_impressedClipIds.clear();
         m_currentIndex = 0;
@@ -175,6 +176,8 @@ QCoro::Task<> ReelsFeedController::initializeVideo(int index)
         co_return;
     }
     player->setLooping(true);
+    if (position == m_currentIndex && m_resumeAt && m_resumeAt->clipId == m_clips.at(position).clipId)
+        player->seekTo(std::exchange(m_resumeAt, std::nullopt)->positionMs);
     if (position == m_currentIndex && m_isActive)
         player->play();
     emit changed();
@@ -210,6 +213,7 @@ void ReelsFeedController::trackViewWithDuration(int index)
 
 void ReelsFeedController::onPageChanged(int index)
 {
+    m_resumeAt.reset();
     trackViewWithDuration(m_currentIndex);
     if (NetworkVideoPlayer* leaving = player(m_currentIndex))
         leaving->pause();
@@ -260,6 +264,9 @@ void ReelsFeedController::setActive(bool active)
         m_hiddenRelease = Clock::instance().schedule(kReleaseHiddenMs, this, [this] {
             m_hiddenRelease = 0;
             m_releasedWhileHidden = !m_controllers.empty();
+            NetworkVideoPlayer* current = player(m_currentIndex);
+            if (current && current->isInitialized())
+                m_resumeAt = ResumePoint { m_clips.at(m_currentIndex).clipId, current->position() };
             disposeAllPlayers();
             emit changed();
         });
@@ -312,12 +319,12 @@ QCoro::Task<> ReelsFeedController::toggleLike(int index)
     const bool liked = before.userLiked;
     m_clips[index] = before.copyWith(std::nullopt, before.likeCount + (liked ? -1 : 1), !liked);
     emit changed();
-    // Awaited in plain branches: a co_await inside a conditional expression is miscompiled by GCC 12.
+    // Awaited in statements of their own: GCC 12 miscompiles an await inside an expression.
     std::optional<ApiResponse<Json>> answer;
     if (liked)
-        answer.emplace(co_await ClipService::instance().unlikeClip(before.clipId, *token));
+        answer = co_await ClipService::instance().unlikeClip(before.clipId, *token);
     else
-        answer.emplace(co_await ClipService::instance().likeClip(before.clipId, before.impressionId, *token));
+        answer = co_await ClipService::instance().likeClip(before.clipId, before.impressionId, *token);
     if (!self || answer->success())
         co_return;
     // The list may have changed meanwhile: the clip is found by its id, never by its old place.

@@ -28,7 +28,8 @@ public:
     // Players further than this from the current clip are let go.
     static constexpr int kPlayerWindow = 2;
     // A page hidden this long lets its players go (their media pipelines hold tens of
-    // megabytes); shown again, it prepares the clips around the current one anew.
+    // megabytes); shown again, it prepares the clips around the current one anew and resumes the
+    // current clip where it was.
     static constexpr qint64 kReleaseHiddenMs = 20'000;
     // The next page is asked for once the current clip is among the last this many.
     static constexpr int kPrefetchFromEnd = 3;
@@ -96,6 +97,13 @@ private:
     std::optional<qint64> m_viewStartMs;
     quint64 m_hiddenRelease = 0;
     bool m_releasedWhileHidden = false;
+    // Where the clip on screen was when its player was let go while hidden: its new player
+    // starts there.
+    struct ResumePoint {
+        QString clipId;
+        qint64 positionMs = 0;
+    };
+    std::optional<ResumePoint> m_resumeAt;
     // Bumped on every refresh and removal: a player that finishes initialising for an older
     // arrangement of the feed is not the one held for its position any more.
     quint64 m_generation = 0;

@@ -1,13 +1,11 @@
 #include "app/features/results/video_call_results_controller.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
-#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/results/call_results_text.h"
 #include "app/features/results/transcript_watch.h"
 #include "app/services/api/clip_service.h"
 #include "app/services/api/friend_request_service.h"
-#include "app/services/connect/matchmaking_service.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -139,43 +137,11 @@ QCoro::Task<> VideoCallResultsController::doSendFriendRequest()
     emit changed();
 }
 
-QCoro::Task<> VideoCallResultsController::findSomeoneNew()
+void VideoCallResultsController::findSomeoneNew()
 {
-    // One search at a time: a second tap while the queue is joined does nothing.
-    if (m_findingNew)
-        co_return;
     MixpanelAnalyticsService::instance().track(QStringLiteral("find_new_tapped"),
         QVariantMap { { "session_id", m_result.sessionId }, { "duration_bucket", m_result.durationBucket() },
             { "end_reason", sessionEndReasonName(m_result.reason) }, { "sent_friend_request", m_friendRequestSent } });
-    if (!m_result.search) {
-        emit closeRequested(QString::fromLatin1(kFindNew));
-        co_return;
-    }
-    m_findingNew = true;
-    QPointer<VideoCallResultsController> self(this);
-    const std::optional<QString> token = co_await UserSession::instance().token();
-    if (!self)
-        co_return;
-    if (token && !token->isEmpty()) {
-        const MatchmakingSearch search = *m_result.search;
-        auto* service = new MatchmakingService;
-        const MatchmakingJoinResult joined
-            = co_await service->startMatchmaking(search.interests, *token, search.options);
-        if (joined == MatchmakingJoinResult::success) {
-            if (self)
-                emit searchStarted(service, *token);
-            else
-                MatchmakingService::release(service, QStringLiteral("screen_disposed"), *token);
-            co_return;
-        }
-        service->dispose();
-        service->deleteLater();
-        if (!self)
-            co_return;
-    }
-    m_findingNew = false;
-    AppNotices::instance().post(
-        QStringLiteral("Couldn't start a new search. Please try again."), AppNotices::Kind::Error);
     emit closeRequested(QString::fromLatin1(kFindNew));
 }
 

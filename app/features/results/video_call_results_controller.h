@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class MatchmakingService;
 class TranscriptWatch;
 
 // The logic of the page after a call with a stranger: the friend request to the partner, the
@@ -40,10 +39,8 @@ public:
     bool offersTalvio() const;
 
     void sendFriendRequest();
-    // Tracks the tap. A call found by a search starts that search again (searchStarted()); without
-    // one, or when the queue cannot be joined, it asks to close with "find_new".
-    QCoro::Task<> findSomeoneNew();
-    bool isFindingNew() const { return m_findingNew; }
+    // Tracks the tap and asks to close with "find_new": the user lands where the search began.
+    void findSomeoneNew();
     // Tracks the tap and asks for the companion with the call's context text.
     void talkToTalvio();
     // Offers clip to the partner. Without a partner or a token nothing happens (the picker stays);
@@ -56,8 +53,6 @@ signals:
     void talvioRequested(const QString& initialMessage);
     void pickerCloseRequested();
     void snackRequested(const ClipShareSnack& snack);
-    // The search is queued again: the waiting screen takes service over.
-    void searchStarted(MatchmakingService* service, const QString& token);
 
 private:
     QCoro::Task<> loadHighlights();
@@ -71,5 +66,4 @@ private:
     bool m_isSendingFriendRequest = false;
     bool m_friendRequestFailed = false;
     bool m_isFriend = false;
-    bool m_findingNew = false;
 };

@@ -18,7 +18,6 @@
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/entrance_effect.h"
 #include "app/widgets/network_image_loader.h"
-#include "app/widgets/requeued_search.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/tokens/app_colors.h"
@@ -180,10 +179,6 @@ VideoCallResultsScreen::VideoCallResultsScreen(VideoSessionResult sessionResult,
         if (Navigator* navigator = Navigator::of(this); navigator && m_picker)
             navigator->pop();
     });
-    connect(m_controller, &VideoCallResultsController::searchStarted, this,
-        [this](MatchmakingService* service, const QString& token) {
-            RequeuedSearch::open(this, { .token = token, .service = service });
-        });
     connect(m_controller, &VideoCallResultsController::snackRequested, this,
         [this](const ClipShareSnack& snack) { showClipShareSnack(this, snack); });
     m_controller->start();

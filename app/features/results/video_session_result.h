@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/models/matchmaking_search.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,8 +24,6 @@ struct VideoSessionResult {
     QDateTime endTime;
     std::optional<QString> partnerId;
     std::optional<QString> partnerName;
-    // The search that found the match; "Find Someone New" starts it again.
-    std::optional<MatchmakingSearch> search {};
 
     qint64 wholeSeconds() const { return durationMs / 1000; }
     // "45s", "2m 5s", "1h 0m 12s".

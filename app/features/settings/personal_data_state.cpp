@@ -14,6 +14,9 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 void personalDataLog(const QString& message)
@@ -52,24 +55,44 @@ QCoro::Task<QString> personalDataUserId()
     }
 }
 
-// What signing in, the account screens and the side menu keep of the user beside the session
-// keys: a sign-out leaves them for the next sign-in, a deleted account takes them along.
-const char* const kCopiesOfUser[] = { "userData", "userId", "firstName", "lastName", "email", "phoneNumber",
+// Everything of the user this device keeps beside the session keys (which ending the session
+// removes): copies of the account, the companion chat's last reply, matching choices, counts and
+// milestones, caches of the user's data, consents, codes and settings. A sign-out leaves them for
+// the next sign-in; a deleted account takes them along. What stays belongs to the device or the
+// installation: its fingerprint and analytics id, its push token, the language, whether the
+// system was asked for notifications, the update checker's marks, the secure store's own lists,
+// the shared icebreaker questions and the developer settings.
+const char* const kPersonalKeys[] = { "userData", "userId", "firstName", "lastName", "email", "phoneNumber",
     "isPaidUser", "first_name", "last_name", "name_source", "name_updated_at", "name_locked_by_user",
     "verified_phone_number", "phone_verified", "user_handle", "last_username_change_date", "needs_user_record_sync",
     "ban_status_cached", "ban_status_last_check", "ban_status_user_id", "handle_autogen_last_attempt_at",
-    "cached_intake", "cached_sessions", "cached_user_data", "cached_streaks", "userHandle" };
+    "cached_intake", "cached_sessions", "cached_user_data", "cached_streaks", "userHandle", "last_api_session_id",
+    "last_api_message", "last_api_message_index", "last_api_timestamp", "user_gender", "gender_preference",
+    "preferred_language", "preferred_age_min", "preferred_age_max", "intention_text", "local_pin_latitude",
+    "local_pin_longitude", "local_pin_name", "local_radius_miles", "total_messages", "total_sessions",
+    "user_has_activated", "user_is_engaged", "user_is_power_user", "adjust_tracked_week_retention", "signup_date",
+    "referral_code", "pending_invite_code", "terms_accepted", "terms_accepted_date", "communication_mode",
+    "has_rated_app", "general_guidelines_acknowledged", "intake_question_deferrals", "tts_playback_state",
+    "biometric_auth_enabled", "biometric_user_email", "has_seen_notification_screen", "notifications_enabled",
+    "notification_session_reminders", "notification_weekly_insights", "notification_important_updates",
+    "notificationsEnabled", "sessionReminders", "progressAlerts", "personalInsights", "response_pace_level",
+    "chat_progressive_reveal_enabled", "chat_text_highlighting_enabled",
+    // Left by older builds, which stored the two data switches; nothing reads them now.
+    "data_collection_enabled", "data_sharing_enabled" };
+// Keys named after one of the user's sessions or choices.
+const char* const kPersonalPrefixes[] = { "screen_time_", "connect_last_mode_" };
 
 void removeCopiesOfUser(const QString& userId)
 {
     SharedPreferences& preferences = SharedPreferences::instance();
-    for (const char* key : kCopiesOfUser)
+    for (const char* key : kPersonalKeys)
         preferences.remove(QString::fromLatin1(key));
-    if (userId.isEmpty())
-        return;
-    // Keys of one user carry the user's id in their name (intake answers, flags, the day's verse).
     for (const QString& key : preferences.getKeys()) {
-        if (key.contains(userId))
+        const bool ofASession = std::any_of(std::begin(kPersonalPrefixes), std::end(kPersonalPrefixes),
+            [&](const char* prefix) { return key.startsWith(QLatin1String(prefix)); });
+        // Keys of one user carry the user's id in their name (intake answers, flags, counts, the
+        // day's verse).
+        if (ofASession || (!userId.isEmpty() && key.contains(userId)))
             preferences.remove(key);
     }
 }
@@ -78,8 +101,6 @@ void removeCopiesOfUser(const QString& userId)
 
 PersonalDataState::PersonalDataState(QObject* parent)
     : QObject(parent)
-    , m_dataCollectionEnabled(Preferences::instance().getBool(QString::fromLatin1(kDataCollectionKey)).value_or(true))
-    , m_dataSharingEnabled(Preferences::instance().getBool(QString::fromLatin1(kDataSharingKey)).value_or(true))
 {
 }
 
@@ -153,14 +174,12 @@ QCoro::Task<PersonalDataState::NameUpdate> PersonalDataState::updateUserName(QSt
 void PersonalDataState::setDataCollectionEnabled(bool enabled)
 {
     m_dataCollectionEnabled = enabled;
-    Preferences::instance().setBool(QString::fromLatin1(kDataCollectionKey), enabled);
     emit changed();
 }
 
 void PersonalDataState::setDataSharingEnabled(bool enabled)
 {
     m_dataSharingEnabled = enabled;
-    Preferences::instance().setBool(QString::fromLatin1(kDataSharingKey), enabled);
     emit changed();
 }
 
@@ -189,8 +208,6 @@ QCoro::Task<std::optional<QString>> PersonalDataState::deleteUserAccount()
     Preferences& preferences = Preferences::instance();
     preferences.saveLoginStatus(false);
     preferences.saveInTakeStatus(false);
-    preferences.remove(QString::fromLatin1(kDataCollectionKey));
-    preferences.remove(QString::fromLatin1(kDataSharingKey));
     try {
         StorageService::instance().remove(QStringLiteral("isUserLoggedIn"));
         StorageService::instance().remove(QStringLiteral("userName"));

@@ -10,14 +10,11 @@
 
 // What the personal data page does, without its views: the name on the account (read from the
 // backend, else from the local copy; updated on the backend first and only then locally), the two
-// data-use switches, which this device remembers and the backend is not told, and the deletion
-// of the account with everything of the user that this device keeps.
+// data-use switches, neither stored nor sent (on at every opening, a change lasts as long as the
+// page), and the deletion of the account with everything of the user that this device keeps.
 class PersonalDataState : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto kDataCollectionKey = "data_collection_enabled";
-    static constexpr auto kDataSharingKey = "data_sharing_enabled";
-
     enum class NameUpdate { emptyFirstName, noSession, updated, failed };
     Q_ENUM(NameUpdate)
 
@@ -48,6 +45,6 @@ signals:
 
 private:
     bool m_isUpdating = false;
-    bool m_dataCollectionEnabled;
-    bool m_dataSharingEnabled;
+    bool m_dataCollectionEnabled = true;
+    bool m_dataSharingEnabled = true;
 };

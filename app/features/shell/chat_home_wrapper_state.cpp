@@ -6,6 +6,7 @@
 #include "app/services/api/user_service.h"
 #include "app/services/coins/coins_service.h"
 #include "app/services/keyboard_shortcut_manager.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 #include "packages/core/clock/clock.h"
@@ -50,6 +51,13 @@ ChatHomeWrapperState::ChatHomeWrapperState(
     , m_previousPageIndex(m_currentPageIndex)
     , m_tabIndex(m_currentPageIndex)
 {
+    // A photo added, changed or removed anywhere shows on the avatar at once.
+    connect(&ProfilePhoto::instance(), &ProfilePhoto::changed, this, [this](const QString& address) {
+        if (!m_started || address == m_avatarUrl)
+            return;
+        m_avatarUrl = address;
+        emit profileChanged();
+    });
 }
 
 void ChatHomeWrapperState::start()
@@ -142,16 +150,14 @@ QCoro::Task<> ChatHomeWrapperState::checkGuestMode()
             if (!full.isEmpty())
                 std::tie(first, last) = namesFromFullName(full);
         }
-        QString avatar = prefs.getString(QStringLiteral("profile_image_url")).value_or(QString());
-        if (avatar.isEmpty() && stored) {
+        if (ProfilePhoto::address().isEmpty() && stored) {
             try {
                 const UserModel user = co_await UserService::getUserData(*userId, token);
                 if (!self)
                     co_return;
-                if (shellHasText(user.avatarUrl)) {
-                    avatar = *user.avatarUrl;
-                    prefs.setString(QStringLiteral("profile_image_url"), avatar);
-                }
+                // A photo stored meanwhile is newer than the record read before it.
+                if (shellHasText(user.avatarUrl) && ProfilePhoto::address().isEmpty())
+                    ProfilePhoto::instance().setAddress(*user.avatarUrl);
                 if (first.isEmpty() && shellHasText(user.firstName)) {
                     first = *user.firstName;
                     prefs.setString(QStringLiteral("first_name"), first);
@@ -168,7 +174,7 @@ QCoro::Task<> ChatHomeWrapperState::checkGuestMode()
             co_return;
         m_firstName = first;
         m_lastName = last;
-        m_avatarUrl = avatar;
+        m_avatarUrl = ProfilePhoto::address();
         emit profileChanged();
     } catch (...) {
         shellLog(QStringLiteral("Session check failed: ") + exceptionText(std::current_exception()));

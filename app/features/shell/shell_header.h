@@ -22,6 +22,8 @@ public:
     // initials.
     void setAvatarUrl(const QString& address);
     bool hasAvatarPhoto() const { return !m_photo.isNull(); }
+    const QString& avatarUrl() const { return m_avatarUrl; }
+    const QString& initials() const { return m_initials; }
 
     double tabValue() const { return m_tabValue; }
     // The ends of the blob's flight, in this widget's coordinates.

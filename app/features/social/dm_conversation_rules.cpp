@@ -1,7 +1,5 @@
 #include "app/features/social/dm_conversation_rules.h"
 
-#include "app/models/intention_names.h"
-
 namespace {
 
 QString dmTimeOfDay(const QTime& time)
@@ -135,7 +133,8 @@ DmCallEventText dmCallEventText(const DMCallEvent& event, bool own)
 
 DmPartyInviteText dmPartyInviteText(const DMPartyInvite& invite, bool own)
 {
-    const QString intent = IntentionNames::name(invite.intent);
+    const QString intent = invite.intent == QLatin1String("bible_study") ? QStringLiteral("Bible Study")
+                                                                         : QStringLiteral("Make Friends");
     return { own ? QStringLiteral("Invite sent") : invite.inviterName + QStringLiteral(" invited you!"),
         intent + QStringLiteral(" party • %1/%2 members").arg(invite.memberCount).arg(invite.maxSize) };
 }

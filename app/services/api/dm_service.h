@@ -26,9 +26,10 @@ public:
     // older messages it names.
     QCoro::Task<ApiResponse<GetMessagesResponse>> getMessages(
         QString channelId, QString token, std::optional<QString> pageToken = std::nullopt);
-    // The stored message. With a client id ("client_message_id" in the body), the backend stores
-    // the message once however many times the request reaches it: a send whose answer was lost
-    // can be repeated safely.
+    // The stored message, sent by one POST: one that gets no answer in time is not repeated (the
+    // backend may have stored it). A client id ("client_message_id" in the body) that the backend
+    // keeps in the stored message's metadata lets a later page show that a send whose answer was
+    // lost arrived.
     QCoro::Task<ApiResponse<DMMessage>> sendMessage(
         QString channelId, QString content, QString token, std::optional<QString> clientMessageId = std::nullopt);
     // expectedLastEditedAt is the edit time of the client's copy (ISO-8601), none when it was

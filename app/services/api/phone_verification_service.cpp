@@ -1,7 +1,5 @@
 #include "app/services/api/phone_verification_service.h"
 
-#include "app/api/http_errors.h"
-
 #include <QUrl>
 
 namespace {
@@ -76,14 +74,7 @@ VerifyCodeResult readVerifyCode(const HttpResponse& response)
 QCoro::Task<PhoneVerificationStatus> PhoneVerificationService::checkPhoneVerificationStatus(
     QString token, QString userId)
 {
-    const std::optional<PhoneVerificationStatus> status = co_await readPhoneVerificationStatus(token, userId);
-    co_return status.value_or(PhoneVerificationStatus {});
-}
-
-QCoro::Task<std::optional<PhoneVerificationStatus>> PhoneVerificationService::readPhoneVerificationStatus(
-    QString token, QString userId)
-{
-    std::optional<PhoneVerificationStatus> status = PhoneVerificationStatus {};
+    PhoneVerificationStatus status;
     try {
         const QString endpoint = QStringLiteral("/user/%1/phone-verification-status")
                                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)));
@@ -94,10 +85,7 @@ QCoro::Task<std::optional<PhoneVerificationStatus>> PhoneVerificationService::re
         if (response.statusCode == 200)
             status = PhoneVerificationStatus::fromJson(parseJsonResponse(response.bodyText()));
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        phoneVerificationServiceLog("Status check failed: " + getErrorMessage(failure));
-        if (isUnanswered(failure))
-            status.reset();
+        phoneVerificationServiceLog("Status check failed: " + getErrorMessage(std::current_exception()));
     }
     co_return status;
 }

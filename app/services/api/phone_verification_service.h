@@ -13,10 +13,6 @@ class PhoneVerificationService : public ApiBaseService {
 public:
     // Not verified on any answer but 200, and on any failure.
     static QCoro::Task<PhoneVerificationStatus> checkPhoneVerificationStatus(QString token, QString userId);
-    // The same, but none when no answer came (no network, no answer in time): an unknown status
-    // is no unverified phone.
-    static QCoro::Task<std::optional<PhoneVerificationStatus>> readPhoneVerificationStatus(
-        QString token, QString userId);
     static QCoro::Task<SendCodeResult> sendVerificationCode(QString token, QString phoneNumber, QString userId);
     static QCoro::Task<VerifyCodeResult> verifyCode(QString token, QString code, QString phoneNumber, QString userId);
 };

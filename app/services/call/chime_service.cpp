@@ -798,7 +798,9 @@ QCoro::Task<> ChimeService::restoreVideo()
         co_return;
     }
     QPointer<ChimeService> self(this);
-    const bool videoOn = m_meeting ? co_await m_meeting->isVideoOn() : false;
+    bool videoOn = false;
+    if (m_meeting)
+        videoOn = co_await m_meeting->isVideoOn();
     if (!self || m_isDisposed)
         co_return;
     if (videoOn) {

@@ -46,6 +46,7 @@ Loaded loadPageWith(const QString& pageAsset, const QString& sdkAsset)
     const std::optional<QByteArray> sdk = page ? readMeetingAsset(sdkAsset, loaded.error) : std::nullopt;
     if (page && sdk)
         loaded.page = assemble(*page, *sdk);
+    loaded.standIn = sdkAsset == QLatin1String(kStandInSdkAsset);
     return loaded;
 }
 
@@ -82,6 +83,16 @@ const Loaded& load()
 {
     static const Loaded loaded = loadWith(sdkAssetOfThisBuild());
     return loaded;
+}
+
+QByteArray serviceConnectSource()
+{
+    if (!load().standIn)
+        return {};
+    const QUrl base(EnvConfig::apiBaseUrl());
+    return base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded)
+        .toUtf8();
 }
 
 Loaded loadPage(const QString& pageAsset)

@@ -24,8 +24,14 @@ QByteArray assemble(const QByteArray& page, const QByteArray& sdk);
 struct Loaded {
     std::optional<QByteArray> page;
     QString error;
+    // The page holds the stand-in of the SDK.
+    bool standIn = false;
 };
 const Loaded& load();
+// The origin the page of this build may reach besides its own (the local fake backend, which
+// plays the meeting service for the stand-in), for the page's content policy; empty for the real
+// SDK.
+QByteArray serviceConnectSource();
 
 // The page with the SDK asset of the given path.
 Loaded loadWith(const QString& sdkAsset);

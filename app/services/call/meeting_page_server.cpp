@@ -1,10 +1,13 @@
 #include "app/services/call/meeting_page_server.h"
 
+#include "packages/core/clock/clock_timer.h"
+
 #include <QCryptographicHash>
 #include <QHostAddress>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,50 +30,58 @@ QByteArray inlineScriptHashes(const QByteArray& page)
 
 // The page's own inline scripts and its origin run; the meeting's media and signalling reach
 // the meeting service over https and wss; nothing may frame the page or take it elsewhere.
-QByteArray meetingPagePolicy(const QByteArray& page)
+QByteArray meetingPagePolicy(const QByteArray& page, const QByteArray& connectSource)
 {
     return "default-src 'none'; script-src 'self'" + inlineScriptHashes(page)
-        + "; connect-src 'self' https: wss:; img-src 'self' data: blob:; media-src 'self' blob: mediastream:;"
+        + "; connect-src 'self' https: wss:" + (connectSource.isEmpty() ? QByteArray() : ' ' + connectSource)
+        + "; img-src 'self' data: blob:; media-src 'self' blob: mediastream:;"
           " style-src 'self' 'unsafe-inline'; font-src 'self' data:; worker-src 'self' blob:; base-uri 'none';"
           " form-action 'none'; frame-ancestors 'none'";
 }
 
-QString newPathToken()
+constexpr auto kHeadProperty = "meetingPageHead";
+constexpr auto kAnsweredProperty = "meetingPageAnswered";
+
+bool answered(const QTcpSocket* socket)
 {
-    quint64 words[2];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+    return socket->property(kAnsweredProperty).toBool();
 }
 
-constexpr auto kBufferProperty = "meetingPageRequest";
+constexpr auto kBodyLeftProperty = "meetingPageBodyLeft";
 
-QByteArray response(const QByteArray& status, const QByteArray& headers, const QByteArray& body, bool close)
+// A Content-Length as a number: decimal digits only, no more than a 64-bit count holds; -1
+// otherwise.
+qint64 contentLength(const QByteArray& value)
 {
-    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-        + (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+    if (value.isEmpty() || value.size() > 19)
+        return -1;
+    for (const char digit : value) {
+        if (digit < '0' || digit > '9')
+            return -1;
+    }
+    bool ok = false;
+    const qint64 length = value.toLongLong(&ok);
+    return ok ? length : -1;
 }
 
 } // namespace
 
-MeetingPageServer::MeetingPageServer(QByteArray page)
+MeetingPageServer::MeetingPageServer(QByteArray page, QByteArray connectSource)
     : m_page(std::move(page))
-    , m_policy(meetingPagePolicy(m_page))
+    , m_policy(meetingPagePolicy(m_page, connectSource))
 {
 }
 
 MeetingPageServer::~MeetingPageServer() = default;
 
-bool MeetingPageServer::accepts(const QByteArray& target, const QByteArray& host) const
+bool MeetingPageServer::accepts(const QByteArray& host) const
 {
-    if (host != "127.0.0.1:" + QByteArray::number(m_port))
-        return false;
-    return target.startsWith('/' + m_token.toLatin1() + '/');
+    return host == "127.0.0.1:" + QByteArray::number(m_port);
 }
 
 quint16 MeetingPageServer::listen()
 {
     close();
-    m_token = newPathToken();
     m_server = std::make_unique<QTcpServer>();
     QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { onConnection(); });
     if (!m_server->listen(QHostAddress::LocalHost, 0)) {
@@ -84,93 +95,167 @@ quint16 MeetingPageServer::listen()
 void MeetingPageServer::onConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (!makeRoom()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_open.append(socket);
+        // Nothing past the head is ever read: what the peer sends beyond it waits in the system.
+        socket->setReadBufferSize(kMaxHeadBytes + 1);
         // A child of the server: it goes when the server closes, or when the peer hangs up.
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        ClockTimer::singleShot(kIdleMs, socket, [socket] {
+            if (!answered(socket))
+                socket->abort();
+        });
     }
 }
 
-bool MeetingPageServer::answer(QTcpSocket* socket)
+bool MeetingPageServer::makeRoom()
 {
-    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
-    // Each whole request in turn: the connection stays open for the next one (HTTP/1.1).
-    for (;;) {
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            if (buffer.size() > kMaxHeadBytes) {
-                socket->write(response("431 Request Header Fields Too Large", {}, {}, true));
-                socket->disconnectFromHost();
-                return false;
-            }
-            socket->setProperty(kBufferProperty, buffer);
+    m_open.removeIf(
+        [](const QPointer<QTcpSocket>& open) { return !open || open->state() == QAbstractSocket::UnconnectedState; });
+    if (m_open.size() < kMaxConnections)
+        return true;
+    for (qsizetype i = 0; i < m_open.size(); ++i) {
+        if (!answered(m_open.at(i))) {
+            QTcpSocket* oldest = m_open.takeAt(i);
+            oldest->abort();
+            oldest->deleteLater();
             return true;
-        }
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.constFirst().trimmed().split(' ');
-        QByteArray host;
-        int hosts = 0;
-        qsizetype bodySize = 0;
-        bool close = requestLine.size() != 3 || requestLine.at(2) != "HTTP/1.1";
-        bool bad = requestLine.size() != 3;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray& line = lines.at(i);
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
-                bad = true;
-                continue;
-            }
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            if (name == "host") {
-                host = value;
-                ++hosts;
-            } else if (name == "content-length") {
-                bool ok = false;
-                bodySize = value.toLongLong(&ok);
-                bad = bad || !ok || bodySize < 0;
-            } else if (name == "transfer-encoding") {
-                bad = true; // no request of the page's has a body in chunks
-            } else if (name == "connection" && value.toLower() == "close") {
-                close = true;
-            }
-        }
-        if (bad) {
-            socket->write(response("400 Bad Request", {}, {}, true));
-            socket->disconnectFromHost();
-            return false;
-        }
-        const qsizetype requestEnd = headEnd + 4 + bodySize;
-        if (buffer.size() < requestEnd) {
-            socket->setProperty(kBufferProperty, buffer);
-            return true;
-        }
-        buffer.remove(0, requestEnd);
-        if (hosts == 1 && accepts(requestLine.at(1), host)) {
-            socket->write(response("200 OK",
-                "Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: " + m_policy
-                    + "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
-                      "Cache-Control: no-store\r\n",
-                m_page, close));
-        } else {
-            socket->write(response("404 Not Found", {}, {}, close));
-        }
-        if (close) {
-            socket->disconnectFromHost();
-            return false;
         }
     }
+    return false;
+}
+
+int MeetingPageServer::openConnections() const
+{
+    return int(std::count_if(m_open.cbegin(), m_open.cend(),
+        [](const QPointer<QTcpSocket>& open) { return open && open->state() != QAbstractSocket::UnconnectedState; }));
+}
+
+void MeetingPageServer::reply(
+    QTcpSocket* socket, const QByteArray& status, const QByteArray& headers, const QByteArray& body, bool withBody)
+{
+    socket->setProperty(kAnsweredProperty, true);
+    socket->setProperty(kHeadProperty, QVariant());
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n");
+    if (withBody)
+        socket->write(body);
+    // Once the answer is out.
+    socket->disconnectFromHost();
+}
+
+void MeetingPageServer::answer(QTcpSocket* socket)
+{
+    if (answered(socket))
+        return;
+    const QVariant bodyLeft = socket->property(kBodyLeftProperty);
+    if (bodyLeft.isValid()) {
+        // A short body is passed over as it comes, so that closing does not cut the answer off.
+        const qint64 left = bodyLeft.toLongLong() - socket->skip(bodyLeft.toLongLong());
+        socket->setProperty(kBodyLeftProperty, left);
+        if (left <= 0)
+            answerHead(socket, socket->property(kHeadProperty).toByteArray());
+        return;
+    }
+    const QByteArray buffer = socket->property(kHeadProperty).toByteArray() + socket->readAll();
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0 || headEnd > kMaxHeadBytes) {
+        if (buffer.size() > kMaxHeadBytes)
+            reply(socket, "431 Request Header Fields Too Large", {}, {});
+        else
+            socket->setProperty(kHeadProperty, buffer);
+        return;
+    }
+    const QByteArray head = buffer.left(headEnd);
+    const qint64 length = bodyLength(head);
+    if (length < 0) {
+        reply(socket, "400 Bad Request", {}, {});
+        return;
+    }
+    if (length > kMaxBodyBytes) {
+        reply(socket, "413 Content Too Large", {}, {});
+        return;
+    }
+    // What came after the head belongs to the body (one request a connection).
+    const qint64 left = length - std::min<qint64>(length, buffer.size() - headEnd - 4);
+    if (left > 0) {
+        socket->setProperty(kHeadProperty, head);
+        socket->setProperty(kBodyLeftProperty, left);
+        return;
+    }
+    answerHead(socket, head);
+}
+
+qint64 MeetingPageServer::bodyLength(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    qint64 length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+        if (name == "content-length") {
+            length = contentLength(line.mid(colon + 1).trimmed());
+            if (length < 0)
+                return -1;
+        } else if (name == "transfer-encoding") {
+            return -1; // no request of the page's has a body in chunks
+        }
+    }
+    return length;
+}
+
+void MeetingPageServer::answerHead(QTcpSocket* socket, const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.constFirst().trimmed().split(' ');
+    QByteArray host;
+    int hosts = 0;
+    bool bad = requestLine.size() != 3;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) {
+            bad = true;
+            continue;
+        }
+        if (line.left(colon).trimmed().toLower() == "host") {
+            host = line.mid(colon + 1).trimmed();
+            ++hosts;
+        }
+    }
+    if (bad) {
+        reply(socket, "400 Bad Request", {}, {});
+        return;
+    }
+    if (hosts != 1 || !accepts(host)) {
+        reply(socket, "404 Not Found", {}, {});
+        return;
+    }
+    // A HEAD gets the head alone.
+    reply(socket, "200 OK",
+        "Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: " + m_policy
+            + "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\nCache-Control: no-store\r\n",
+        m_page, requestLine.at(0) != "HEAD");
 }
 
 QUrl MeetingPageServer::pageUrl(const QString& name) const
 {
     if (m_port == 0)
         return {};
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(m_port).arg(m_token, name));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(name));
 }
 
 void MeetingPageServer::close()
 {
     // The connections are children of the server: they go with it.
     m_server.reset();
+    m_open.clear();
     m_port = 0;
 }

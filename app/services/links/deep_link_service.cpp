@@ -1,6 +1,7 @@
 #include "app/services/links/deep_link_service.h"
 
 #include "app/config/env_config.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/platform/app_links_plugin.h"
 #include "app/platform/plugin_registry.h"
@@ -155,6 +156,8 @@ QCoro::Task<> DeepLinkService::handlePartyJoin(QString shareCode)
             qDebug().noquote() << "[DeepLink] Party lookup failed for share code: "
                     + LogRedaction::identifier(shareCode);
             preferences.removePendingPartyJoin();
+            // The link did something: the user learns why no party opens.
+            AppNotices::instance().post(QStringLiteral("Party not found or has expired."), AppNotices::Kind::Error);
             co_return;
         }
         const bool hasIntent = intent && !intent->isEmpty();
@@ -214,15 +217,8 @@ void DeepLinkService::saveReferralCode(const QUrl& link)
         if (!query.hasQueryItem(key))
             return;
         const QString code = query.queryItemValue(key, QUrl::FullyDecoded);
-        if (code.isEmpty() || !code.toUpper().startsWith(QLatin1String("TALVIO-")))
-            return;
-        // The first code kept stays: a later link cannot take over who referred the user.
-        const std::optional<QString> kept = Preferences::instance().getString(QStringLiteral("referral_code"));
-        if (kept && !kept->isEmpty()) {
-            qDebug() << "[DeepLink] A referral code is kept already: the link's is ignored";
-            return;
-        }
-        Preferences::instance().saveReferralCode(code);
+        if (!code.isEmpty() && code.toUpper().startsWith(QLatin1String("TALVIO-")))
+            Preferences::instance().saveReferralCode(code);
     } catch (...) {
         qDebug().noquote() << "[DeepLink] Referral processing error: " + exceptionText(std::current_exception());
     }

@@ -17,7 +17,7 @@ class QUrl;
 // party join screen, or waits in the preferences as a pending party join that the gate after
 // sign-in opens; "/payment-success" and "/payment-cancel" (a checkout's return) open their routes.
 // On the bare web domain, a "ref" (else "invite") code that starts with "TALVIO-" is kept as the
-// referral code, unless one is kept already. Everything else is ignored. Failures are logged, never raised.
+// referral code, replacing any earlier one. Everything else is ignored. Failures are logged, never raised.
 class DeepLinkService {
 public:
     // The same link again within this time is handled once.

@@ -78,13 +78,12 @@ ChimeMessagingService& ChimeMessagingService::instance()
 
 ChimeMessagingService::ChimeMessagingService()
     : m_reconnectTimer(new ClockTimer(this))
-    , m_silenceTimer(new ClockTimer(this))
+    , m_keepAliveTimer(new ClockTimer(this))
 {
     m_reconnectTimer->setSingleShot(true);
     QObject::connect(m_reconnectTimer, &ClockTimer::timeout, this, &ChimeMessagingService::onReconnectDue);
-    m_silenceTimer->setSingleShot(true);
-    m_silenceTimer->setInterval(kSilenceLimitMs);
-    QObject::connect(m_silenceTimer, &ClockTimer::timeout, this, &ChimeMessagingService::onSilence);
+    m_keepAliveTimer->setSingleShot(true);
+    QObject::connect(m_keepAliveTimer, &ClockTimer::timeout, this, &ChimeMessagingService::onKeepAliveDue);
     QObject::connect(&UserSession::instance(), &UserSession::changed, this, &ChimeMessagingService::onSessionChanged);
     // A plain core application (a test, a tool) has no application state.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -200,7 +199,7 @@ void ChimeMessagingService::openSocket(const QUrl& url, const std::shared_ptr<At
         attach(socket);
         m_socket = socket;
         m_isConnected = true;
-        m_silenceTimer->start();
+        heardFromSocket();
         m_reconnectAttempts = 0;
         dmWsLog(QStringLiteral("Connected"));
         emit connectionStream(true);
@@ -234,8 +233,16 @@ void ChimeMessagingService::attach(QWebSocket* socket)
 {
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
         [this, socket](const QString& frame) { onFrame(socket, frame); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& frame) {
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& frame) {
+        if (socket == m_socket)
+            heardFromSocket();
         dmWsLog(QStringLiteral("Error parsing message: a binary frame (%1 bytes)").arg(frame.size()));
+    });
+    QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
+        if (socket != m_socket)
+            return;
+        dmWsLog(QStringLiteral("Ping answered"));
+        heardFromSocket();
     });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
         [this, socket] { onSocketError(socket); });
@@ -247,7 +254,7 @@ void ChimeMessagingService::onSocketError(QWebSocket* socket)
     if (socket != m_socket)
         return;
     emitError(QStringLiteral("WebSocket error: ") + socket->errorString());
-    m_silenceTimer->stop();
+    m_keepAliveTimer->stop();
     m_isConnected = false;
     emit connectionStream(false);
     emit changed();
@@ -261,7 +268,7 @@ void ChimeMessagingService::onSocketClosed(QWebSocket* socket)
     if (socket != m_socket)
         return;
     dmWsLog(QStringLiteral("Closed (code %1)").arg(int(socket->closeCode())));
-    m_silenceTimer->stop();
+    m_keepAliveTimer->stop();
     m_socket = nullptr;
     m_isConnected = false;
     emit connectionStream(false);
@@ -283,12 +290,26 @@ void ChimeMessagingService::scheduleReconnect()
     m_reconnectTimer->start(delayMs);
 }
 
-void ChimeMessagingService::onSilence()
+void ChimeMessagingService::heardFromSocket()
+{
+    m_awaitingPong = false;
+    m_keepAliveTimer->start(kKeepAliveIntervalMs);
+}
+
+void ChimeMessagingService::onKeepAliveDue()
 {
     QWebSocket* socket = m_socket;
     if (!socket || !m_isConnected)
         return;
-    dmWsLog(QStringLiteral("Silent for %1 s: the socket is counted as lost").arg(kSilenceLimitMs / 1000));
+    if (!m_awaitingPong) {
+        // The protocol's own ping: every peer answers it, whatever the service sends on its own.
+        m_awaitingPong = true;
+        socket->ping();
+        m_keepAliveTimer->start(kPongTimeoutMs);
+        return;
+    }
+    dmWsLog(
+        QStringLiteral("No answer to a ping within %1 s: the socket is counted as lost").arg(kPongTimeoutMs / 1000));
     // As a close: the handlers go first, so only this one reconnect follows.
     onSocketClosed(socket);
     socket->abort();
@@ -314,7 +335,7 @@ void ChimeMessagingService::reconnectNow(const char* why)
 void ChimeMessagingService::disconnect()
 {
     m_reconnectTimer->stop();
-    m_silenceTimer->stop();
+    m_keepAliveTimer->stop();
     // An attempt under way ends without effect.
     ++m_generation;
     if (const std::shared_ptr<Attempt> attempt = m_attempt)
@@ -370,7 +391,7 @@ void ChimeMessagingService::onFrame(QWebSocket* socket, const QString& text)
     if (socket != m_socket)
         return;
     // Any frame shows the socket alive.
-    m_silenceTimer->start();
+    heardFromSocket();
     const std::optional<Json> frame = WireJson::tryParse(text.toUtf8());
     if (!frame || !frame->is_object()) {
         dmWsLog(QStringLiteral("Error parsing message: not a JSON object (%1 characters)").arg(text.size()));

@@ -25,8 +25,10 @@ class QWebSocket;
 // sends typing frames. It only receives: sending, editing and reacting go over REST (DMService).
 //
 // While a user is signed in it never gives up: after a drop, a failed opening or credentials not
-// had, it tries again 1, 2, 4, 8, 16 and 32 s later, then every minute. A socket that stays silent
-// for two keep-alive intervals is dead (a network gone without a word) and counts as dropped.
+// had, it tries again 1, 2, 4, 8, 16 and 32 s later, then every minute. A socket that has been
+// quiet for a while is asked with a WebSocket ping; one that does not answer it in time is dead
+// (a network gone without a word) and counts as dropped. The service's own keep-alive frames are
+// answered but not counted on: nothing says how often they come.
 //
 // It follows the session: signing out, or another user signing in, closes the socket and forgets
 // the user. A screen's connect, the network coming back and the app being resumed reconnect at
@@ -38,9 +40,10 @@ public:
     static constexpr auto kRegion = "us-east-1";
     static constexpr auto kService = "chime";
     static constexpr qint64 kMaxReconnectDelayMs = 60'000;
-    // The service's keep-alive PING comes every 30 s: silent for two of them (and a little more
-    // for a slow network), the socket is dead.
-    static constexpr qint64 kSilenceLimitMs = 2 * 30'000 + 5'000;
+    // Quiet this long, the socket is asked with a WebSocket ping; with no pong (nor anything
+    // else) within kPongTimeoutMs after it, the socket is dead.
+    static constexpr qint64 kKeepAliveIntervalMs = 30'000;
+    static constexpr qint64 kPongTimeoutMs = 10'000;
     // How long the socket may take to open, as long as one request attempt of the request core.
     static constexpr qint64 kOpenTimeoutMs = 15'000;
     // The largest frame or message taken from the socket; a larger one closes it (a message's
@@ -98,8 +101,10 @@ private:
     void reconnectNow(const char* why);
     void onSocketError(QWebSocket* socket);
     void onSocketClosed(QWebSocket* socket);
-    // The socket said nothing for kSilenceLimitMs: dropped as lost.
-    void onSilence();
+    // The socket said something: quiet time starts again.
+    void heardFromSocket();
+    // Quiet for kKeepAliveIntervalMs: a ping; unanswered for kPongTimeoutMs: dropped as lost.
+    void onKeepAliveDue();
 
     void onFrame(QWebSocket* socket, const QString& frame);
     void onEvent(const Json& frame);
@@ -120,7 +125,8 @@ private:
     // The signed-in user the connection belongs to.
     std::optional<QString> m_userId;
     ClockTimer* m_reconnectTimer = nullptr;
-    ClockTimer* m_silenceTimer = nullptr;
+    ClockTimer* m_keepAliveTimer = nullptr;
+    bool m_awaitingPong = false;
     int m_reconnectAttempts = 0;
     // Open before, so that the next opening is a reconnection.
     bool m_wasConnected = false;

@@ -124,7 +124,7 @@ QCoro::Task<> DmOutbox::deliver(QString clientId)
     QString error = QStringLiteral("No session");
     std::optional<DMMessage> message;
     if (const std::optional<QString> token = co_await UserSession::instance().token(); token && !token->isEmpty()) {
-        // Every attempt of the request core carries the same client id: stored once.
+        // One POST: the request core never repeats a send that got no answer in time.
         const ApiResponse<DMMessage> answer
             = co_await DMService::instance().sendMessage(sending->channelId, sending->content, *token, clientId);
         if (answer.success() && answer.data())

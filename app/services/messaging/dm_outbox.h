@@ -10,12 +10,14 @@
 
 #include <optional>
 
-// The direct messages the user sent that the backend has not confirmed yet. Each carries a client
-// id that every attempt repeats, so the backend stores it once however many attempts reach it (a
-// time-out may lose only the answer). An entry is sending from the moment the user sends it; then
-// either the backend's message stands for it (stored(), and it leaves), or it failed and keeps its
-// text for a retry with the same id. One instance for the app: a send goes on, and a failed one
-// stays, when its conversation closes; signing out, or another user signing in, forgets them.
+// The direct messages the user sent that the backend has not confirmed yet. Each goes out as one
+// POST: a send whose answer did not come in time is not sent again by itself, since the backend
+// may have stored it. An entry is sending from the moment the user sends it; then either the
+// backend's message stands for it (stored(), and it leaves), or it failed and keeps its text for a
+// retry, which the user asks for. Each carries a client id, which the stored message keeps: a page
+// fetched later that holds it (a send whose answer was lost) settles the entry. One instance for
+// the app: a send goes on, and a failed one stays, when its conversation closes; signing out, or
+// another user signing in, forgets them.
 class DmOutbox : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,5 @@
 #include "app/services/notifications/remote_notification_content.h"
 
-#include "app/models/intention_names.h"
 #include "app/platform/local_notifications_plugin.h"
 #include "app/utils/wire_json.h"
 
@@ -46,7 +45,9 @@ QString partyInviteText(const QString& rest)
         return QStringLiteral("Party invite received");
     const QString inviter = WireJson::textOr(*json, { "inviter_name" }, QStringLiteral("Someone"));
     const QString intent = WireJson::textOr(*json, { "intent" }, QStringLiteral("make_friends"));
-    return inviter + QStringLiteral(" invited you to a ") + IntentionNames::name(intent) + QStringLiteral(" party!");
+    const QString kind
+        = intent == QLatin1String("bible_study") ? QStringLiteral("Bible Study") : QStringLiteral("Make Friends");
+    return inviter + QStringLiteral(" invited you to a ") + kind + QStringLiteral(" party!");
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "app/api/auth_api.h"
 #include "app/api/direct_request.h"
 #include "app/core/session/user_session.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/utils/media_url.h"
-#include "app/utils/preferences.h"
 #include "app/utils/user_cache.h"
 
 #include <QDebug>
@@ -102,7 +102,7 @@ QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadFile(QString fi
             co_return profileImageFailed();
         if (!co_await updateUserProfileImage(answer.target->publicUrl))
             co_return profileImageFailed();
-        Preferences::instance().setString(QString::fromLatin1(kProfileImageUrlKey), answer.target->publicUrl);
+        ProfilePhoto::instance().setAddress(answer.target->publicUrl);
         profileImageLog(QStringLiteral("Profile photo uploaded"));
         co_return ProfileImageUploadResult { ProfileImageUploadResult::Outcome::uploaded, answer.target->publicUrl,
             {} };
@@ -195,7 +195,7 @@ QCoro::Task<bool> ProfileImageService::deleteProfileImage()
             profileImageLog(QStringLiteral("The photo was not removed: status %1").arg(response.statusCode));
             co_return false;
         }
-        Preferences::instance().setString(QString::fromLatin1(kProfileImageUrlKey), QString());
+        ProfilePhoto::instance().setAddress(QString());
         co_return true;
     } catch (const std::exception& error) {
         profileImageLog(QStringLiteral("Removal failed: %1").arg(QString::fromUtf8(error.what())));

@@ -613,6 +613,11 @@ QPainterPath pathFor(MaterialIcon icon)
         return stroked(polyline({ { 6.5, 9.5 }, { 12.0, 15.0 }, { 17.5, 9.5 } }), 2.0);
     case MaterialIcon::expand_less:
         return stroked(polyline({ { 6.5, 14.5 }, { 12.0, 9.0 }, { 17.5, 14.5 } }), 2.0);
+    case MaterialIcon::person_add_outlined:
+        // A person outline to the right, a plus sign to its left.
+        return personOutline(15.0, 0.95)
+            .united(stroked(polyline({ { 1.5, 10.0 }, { 8.5, 10.0 } }), 2.0, Qt::FlatCap))
+            .united(stroked(polyline({ { 5.0, 6.5 }, { 5.0, 13.5 } }), 2.0, Qt::FlatCap));
     }
     return {};
 }
@@ -754,6 +759,8 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("expand_more");
     case MaterialIcon::expand_less:
         return QStringLiteral("expand_less");
+    case MaterialIcon::person_add_outlined:
+        return QStringLiteral("person_add_outlined");
     }
     return {};
 }

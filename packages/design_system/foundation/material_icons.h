@@ -76,10 +76,11 @@ enum class MaterialIcon {
     lightbulb_outline,
     expand_more,
     expand_less,
+    person_add_outlined,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::expand_less;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::person_add_outlined;
 
 class MaterialIcons {
 public:

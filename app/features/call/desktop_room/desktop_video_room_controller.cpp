@@ -2,6 +2,7 @@
 
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
+#include "app/core/async/exit_guard.h"
 #include "app/core/session/user_session.h"
 #include "app/features/call/coach/talvio_coach_service.h"
 #include "app/features/coins/extension_modal.h"
@@ -65,6 +66,13 @@ void requirePageBool(const Json& message, const char* key)
         throw JsonFormatError(QStringLiteral("\"%1\" is not a bool").arg(QLatin1String(key)));
 }
 
+// Leaves the backend room without waiting for the answer, which a quitting program still waits for.
+QCoro::Task<> leaveBackendRoom(QString roomId, QString token)
+{
+    const ExitGuard::Hold hold;
+    co_await VideoChatApi::leaveRoom(std::move(roomId), std::move(token));
+}
+
 } // namespace
 
 DesktopVideoRoomController::DesktopVideoRoomController(DesktopRoomInputs inputs, QObject* parent)
@@ -73,6 +81,7 @@ DesktopVideoRoomController::DesktopVideoRoomController(DesktopRoomInputs inputs,
     , m_partnerExtendedNotifier(new FlagNotifier(this))
     , m_partnerCommittedNotifier(new FlagNotifier(this))
 {
+    connect(&ExitGuard::instance(), &ExitGuard::quitting, this, &DesktopVideoRoomController::leaveForQuit);
 }
 
 DesktopVideoRoomController::~DesktopVideoRoomController()
@@ -152,7 +161,7 @@ void DesktopVideoRoomController::loadHtmlContent()
         showError(QStringLiteral("Failed to load video component: ") + loaded.error);
         return;
     }
-    m_localServer = std::make_unique<MeetingPageServer>(*loaded.page);
+    m_localServer = std::make_unique<MeetingPageServer>(*loaded.page, MeetingPage::serviceConnectSource());
     const quint16 port = m_localServer->listen();
     if (port == 0) {
         m_localServer.reset();
@@ -178,31 +187,31 @@ void DesktopVideoRoomController::onPageLoaded()
 QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
 {
     desktopRoomLog(QStringLiteral("DesktopVideo: _connectToMeeting called (jsReady=%1)").arg(roomFlagText(m_jsReady)));
-    // One backend join at a time: the one under way brings the page its meeting when it answers.
-    if (m_isJoining || m_isInCall || m_isLeaving) {
-        desktopRoomLog(QStringLiteral("DesktopVideo: Already joining or in the call -- no second join"));
-        co_return;
+    // Every attempt has its own 15 s: a second one takes the first one's place, and the first
+    // one's backend answer still reaches the page when it comes.
+    if (!m_joinTimeoutTimer) {
+        m_joinTimeoutTimer = new ClockTimer(this);
+        m_joinTimeoutTimer->setSingleShot(true);
+        m_joinTimeoutTimer->setInterval(kJoinTimeoutMs);
+        connect(m_joinTimeoutTimer, &ClockTimer::timeout, this, [this] {
+            if (!m_isConnecting)
+                return;
+            showError(QStringLiteral("Connection timed out. The video service did not respond.\n"
+                                     "Please go back and try again."));
+        });
     }
-    m_isJoining = true;
-    if (m_joinTimeoutTimer)
-        m_joinTimeoutTimer->deleteLater();
-    m_joinTimeoutTimer = oneShot(kJoinTimeoutMs, [this] {
-        if (!m_isConnecting)
-            return;
-        showError(QStringLiteral("Connection timed out. The video service did not respond.\n"
-                                 "Please go back and try again."));
-    });
+    m_joinTimeoutTimer->stop();
+    m_joinTimeoutTimer->start();
 
     QPointer<DesktopVideoRoomController> self(this);
     try {
         const std::optional<ChimeCredentials> credentials
             = co_await VideoChatApi::joinRoom(m_inputs.roomId, m_inputs.token);
-        if (!self)
+        // A room that is being left (ended, searching again, removed) never joins its meeting again.
+        if (!self || m_isLeaving)
             co_return;
-        m_isJoining = false;
         if (!credentials) {
-            if (m_joinTimeoutTimer)
-                m_joinTimeoutTimer->stop();
+            m_joinTimeoutTimer->stop();
             showError(QStringLiteral("Failed to join room. Please try again."));
             co_return;
         }
@@ -211,11 +220,9 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
         desktopRoomLog(QStringLiteral("DesktopVideo: Calling initMeeting via JS bridge"));
         runJs(MeetingPageScript::initMeeting(*credentials));
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || m_isLeaving)
             co_return;
-        m_isJoining = false;
-        if (m_joinTimeoutTimer)
-            m_joinTimeoutTimer->stop();
+        m_joinTimeoutTimer->stop();
         showError(QStringLiteral("Connection error: ") + QString::fromUtf8(error.what()));
     }
 }
@@ -231,13 +238,9 @@ void DesktopVideoRoomController::onJsMessage(const QString& message)
             return;
         if (*event == QLatin1String("ready")) {
             desktopRoomLog(QStringLiteral("DesktopVideo: JS ready event received"));
+            // A room that is being left never joins again.
             if (m_isLeaving)
                 return;
-            // A page that loads afresh in the call has lost its meeting with the old one.
-            if (m_isInCall) {
-                onPageLost(QStringLiteral("the meeting page loaded again"));
-                return;
-            }
             m_jsReady = true;
             connectToMeeting();
         } else if (*event == QLatin1String("initResult")) {
@@ -752,7 +755,6 @@ VideoSessionResult DesktopVideoRoomController::sessionResult(SessionEndReason re
     result.endTime = Clock::instance().now();
     result.partnerId = m_inputs.matchedUserId;
     result.partnerName = m_inputs.partnerName;
-    result.search = m_inputs.search;
     return result;
 }
 
@@ -760,18 +762,32 @@ void DesktopVideoRoomController::endCall(SessionEndReason reason)
 {
     if (m_isEnding || m_isLeaving)
         return;
+    desktopRoomLog(QStringLiteral("DesktopVideo: Ending call (reason=%1)").arg(sessionEndReasonName(reason)));
+    leaveCall();
+    emit changed();
+    emit ended(sessionResult(reason));
+}
+
+void DesktopVideoRoomController::leaveForQuit()
+{
+    if (m_isEnding || m_isLeaving || m_disposed)
+        return;
+    desktopRoomLog(QStringLiteral("DesktopVideo: Leaving the call as the app quits"));
+    leaveCall();
+    emit changed();
+}
+
+void DesktopVideoRoomController::leaveCall()
+{
     m_isEnding = true;
     m_isLeaving = true;
-    desktopRoomLog(QStringLiteral("DesktopVideo: Ending call (reason=%1)").arg(sessionEndReasonName(reason)));
     cancelCallTimers();
     TalvioCoachService::instance().forceStop();
     const qint64 now = Clock::instance().nowMs();
     sendDataMessage(QString::fromLatin1(InCallMessage::kEndCall), InCallMessage::endCallData(now));
     leavePage();
     // Not awaited: the results do not wait for the backend.
-    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
-    emit changed();
-    emit ended(sessionResult(reason));
+    leaveBackendRoom(m_inputs.roomId, m_inputs.token);
 }
 
 QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartnerNoShowMessage)
@@ -782,15 +798,13 @@ QCoro::Task<> DesktopVideoRoomController::requeueForMatchmaking(bool showPartner
     desktopRoomLog(QStringLiteral("DesktopVideo: Leaving to search again (partnerNoShow=%1)")
                        .arg(roomFlagText(showPartnerNoShowMessage)));
     leavePage();
-    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    leaveBackendRoom(m_inputs.roomId, m_inputs.token);
     emit changed();
 
     QPointer<DesktopVideoRoomController> self(this);
     auto* service = new MatchmakingService;
-    // The same intention and preferences as the search that found this match.
-    const MatchmakingSearch search = m_inputs.search.value_or(MatchmakingSearch {});
-    const MatchmakingJoinResult joined
-        = co_await service->startMatchmaking(search.interests, m_inputs.token, search.options);
+    // A plain search: no interests, every preference at its default.
+    const MatchmakingJoinResult joined = co_await service->startMatchmaking(QStringList(), m_inputs.token);
     if (joined == MatchmakingJoinResult::success) {
         if (self) {
             emit requeued(service, showPartnerNoShowMessage);
@@ -820,7 +834,7 @@ void DesktopVideoRoomController::removeForViolations(const QString& message)
     cancelCallTimers();
     leavePage();
     TalvioCoachService::instance().forceStop();
-    VideoChatApi::leaveRoom(m_inputs.roomId, m_inputs.token);
+    leaveBackendRoom(m_inputs.roomId, m_inputs.token);
     emit changed();
 }
 

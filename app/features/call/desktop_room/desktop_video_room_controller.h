@@ -34,7 +34,7 @@ struct DesktopRoomInputs {
     std::optional<QString> partnerName {};
     bool isVerified = false;
     bool isPrivateRoom = false;
-    // The search that found the match: searching again asks for the same.
+    // The search that found the match, handed on to the results.
     std::optional<MatchmakingSearch> search {};
 };
 
@@ -151,6 +151,8 @@ public:
     // Ends the call once: the partner is told, the page and the backend room are left and the
     // results follow (ended()).
     void endCall(SessionEndReason reason);
+    // The program is ending: the call is left as the end button leaves it, without the results.
+    void leaveForQuit();
     // Leaves the call to search again: the waiting screen (requeued()) or, when the queue cannot
     // be joined, the results.
     QCoro::Task<> requeueForMatchmaking(bool showPartnerNoShowMessage = false);
@@ -190,10 +192,12 @@ private:
     void onConnectionChange(bool connected);
     void onAttendeePresence(const QString& attendeeId, bool joined);
     void onMediaDevices(bool camera, bool microphone);
-    // The page is gone with its meeting (it crashed, or loaded afresh): a lost connection.
+    // The page's renderer is gone, and the meeting with it: a lost connection.
     void onPageLost(const QString& reason);
     void openInBrowser();
     void leavePage();
+    // The partner told, the page and the backend room left; nothing may start again.
+    void leaveCall();
     void cancelCallTimers();
     void tick();
     void setCameraOff(bool off);
@@ -240,8 +244,6 @@ private:
     bool m_isVideoOff = false;
     bool m_hasCamera = true;
     bool m_hasMicrophone = true;
-    // A backend join of a connection attempt is under way: no second one starts meanwhile.
-    bool m_isJoining = false;
     bool m_controlsExpanded = false;
     bool m_disposed = false;
 };

@@ -38,7 +38,7 @@ struct InCallNotice;
 class DesktopVideoRoomScreen : public QWidget {
     Q_OBJECT
 public:
-    // search: the search that found the match, which a search after the call asks for again.
+    // search: the search that found the match, handed on to the results.
     DesktopVideoRoomScreen(QString roomId, QString token, std::optional<QString> matchedUserId,
         std::optional<QString> partnerName, bool isVerified, bool isPrivateRoom,
         std::optional<MatchmakingSearch> search = std::nullopt, QWidget* parent = nullptr);

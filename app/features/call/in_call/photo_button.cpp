@@ -112,9 +112,9 @@ void PhotoButton::setState(State state)
 {
     m_state = state;
     m_button->setIcon(state.isCountingDown ? CallIcon::timer : CallIcon::camera_alt_outlined);
-    // The orange icon only draws in the active style: an asked-for, unanswered request shows in it, so the tap
-    // visibly took.
-    m_button->setActive(state.isApproved || state.isRequestPending);
+    // Active only once photos are approved; the orange of a request still out shows only in the
+    // active style, so it marks an approved user's own request that waits for its answer.
+    m_button->setActive(state.isApproved);
     m_button->setActiveIconColor(
         state.isRequestPending ? std::optional<QColor>(InCallStyle::standard().pendingIcon) : std::nullopt);
     if (state.hasIncomingRequest && !m_prompt && parentWidget()) {

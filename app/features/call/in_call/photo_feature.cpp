@@ -179,6 +179,11 @@ void PhotoFeature::handlePhotoCountdownReceived()
         photoLog(QStringLiteral("Countdown received, but this room cannot capture"));
         return;
     }
+    // The partner cannot take a photo of this side unless both agreed to photos.
+    if (!m_photosApproved) {
+        photoLog(QStringLiteral("Countdown received, but photos were not approved: ignored"));
+        return;
+    }
     startPhotoCountdown();
 }
 

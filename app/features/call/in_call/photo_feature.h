@@ -68,6 +68,7 @@ public:
     // A received "photoResponse" message's data; a missing "approved" declines. Raises
     // JsonFormatError on a value of the wrong kind, leaving the state unchanged.
     void handlePhotoResponse(const Json& data);
+    // The partner's countdown: counted down and captured here too, once photos are approved.
     void handlePhotoCountdownReceived();
     void startPhotoCountdown();
     // The room is going: the countdown stops and nothing that is still running touches it.

@@ -362,8 +362,8 @@ bool VideoRoomScreenV2::handleHardwareKeyboardEvent(QKeyEvent* event)
     // While a text field has focus it keeps every key but Escape.
     if (nativeRoomTyping() && event->key() != Qt::Key_Escape)
         return false;
-    // The room takes the keyboard back, but not from a sheet or dialog above it: that keeps its
-    // own Escape.
+    // The room takes the keyboard back, but not from a sheet or dialog above it, whose controls
+    // keep the focus; the shortcuts act all the same.
     const Navigator* navigator = Navigator::of(this);
     const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
     const bool covered = top && top->widget() != this;
@@ -420,24 +420,13 @@ bool VideoRoomScreenV2::handleKeyEvent(QKeyEvent* event)
         HapticFeedback::mediumImpact();
         setLayoutMode(m_layoutMode == VideoLayoutMode::pip ? VideoLayoutMode::split : VideoLayoutMode::pip);
         return true;
-    case Qt::Key_Escape: {
-        // The open question takes its own Escape.
+    case Qt::Key_Escape:
+        // The open question takes its own Escape; over anything else, the room's sheets too,
+        // Escape asks to end the call.
         if (m_isShowingEndCallModal)
-            return false;
-        // A sheet over the room that the user may dismiss (options, report, chat history) and the
-        // reactions picker close with their own Escape first. Over anything else (the times-up
-        // sheet, a dialog that asks for an answer) Escape asks to end the call, as over the room.
-        const Navigator* navigator = Navigator::of(this);
-        const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
-        const auto* picker = findChild<ReactionsPicker*>();
-        const bool above = top && top->widget() != this;
-        // A whole screen above the room (the paywall) is not the room's.
-        const bool ownEscape = above && (!top->isPopup() || top->popupOptions().barrierDismissible);
-        if (ownEscape || (picker && picker->isVisible()))
             return false;
         handleEndCall();
         return true;
-    }
     default:
         return false;
     }

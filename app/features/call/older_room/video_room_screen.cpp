@@ -157,17 +157,6 @@ QCoro::Task<> VideoRoomScreen::joinRoom()
             render();
             co_return;
         }
-        // The meeting joins with the camera off and the microphone muted: the user comes in seen
-        // and heard, as far as the machine's devices allow.
-        if (!m_chimeService->isVideoEnabled())
-            co_await m_chimeService->toggleVideo();
-        if (!self || m_disposed)
-            co_return;
-        co_await m_chimeService->ensureAudioUnmuted();
-        if (!self || m_disposed)
-            co_return;
-        if (!m_chimeService->isMicrophoneAvailable())
-            CSnackBar::warning(this, QString::fromLatin1(InCallNotice::kNoMicrophone));
         std::optional<VideoRoom> details = co_await VideoChatApi::getRoomDetails(roomId, token);
         if (!self || m_disposed)
             co_return;
@@ -423,21 +412,12 @@ std::optional<QString> VideoRoomScreen::ownUserId() const
     return UserSession::instance().heldUserId();
 }
 
-std::optional<QString> VideoRoomScreen::nameOf(const VideoParticipant& participant) const
-{
-    // The meeting knows people by their user id; the room's members carry their names.
-    for (const VideoParticipant& member : otherMembers()) {
-        if (member.userId == participant.userId && member.username)
-            return member.username;
-    }
-    return participant.username;
-}
-
 std::optional<QString> VideoRoomScreen::partnerName() const
 {
+    // The first person of the call, even without a name; else the room's first member.
     const QList<VideoParticipant> others = remoteParticipants();
     if (!others.isEmpty())
-        return nameOf(others.first());
+        return others.first().username;
     const QList<VideoParticipant> members = otherMembers();
     if (!members.isEmpty())
         return members.first().username;
@@ -446,14 +426,9 @@ std::optional<QString> VideoRoomScreen::partnerName() const
 
 QString VideoRoomScreen::title() const
 {
-    // A group is known by its name.
-    if (m_room && m_room->roomName && !m_room->roomName->trimmed().isEmpty())
-        return *m_room->roomName;
     const QList<VideoParticipant> others = remoteParticipants();
-    if (!others.isEmpty()) {
-        if (const std::optional<QString> name = nameOf(others.first()))
-            return *name;
-    }
+    if (!others.isEmpty() && others.first().username)
+        return *others.first().username;
     const QList<VideoParticipant> members = otherMembers();
     if (!members.isEmpty())
         return members.first().username.value_or(QStringLiteral("Video Chat"));
@@ -476,10 +451,9 @@ void VideoRoomScreen::navigateToResults(SessionEndReason reason)
     if (!navigator)
         return;
     m_resultsShown = true;
-    // The results sit on the home screen, so that "Back to Home" goes home: the room, the room
-    // browser under it and any dialog or sheet above it go.
-    navigator->pushAndRemoveUntil(new VideoCallResultsScreen(std::move(result)),
-        [navigator](const NavigatorRoute& route) { return navigator->isFirst(route); });
+    // The results take the room's place; a dialog or sheet still open above the room goes with it.
+    navigator->popUntil([this](const NavigatorRoute& route) { return route.widget() == this; });
+    navigator->pushReplacement(new VideoCallResultsScreen(std::move(result)));
 }
 
 void VideoRoomScreen::toggleAudio()

@@ -52,8 +52,8 @@ public:
     bool videoPausedForTimesUp() const { return m_videoPausedForTimesUp; }
     bool audioMutedForTimesUp() const { return m_audioMutedForTimesUp; }
     bool heartHighlighted() const { return m_heartHighlighted; }
-    // The group's name; without one, the first other person of the call's name, else the room's
-    // first other member's, else "Video Chat".
+    // The first other person of the call's name; without one, the room's first other member's,
+    // else "Video Chat".
     QString title() const;
     // The first other person of the call's name when there are any (even none), else the room's
     // first other member's.
@@ -102,8 +102,6 @@ private:
     void place();
     void tick();
     std::optional<QString> ownUserId() const;
-    // A person of the meeting by the name the room gives them, else the meeting's.
-    std::optional<QString> nameOf(const VideoParticipant& participant) const;
 
     ChimeService* m_chimeService;
     bool m_disposed = false;

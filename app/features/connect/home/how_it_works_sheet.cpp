@@ -69,7 +69,7 @@ HowItWorksSheet::HowItWorksSheet(QWidget* parent)
     column()->addLayout(header);
     column()->addWidget(howItWorksStep(
         QStringLiteral("Choose your match mode"),
-        QStringLiteral("Pick Fellowship for one-on-one conversations, or Group Bible Study for a group session."),
+        QStringLiteral("Pick Meet People for one-on-one conversations, or Bible Study for a group session."),
         [](QPainter& p, const QRectF& area, const QColor& color) {
             paintConnectGlyph(p, area, ConnectGlyph::tune, color);
         },

@@ -127,7 +127,8 @@ void PeepViewMount::sync(const PeepViewState& state)
 {
     QWidget* view = state.view;
     const bool running = view && state.running;
-    const bool partnerShown = running && state.partnerPeep;
+    // The partner's photo stays under a video that has no picture yet.
+    const bool partnerShown = running && state.partnerPeep && state.pictureShown;
     const bool ownShown = running && state.ownPeep && !partnerShown;
 
     m_background->setVideo(partnerShown ? view : nullptr);

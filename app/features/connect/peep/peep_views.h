@@ -43,9 +43,9 @@ private:
 
 // Where the peep page's single view is on the waiting screen. While the page loads and its meeting
 // has not started, the view stays mounted but out of sight (1 × 1 at (−1, −1)), so the page runs.
-// Once the meeting runs, the partner's video fills videoBackground() (the partner peeps) or the
-// user's own camera goes into selfieIndicator() (the user peeps); the screen's views place those
-// two, and each is shown only while it has the video.
+// Once the meeting runs, the partner's video fills videoBackground() (the partner peeps, from the
+// video's first picture on) or the user's own camera goes into selfieIndicator() (the user peeps);
+// the screen's views place those two, and each is shown only while it has the video.
 class PeepViewMount : public QObject {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/coins/coins_service.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
@@ -50,6 +51,12 @@ MeController::MeController(QObject* parent)
         if (m_isLoading)
             return;
         takeWallet();
+        emit changed();
+    });
+    connect(&ProfilePhoto::instance(), &ProfilePhoto::changed, this, [this](const QString& address) {
+        if (m_isLoading)
+            return;
+        setPhoto(address);
         emit changed();
     });
 }
@@ -101,6 +108,7 @@ QCoro::Task<> MeController::loadUserData()
     m_isPremium = prefs.getPremiumStatus();
     takeWallet();
     m_isLoading = false;
+    m_loadProblem.clear();
     emit changed();
 
     const std::optional<QString> userId = co_await UserSession::instance().userId();
@@ -140,18 +148,25 @@ QCoro::Task<> MeController::loadUserData()
 
     if (meHasText(userId)) {
         const QString countKey = QStringLiteral("successful_connects_") + *userId;
-        m_connectionCount = static_cast<int>(prefs.getInt(countKey).value_or(0));
+        const std::optional<qint64> kept = prefs.getInt(countKey);
+        m_connectionCount = static_cast<int>(kept.value_or(0));
+        m_connectionCountFailed = false;
         emit changed();
-        // Calls in the desktop room are counted by the backend only: the larger count stands.
+        // Calls in the desktop room are counted by the backend only: the larger count stands, and
+        // is kept as the last figure known for when the backend cannot be reached.
         if (meHasText(token)) {
             const std::optional<qint64> counted = co_await VideoChatApi::getSuccessfulConnectionCount(*token);
             if (superseded())
                 co_return;
-            if (counted && *counted > m_connectionCount) {
-                prefs.setInt(countKey, *counted);
-                m_connectionCount = static_cast<int>(*counted);
-                emit changed();
+            if (counted) {
+                const qint64 best = std::max<qint64>(kept.value_or(0), *counted);
+                prefs.setInt(countKey, best);
+                m_connectionCount = static_cast<int>(best);
+            } else if (!kept) {
+                // Never counted here and no answer: 0 would be a guess.
+                m_connectionCountFailed = true;
             }
+            emit changed();
         }
     }
 
@@ -168,6 +183,7 @@ QCoro::Task<> MeController::loadUserData()
         emit changed();
     } else if (!requests.success()) {
         meLog(QStringLiteral("Error loading friend data: ") + requests.error().value_or(QString()));
+        noteLoadProblem(requests.error());
     }
     const ApiResponse<FriendsListResponse> friends = co_await FriendRequestService::instance().getFriends(*token);
     if (superseded())
@@ -179,6 +195,16 @@ QCoro::Task<> MeController::loadUserData()
     } else if (!friends.success()) {
         meLog(QStringLiteral("Error loading friend data: ") + friends.error().value_or(QString()));
         m_friendCountFailed = true;
+        noteLoadProblem(friends.error());
+        emit changed();
+    }
+}
+
+void MeController::noteLoadProblem(const std::optional<QString>& error)
+{
+    // The first reason is the one shown: the request core names the network when it is the cause.
+    if (m_loadProblem.isEmpty() && error && !error->isEmpty()) {
+        m_loadProblem = *error;
         emit changed();
     }
 }

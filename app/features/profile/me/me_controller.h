@@ -47,6 +47,12 @@ public:
     double freeCoins() const { return m_freeCoins; }
     int pendingRequestCount() const { return m_pendingRequestCount; }
     int connectionCount() const { return m_connectionCount; }
+    // No count was ever kept here and the backend gave none: the count is unknown, not 0.
+    bool connectionCountFailed() const { return m_connectionCountFailed; }
+    // Why the last load could not refresh the page (the request core's words, which name the
+    // network when it is the cause); empty when nothing failed. The figures shown are the last
+    // ones known.
+    const QString& loadProblem() const { return m_loadProblem; }
     // None until the backend gave the count.
     std::optional<int> friendCount() const { return m_friendCount; }
     // The last load of the friends failed (the count shown, if any, is an older one).
@@ -88,6 +94,7 @@ signals:
 private:
     void setPhoto(const QString& address);
     void takeWallet();
+    void noteLoadProblem(const std::optional<QString>& error);
 
     QString m_userName;
     QString m_profileImageUrl;
@@ -99,7 +106,9 @@ private:
     double m_freeCoins = 0;
     int m_pendingRequestCount = 0;
     int m_connectionCount = 0;
+    bool m_connectionCountFailed = false;
     std::optional<int> m_friendCount;
     bool m_friendCountFailed = false;
+    QString m_loadProblem;
     quint64 m_loadRun = 0;
 };

@@ -212,9 +212,16 @@ bool MeHeroCard::showsPremium() const
     return !m_premium->isHidden();
 }
 
-void MeHeroCard::setCounts(int connections, std::optional<int> friends, bool friendsFailed)
+void MeHeroCard::setCounts(int connections, std::optional<int> friends, bool friendsFailed, bool connectionsFailed)
 {
-    static_cast<MeHeroPill*>(m_intros)->setCount(QString::number(connections), QStringLiteral("Intros"));
+    auto* intros = static_cast<MeHeroPill*>(m_intros);
+    if (connectionsFailed)
+        intros->setCount(QString(), QStringLiteral("Intros not loaded"));
+    else
+        intros->setCount(QString::number(connections), QStringLiteral("Intros"));
+    m_intros->setToolTip(connectionsFailed
+            ? QStringLiteral("Your intros could not be counted; they will be when the connection is back.")
+            : QString());
     // No count until the backend gives one ("0 Friends" only when it says so): a dash while it
     // loads, and why when it could not be had.
     auto* pill = static_cast<MeHeroPill*>(m_friends);

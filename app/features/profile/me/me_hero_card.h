@@ -29,7 +29,9 @@ public:
     void setName(const QString& name);
     void setPremium(bool premium);
     // friends: none until the backend gave the count; friendsFailed says it could not be loaded.
-    void setCounts(int connections, std::optional<int> friends, bool friendsFailed = false);
+    // connectionsFailed: no count of connections is known at all.
+    void setCounts(
+        int connections, std::optional<int> friends, bool friendsFailed = false, bool connectionsFailed = false);
     // address empty: no photo. localFile: the file a "local://" address stands for.
     void setPhoto(const QString& address, const QString& localFile);
 

@@ -12,6 +12,7 @@ class CircularProgressIndicator;
 class MeCoinSection;
 class MeHeroCard;
 class MeMenuItem;
+class StyledText;
 class QAbstractButton;
 class QScrollArea;
 
@@ -30,6 +31,8 @@ public:
 
     MeController& controller() const { return *m_controller; }
     MeHeroCard* heroCard() const { return m_hero; }
+    // Why the page could not be refreshed; hidden when nothing failed.
+    StyledText* loadProblemText() const { return m_loadProblem; }
     MeCoinSection* coinSection() const { return m_coins; }
     // The row titled title, or none.
     MeMenuItem* row(const QString& title) const;
@@ -60,6 +63,7 @@ private:
     CircularProgressIndicator* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     MeHeroCard* m_hero = nullptr;
+    StyledText* m_loadProblem = nullptr;
     MeCoinSection* m_coins = nullptr;
     MeMenuItem* m_requests = nullptr;
     QList<MeMenuItem*> m_rows;

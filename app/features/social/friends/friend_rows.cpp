@@ -247,16 +247,16 @@ QWidget* FriendRows::searchResultRow(
 }
 
 QWidget* FriendRows::emptyState(
-    const FriendsStyle& style, const QString& title, const QString& subtitle, QWidget* parent)
+    const FriendsStyle& style, MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(24, 48, 24, 24);
     column->setSpacing(8);
-    auto* icon = new DmIconButton(MaterialIcon::people_outline, 64, 56, box);
-    icon->setColor(style.hint);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* glyph = new DmIconButton(icon, 64, 56, box);
+    glyph->setColor(style.hint);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
     QLabel* first = label(style.heading, title, box);
     first->setAlignment(Qt::AlignCenter);
     first->setWordWrap(true);

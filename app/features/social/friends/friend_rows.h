@@ -4,6 +4,7 @@
 #include "app/models/friend_info.h"
 #include "app/models/friend_request.h"
 #include "app/utils/wire_json.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QWidget>
 
@@ -46,7 +47,8 @@ QWidget* sentRow(
     const FriendsStyle& style, const FriendRequest& request, std::function<void()> onCancel, QWidget* parent);
 QWidget* searchResultRow(const FriendsStyle& style, const Json& result, std::function<void()> onTap, QWidget* parent);
 // An icon over one or two lines of text, centred.
-QWidget* emptyState(const FriendsStyle& style, const QString& title, const QString& subtitle, QWidget* parent);
+QWidget* emptyState(
+    const FriendsStyle& style, MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* parent);
 
 // "First Last" trimmed, else the handle.
 QString resultDisplayName(const Json& result);

@@ -32,6 +32,13 @@ void FriendSuggestions::showRefused()
     settle();
 }
 
+void FriendSuggestions::showNoMatches()
+{
+    m_denied = false;
+    m_suggestions.clear();
+    settle();
+}
+
 void FriendSuggestions::settle()
 {
     m_loading = false;

@@ -22,6 +22,8 @@ public:
 
     // Shows access as refused without asking (for the gallery).
     void showRefused();
+    // Shows a finished check that matched nobody, without asking (for the gallery).
+    void showNoMatches();
 
     bool permissionDenied() const { return m_denied; }
     bool isLoading() const { return m_loading; }

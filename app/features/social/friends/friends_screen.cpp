@@ -329,6 +329,14 @@ QWidget* FriendsScreen::buildFriendsTab()
             m_style, *m_suggestions, m_controller->sentContactRequestIds(), [this] { m_suggestions->requestPermission(); },
             [this](const QString& userId) { m_controller->sendContactRequest(userId); }, box))
         column->addWidget(section);
+    // Nobody to show once the contacts check has ended (a refusal shows its "Allow" card instead).
+    if (friends.isEmpty() && m_suggestions->suggestions().isEmpty() && m_suggestions->isLoaded()
+        && !m_suggestions->isLoading() && !m_suggestions->permissionDenied()) {
+        auto* empty = FriendRows::emptyState(m_style, MaterialIcon::people_outline, QStringLiteral("No friends yet"),
+            QStringLiteral("Search by username above to find friends"), box);
+        empty->setObjectName(QStringLiteral("friendsEmpty"));
+        column->addWidget(empty);
+    }
     column->addStretch();
     return box;
 }
@@ -346,8 +354,9 @@ QWidget* FriendsScreen::buildRequestsTab()
         return box;
     }
     if (received.isEmpty() && sent.isEmpty()) {
-        column->addWidget(FriendRows::emptyState(m_style, QStringLiteral("No requests"),
-            QStringLiteral("Friend requests you send and receive\nwill appear here"), box));
+        column->addWidget(
+            FriendRows::emptyState(m_style, MaterialIcon::person_add_outlined, QStringLiteral("No requests"),
+                QStringLiteral("Friend requests you send and receive\nwill appear here"), box));
         column->addStretch();
         return box;
     }
@@ -392,7 +401,7 @@ QWidget* FriendsScreen::buildSearchContent()
         = FriendSearch::matchingFriends(m_controller->friends(), m_search->query().toLower());
     const QList<Json>& results = m_search->results();
     if (friends.isEmpty() && results.isEmpty()) {
-        column->addWidget(FriendRows::emptyState(m_style,
+        column->addWidget(FriendRows::emptyState(m_style, MaterialIcon::people_outline,
             QStringLiteral("No users found matching\n@") + FriendSearch::shownQuery(m_search->query()), QString(),
             box));
         column->addStretch();

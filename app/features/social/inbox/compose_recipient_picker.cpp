@@ -24,12 +24,10 @@ constexpr int kPickerFallbackHeight = 560;
 
 } // namespace
 
-ComposeRecipientPicker::ComposeRecipientPicker(
-    QList<ComposeRecipient> recipients, std::optional<QString> loadError, QWidget* parent)
+ComposeRecipientPicker::ComposeRecipientPicker(QList<ComposeRecipient> recipients, QWidget* parent)
     : QWidget(parent)
     , m_style(DmInboxStyle::current())
     , m_recipients(std::move(recipients))
-    , m_loadError(std::move(loadError))
 {
     setObjectName(QStringLiteral("composeRecipientPicker"));
     const DmInboxStyle& s = m_style;
@@ -94,15 +92,6 @@ ComposeRecipientPicker::ComposeRecipientPicker(
         render();
     });
 
-    m_error = new QLabel(m_loadError.value_or(QString()), this);
-    m_error->setObjectName(QStringLiteral("composeLoadError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setFont(s.field.font());
-    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 0 20px;").arg(cssColor(s.danger)));
-    m_error->setVisible(m_loadError.has_value());
-    column->addWidget(m_error);
-
     m_list = new ComposeRecipientListView(this);
     column->addWidget(m_list, 1);
     connect(m_list, &ComposeRecipientListView::toggled, this, &ComposeRecipientPicker::toggleSelection);
@@ -110,7 +99,7 @@ ComposeRecipientPicker::ComposeRecipientPicker(
 }
 
 QCoro::Task<std::optional<QList<ComposeRecipient>>> ComposeRecipientPicker::show(
-    QWidget* context, QList<ComposeRecipient> recipients, std::optional<QString> loadError)
+    QWidget* context, QList<ComposeRecipient> recipients)
 {
     Navigator* navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
@@ -119,7 +108,7 @@ QCoro::Task<std::optional<QList<ComposeRecipient>>> ComposeRecipientPicker::show
         co_return std::nullopt;
     PopupRouteOptions options;
     options.placement = PopupRouteOptions::Placement::bottomSheet;
-    auto* picker = new ComposeRecipientPicker(recipients, loadError);
+    auto* picker = new ComposeRecipientPicker(recipients);
     const QVariant result = co_await navigator->pushPopup(picker, options);
     if (!result.isValid())
         co_return std::nullopt;
@@ -210,10 +199,7 @@ void ComposeRecipientPicker::render()
         m_chipRow->addWidget(chip);
     }
     m_chipRow->addStretch(1);
-    // "No contacts yet" only when the backend said so; the error above says why otherwise.
-    QString empty = m_query.isEmpty() ? QStringLiteral("No contacts yet") : QStringLiteral("No contacts found");
-    if (m_loadError && m_query.isEmpty())
-        empty.clear();
+    const QString empty = m_query.isEmpty() ? QStringLiteral("No contacts yet") : QStringLiteral("No contacts found");
     m_list->setRows(filtered(), m_selected, empty);
 }
 

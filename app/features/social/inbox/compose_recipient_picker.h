@@ -25,15 +25,12 @@ class ComposeRecipientPicker : public QWidget {
 public:
     static constexpr double kHeightShare = 0.65;
 
-    // loadError, when given, shows above the people: some could not be loaded, and an empty list
-    // then does not say "No contacts yet".
-    explicit ComposeRecipientPicker(
-        QList<ComposeRecipient> recipients, std::optional<QString> loadError = std::nullopt, QWidget* parent = nullptr);
+    explicit ComposeRecipientPicker(QList<ComposeRecipient> recipients, QWidget* parent = nullptr);
 
     // Shows the picker over context's navigator; the people selected when "Next" was pressed
     // (in the list's order), none when it was dismissed.
     static QCoro::Task<std::optional<QList<ComposeRecipient>>> show(
-        QWidget* context, QList<ComposeRecipient> recipients, std::optional<QString> loadError = std::nullopt);
+        QWidget* context, QList<ComposeRecipient> recipients);
 
     void toggleSelection(const QString& id);
     // The people whose name contains the query, all of them without one.
@@ -45,7 +42,6 @@ public:
 
     QString title() const;
     QLineEdit* searchField() const { return m_field; }
-    QLabel* errorLabel() const { return m_error; }
     QPushButton* nextButton() const { return m_next; }
     ComposeRecipientListView* list() const { return m_list; }
     // The chips' names, in order.
@@ -71,7 +67,5 @@ private:
     QWidget* m_chips;
     QHBoxLayout* m_chipRow;
     QLineEdit* m_field;
-    QLabel* m_error;
     ComposeRecipientListView* m_list;
-    std::optional<QString> m_loadError;
 };

@@ -75,18 +75,6 @@ QList<ComposeRecipient> composeRecipients(const DMInboxController& inbox)
     return list.take();
 }
 
-std::optional<QString> composeLoadError(const DMInboxController& inbox)
-{
-    if (inbox.friendsError())
-        return QStringLiteral("Couldn't load your friends. ") + *inbox.friendsError();
-    if (inbox.loadFailed())
-        return QStringLiteral("Couldn't load your conversations. Pull down in Messages to try again.");
-    // Not "No contacts yet" while the backend has not answered.
-    if (!inbox.friendsAnswered())
-        return QString::fromLatin1(kFriendsStillLoading);
-    return std::nullopt;
-}
-
 QString defaultGroupName(const QList<ComposeRecipient>& recipients)
 {
     QStringList names;

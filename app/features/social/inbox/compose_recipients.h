@@ -25,10 +25,6 @@ struct ComposeRecipient {
 // then the contacts, then the friends; the first entry for an id wins. An entry without an id
 // cannot be written to and is left out.
 QList<ComposeRecipient> composeRecipients(const DMInboxController& inbox);
-// Why the people offered may be short of some: the friends or the conversations could not be
-// loaded, or the friends have not come yet. None when the backend gave both.
-std::optional<QString> composeLoadError(const DMInboxController& inbox);
-inline constexpr auto kFriendsStillLoading = "Your friends are still loading. Try again in a moment.";
 
 // The first three names joined with ", ", then " +N more" for the rest.
 QString defaultGroupName(const QList<ComposeRecipient>& recipients);

@@ -10,6 +10,7 @@
 #include "app/features/social/within_deadline.h"
 #include "app/services/api/dm_service.h"
 #include "app/utils/log_redaction.h"
+#include "app/services/messaging/chime_messaging_service.h"
 #include "app/widgets/common_functions.h"
 
 #include <QDebug>
@@ -28,7 +29,7 @@ QCoro::Task<> DmComposeFlow::start()
     QPointer<DmComposeFlow> self(this);
     MixpanelAnalyticsService::instance().track(QStringLiteral("dm_compose_new_message_tapped"));
     const std::optional<QList<ComposeRecipient>> chosen
-        = co_await ComposeRecipientPicker::show(m_screen, composeRecipients(*m_inbox), composeLoadError(*m_inbox));
+        = co_await ComposeRecipientPicker::show(m_screen, composeRecipients(*m_inbox));
     if (!self || !chosen)
         co_return;
     co_await complete(*chosen);
@@ -54,7 +55,10 @@ QCoro::Task<> DmComposeFlow::complete(QList<ComposeRecipient> selected)
 QCoro::Task<DmConversationArgs> DmComposeFlow::directConversation(ComposeRecipient recipient)
 {
     std::optional<QString> arn = recipient.channelArn;
-    QString channelId = recipient.id;
+    // A real channel is opened by its own id, the ARN's last part; the user id names no channel.
+    QString channelId = arn && !arn->startsWith(QLatin1String("mock-"))
+        ? ChimeMessagingService::idFromArn(*arn, QStringLiteral("channel"))
+        : recipient.id;
     if (!arn || arn->startsWith(QLatin1String("mock-"))) {
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (token && !token->isEmpty()) {

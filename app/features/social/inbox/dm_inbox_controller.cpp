@@ -211,7 +211,6 @@ QCoro::Task<> DMInboxController::loadFriends(QString token)
     const ApiResponse<FriendsListResponse> response = co_await FriendRequestService::instance().getFriends(token);
     if (!self)
         co_return;
-    m_friendsAnswered = true;
     if (!response.success() || !response.data()) {
         qDebug().noquote() << "Error loading friends: " + response.error().value_or(QString());
         m_friendsError = response.error().value_or(QStringLiteral("Unknown error"));

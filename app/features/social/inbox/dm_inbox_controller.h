@@ -64,9 +64,6 @@ public:
     const std::optional<QString>& refreshError() const { return m_refreshError; }
     // Why the friends (whom compose offers) could not be loaded; none once they were.
     const std::optional<QString>& friendsError() const { return m_friendsError; }
-    // Whether the backend answered for the friends (with them or with an error): until then
-    // no friends is no answer, not an empty list.
-    bool friendsAnswered() const { return m_friendsAnswered; }
     // A load runs or waits.
     bool isRefreshing() const { return m_loadRunning; }
     int partyInviteCount() const { return m_partyInviteCount; }
@@ -140,7 +137,6 @@ private:
     bool m_loadFailed = false;
     std::optional<QString> m_refreshError;
     std::optional<QString> m_friendsError;
-    bool m_friendsAnswered = false;
     bool m_everLoaded = false;
     bool m_loadRunning = false;
     bool m_loadQueued = false;

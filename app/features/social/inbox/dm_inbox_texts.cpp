@@ -2,7 +2,6 @@
 
 #include "app/models/dm_content.h"
 #include "app/models/dm_message.h"
-#include "app/models/intention_names.h"
 #include "app/utils/wire_json.h"
 
 namespace {
@@ -47,7 +46,8 @@ QString partyInvitePreview(const QString& content)
     const std::optional<QString> intent = inboxText(*payload, "intent", QStringLiteral("make_friends"));
     if (!intent)
         return fallback;
-    return QStringLiteral("🎉 Party invite: ") + IntentionNames::name(*intent);
+    return QStringLiteral("🎉 Party invite: ")
+        + (*intent == QLatin1String("bible_study") ? QStringLiteral("Bible Study") : QStringLiteral("Make Friends"));
 }
 
 QString audioPreview(const QString& content)

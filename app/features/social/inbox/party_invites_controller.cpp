@@ -3,7 +3,6 @@
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
 #include "app/models/dm_message.h"
-#include "app/models/intention_names.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/party_service.h"
 #include "app/utils/wire_json.h"
@@ -64,12 +63,20 @@ std::optional<PartyInviteItem> PartyInviteItem::read(const DMChannel& channel, c
 
 QString PartyInviteItem::emoji() const
 {
-    return IntentionNames::emoji(intent);
+    if (intent == QLatin1String("bible_study"))
+        return QStringLiteral("📖");
+    if (intent == QLatin1String("emotional_support"))
+        return QStringLiteral("🙏");
+    return QStringLiteral("🤝");
 }
 
 QString PartyInviteItem::intentLabel() const
 {
-    return IntentionNames::name(intent);
+    if (intent == QLatin1String("bible_study"))
+        return QStringLiteral("Bible Study");
+    if (intent == QLatin1String("emotional_support"))
+        return QStringLiteral("Prayer & Support");
+    return QStringLiteral("Fellowship");
 }
 
 QString PartyInviteItem::statusBadge() const

@@ -157,7 +157,8 @@ QCoro::Task<bool> DmAudioService::startRecording()
     try {
         AudioRecorderPlugin& audioRecorder = recorder("start");
         QPointer<AudioRecorderPlugin> guard(&audioRecorder);
-        if (!co_await audioRecorder.hasPermission() || !guard) {
+        const bool permitted = co_await audioRecorder.hasPermission();
+        if (!permitted || !guard) {
             m_starting = false;
             co_return false;
         }

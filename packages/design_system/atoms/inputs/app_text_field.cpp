@@ -130,6 +130,8 @@ void AppTextField::buildEditor()
         edit->setText(current);
         edit->setEchoMode(m_options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
         edit->setStyleSheet(kLineEditorStyle);
+        if (m_options.maxLength)
+            edit->setMaxLength(*m_options.maxLength);
         connect(edit, &QLineEdit::textChanged, this, &AppTextField::editorTextChanged);
         connect(edit, &QLineEdit::returnPressed, this, &AppTextField::submit);
         m_editor = edit;
@@ -209,6 +211,15 @@ void AppTextField::editorTextChanged()
         layoutEditor();
     }
     updateFloat();
+    if (m_options.maxLength)
+        update();
+}
+
+QString AppTextField::counterText() const
+{
+    if (!m_options.maxLength)
+        return {};
+    return QString::number(editorText().size()) + QLatin1Char('/') + QString::number(*m_options.maxLength);
 }
 
 void AppTextField::submit()
@@ -333,7 +344,7 @@ QRectF AppTextField::boxRect() const
 QSize AppTextField::sizeHint() const
 {
     double height = labelRoom() + boxHeight();
-    if (m_error)
+    if (m_error || m_options.maxLength)
         height += kErrorGap + errorStyle().lineHeight();
     return QSize(280, static_cast<int>(std::ceil(height)));
 }
@@ -434,9 +445,16 @@ void AppTextField::paintEvent(QPaintEvent*)
         painter.restore();
     }
 
+    double counterWidth = 0.0;
+    if (m_options.maxLength) {
+        TextPainter counter(counterText(), AppTextStyles::fieldHelper().withColor(m_options.counterColor), 1);
+        counter.layout();
+        counterWidth = counter.size().width() + kGapPadding;
+        counter.paint(painter, QPointF(box.width() - p.right() - counter.size().width(), box.bottom() + kErrorGap));
+    }
     if (m_error) {
         TextPainter error(*m_error, errorStyle(), 1);
-        error.layout(box.width() - p.left() - p.right());
+        error.layout(box.width() - p.left() - p.right() - counterWidth);
         error.paint(painter, QPointF(p.left(), box.bottom() + kErrorGap));
     }
 }

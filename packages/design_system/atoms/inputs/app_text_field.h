@@ -35,6 +35,11 @@ public:
         bool enabled = true;
         // None: the field grows with its text.
         std::optional<int> maxLines = 1;
+        // A one-line field takes at most this many characters, and shows "count/max" under its
+        // box on the right.
+        std::optional<int> maxLength;
+        // The count's colour: it stands on the page, below the field's box.
+        QColor counterColor = argb(AppColors::fieldLabel);
         std::function<void(const QString&)> onSubmitted;
         Validator validator;
         QStringList autofillHints;
@@ -65,6 +70,8 @@ public:
     // Runs the validator and shows its error (or clears it); true when the text is valid.
     bool validate();
     std::optional<QString> errorText() const { return m_error; }
+    // "count/max" under the box; empty without a maxLength.
+    QString counterText() const;
     // Takes the validator's error away until the next validate().
     void clearError();
     bool hasLabel() const { return !m_options.label.isEmpty(); }
