@@ -4,6 +4,7 @@
 #include "app/main/app_view.h"
 #include "app/platform/heap_trim.h"
 #include "app/platform/plugin_registry.h"
+#include "app/utils/production_log.h"
 #include "host/app_delegate.h"
 #include "host/main_interface.h"
 #include "host/main_window.h"
@@ -22,6 +23,8 @@
 
 int runTalvio(int argc, char* argv[])
 {
+    // A production build's terminal and journal get no debug lines.
+    ProductionLog::installForBuild();
     // No Qt::AA_ShareOpenGLContexts: it makes the application create an OpenGL context (the
     // driver, and under a software driver LLVM) before the first window. The web engine's module
     // sets up the context it shares when the first call loads it.

@@ -12,7 +12,7 @@ packages=(
   qt6-multimedia-dev qt6-webengine-dev qt6-webchannel-dev qt6-charts-dev qt6-svg-dev
   qt6-positioning-dev libqt6positioning6-plugins
   libqt6sql6-sqlite qtkeychain-qt6-dev nlohmann-json3-dev libssl-dev
-  librlottie-dev libphonenumber-dev libbenchmark-dev
+  librlottie-dev libphonenumber-dev libbenchmark-dev zlib1g-dev
   # codecs for QtMultimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # headless runs, desktop services, font fallback (and flags and emoji)

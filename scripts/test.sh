@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test offscreen.
-#   scripts/test.sh           the Debug build
+#   scripts/test.sh           the Debug build; then proves that the Release configuration compiles
+#                             (scripts/check-release.sh), as CI runs it
 #   scripts/test.sh --asan    with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/test.sh -R NAME   only the tests whose name matches
 set -euo pipefail
@@ -29,4 +30,10 @@ bus=()
 if command -v dbus-run-session >/dev/null; then
   bus=(dbus-run-session --)
 fi
-"${bus[@]}" ctest --output-on-failure -j"${TALVIO_JOBS:-$(nproc)}" "${ctest_args[@]}"
+status=0
+"${bus[@]}" ctest --output-on-failure -j"${TALVIO_JOBS:-$(nproc)}" "${ctest_args[@]}" || status=$?
+# The whole run checks the other configuration too: a Release-only compile error fails it.
+if [[ "$config" == debug && ${#ctest_args[@]} -eq 0 ]]; then
+  "$root/scripts/check-release.sh" || status=1
+fi
+exit "$status"

@@ -347,8 +347,8 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
         const QString email = requireAttribute(attributes, QStringLiteral("email"));
         UserSession::instance().saveUserId(userId);
         preferences.saveEmail(email);
-        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + userId + QStringLiteral(" and e-mail ")
-            + LogRedaction::personal(email));
+        splashLog(QStringLiteral("✅ [Splash] Restored user id ") + LogRedaction::identifier(userId)
+            + QStringLiteral(" and e-mail ") + LogRedaction::personal(email));
         co_return true;
     } catch (const AuthException& e) {
         // Not a refusal: the session is kept for a later check.

@@ -129,7 +129,7 @@ QCoro::Task<HttpResponse> ApiBaseService::makeGetRequest(
 QCoro::Task<HttpResponse> ApiBaseService::makePostRequest(
     QString endpoint, std::optional<QString> authToken, std::optional<Json> body)
 {
-    qDebug().noquote() << "[ApiBaseService] POST URL: " + buildUrl(endpoint).toString();
+    qDebug().noquote() << "[ApiBaseService] POST URL: " + LogRedaction::path(buildUrl(endpoint).toString());
     qDebug().noquote() << "[ApiBaseService] POST body: "
             + (body ? WireJson::dump(LogRedaction::redact(*body)) : QStringLiteral("null"));
     qDebug().noquote() << "[ApiBaseService] POST has token: " + QString::fromLatin1(authToken ? "true" : "false");
@@ -279,7 +279,7 @@ QString ApiBaseService::getErrorMessage(const std::exception_ptr& error)
 
 void ApiBaseService::logRequest(const QString& method, const QString& endpoint, const std::optional<Json>& body)
 {
-    QString line = "🌐 [API] " + method + ' ' + endpoint;
+    QString line = "🌐 [API] " + method + ' ' + LogRedaction::path(endpoint);
     if (body)
         line += " body: " + WireJson::dump(LogRedaction::redact(*body));
     qDebug().noquote() << line;
@@ -287,7 +287,7 @@ void ApiBaseService::logRequest(const QString& method, const QString& endpoint, 
 
 void ApiBaseService::logResponse(const QString& endpoint, const HttpResponse& response)
 {
-    qDebug().noquote() << QStringLiteral("📥 [API] %1 → %2: ").arg(endpoint).arg(response.statusCode)
+    qDebug().noquote() << QStringLiteral("📥 [API] %1 → %2: ").arg(LogRedaction::path(endpoint)).arg(response.statusCode)
             + LogRedaction::body(response.bodyText()).left(500);
 }
 

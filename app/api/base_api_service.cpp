@@ -6,6 +6,7 @@
 #include "app/utils/check_connectivity.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
+#include "app/utils/log_redaction.h"
 #include "packages/core/clock/clock.h"
 
 #include <stdexcept>
@@ -74,7 +75,7 @@ QCoro::Task<BaseApiService::Outcome> BaseApiService::perform(
             failure = std::current_exception();
         }
         qDebug().noquote() << QStringLiteral("[BaseApiService] %1 %2 attempt %3 failed: ")
-                                  .arg(QString::fromLatin1(request.method), endpoint)
+                                  .arg(QString::fromLatin1(request.method), LogRedaction::path(endpoint))
                                   .arg(attempt)
                 + exceptionText(failure);
         if (attempt == kMaxAttempts || !worthRepeating(request.method, failure))

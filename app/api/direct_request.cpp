@@ -4,6 +4,7 @@
 #include "app/core/notices/app_notices.h"
 #include "app/utils/check_connectivity.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 
 #include <QDebug>
 
@@ -52,7 +53,8 @@ HttpRequest DirectRequest::jsonRequest(
 
 QString DirectRequest::describe(const HttpRequest& request)
 {
-    return QString::fromLatin1(request.method) + QLatin1Char(' ') + request.url.path(QUrl::FullyEncoded);
+    return QString::fromLatin1(request.method) + QLatin1Char(' ')
+        + LogRedaction::path(request.url.path(QUrl::FullyEncoded));
 }
 
 QCoro::Task<HttpResponse> DirectRequest::send(QString tag, HttpRequest request)

@@ -76,7 +76,7 @@ public:
 
     // "[tag] what failed: <the exception's text>", from inside a catch block.
     static void logFailure(const QString& tag, const QString& what);
-    // "POST /party/p-1/join", for log lines.
+    // "POST /party/p-1/join", for log lines; production builds hash its ids.
     static QString describe(const HttpRequest& request);
 
 private:

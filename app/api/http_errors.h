@@ -15,7 +15,8 @@ public:
 protected:
     HttpClientError(const char* kind, QString message)
         : m_message(std::move(message))
-        , m_what(std::string(kind) + ": " + m_message.toStdString())
+        // Joined as QString: GCC 12 takes std::string's operator+ at -O3 for an out-of-bounds copy.
+        , m_what((QLatin1String(kind) + QStringLiteral(": ") + m_message).toStdString())
     {
     }
 

@@ -43,7 +43,10 @@ QString EnvConfig::apiBaseUrl()
 {
     if (!apiBaseUrlOverride().isEmpty())
         return apiBaseUrlOverride();
-    return isDevelopment() ? QStringLiteral(TALVIO_DEV_API_BASE_URL) : QStringLiteral(TALVIO_PROD_API_BASE_URL);
+    if (!isDevelopment())
+        return QStringLiteral(TALVIO_PROD_API_BASE_URL);
+    const QString configured = configuredBaseUrl(kDevelopmentBackendVariable);
+    return configured.isEmpty() ? QStringLiteral(TALVIO_DEV_API_BASE_URL) : configured;
 }
 
 void EnvConfig::setApiBaseUrlOverride(const QString& url)
@@ -69,7 +72,8 @@ QString EnvConfig::elevenLabsBaseUrl()
     const QString configured = configuredBaseUrl("TALVIO_ELEVENLABS_BASE_URL");
     if (!configured.isEmpty())
         return configured;
-    return isDevelopment() ? QStringLiteral(TALVIO_DEV_API_BASE_URL) : QStringLiteral(TALVIO_PROD_ELEVENLABS_BASE_URL);
+    // A development build speaks through the backend it talks to: the local fake backend.
+    return isDevelopment() ? apiBaseUrl() : QStringLiteral(TALVIO_PROD_ELEVENLABS_BASE_URL);
 }
 
 QString EnvConfig::websiteUrl()

@@ -8,8 +8,11 @@ public:
     // "development" (Debug builds, the local fake backend) or "production" (Release).
     static QString environment();
     static bool isDevelopment();
-    // The backend's base address, without a trailing slash.
+    // The backend's base address, without a trailing slash. A development build takes the local
+    // fake backend's address from the environment variable kDevelopmentBackendVariable when it
+    // names a loopback http or an https address (a test's own backend), else the compiled-in one.
     static QString apiBaseUrl();
+    static constexpr auto kDevelopmentBackendVariable = "TALVIO_DEV_API_BASE_URL";
     // Points apiBaseUrl at another address (a test's local server); an empty text restores the
     // compiled-in one. Only tests call it.
     static void setApiBaseUrlOverride(const QString& url);

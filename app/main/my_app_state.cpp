@@ -193,7 +193,8 @@ void MyAppState::installNotificationTapCallbacks()
 {
     using Service = EnhancedNotificationService;
     Service::onDmNotificationTap = [](const QString& channelId, const QString& senderId, const QString& senderName) {
-        qDebug().noquote() << "📩 Navigating to DM chat - channel: " + channelId + ", sender: " + senderId;
+        qDebug().noquote() << "📩 Navigating to DM chat - channel: " + LogRedaction::identifier(channelId)
+                + ", sender: " + LogRedaction::identifier(senderId);
         pushOnRoot([&]() -> QWidget* {
             DmChatScreen::Args args;
             args.channelId = senderId;
@@ -205,7 +206,7 @@ void MyAppState::installNotificationTapCallbacks()
         });
     };
     Service::onPartyInviteTap = [](const QString& partyId) {
-        qDebug().noquote() << "🎉 Navigating to Party Lobby - party: " + partyId;
+        qDebug().noquote() << "🎉 Navigating to Party Lobby - party: " + LogRedaction::identifier(partyId);
         pushOnRoot([&] { return new PartyLobbyScreen(QStringLiteral("make_friends"), partyId); });
     };
     Service::onFriendRequestTap = [] {
@@ -213,7 +214,7 @@ void MyAppState::installNotificationTapCallbacks()
         pushOnRoot([] { return new FriendsScreen(1); });
     };
     Service::onFriendAcceptedTap = [](const QString& friendUserId) {
-        qDebug().noquote() << "🤝 Navigating to DM Chat - friend: " + friendUserId;
+        qDebug().noquote() << "🤝 Navigating to DM Chat - friend: " + LogRedaction::identifier(friendUserId);
         pushOnRoot([&]() -> QWidget* {
             DmChatScreen::Args args;
             args.channelId = friendUserId;

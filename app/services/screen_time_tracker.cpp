@@ -4,6 +4,7 @@
 #include "app/platform/shared_preferences.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
+#include "app/utils/log_redaction.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ qint64 ScreenTimeTracker::loadStoredTotal(const QString& sessionId)
     try {
         return SharedPreferences::instance().getInt(storageKey(sessionId)).value_or(0);
     } catch (...) {
-        qDebug().noquote() << "Error loading screen time for session " + sessionId + ": "
+        qDebug().noquote() << "Error loading screen time for session " + LogRedaction::identifier(sessionId) + ": "
                 + exceptionText(std::current_exception());
         return 0;
     }
@@ -71,7 +72,7 @@ void ScreenTimeTracker::saveTotal(const QString& sessionId, qint64 seconds)
     try {
         SharedPreferences::instance().setInt(storageKey(sessionId), seconds);
     } catch (...) {
-        qDebug().noquote() << "Error saving screen time for session " + sessionId + ": "
+        qDebug().noquote() << "Error saving screen time for session " + LogRedaction::identifier(sessionId) + ": "
                 + exceptionText(std::current_exception());
     }
 }

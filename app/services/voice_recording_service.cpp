@@ -105,20 +105,6 @@ VoiceRecordingService::~VoiceRecordingService()
     QObject::disconnect(m_amplitudeSubscription);
 }
 
-RecordConfig VoiceRecordingService::recordConfig()
-{
-    RecordConfig config;
-    config.encoder = RecordConfig::AudioEncoder::aacLc;
-    config.bitRate = 128000;
-    config.sampleRate = 44100;
-    config.numChannels = 1;
-    config.autoGain = true;
-    config.echoCancel = true;
-    config.noiseSuppress = true;
-    config.audioInterruption = RecordConfig::AudioInterruptionMode::pause;
-    return config;
-}
-
 QString VoiceRecordingService::formatDuration(int seconds)
 {
     seconds = std::max(0, seconds);

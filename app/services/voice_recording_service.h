@@ -46,7 +46,19 @@ public:
     // Whole minutes and the remaining seconds, two digits each: 75 → "01:15".
     static QString formatDuration(int seconds);
     // The recording settings; the voice notes of the messages record with the same.
-    static RecordConfig recordConfig();
+    static constexpr RecordConfig recordConfig()
+    {
+        return {
+            .encoder = RecordConfig::AudioEncoder::aacLc,
+            .bitRate = 128000,
+            .sampleRate = 44100,
+            .numChannels = 1,
+            .autoGain = true,
+            .echoCancel = true,
+            .noiseSuppress = true,
+            .audioInterruption = RecordConfig::AudioInterruptionMode::pause,
+        };
+    }
 
     // Slots set by whichever view uses the service last.
     std::function<void(int)> onDurationUpdate;

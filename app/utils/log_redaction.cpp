@@ -2,7 +2,11 @@
 
 #include "app/config/env_config.h"
 
+#include <QByteArray>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringList>
 
 bool LogRedaction::isSensitiveKey(const QString& key)
 {
@@ -24,12 +28,38 @@ bool LogRedaction::isPersonalKey(const QString& key)
     return personalKey.match(key).hasMatch();
 }
 
+bool LogRedaction::isIdentifierKey(const QString& key)
+{
+    static const QRegularExpression spelled(
+        QStringLiteral("(^|_)(id|ids|uid|sub|arn)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression camel(QStringLiteral("[a-z](Id|Ids|ID|Arn)$"));
+    return spelled.match(key).hasMatch() || camel.match(key).hasMatch();
+}
+
 namespace {
 
 std::optional<bool>& keepsPrefixesSetting()
 {
     static std::optional<bool> setting;
     return setting;
+}
+
+// The key of this run's hashes: drawn once, never kept, so a hash cannot be matched against a
+// list of known ids or tried against every short share code.
+const QByteArray& identifierKey()
+{
+    static const QByteArray key = [] {
+        QByteArray bytes(32, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        return bytes;
+    }();
+    return key;
+}
+
+bool isRouteWord(const QString& segment)
+{
+    static const QRegularExpression word(QStringLiteral("^(v[0-9]+|[a-z]+([A-Z][a-z]+)*([-_][a-z]+([A-Z][a-z]+)*)*)$"));
+    return word.match(segment).hasMatch();
 }
 
 } // namespace
@@ -51,6 +81,40 @@ QString LogRedaction::personal(const QString& text)
     return text.size() > kDevelopmentPrefix ? text.left(kDevelopmentPrefix) + QStringLiteral("…") : text;
 }
 
+QString LogRedaction::identifier(const QString& id)
+{
+    if (id.isEmpty() || keepsPrefixes())
+        return id;
+    const QByteArray mac = QMessageAuthenticationCode::hash(id.toUtf8(), identifierKey(), QCryptographicHash::Sha256);
+    return QLatin1Char('#') + QString::fromLatin1(mac.left(4).toHex());
+}
+
+QString LogRedaction::path(const QString& pathOrLink)
+{
+    if (pathOrLink.isEmpty() || keepsPrefixes())
+        return pathOrLink;
+    static const QRegularExpression parts(
+        QStringLiteral("^(?:([a-zA-Z][a-zA-Z0-9+.\\-]*:)//(?:[^/?#@]*@)?([^/?#]*))?([^?#]*)(?:\\?([^#]*))?(?:#(.*))?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = parts.match(pathOrLink);
+    if (!match.hasMatch())
+        return identifier(pathOrLink);
+    QString out;
+    if (match.capturedLength(1) > 0)
+        out = match.captured(1) + QStringLiteral("//") + match.captured(2);
+    QStringList segments = match.captured(3).split(QLatin1Char('/'));
+    for (QString& segment : segments) {
+        if (!segment.isEmpty() && !isRouteWord(segment))
+            segment = identifier(segment);
+    }
+    out += segments.join(QLatin1Char('/'));
+    if (match.capturedStart(4) >= 0)
+        out += QLatin1Char('?') + identifier(match.captured(4));
+    if (match.capturedStart(5) >= 0)
+        out += QLatin1Char('#') + identifier(match.captured(5));
+    return out;
+}
+
 QString LogRedaction::redactSignedUrl(const QString& text)
 {
     static const QRegularExpression signedQuery(
@@ -60,6 +124,16 @@ QString LogRedaction::redactSignedUrl(const QString& text)
     if (query < 0 || !signedQuery.match(text, query).hasMatch())
         return text;
     return text.left(query) + QStringLiteral("?") + QString::fromLatin1(kRedacted);
+}
+
+Json LogRedaction::identifiers(const Json& json)
+{
+    if (!json.is_array())
+        return json.is_null() ? json : Json(identifier(WireJson::text(json)));
+    Json out = Json::array();
+    for (const Json& item : json)
+        out.push_back(item.is_array() || item.is_object() ? Json(kRedacted) : identifiers(item));
+    return out;
 }
 
 Json LogRedaction::redact(const Json& json)
@@ -92,6 +166,8 @@ Json LogRedaction::redactAt(const Json& json, int depth)
             out[it.key()] = kRedacted;
         else if (isPersonalKey(key) && !value.is_array() && !value.is_object())
             out[it.key()] = personal(WireJson::text(value));
+        else if (!keepsPrefixes() && isIdentifierKey(key) && !value.is_object())
+            out[it.key()] = identifiers(value);
         else
             out[it.key()] = redactAt(value, depth + 1);
     }

@@ -2,6 +2,7 @@
 
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
+#include "packages/core/clock/clock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +76,41 @@ void clear()
     QDir folder(root);
     if (folder.exists() && !folder.removeRecursively())
         qWarning() << "[UserCache] Some cached files of the user could not be removed";
+}
+
+void markUsed(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)
+        || !file.setFileTime(Clock::instance().now(), QFileDevice::FileModificationTime))
+        qWarning() << "[UserCache] A cached file could not be marked as used";
+}
+
+void trim(const QString& name, qint64 maxBytes, const QString& keep)
+{
+    const QString path = folder(name);
+    if (path.isEmpty())
+        return;
+    QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    qint64 total = 0;
+    for (const QFileInfo& file : files)
+        total += file.size();
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime usedA = a.lastModified();
+        const QDateTime usedB = b.lastModified();
+        return usedA != usedB ? usedA < usedB : a.fileName() < b.fileName();
+    });
+    const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
+    for (const QFileInfo& file : std::as_const(files)) {
+        if (total <= maxBytes)
+            break;
+        if (file.absoluteFilePath() == kept)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            total -= file.size();
+        else
+            qWarning() << "[UserCache] A cached file could not be removed";
+    }
 }
 
 } // namespace UserCache

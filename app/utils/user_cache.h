@@ -19,5 +19,10 @@ QString newFilePath(const QString& name, const QString& suffix);
 void removeIfCached(const QString& path);
 // Removes every cache of the user.
 void clear();
+// Marks path as used now, on the app's clock: the last of its cache to go.
+void markUsed(const QString& path);
+// Removes files of the cache name, those used least recently first, until the others take at most
+// maxBytes; keep stays whatever its size.
+void trim(const QString& name, qint64 maxBytes, const QString& keep = {});
 
 } // namespace UserCache

@@ -4,6 +4,7 @@
 #include "app/platform/image_cache_database.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/database_network_cache.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/media_url.h"
 #include "packages/core/clock/clock.h"
 
@@ -36,7 +37,7 @@ constexpr int kImageWorkers = 2;
 QString loaderShownAddress(const QUrl& url)
 {
     const QString shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
-    return shown.isEmpty() ? QStringLiteral("(no address)") : shown;
+    return shown.isEmpty() ? QStringLiteral("(no address)") : LogRedaction::path(shown);
 }
 
 void loaderLog(const QUrl& url, const QString& reason)
@@ -83,17 +84,47 @@ QImage loaderFitted(const QImage& source, const ImageFit& fit)
     return cut;
 }
 
-// On a worker thread: the body decoded once, then prepared for every fit; none when the body is
-// no picture. Qt's allocation limit for a decoded picture stays in force, so a small body that
-// claims huge dimensions is refused rather than allocated.
-QList<QImage> loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
+// The format of a picture by its first bytes: one of the four a picture from the network may be,
+// else none. Whatever else Qt could decode (an SVG drawing, read from XML, among them) is not a
+// picture here, whatever its address or the server call it.
+QByteArray loaderFormatOf(const QByteArray& body)
 {
+    if (body.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (body.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (body.size() >= 12 && body.startsWith("RIFF") && body.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
+
+// What a worker made of a body: a picture for every fit, or none and why.
+struct LoaderPrepared {
+    QList<QImage> pictures;
+    QString refusal;
+};
+
+// On a worker thread: the body decoded once, then prepared for every fit; none when the body is
+// no picture or too large a one. Only the reader of the format the bytes show may read them, and
+// the size the file declares is checked before any pixel is decoded.
+LoaderPrepared loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
+{
+    const QByteArray format = loaderFormatOf(body);
+    if (format.isEmpty())
+        return {};
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
-    if (stored.isValid() && !stored.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    if (!stored.isValid() || stored.isEmpty())
+        return {};
+    if (qint64(stored.width()) * stored.height() > NetworkImageLoader::kMaxPixels)
+        return { {}, QStringLiteral("larger than 40 megapixels") };
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Decoded no larger than the largest fit needs, whichever way the picture turns.
         double scale = 0;
         for (const ImageFit& fit : fits) {
@@ -112,9 +143,9 @@ QList<QImage> loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
     const QImage picture = reader.read();
     if (picture.isNull())
         return {};
-    QList<QImage> prepared;
+    LoaderPrepared prepared;
     for (const ImageFit& fit : fits)
-        prepared << loaderFitted(picture, fit);
+        prepared.pictures << loaderFitted(picture, fit);
     return prepared;
 }
 
@@ -286,20 +317,21 @@ void NetworkImageLoader::prepare(const QString& key, Job& job)
         return;
     }
     m_workers->start([this, key, id = job.id, body = job.body, fits] {
-        const QList<QImage> pictures = loaderPrepare(body, fits);
+        const LoaderPrepared prepared = loaderPrepare(body, fits);
         QMetaObject::invokeMethod(
-            this, [this, key, id, fits, pictures] { onPrepared(key, id, fits, pictures); }, Qt::QueuedConnection);
+            this, [this, key, id, fits, prepared] { onPrepared(key, id, fits, prepared.pictures, prepared.refusal); },
+            Qt::QueuedConnection);
     });
 }
 
-void NetworkImageLoader::onPrepared(
-    const QString& key, quint64 jobId, const QList<ImageFit>& fits, const QList<QImage>& pictures)
+void NetworkImageLoader::onPrepared(const QString& key, quint64 jobId, const QList<ImageFit>& fits,
+    const QList<QImage>& pictures, const QString& refusal)
 {
     auto found = m_jobs.find(key);
     if (found == m_jobs.end() || found->id != jobId)
         return;
     if (pictures.size() != fits.size()) {
-        fail(key, QStringLiteral("not an image"));
+        fail(key, refusal.isEmpty() ? QStringLiteral("not an image") : refusal);
         return;
     }
     // Held under each spelling of the address its callers used.

@@ -36,12 +36,16 @@ struct ImageFit {
 // threads, and prepared pictures stay in memory (least recently used out first), so a list shows a
 // picture it has shown before without any work. A download larger
 // than kMaxDownloadBytes, a body that is no picture or an address that may not be loaded fails.
+// A picture is a JPEG, PNG, WebP or GIF file, told by its first bytes whatever the address or the
+// server say, of at most kMaxPixels: nothing else is decoded, and a larger one not even started.
 class NetworkImageLoader : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const QImage&)>;
 
     static constexpr qint64 kMaxDownloadBytes = 10 * 1024 * 1024;
+    // A picture is decoded whole before it is scaled: this many pixels take 160 MB at most.
+    static constexpr qint64 kMaxPixels = 40'000'000;
     static constexpr qint64 kMemoryCacheBytes = 32 * 1024 * 1024;
     static constexpr qint64 kTimeoutMs = 20000;
     // No picture handed out is larger on a side, so no screen ever scales one without bound.
@@ -87,7 +91,9 @@ private:
     void startDownload(const QString& key, Job& job);
     void onDownloaded(const QString& key, QNetworkReply* reply);
     void prepare(const QString& key, Job& job);
-    void onPrepared(const QString& key, quint64 jobId, const QList<ImageFit>& fits, const QList<QImage>& pictures);
+    // refusal says why pictures is empty when the body was refused before decoding.
+    void onPrepared(const QString& key, quint64 jobId, const QList<ImageFit>& fits, const QList<QImage>& pictures,
+        const QString& refusal);
     // The job's callers are all gone: its download stops.
     void dropUnwanted(const QString& key);
     void fail(const QString& key, const QString& reason);

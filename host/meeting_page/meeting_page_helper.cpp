@@ -8,6 +8,7 @@
 // No display is needed. A page with a view (started with --with-frames) is drawn off screen, at
 // the size the app asks for; its frames go to the app whenever the picture changes, at most
 // kFramesPerSecond a second and never faster than the app takes them.
+#include "app/utils/production_log.h"
 #include "host/meeting_page/meeting_helper_channel.h"
 #include "host/meeting_page/meeting_helper_receiver.h"
 #include "host/meeting_page/web_engine_meeting_page.h"
@@ -78,6 +79,8 @@ int main(int argc, char* argv[])
     // Before anything else: an app that died while this started takes the helper with it.
     if (argc < 3 || !dieWithTheApp(QString::fromLocal8Bit(argv[2])))
         return 3;
+    // It writes to the app's terminal: no debug lines there in a production build.
+    ProductionLog::installForBuild();
     // The page is drawn off screen, if at all: no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Chromium refuses to sandbox its renderers for root; the page then runs without it.

@@ -8,7 +8,6 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QTest>

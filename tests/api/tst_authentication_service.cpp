@@ -11,7 +11,6 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 

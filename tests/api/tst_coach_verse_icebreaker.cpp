@@ -11,7 +11,6 @@
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QSet>

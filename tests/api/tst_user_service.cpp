@@ -11,7 +11,6 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"

@@ -4,7 +4,6 @@
 #include "app/services/biometric_auth_service.h"
 #include "host/plugins/unavailable_plugins.h"
 #include "tests/support/fake_biometrics.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/tracked_events.h"

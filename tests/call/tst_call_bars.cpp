@@ -13,7 +13,6 @@
 #include "packages/design_system/tokens/app_colors.h"
 #include "tests/call/call_test_images.h"
 #include "tests/support/fake_http_server.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"

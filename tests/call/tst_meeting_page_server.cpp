@@ -1,4 +1,5 @@
 #include "app/services/call/meeting_page_server.h"
+#include "tests/support/network_guard.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
@@ -292,6 +293,8 @@ private slots:
     {
         MeetingPageServer server(kPage);
         const quint16 port = server.listen();
+        // Asked again once closed, to be refused: the port stays the test's.
+        NetworkGuard::allowPort(port);
         QTcpSocket open;
         open.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(open.waitForConnected(2000));

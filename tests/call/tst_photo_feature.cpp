@@ -4,7 +4,6 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/cognito_area.h"

@@ -3,7 +3,6 @@
 #include "app/features/call/in_call/report_user_dialog.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/account_area.h"

@@ -5,7 +5,6 @@
 #include "app/utils/app_exception.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 

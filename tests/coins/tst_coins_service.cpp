@@ -2,7 +2,6 @@
 #include "app/services/coins/coins_service.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QSignalSpy>

@@ -12,7 +12,6 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_url_launcher.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"

@@ -11,6 +11,9 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_environment.h"
 
+#include "build_config.h"
+
+#include <QScopeGuard>
 #include <QTest>
 
 class TestConfiguration : public QObject {
@@ -141,6 +144,34 @@ private slots:
         // The key travels with every request: never in the clear to another host.
         QTest::newRow("remote http is ignored") << QByteArray("http://tts.example.org") << QString();
         QTest::newRow("not an address") << QByteArray("tts.example.org") << QString();
+    }
+
+    // A development build finds the local fake backend where the environment says (a test starts
+    // the program against a backend of its own); a test's own override comes first.
+    void theDevelopmentBackendIsRunTimeConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("configured");
+        QTest::addColumn<QString>("expected"); // empty: the compiled-in address
+        QTest::newRow("unset") << QByteArray() << QString();
+        QTest::newRow("loopback http") << QByteArray("http://127.0.0.1:40123/") << "http://127.0.0.1:40123";
+        QTest::newRow("https") << QByteArray("https://backend.example.org") << "https://backend.example.org";
+        QTest::newRow("remote http is ignored") << QByteArray("http://backend.example.org") << QString();
+    }
+    void theDevelopmentBackendIsRunTimeConfiguration()
+    {
+        QFETCH(QByteArray, configured);
+        QFETCH(QString, expected);
+        const auto restore = qScopeGuard([] {
+            qunsetenv(EnvConfig::kDevelopmentBackendVariable);
+            EnvConfig::setApiBaseUrlOverride(QString());
+        });
+        if (!configured.isNull())
+            qputenv(EnvConfig::kDevelopmentBackendVariable, configured);
+        QCOMPARE(EnvConfig::apiBaseUrl(), expected.isEmpty() ? QStringLiteral(TALVIO_DEV_API_BASE_URL) : expected);
+        // The speech service, unset, is reached through the same backend.
+        QCOMPARE(EnvConfig::elevenLabsBaseUrl(), EnvConfig::apiBaseUrl());
+        EnvConfig::setApiBaseUrlOverride(QStringLiteral("http://127.0.0.1:40999"));
+        QCOMPARE(EnvConfig::apiBaseUrl(), QStringLiteral("http://127.0.0.1:40999"));
     }
 
     // This test binary is a development build: the developer-only settings exist, as the desktop

@@ -8,11 +8,49 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 
 class TestFakeBackend : public QObject {
     Q_OBJECT
 private slots:
+    // The program starts only on arguments it knows: anything else gets the usage line, never a
+    // backend on a port nobody asked for.
+    void theProgramRefusesArgumentsItDoesNotKnow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("a mistyped option") << QStringList { "--prot", "9000" };
+        QTest::newRow("a port that is no number") << QStringList { "--port", "eighty" };
+        QTest::newRow("a port out of range") << QStringList { "--port", "70000" };
+        QTest::newRow("no port after the option") << QStringList { "--port" };
+        QTest::newRow("one more word") << QStringList { "--port", "9000", "--verbose" };
+    }
+    void theProgramRefusesArgumentsItDoesNotKnow()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess program;
+        program.start(QStringLiteral(TALVIO_FAKE_BACKEND_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(10'000));
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(program.readAllStandardError(), QByteArray("usage: talvio-fake-backend [--port N]\n"));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
+    void theProgramStartsOnThePortItIsGiven()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcess program;
+        program.start(QStringLiteral(TALVIO_FAKE_BACKEND_PROGRAM), { QStringLiteral("--port"), QString::number(port) });
+        QVERIFY(program.waitForReadyRead(20'000));
+        QVERIFY(program.readLine().startsWith(
+            QStringLiteral("talvio-fake-backend listening on http://127.0.0.1:%1").arg(port).toUtf8()));
+        program.kill();
+        program.waitForFinished();
+    }
+
     void everyAreaIsInstalledAndServes()
     {
         FakeBackend backend;

@@ -5,6 +5,7 @@
 #include "app/widgets/drop_down_support.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "app/widgets/placeholder_screen.h"
+#include "packages/design_system/foundation/plain_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,7 +22,7 @@ Navigator* pageUnderneath()
 
 QWidget* warningIcon()
 {
-    auto* icon = new QLabel(QStringLiteral("!"));
+    QLabel* icon = plainLabel(QStringLiteral("!"));
     icon->setFixedSize(56, 56);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: #FDE8EF; color: #B8205B; border-radius: 28px; "

@@ -9,6 +9,7 @@
 #include "app/core/design/app_theme.h"
 #include "app/widgets/network_image_loader.h"
 #include "tests/gallery/gallery_registry.h"
+#include "tests/support/network_guard.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/virtual_clock.h"
 
@@ -48,6 +49,16 @@ bool renderOne(const GalleryRegistry::Entry& entry, const QString& outPath, bool
     const bool ok = widget->grab().save(outPath);
     QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << outPath << '\n';
     return ok;
+}
+
+// Screens reach no server but the gallery's own (tests/support/network_guard.h).
+bool guarded()
+{
+    const QStringList refused = NetworkGuard::violations();
+    if (!refused.isEmpty())
+        QTextStream(stderr) << "network guard: the screens tried to reach " << refused.join(QStringLiteral(", "))
+                            << '\n';
+    return refused.isEmpty();
 }
 
 } // namespace
@@ -95,7 +106,7 @@ int main(int argc, char* argv[])
             ok &= renderOne(*entry, dir + QLatin1Char('/') + name + QStringLiteral("-light.png"), false, {});
             ok &= renderOne(*entry, dir + QLatin1Char('/') + name + QStringLiteral("-dark.png"), true, {});
         }
-        return ok ? 0 : 1;
+        return ok && guarded() ? 0 : 1;
     }
     const auto* entry = registry.find(args.value(0));
     if (!entry || args.size() < 2) {
@@ -108,5 +119,5 @@ int main(int argc, char* argv[])
         const QStringList wh = args.value(sizeAt + 1).split(QLatin1Char('x'));
         size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
     }
-    return renderOne(*entry, args.value(1), args.contains(QStringLiteral("--dark")), size) ? 0 : 1;
+    return renderOne(*entry, args.value(1), args.contains(QStringLiteral("--dark")), size) && guarded() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/widgets/speech_to_text_widget_speech.h"
 #include "app/widgets/voice_input_widget.h"
+#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/fake_audio_recorder.h"
 #include "tests/support/fake_speech_recognizer.h"
@@ -30,7 +31,7 @@ QWidget* page(QWidget*& column)
 
 QLabel* caption(const QString& text)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = plainLabel(text);
     label->setStyleSheet(QStringLiteral("color: #5B6470; font-size: 13px;"));
     return label;
 }

@@ -1,6 +1,7 @@
+#include "app/config/env_config.h"
 #include "host/plugins/desktop_app_links.h"
 #include "host/single_instance.h"
-#include "tests/support/optional_metatypes.h"
+#include "tools/fake-backend/fake_backend.h"
 
 #include "build_config.h"
 
@@ -211,6 +212,11 @@ private slots:
         environment.insert("XDG_RUNTIME_DIR", runtime);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QT_FORCE_STDERR_LOGGING", "1");
+        // The program talks to this test's own backend, never to whatever listens on the
+        // development build's compiled-in port.
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        environment.insert(QString::fromLatin1(EnvConfig::kDevelopmentBackendVariable), backend.baseUrl().toString());
         const QString socket = runtime + "/talvio-" + TALVIO_ENVIRONMENT + ".links";
 
         QProcess first;
@@ -239,6 +245,7 @@ private slots:
             firstOutput.constData());
         // The deep-link service takes it once the app has started: the party is looked up.
         QVERIFY2(QTest::qWaitFor([&] { return firstSaid("share code: ABC"); }, 30'000), firstOutput.constData());
+        QCOMPARE(backend.server().requestsTo(QStringLiteral("/party/info/ABC"), "GET").size(), 1);
         QCOMPARE(first.state(), QProcess::Running);
 
         first.terminate();

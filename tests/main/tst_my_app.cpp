@@ -24,7 +24,6 @@
 #include "tests/support/fake_wake_lock.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 
 #include <QLabel>
 #include <QTest>

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -71,7 +72,8 @@ private slots:
         const QString token = backend.area<CognitoArea>().signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
         TaskTest::waitForTask(UserSession::instance().saveToken(token));
         UserSession::instance().saveUserId(backend.area<CognitoArea>().validateIdToken(token)->userId);
-        RootNavigator root;
+        std::optional<RootNavigator> shown(std::in_place);
+        RootNavigator& root = *shown;
         root.navigator.resize(420, 900);
         root.navigator.show();
 
@@ -106,6 +108,12 @@ private slots:
             QCOMPARE(name.field->text().size(), kept);
             QCOMPARE(name.counter(), QString::number(kept) + QLatin1Char('/') + QString::number(kPersonNameMaxLength));
         }
+        // The profile editor saves what waits for its debounce as it closes: to this backend.
+        const auto saves = [&] { return backend.server().requestsTo(QStringLiteral("/createUser"), "PATCH").size(); };
+        const qsizetype savedBefore = saves();
+        shown.reset();
+        if (form == "profile editor")
+            QVERIFY(WidgetTest::waitFor([&] { return saves() > savedBefore; }));
         EnvConfig::setApiBaseUrlOverride({});
     }
 };

@@ -12,7 +12,6 @@
 #include "tests/support/fake_app_links.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QSignalSpy>

@@ -6,7 +6,6 @@
 #include "tests/support/fake_package_info.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/app_version_area.h"
 

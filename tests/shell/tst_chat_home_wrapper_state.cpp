@@ -5,7 +5,6 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/task_helpers.h"
 
 #include <QScopeGuard>

@@ -1,5 +1,4 @@
 #include "app/features/social/dm_conversation_rules.h"
-#include "tests/support/optional_metatypes.h"
 #include "tests/support/test_registration.h"
 
 #include <QTest>

@@ -11,6 +11,7 @@
 #include "app/features/social/media/dm_audio_service.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
+#include "app/services/voice_recording_service.h"
 #include "tests/social/media_conversation.h"
 #include "tests/support/fake_audio_player.h"
 #include "tests/support/fake_audio_recorder.h"
@@ -19,6 +20,7 @@
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/dm_area.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -329,14 +331,18 @@ private slots:
     }
 
     // A note's address comes from its sender: one past the limit is refused like a note that does
-    // not load, and never fills memory. Notes are kept in the user's private cache on disk, which
-    // sign-out empties.
+    // not load, and never fills memory, while an hour's note recorded by the app plays. Notes are
+    // kept in the user's private cache on disk, which sign-out empties.
     void notesAreCappedAndCachedPrivately()
     {
         VoiceNotes c;
         DmAudioService& audio = DmAudioService::instance();
-        c.backend.server().on(
-            "GET", "/notes/huge.m4a", FakeResponse::text(QByteArray(50 * 1024 * 1024, 'n'), 200, "audio/mp4"));
+        c.backend.server().on("GET", "/notes/huge.m4a",
+            FakeResponse::text(QByteArray(DmAudioService::kMaxNoteBytes + 1, 'n'), 200, "audio/mp4"));
+        // An hour at the bit rate notes are recorded with.
+        const qint64 hourBytes = 3600LL * VoiceRecordingService::recordConfig().bitRate / 8;
+        c.backend.server().on("GET", "/notes/hour.m4a",
+            FakeResponse::text(QByteArray("ID3") + QByteArray(hourBytes - 3, 'n'), 200, "audio/mp4"));
         const QString cache = c.paths->applicationCacheDirectory() + QStringLiteral("/user-data/voice-notes");
         const QString huge = c.noteUrl(QStringLiteral("huge.m4a"));
         audio.play(huge);
@@ -359,8 +365,47 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), kNoteBytes);
 
+        const QString hour = c.noteUrl(QStringLiteral("hour.m4a"));
+        audio.play(hour);
+        QVERIFY(WidgetTest::waitFor([&] { return audio.isPlaying(hour); }, 20'000));
+        QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 2);
+
         TaskTest::waitForTask(UserSession::instance().signOut());
         QVERIFY(!QFileInfo::exists(cache));
+    }
+
+    // The cache of notes lets the notes played least recently go first: playing a cached note
+    // again makes it the most recent.
+    void aNotePlayedAgainIsTheLastToLeaveTheCache()
+    {
+        VoiceNotes c;
+        DmAudioService& audio = DmAudioService::instance();
+        const QString cache = c.paths->applicationCacheDirectory() + QStringLiteral("/user-data/voice-notes");
+        const QString a = c.noteUrl(QStringLiteral("a.m4a"));
+        const QString b = c.noteUrl(QStringLiteral("b.m4a"));
+        const auto playedAt = [&](const QString& url) {
+            audio.play(url);
+            return WidgetTest::waitFor([&] { return audio.isPlaying(url); });
+        };
+        const auto lastUsed = [&](const QString& name) {
+            QFileInfoList files = QDir(cache).entryInfoList(QDir::Files);
+            const QByteArray hash = QCryptographicHash::hash(c.noteUrl(name).toUtf8(), QCryptographicHash::Sha256);
+            for (const QFileInfo& file : files) {
+                if (file.fileName().startsWith(QString::fromLatin1(hash.toHex())))
+                    return file.lastModified();
+            }
+            return QDateTime();
+        };
+        QVERIFY(playedAt(a));
+        const QDateTime first = c.f.clock.now();
+        c.f.clock.advance(60'000);
+        QVERIFY(playedAt(b));
+        c.f.clock.advance(60'000);
+        QVERIFY(playedAt(a));
+        QCOMPARE(lastUsed(QStringLiteral("b.m4a")), first.addSecs(60));
+        QCOMPARE(lastUsed(QStringLiteral("a.m4a")), first.addSecs(120));
+        QCOMPARE(c.requests("GET", QStringLiteral("/notes/a.m4a")).size(), 1);
+        TaskTest::waitForTask(UserSession::instance().signOut());
     }
 
     // Bubbles follow the one player: the playing note's time counts down, a tap on the waveform of

@@ -1,4 +1,5 @@
 #include "tests/support/fake_http_server.h"
+#include "tests/support/network_guard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -320,12 +321,17 @@ FakeHttpServer::~FakeHttpServer() = default;
 
 bool FakeHttpServer::listen(quint16 port, const QHostAddress& address)
 {
-    return m_server->listen(address, port);
+    if (!m_server->listen(address, port))
+        return false;
+    // The port stays the test's, also while closed to refuse connections.
+    NetworkGuard::allowPort(m_server->serverPort());
+    return true;
 }
 
 quint16 FakeHttpServer::port() const
 {
-    return m_server->serverPort();
+    // While refusing, the port it listens on again afterwards.
+    return m_refusing ? m_port : m_server->serverPort();
 }
 
 QUrl FakeHttpServer::baseUrl() const

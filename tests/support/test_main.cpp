@@ -3,6 +3,7 @@
 //   tst_<area> tst_x [QtTest arguments]   runs the class of tst_x.cpp (or give its class name)
 //   tst_<area> [QtTest arguments]         runs every class, each in a process of its own
 //   tst_<area> --list                     names the classes
+#include "tests/support/network_guard.h"
 #include "tests/support/test_registration.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -69,7 +71,15 @@ int runClass(const TestClassEntry& entry, const char* program, int argc, char** 
         app->setAttribute(Qt::AA_Use96Dpi, true);
     const std::unique_ptr<QObject> testObject(entry.create());
     QTest::setMainSourcePath(entry.sourceFile);
-    return QTest::qExec(testObject.get(), count, args.data());
+    const int failures = QTest::qExec(testObject.get(), count, args.data());
+    // A connection refused off the main thread fails no test function: it fails the class here.
+    const QStringList refused = NetworkGuard::violations();
+    if (!refused.isEmpty()) {
+        std::fprintf(stderr, "network guard: %s tried to reach %s\n", entry.className,
+            qPrintable(refused.join(QStringLiteral(", "))));
+        return std::max(failures, 1);
+    }
+    return failures;
 }
 
 // Runs every class in a child process of this program, one after another.

@@ -1,7 +1,22 @@
 #include "app/utils/log_redaction.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+
+namespace {
+
+// expected with each [[part]] as identifier() writes it.
+QString withIdentifiers(QString expected)
+{
+    static const QRegularExpression part(QStringLiteral("\\[\\[(.*?)\\]\\]"));
+    QRegularExpressionMatch match;
+    while ((match = part.match(expected)).hasMatch())
+        expected.replace(match.capturedStart(), match.capturedLength(), LogRedaction::identifier(match.captured(1)));
+    return expected;
+}
+
+} // namespace
 
 // Debug lines carry bodies, never the secrets in them.
 class TestLogRedaction : public QObject {
@@ -74,6 +89,63 @@ private slots:
                            R"("bio":"<13 characters>","content":"<7 characters>","items":[{"sender_name":)"
                            R"("<5 characters>"}],"count":2})"));
         QCOMPARE(LogRedaction::personal(QStringLiteral("Maya")), QStringLiteral("<4 characters>"));
+    }
+
+    // Ids reach a production log as short hashes: the same id gives the same hash within a run, so
+    // its lines still match up; nothing of the id shows.
+    void identifiersInProduction()
+    {
+        LogRedaction::setKeepsPrefixes(false);
+        const auto restore = qScopeGuard([] { LogRedaction::setKeepsPrefixes(std::nullopt); });
+        const QString maya = LogRedaction::identifier(QStringLiteral("3f2c9a71-user-maya"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^#[0-9a-f]{8}$")).match(maya).hasMatch(), qPrintable(maya));
+        QCOMPARE(LogRedaction::identifier(QStringLiteral("3f2c9a71-user-maya")), maya);
+        QVERIFY(LogRedaction::identifier(QStringLiteral("3f2c9a71-user-jonah")) != maya);
+        QVERIFY(LogRedaction::identifier(QStringLiteral("ABC")) != LogRedaction::identifier(QStringLiteral("ABD")));
+        QCOMPARE(LogRedaction::identifier(QString()), QString());
+        QCOMPARE(LogRedaction::body(QStringLiteral(R"({"user_id":"u-1","partnerId":"u-2","channel_arn":"arn:x",)"
+                                                   R"("member_ids":["u-1","u-3"],"sub":"u-1","paid":true,)"
+                                                   R"("valid":"yes","room":{"id":7},"count":2})")),
+            withIdentifiers(QStringLiteral(R"({"user_id":"[[u-1]]","partnerId":"[[u-2]]","channel_arn":"[[arn:x]]",)"
+                                           R"("member_ids":["[[u-1]]","[[u-3]]"],"sub":"[[u-1]]","paid":true,)"
+                                           R"("valid":"yes","room":{"id":"[[7]]"},"count":2})")));
+    }
+
+    // Request paths and links keep their route and lose their ids in production; development
+    // builds keep them whole.
+    void paths()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, production);
+        const auto restore = qScopeGuard([] { LogRedaction::setKeepsPrefixes(std::nullopt); });
+        LogRedaction::setKeepsPrefixes(true);
+        QCOMPARE(LogRedaction::path(text), text);
+        QCOMPARE(LogRedaction::identifier(QStringLiteral("ABC")), QStringLiteral("ABC"));
+        LogRedaction::setKeepsPrefixes(false);
+        QCOMPARE(LogRedaction::path(text), withIdentifiers(production));
+    }
+    void paths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("production");
+        QTest::newRow("route only") << "/checkAppVersion"
+                                    << "/checkAppVersion";
+        QTest::newRow("share code") << "party/info/ABC"
+                                    << "party/info/[[ABC]]";
+        QTest::newRow("user id") << "/users/3f2c9a71-0b1e-4c55-9d1a-7e6f5a4b3c2d/profile"
+                                 << "/users/[[3f2c9a71-0b1e-4c55-9d1a-7e6f5a4b3c2d]]/profile";
+        QTest::newRow("voice and version") << "/v1/text-to-speech/cgSgspJ2msm6clMCkdW9/with-timestamps"
+                                           << "/v1/text-to-speech/[[cgSgspJ2msm6clMCkdW9]]/with-timestamps";
+        QTest::newRow("encoded id") << "dm/channels/AB%2F12%20x"
+                                    << "dm/channels/[[AB%2F12%20x]]";
+        QTest::newRow("link with query") << "https://talvio.app/join/ABC?ref=TALVIO-AB12#top"
+                                         << "https://talvio.app/join/[[ABC]]?[[ref=TALVIO-AB12]]#[[top]]";
+        QTest::newRow("app link") << "talvio://app.talvio.app/dev/match-history"
+                                  << "talvio://app.talvio.app/dev/match-history";
+        QTest::newRow("address with user") << "https://maya:pw@cdn.example.com/avatars/u-1.png"
+                                           << "https://cdn.example.com/avatars/[[u-1.png]]";
+        QTest::newRow("e-mail") << "/users/by-email/maya@example.com"
+                                << "/users/by-email/[[maya@example.com]]";
     }
 };
 

@@ -163,6 +163,12 @@ private slots:
         QVERIFY(m_server->listen());
         m_server->on("GET", "/photos/maya.png", pngResponse(solidPhoto()));
         m_server->on("GET", "/photos/gone.png", FakeResponse::text("gone", 404));
+        // A drawing and a picture too large to decode, both in the photo's colour and both
+        // served as PNG pictures: neither is shown.
+        m_server->on("GET", "/photos/drawing.png",
+            FakeResponse::text(svgDrawing(QSize(120, 90), kPhotoColour), 200, "image/png"));
+        static const QByteArray huge = solidTrueColourPng(QSize(9000, 9000), kPhotoColour);
+        m_server->on("GET", "/photos/huge.png", FakeResponse::text(huge, 200, "image/png"));
         NetworkImageLoader::instance().clear();
     }
     void cleanup()
@@ -175,18 +181,21 @@ private slots:
     void thePhotoReplacesTheStandInWhenItArrives_data()
     {
         QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("loads");
         for (int i = 0; i < photoViews().size(); ++i) {
-            QTest::addRow("%s", photoViews()[i].first) << i << true;
-            QTest::addRow("%s, photo fails", photoViews()[i].first) << i << false;
+            QTest::addRow("%s", photoViews()[i].first) << i << "/photos/maya.png" << true;
+            QTest::addRow("%s, photo fails", photoViews()[i].first) << i << "/photos/gone.png" << false;
+            QTest::addRow("%s, photo is a drawing", photoViews()[i].first) << i << "/photos/drawing.png" << false;
+            QTest::addRow("%s, photo of 9000x9000", photoViews()[i].first) << i << "/photos/huge.png" << false;
         }
     }
     void thePhotoReplacesTheStandInWhenItArrives()
     {
         QFETCH(int, view);
+        QFETCH(QString, path);
         QFETCH(bool, loads);
-        const QString photo
-            = m_server->url(loads ? QStringLiteral("/photos/maya.png") : QStringLiteral("/photos/gone.png"));
+        const QString photo = m_server->url(path);
         const PhotoView built = photoViews()[view].second(photo);
         const std::unique_ptr<QWidget> root(built.root);
         WidgetTest::render(built.root, built.size);

@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QTest>
 
 #include <memory>
@@ -157,6 +158,32 @@ private slots:
         QVERIFY(delivery.picture->height() <= 17);
     }
 
+    // Pictures are told by their bytes, not by the address or the server's word.
+    void theFourFormatsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("PNG") << pngBytes(halves()) << QSize(200, 100);
+        QTest::newRow("JPEG") << imageBytes(halves(), "JPEG") << QSize(200, 100);
+        // One red pixel: Qt reads GIF files but does not write them.
+        QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+            35) << QSize(1, 1);
+        if (QImageWriter::supportedImageFormats().contains("webp"))
+            QTest::newRow("WebP") << imageBytes(halves(), "WEBP") << QSize(200, 100);
+    }
+    void theFourFormatsLoad()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QSize, size);
+        m_server->on("GET", "/picture", FakeResponse::text(body, 200, "application/octet-stream"));
+        QObject context;
+        Delivery delivery;
+        load(m_server->url(QStringLiteral("/picture")), &context, delivery);
+        QTRY_COMPARE(delivery.calls, 1);
+        QCOMPARE(delivery.picture->size(), size);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("path");
@@ -172,6 +199,15 @@ private slots:
         QTest::newRow("no picture") << "/text"
                                     << "/text?sig=secret"
                                     << "not an image" << 1;
+        QTest::newRow("a drawing") << "/drawing.png"
+                                   << "/drawing.png?sig=secret"
+                                   << "not an image" << 1;
+        QTest::newRow("a bitmap of another format") << "/old.png"
+                                                    << "/old.png?sig=secret"
+                                                    << "not an image" << 1;
+        QTest::newRow("a picture of 9000x9000") << "/huge.png"
+                                                << "/huge.png?sig=secret"
+                                                << "larger than 40 megapixels" << 1;
         QTest::newRow("refused") << "/missing"
                                  << "/missing?sig=secret"
                                  << "HTTP 404" << 1;
@@ -195,6 +231,12 @@ private slots:
             chunks.push_back({ 0, QByteArray(1024 * 1024, 'x') });
         m_server->on("GET", "/endless", FakeResponse::eventStream(chunks, false));
         m_server->on("GET", "/text", FakeResponse::text("these are not the pixels you are looking for"));
+        // Each served as a PNG picture, whatever it is.
+        m_server->on(
+            "GET", "/drawing.png", FakeResponse::text(svgDrawing(QSize(64, 64), qRgb(255, 0, 0)), 200, "image/png"));
+        m_server->on("GET", "/old.png", FakeResponse::text(imageBytes(halves(), "BMP"), 200, "image/png"));
+        m_server->on("GET", "/huge.png",
+            FakeResponse::text(solidTrueColourPng(QSize(9000, 9000), qRgb(255, 0, 0)), 200, "image/png"));
         m_server->on("GET", "/missing", FakeResponse::text("no", 404));
         m_server->on("GET", "/silent", FakeResponse::manual([](ResponseWriter*) {}, 200, "image/png"));
         LogCapture log;

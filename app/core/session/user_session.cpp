@@ -8,6 +8,7 @@
 #include "app/platform/shared_preferences.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "app/utils/user_cache.h"
 
@@ -172,8 +173,9 @@ QCoro::Task<std::optional<QString>> UserSession::userId()
             if (sub && !sub->isEmpty()) {
                 const std::optional<QString> stored = heldUserId();
                 if (stored != sub) {
-                    sessionLog(QStringLiteral("Syncing userId from Cognito: ") + *sub + QStringLiteral(" (was: ")
-                        + stored.value_or(QStringLiteral("null")) + QLatin1Char(')'));
+                    sessionLog(QStringLiteral("Syncing userId from Cognito: ") + LogRedaction::identifier(*sub)
+                        + QStringLiteral(" (was: ")
+                        + (stored ? LogRedaction::identifier(*stored) : QStringLiteral("null")) + QLatin1Char(')'));
                     saveUserId(*sub);
                 }
                 co_return sub;

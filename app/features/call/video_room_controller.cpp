@@ -4,6 +4,7 @@
 #include "app/services/api/video_chat_api.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/flag_notifier.h"
+#include "app/utils/log_redaction.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/core/haptics/haptic_feedback.h"
@@ -176,7 +177,8 @@ QCoro::Task<> VideoRoomController::joinCall()
 {
     QPointer<VideoRoomController> self(this);
     const QString roomId = m_inputs.roomId.value_or(QString());
-    roomLog(QStringLiteral("🎥 VideoRoomController: Starting Chime initialization for room ") + roomId);
+    roomLog(QStringLiteral("🎥 VideoRoomController: Starting Chime initialization for room ")
+        + LogRedaction::identifier(roomId));
     m_isJoiningChime = true;
     m_chimeError.reset();
     notify();
@@ -289,10 +291,11 @@ void VideoRoomController::logAttendees() const
         return;
     const MeetingAttendeeMap attendees = client->attendees();
     roomLog(QStringLiteral("👥 VideoRoomController: Attendees after join: %1").arg(attendees.size()));
-    roomLog(QStringLiteral("👥 VideoRoomController: Local attendee: ") + client->localAttendeeId());
+    roomLog(QStringLiteral("👥 VideoRoomController: Local attendee: ")
+        + LogRedaction::identifier(client->localAttendeeId()));
     for (const MeetingAttendee& attendee : attendees) {
         roomLog(QStringLiteral("👥   %1 video=%2 tile=%3")
-                    .arg(attendee.externalUserId, roomFlag(attendee.isVideoOn),
+                    .arg(LogRedaction::identifier(attendee.externalUserId), roomFlag(attendee.isVideoOn),
                         attendee.videoTileId ? QString::number(*attendee.videoTileId) : QStringLiteral("none")));
     }
 }

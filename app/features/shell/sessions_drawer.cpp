@@ -9,6 +9,7 @@
 #include "app/features/shell/shell_routes.h"
 #include "app/features/shell/shell_style.h"
 #include "app/features/social/dm_glyphs.h"
+#include "app/utils/log_redaction.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -321,7 +322,8 @@ void SessionsDrawer::onRowTapped(int row)
     const SessionsData session = m_state->rows().at(row).session;
     if (m_state->currentSessionId() && session.sessionId == m_state->currentSessionId())
         return;
-    qDebug().noquote() << "[SessionsDrawer] Session selected: " + session.sessionId.value_or(QString());
+    qDebug().noquote() << "[SessionsDrawer] Session selected: "
+            + LogRedaction::identifier(session.sessionId.value_or(QString()));
     mixpanelAnalytics().track(QStringLiteral("session_selected_from_drawer"),
         QVariantMap { { QStringLiteral("session_id"), session.sessionId.value_or(QString()) },
             { QStringLiteral("has_title"), session.title.has_value() && !session.title->isEmpty() } });

@@ -11,6 +11,7 @@
 #include "app/services/api/party_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "app/services/messaging/dm_outbox.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
@@ -206,7 +207,8 @@ void DmConversationController::setupWebSocketCallbacks()
     m_subscriptions.clear();
     ChimeMessagingService* messaging = &ChimeMessagingService::instance();
     m_subscriptions << connect(messaging, &ChimeMessagingService::messageStream, this, [this](const DMMessage& m) {
-        qDebug().noquote() << "DM_CHAT: Got message - channel: " + m.channelId + ", expected: " + m_channelId;
+        qDebug().noquote() << "DM_CHAT: Got message - channel: " + LogRedaction::identifier(m.channelId)
+                + ", expected: " + LogRedaction::identifier(m_channelId);
         if (m.channelId != m_channelId)
             return;
         m_model->addLive(m);
@@ -216,7 +218,8 @@ void DmConversationController::setupWebSocketCallbacks()
     });
     m_subscriptions << connect(
         messaging, &ChimeMessagingService::messageUpdatedStream, this, [this](const DMMessage& m) {
-            qDebug().noquote() << "DM_CHAT: Got message update - channel: " + m.channelId + ", msgId: " + m.messageId;
+            qDebug().noquote() << "DM_CHAT: Got message update - channel: " + LogRedaction::identifier(m.channelId)
+                    + ", msgId: " + LogRedaction::identifier(m.messageId);
             if (m.channelId != m_channelId)
                 return;
             m_model->update(m.messageId, [&](DMMessage& listed) {
@@ -294,7 +297,7 @@ QCoro::Task<> DmConversationController::connectWebSocket()
         qDebug() << "DM_WS: No token available, cannot connect WebSocket";
         co_return;
     }
-    qDebug().noquote() << "DM_WS: Connecting WebSocket for channel " + m_channelId + "...";
+    qDebug().noquote() << "DM_WS: Connecting WebSocket for channel " + LogRedaction::identifier(m_channelId) + "...";
     const bool connected = co_await ChimeMessagingService::instance().connect(*token);
     qDebug().noquote() << "DM_WS: WebSocket connect result: " + QVariant(connected).toString();
 }

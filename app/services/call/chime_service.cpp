@@ -3,6 +3,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/call/in_call_message.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 
@@ -242,9 +243,11 @@ QCoro::Task<bool> ChimeService::join(ChimeCredentials credentials, QString roomI
     if (!self)
         co_return false;
     const quint64 generation = ++m_joinGeneration;
-    chimeLog(QStringLiteral("🎥 ChimeService: Joining room %1 (gen=%2)").arg(roomId, QString::number(generation)));
-    chimeLog(QStringLiteral("🎥 ChimeService: Meeting ID: ") + credentials.meeting.meetingId);
-    chimeLog(QStringLiteral("🎥 ChimeService: Attendee ID: ") + credentials.attendee.attendeeId);
+    chimeLog(QStringLiteral("🎥 ChimeService: Joining room %1 (gen=%2)")
+                 .arg(LogRedaction::identifier(roomId), QString::number(generation)));
+    chimeLog(QStringLiteral("🎥 ChimeService: Meeting ID: ") + LogRedaction::identifier(credentials.meeting.meetingId));
+    chimeLog(
+        QStringLiteral("🎥 ChimeService: Attendee ID: ") + LogRedaction::identifier(credentials.attendee.attendeeId));
     const QString joinToken = credentials.attendee.joinToken;
 
     bool joined = false;
@@ -501,7 +504,8 @@ void ChimeService::handleReceivedMessage(const MeetingDataMessage& message)
         return;
     }
     const QString type = envelope.type.value_or(QStringLiteral("unknown"));
-    chimeLog(QStringLiteral("📨 ChimeService: Received %1 message from %2").arg(type, message.senderExternalUserId));
+    chimeLog(QStringLiteral("📨 ChimeService: Received %1 message from %2")
+                 .arg(type, LogRedaction::identifier(message.senderExternalUserId)));
     deliver(type, envelope.data, message.senderExternalUserId);
 }
 

@@ -7,6 +7,7 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/public_party_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 #include "app/utils/url_path_segments.h"
 #include "packages/core/clock/clock.h"
@@ -95,7 +96,7 @@ bool DeepLinkService::passesDuplicateCheck(const QUrl& link)
     const qint64 nowMs = Clock::instance().monotonicMs();
     if (m_lastLink == text && nowMs - m_lastLinkAtMs < kDuplicateWindowMs) {
         // The window is not renewed: a link repeated every 2 s goes through every 4 s.
-        qDebug().noquote() << "[DeepLink] Duplicate link suppressed: " + text;
+        qDebug().noquote() << "[DeepLink] Duplicate link suppressed: " + LogRedaction::path(text);
         return false;
     }
     m_lastLink = text;
@@ -152,7 +153,8 @@ QCoro::Task<> DeepLinkService::handlePartyJoin(QString shareCode)
             intent = party.optString("intent");
         }
         if (!partyId) {
-            qDebug().noquote() << "[DeepLink] Party lookup failed for share code: " + shareCode;
+            qDebug().noquote() << "[DeepLink] Party lookup failed for share code: "
+                    + LogRedaction::identifier(shareCode);
             preferences.removePendingPartyJoin();
             // The link did something: the user learns why no party opens.
             AppNotices::instance().post(QStringLiteral("Party not found or has expired."), AppNotices::Kind::Error);

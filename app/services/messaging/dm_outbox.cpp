@@ -2,6 +2,7 @@
 
 #include "app/core/session/user_session.h"
 #include "app/services/api/dm_service.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/uuid_generator.h"
 
 #include <QDebug>
@@ -138,12 +139,13 @@ QCoro::Task<> DmOutbox::deliver(QString clientId)
     if (message) {
         const QString channelId = entry->channelId;
         m_entries.removeIf([&](const Entry& e) { return e.clientId == clientId; });
-        outboxLog(QStringLiteral("Stored %1 as %2").arg(clientId, message->messageId));
+        outboxLog(QStringLiteral("Stored %1 as %2")
+                      .arg(LogRedaction::identifier(clientId), LogRedaction::identifier(message->messageId)));
         emit stored(clientId, *message);
         emit changed(channelId);
         co_return;
     }
-    outboxLog(QStringLiteral("Sending %1 failed: ").arg(clientId) + error);
+    outboxLog(QStringLiteral("Sending %1 failed: ").arg(LogRedaction::identifier(clientId)) + error);
     entry->state = State::failed;
     const QString channelId = entry->channelId;
     emit failed(clientId, error);

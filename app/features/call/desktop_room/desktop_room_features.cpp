@@ -12,6 +12,7 @@
 #include "app/services/api/icebreaker/icebreaker_service.h"
 #include "app/services/api/safety_api.h"
 #include "app/services/call/in_call_message.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
 
@@ -120,7 +121,7 @@ void DesktopRoomFeatures::onDataMessage(const QString& senderId, const QString& 
         if (!envelope.type)
             return;
         const QString& type = *envelope.type;
-        featuresLog(QStringLiteral("DesktopVideo: Received %1 from %2").arg(type, senderId));
+        featuresLog(QStringLiteral("DesktopVideo: Received %1 from %2").arg(type, LogRedaction::identifier(senderId)));
         if (type == QLatin1String(InCallMessage::kExtension)) {
             m_room.handleExtensionMessage(envelope.data);
         } else if (type == QLatin1String(InCallMessage::kEndCall)) {

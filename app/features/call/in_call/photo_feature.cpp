@@ -8,6 +8,7 @@
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/session/user_session.h"
 #include "app/services/call/in_call_messenger.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/media_url.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/brand_colors.h"
@@ -145,7 +146,7 @@ void PhotoFeature::handlePhotoRequest(const QString& senderId)
 {
     if (m_disposed || !m_hooks.isMounted() || m_photosApproved)
         return;
-    photoLog(QStringLiteral("Photo request from ") + senderId);
+    photoLog(QStringLiteral("Photo request from ") + LogRedaction::identifier(senderId));
     m_hasIncomingRequest = true;
     changed();
     HapticFeedback::mediumImpact();

@@ -4,6 +4,7 @@
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/hybrid_video_tile_view.h"
 #include "app/platform/plugin_registry.h"
+#include "app/utils/log_redaction.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -15,7 +16,7 @@ QString realModeKeys(const MeetingAttendeeMap& attendees)
 {
     QStringList keys;
     for (const MeetingAttendee& attendee : attendees)
-        keys << attendee.attendeeId;
+        keys << LogRedaction::identifier(attendee.attendeeId);
     return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -137,7 +138,7 @@ RealModeVideoTile::Choice RealModeVideoTile::choose(
         }
         if (!choice.attendee && !attendees.isEmpty())
             qDebug().noquote() << QStringLiteral("⚠️ VideoTile: Self lookup failed. localAttendeeId=%1, keys=%2")
-                                      .arg(localAttendeeId, realModeKeys(attendees));
+                                      .arg(LogRedaction::identifier(localAttendeeId), realModeKeys(attendees));
     } else {
         for (const MeetingAttendee& attendee : attendees) {
             if (attendee.attendeeId == localAttendeeId)
@@ -151,7 +152,7 @@ RealModeVideoTile::Choice RealModeVideoTile::choose(
         }
         if (!choice.attendee && attendees.size() > 1)
             qDebug().noquote() << QStringLiteral("⚠️ VideoTile: Partner lookup failed. localAttendeeId=%1, keys=%2")
-                                      .arg(localAttendeeId, realModeKeys(attendees));
+                                      .arg(LogRedaction::identifier(localAttendeeId), realModeKeys(attendees));
     }
     if (choice.attendee) {
         choice.isVideoOn = choice.attendee->isVideoOn;

@@ -9,6 +9,7 @@
 #include "app/features/social/inbox/group_name_dialog.h"
 #include "app/features/social/within_deadline.h"
 #include "app/services/api/dm_service.h"
+#include "app/utils/log_redaction.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "app/widgets/common_functions.h"
 
@@ -61,13 +62,14 @@ QCoro::Task<DmConversationArgs> DmComposeFlow::directConversation(ComposeRecipie
     if (!arn || arn->startsWith(QLatin1String("mock-"))) {
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (token && !token->isEmpty()) {
-            qDebug().noquote() << "DM: Creating/getting channel for user " + recipient.id;
+            qDebug().noquote() << "DM: Creating/getting channel for user " + LogRedaction::identifier(recipient.id);
             const std::optional<ApiResponse<DMChannel>> answer = co_await withinDeadline(
                 DMService::instance().getOrCreateDirectChannel(recipient.id, *token), kRequestTimeoutMs);
             if (answer && answer->success() && answer->data()) {
                 arn = answer->data()->channelArn;
                 channelId = answer->data()->channelId;
-                qDebug().noquote() << "DM: Got channel " + *arn + " (id: " + channelId + ")";
+                qDebug().noquote() << "DM: Got channel " + LogRedaction::identifier(*arn)
+                        + " (id: " + LogRedaction::identifier(channelId) + ")";
             } else {
                 const QString error = answer ? answer->error().value_or(QStringLiteral("no channel"))
                                              : QStringLiteral("timed out");

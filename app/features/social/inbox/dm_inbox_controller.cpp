@@ -11,6 +11,7 @@
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/user_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
+#include "app/utils/log_redaction.h"
 #include "app/utils/preferences.h"
 
 #include <QDateTime>
@@ -228,7 +229,7 @@ void DMInboxController::setupWebSocketCallbacks()
     m_subscriptions.clear();
     ChimeMessagingService& messaging = ChimeMessagingService::instance();
     m_subscriptions << connect(&messaging, &ChimeMessagingService::messageStream, this, [this](const DMMessage& m) {
-        qDebug().noquote() << "DM_INBOX: Got real-time message for channel " + m.channelId;
+        qDebug().noquote() << "DM_INBOX: Got real-time message for channel " + LogRedaction::identifier(m.channelId);
         loadChannels();
     });
     // What arrived while the socket was down came over no socket.

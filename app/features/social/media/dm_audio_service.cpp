@@ -27,6 +27,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+// The cap must hold the longest note anyone records in practice: an hour of the app's own
+// recording, with a tenth more for the container.
+static_assert(DmAudioService::kMaxNoteBytes >= 3600LL * VoiceRecordingService::recordConfig().bitRate / 8 * 11 / 10);
+
 namespace {
 
 const char* const kDmAudioTag = "[DmAudioService]";
@@ -296,8 +300,10 @@ QCoro::Task<std::optional<QString>> DmAudioService::noteFile(QString audioUrl)
     if (!url || folder.isEmpty())
         co_return std::nullopt;
     const QString path = cachedNotePath(folder, audioUrl);
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
+        UserCache::markUsed(path);
         co_return path;
+    }
     HttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.url = *url;
@@ -320,6 +326,8 @@ QCoro::Task<std::optional<QString>> DmAudioService::noteFile(QString audioUrl)
         qDebug() << kDmAudioTag << "The note could not be cached";
         co_return std::nullopt;
     }
+    UserCache::markUsed(path);
+    UserCache::trim(QString::fromLatin1(kCacheFolder), kMaxCacheBytes, path);
     co_return path;
 }
 

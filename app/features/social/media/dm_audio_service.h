@@ -28,7 +28,8 @@ struct RecordingResult {
 // note records and only one plays at a time. Recording reports a tick every second and a level
 // every 100 ms to the screen that started it; a finished note is uploaded, transcribed and turned
 // into the message content. Notes are downloaded once per address, at most kMaxNoteBytes, into the
-// user's private cache on disk (emptied at sign-out), and played from there.
+// user's private cache on disk (emptied at sign-out), and played from there; the notes played least
+// recently leave it first once it holds more than kMaxCacheBytes.
 class DmAudioService : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +39,11 @@ public:
     static constexpr qint64 kRestartWindowMs = 100;
     static constexpr qint64 kTransferTimeoutMs = 60'000;
     // A note larger than this is refused like one that fails to load: its address comes from the
-    // sender. Far above the longest recording (about a megabyte a minute).
-    static constexpr qint64 kMaxNoteBytes = 16LL * 1024 * 1024;
+    // sender. Notes have no length limit; this holds more than an hour recorded at the app's own
+    // bit rate (about a megabyte a minute).
+    static constexpr qint64 kMaxNoteBytes = 64LL * 1024 * 1024;
+    // The notes kept on disk together.
+    static constexpr qint64 kMaxCacheBytes = 4 * kMaxNoteBytes;
     // The folder of the user cache that holds downloaded notes.
     static constexpr auto kCacheFolder = "voice-notes";
 
