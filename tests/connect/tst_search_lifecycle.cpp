@@ -437,7 +437,11 @@ private slots:
         else
             s.run(MatchmakingWaitingController::kPreviewSeconds * 1000 + 100);
         QVERIFY(s.runUntil([&] { return s.controller->currentState() == MatchmakingState::searching; }));
-        QCOMPARE(s.controller->waitTimeSeconds(), beforeReturn);
+        // Not yet ticked since the return, or ticked on from the search's start: never from zero.
+        const int afterReturn = s.controller->waitTimeSeconds();
+        const qint64 sinceReturn = began.secsTo(Clock::instance().now());
+        QVERIFY2(afterReturn == beforeReturn || (afterReturn >= sinceReturn - 1 && afterReturn <= sinceReturn),
+            qPrintable(QStringLiteral("%1 s shown, %2 s since the search began").arg(afterReturn).arg(sinceReturn)));
         s.run(3000);
         // Whole seconds since the search began, as of the last tick of the second timer.
         const qint64 since = began.secsTo(Clock::instance().now());
