@@ -377,6 +377,34 @@ private slots:
         const QImage clicked = window->grab().toImage();
         QVERIFY(colourDistance(clicked.pixelColor(onRing), argb(AppColors::focusRingDark)) >= 40);
     }
+
+    // Back from the e-mail step by Escape, the page's scroll area holds the focus: no ring around
+    // the whole page, and the next Tab rings a button again.
+    void noRingAroundAWholePage()
+    {
+        FocusRing::install();
+        UnifiedAuthScreen* screen = openSignIn(AuthMode::email);
+        pressEscape();
+        settle();
+        QCOMPARE(screen->authMode(), AuthMode::initial);
+        FocusRing* ring = FocusRing::of(screen);
+        QVERIFY(ring);
+        QVERIFY(!ring->isShown());
+        QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QVERIFY(qobject_cast<SocialSignInButton*>(QApplication::focusWidget()));
+        QVERIFY(ring->isShown());
+
+        // A page without a control to take the focus holds it itself, for its keys: no ring.
+        auto* page = new QWidget;
+        page->setFocusPolicy(Qt::StrongFocus);
+        m_navigator->push(page);
+        settle();
+        QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Shift);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), page);
+        QVERIFY(!ring->isShown());
+    }
 };
 
 TALVIO_TEST_MAIN(TestEscapeAndFocus)

@@ -1,5 +1,7 @@
 #include "app/core/navigation/navigator.h"
 
+#include "packages/design_system/molecules/feedback/focus_ring.h"
+
 #include "app/core/design/page_transitions.h"
 #include "app/core/navigation/navigator_key.h"
 #include "packages/design_system/foundation/keyboard_focus.h"
@@ -125,6 +127,8 @@ QCoro::Task<QVariant> Navigator::awaitResult(NavigatorRoute::ResultAwaiter await
 NavigatorRoute& Navigator::addRoute(std::unique_ptr<NavigatorRoute> route)
 {
     NavigatorRoute& added = *route;
+    // The route takes the focus when none of its controls does, for its keys only.
+    FocusRing::setRingless(route->widget());
     if (!m_routes.empty()) {
         NavigatorRoute& covered = *m_routes.back();
         if (QWidget* focus = window()->focusWidget(); isInside(focus, covered.host()))

@@ -4,6 +4,7 @@
 #include "packages/design_system/foundation/overlay_layer.h"
 #include "packages/design_system/tokens/app_colors.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -118,9 +119,21 @@ FocusRing::FocusRing(QWidget* layer)
     });
 }
 
+namespace {
+constexpr char kRingless[] = "talvioRingless";
+}
+
+void FocusRing::setRingless(QWidget* widget)
+{
+    widget->setProperty(kRingless, true);
+}
+
 bool FocusRing::isShown() const
 {
     if (!m_target || !Tracker::instance().keyboardInUse() || !m_target->isVisible())
+        return false;
+    // A scroll area takes the focus for its arrow keys; ringed, it would frame the whole view.
+    if (m_target->property(kRingless).toBool() || qobject_cast<QAbstractScrollArea*>(m_target))
         return false;
     if (!(m_target->focusPolicy() & Qt::TabFocus) || KeyboardFocus::takesText(m_target))
         return false;

@@ -18,6 +18,9 @@ public:
     static void install();
     // The ring of the window that holds context, if one was made.
     static FocusRing* of(QWidget* context);
+    // A whole page or sheet that holds the focus only so its keys reach it gets no ring: a ring
+    // around everything shows nothing.
+    static void setRingless(QWidget* widget);
 
     // The control the ring is drawn around; none while nothing of the window has the focus.
     QWidget* target() const { return m_target; }
