@@ -5,6 +5,7 @@
 #include "tests/support/virtual_clock.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -155,6 +156,34 @@ private slots:
         AppTheme::applyStyle();
         QCOMPARE(QApplication::style()->standardIcon(pixmap).pixmap(QSize(16, 16)).toImage(),
             expected.pixmap(QSize(16, 16)).toImage());
+    }
+
+    // A styled button that took the focus from a click looks as it did before: the app's own ring
+    // shows the keyboard's focus, and the style draws no frame inside the button's rounded shape.
+    void aFocusedButtonLooksTheSame()
+    {
+        const QString sheet = QStringLiteral(
+            "QPushButton { color: white; background: #b8225a; border: 1px solid #b8225a; border-radius: 18px;"
+            " padding: 0 16px; }");
+        AppTheme::applyStyle();
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("Requests (1)"), &window);
+        auto* other = new QPushButton(QStringLiteral("My Friends (1)"), &window);
+        other->move(0, 60);
+        button->setStyleSheet(sheet);
+        button->resize(160, 36);
+        window.resize(200, 120);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Once the keyboard has moved the focus, Qt marks every later focus of the window as
+        // keyboard focus, clicks too.
+        QTest::keyClick(&window, Qt::Key_Tab);
+        other->setFocus();
+        const QImage before = button->grab().toImage();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->hasFocus());
+        QCOMPARE(button->grab().toImage(), before);
     }
 };
 
