@@ -1,5 +1,6 @@
 #include "app/core/async/exit_guard.h"
 #include "build_config.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -16,17 +17,6 @@
 #include <csignal>
 
 namespace {
-
-// Whether the process runs: it exists and is not a zombie that nobody has reaped yet.
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype name = line.lastIndexOf(')');
-    return name > 0 && line.mid(name + 2, 1) != "Z";
-}
 
 // The tests' build of the program (talvio-test-app) against a fake backend of this test's own,
 // in a home of its own.
@@ -130,7 +120,7 @@ private slots:
         if (open == QLatin1String("call")) {
             QVERIFY2(QTest::qWaitFor([&] { return run.said("in call").has_value(); }, 90'000), run.output);
             helper = run.said("in call")->toLongLong();
-            QVERIFY(running(helper));
+            QVERIFY(processRuns(helper));
         } else if (open == QLatin1String("preview")) {
             QVERIFY2(QTest::qWaitFor([&] { return run.said("preview").has_value(); }, 60'000), run.output);
         } else {
@@ -168,7 +158,7 @@ private slots:
         QVERIFY(!QFile::exists(run.linksSocket()));
         QVERIFY(!QFile::exists(run.linksSocket() + QStringLiteral(".lock")));
         if (helper)
-            QVERIFY(QTest::qWaitFor([&] { return !running(helper); }, 10'000));
+            QVERIFY(QTest::qWaitFor([&] { return !processRuns(helper); }, 10'000));
     }
 
     // Killed outright, the program takes its meeting helper with it, also one whose event loop is
@@ -186,12 +176,12 @@ private slots:
         ProgramRun run(backend.baseUrl(), token, userId, QStringLiteral("call %1 partner-maya").arg(roomId));
         QVERIFY2(QTest::qWaitFor([&] { return run.said("in call").has_value(); }, 90'000), run.output);
         const qint64 helper = run.said("in call")->toLongLong();
-        QVERIFY(running(helper));
+        QVERIFY(processRuns(helper));
 
         ::kill(pid_t(helper), SIGSTOP);
         run.program.kill();
         QVERIFY(run.program.waitForFinished());
-        const bool ended = QTest::qWaitFor([&] { return !running(helper); }, 10'000);
+        const bool ended = QTest::qWaitFor([&] { return !processRuns(helper); }, 10'000);
         if (!ended)
             ::kill(pid_t(helper), SIGKILL);
         QVERIFY(ended);

@@ -7,6 +7,7 @@
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "host/plugins/meeting_helper_process.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
@@ -42,17 +43,6 @@ const QByteArray kPage = "<!doctype html><html><body><script>DartBridge.postMess
 const QByteArray kPaintedPage = "<!doctype html><html><body style='margin:0;background:#20c040'><script>"
                                 "function tell() { DartBridge.postMessage('size ' + innerWidth + 'x' + innerHeight) }"
                                 "onresize = tell; tell()</script></body></html>";
-
-// Whether the process runs: it exists and is not a zombie that nobody has reaped yet.
-bool alive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype name = line.lastIndexOf(')');
-    return name > 0 && line.mid(name + 2, 1) != "Z";
-}
 
 // Whether the helper has connected to page: its server has stopped listening.
 bool connected(const HelperMeetingPageHost& page)
@@ -147,10 +137,10 @@ private slots:
             return;
         QVERIFY(!plugin.isLoaded());
         QVERIFY(!mapped(kEngineLibrary));
-        QVERIFY(alive(pid));
+        QVERIFY(processRuns(pid));
 
         page.reset();
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&] { return !processRuns(pid); }, 30'000));
         QCOMPARE(gone.size(), 0);
     }
 
@@ -192,7 +182,7 @@ private slots:
         QVERIFY(!mapped(kEngineLibrary));
 
         page.reset();
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&] { return !processRuns(pid); }, 30'000));
     }
 
     // What the helper sends as a frame is checked before the app draws it.
@@ -329,7 +319,7 @@ private slots:
             ::kill(pid_t(page.helperPid()), SIGKILL);
         }
         QVERIFY(QTest::qWaitFor([&] { return gone.size() == 1; }, 10'000));
-        QVERIFY(!alive(page.helperPid()));
+        QVERIFY(!processRuns(page.helperPid()));
         // Asks to a lost page go nowhere.
         page.runJavaScript(QStringLiteral("1"));
         clock.advance(HelperMeetingPageHost::kConnectTimeoutMs);
@@ -351,7 +341,7 @@ private slots:
         auto page = std::make_unique<HelperMeetingPageHost>(program);
         const qint64 pid = page->helperPid();
         QSignalSpy gone(page.get(), &MeetingPageHost::renderProcessGone);
-        QVERIFY(QTest::qWaitFor([&] { return alive(pid); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return processRuns(pid); }, 5000));
         clock.advance(HelperMeetingPageHost::kConnectTimeoutMs - 1);
         QCOMPARE(gone.size(), 0);
         clock.advance(1);
@@ -360,9 +350,9 @@ private slots:
         page.reset();
         clock.advance(MeetingHelperProcess::kExitGraceMs - 1);
         QCoreApplication::processEvents();
-        QVERIFY(alive(pid));
+        QVERIFY(processRuns(pid));
         clock.advance(1);
-        QVERIFY(QTest::qWaitFor([&] { return !alive(pid); }, 10'000));
+        QVERIFY(QTest::qWaitFor([&] { return !processRuns(pid); }, 10'000));
     }
 
     // A helper whose event loop is stuck (stopped here) when its page goes: its last words do not
@@ -378,9 +368,9 @@ private slots:
         page.reset();
         clock.advance(MeetingHelperProcess::kLastWordsMs + MeetingHelperProcess::kExitGraceMs - 1);
         QCoreApplication::processEvents();
-        QVERIFY(alive(pid));
+        QVERIFY(processRuns(pid));
         clock.advance(1);
-        const bool ended = QTest::qWaitFor([&] { return !alive(pid); }, 10'000);
+        const bool ended = QTest::qWaitFor([&] { return !processRuns(pid); }, 10'000);
         if (!ended)
             ::kill(pid_t(pid), SIGKILL);
         QVERIFY(ended);

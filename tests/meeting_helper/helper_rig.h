@@ -5,23 +5,12 @@
 #include "app/platform/plugin_registry.h"
 #include "host/plugins/lazy_meeting_page_plugin.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/process_state.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/video_room_area.h"
 
-#include <QFile>
-
-// Whether the process runs: it exists and is not a zombie that nobody has reaped yet.
-inline bool helperRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype name = line.lastIndexOf(')');
-    return name > 0 && line.mid(name + 2, 1) != "Z";
-}
 
 // The fake backend signed in as its demo user, with a one-to-one room whose partner the meeting
 // stand-in plays (Maya, who keeps talking); pages come from the real meeting helper, as in the

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!peep.page());
         const QString attendee = QString::fromStdString(credentials["attendee"]["AttendeeId"].get<std::string>());
         QTRY_VERIFY_WITH_TIMEOUT(rig.rooms().hasLeftMeeting(attendee), 10'000);
-        QTRY_VERIFY_WITH_TIMEOUT(!helperRuns(helper), 15'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(helper), 15'000);
     }
 
     void aHelperThatDiesEndsThePeep()

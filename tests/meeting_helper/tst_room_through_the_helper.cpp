@@ -58,7 +58,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->drawsFrames());
         const qint64 helper = page->helperPid();
-        QVERIFY(helperRuns(helper));
+        QVERIFY(processRuns(helper));
 
         QTRY_VERIFY_WITH_TIMEOUT(call.isInCall(), 60'000);
         QTRY_VERIFY_WITH_TIMEOUT(call.partnerJoined(), 15'000);
@@ -99,7 +99,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(rig.rooms().hasLeftMeeting(attendee), 10'000);
         QCOMPARE(rig.roomLeaves(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!helperRuns(helper), 15'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(helper), 15'000);
         QCOMPARE(rig.roomLeaves(), 1);
         delete window.data();
     }
