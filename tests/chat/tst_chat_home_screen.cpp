@@ -106,6 +106,17 @@ ChatDisplayMessagesResponse companionRecord(const QString& text, const QString& 
 class TestChatHomeScreen : public QObject {
     Q_OBJECT
 
+    // Sends a message whose reply breaks off half way; the reply's row once it failed, else -1.
+    static int sendAReplyThatBreaksOff(ScreenRig& s)
+    {
+        s.rig.backend.area<ChatStreamArea>().cutNextReply();
+        s.rig.type(QStringLiteral("I keep replaying a meeting in my head."));
+        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        const int index = static_cast<int>(s.rig.messages().size()) - 1;
+        const bool failed = s.rig.waitFor([&] { return s.rig.messages().at(index).status == QLatin1String("failed"); });
+        return failed ? index : -1;
+    }
+
 private slots:
     void theRendererPicksItsState_data()
     {
@@ -308,11 +319,8 @@ private slots:
     void aFailedReplyOffersRetry()
     {
         ScreenRig s;
-        s.rig.backend.area<ChatStreamArea>().cutNextReply();
-        s.rig.type(QStringLiteral("I keep replaying a meeting in my head."));
-        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int index = static_cast<int>(s.rig.messages().size()) - 1;
-        QVERIFY(s.rig.waitFor([&] { return s.rig.messages().at(index).status == QLatin1String("failed"); }));
+        const int index = sendAReplyThatBreaksOff(s);
+        QVERIFY(index >= 0);
         const QRectF retry = s.list()->retryRect(index);
         QVERIFY(!retry.isNull());
         QCOMPARE(s.list()->replyView(index), View::plain);
@@ -339,11 +347,8 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QString, tip);
         ScreenRig s;
-        s.rig.backend.area<ChatStreamArea>().cutNextReply();
-        s.rig.type(QStringLiteral("I keep replaying a meeting in my head."));
-        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int index = static_cast<int>(s.rig.messages().size()) - 1;
-        QVERIFY(s.rig.waitFor([&] { return s.rig.messages().at(index).status == QLatin1String("failed"); }));
+        const int index = sendAReplyThatBreaksOff(s);
+        QVERIFY(index >= 0);
         const QRectF retry = s.list()->retryRect(index);
         QVERIFY(!retry.isNull());
         QPointF at = retry.center();
