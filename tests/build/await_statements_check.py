@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
 """Shows that scripts/check-await-statements.py refuses every await inside an expression and
 lets every await of a statement of its own pass."""
-import importlib.util
 import os
+import runpy
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, '..', '..', 'scripts', 'check-await-statements.py')
-spec = importlib.util.spec_from_file_location('check_await_statements', SCRIPT)
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+checker = types.SimpleNamespace(**runpy.run_path(SCRIPT))
 
 REFUSED = {
     'conditional': 'const auto id = self ? co_await session.userId() : std::nullopt;',

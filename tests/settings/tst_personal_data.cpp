@@ -302,7 +302,7 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<bool>("stays");
         const QString self = QStringLiteral("<self>");
-        QTest::newRow("the Part's own keys")
+        QTest::newRow("the account's own keys")
             << QStringList { "user_email", "user_name", "isUserLoggedIn", "userName" } << false;
         QTest::newRow("copies of the account") << QStringList { "userData", "first_name", "last_name",
             "verified_phone_number", "user_handle", "biometric_user_email", "cached_user_data" }
