@@ -75,6 +75,28 @@ struct ProgramRun {
     QString linksSocket() const { return runtime + QStringLiteral("/talvio-") + TALVIO_ENVIRONMENT + ".links"; }
 };
 
+// The fake backend's demo user, signed in: its token and id.
+struct DemoUser {
+    QString token;
+    QString userId;
+};
+
+DemoUser signInDemoUser(FakeBackend& backend)
+{
+    CognitoArea& pool = backend.area<CognitoArea>();
+    const QString token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
+    return { token, pool.validateIdToken(token)->userId };
+}
+
+// A one-to-one room of userId whose partner the meeting stand-in plays: Maya, who commits.
+QString roomWithMaya(FakeBackend& backend, const QString& userId)
+{
+    VideoRoomArea& rooms = backend.area<VideoRoomArea>();
+    const QString roomId = rooms.openRoom(QStringLiteral("ONE_ON_ONE"), QString(), userId, false, 2);
+    rooms.setStandInPartner(roomId, userId, QStringLiteral("Maya"), QStringLiteral("commits"));
+    return roomId;
+}
+
 } // namespace
 
 // The program asked to end by a signal, as a desktop's log-out (SIGTERM) or a terminal (Ctrl+C,
@@ -101,16 +123,10 @@ private slots:
         QFETCH(int, signal);
         FakeBackend backend;
         QVERIFY(backend.listen());
-        CognitoArea& pool = backend.area<CognitoArea>();
-        const QString token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        const QString userId = pool.validateIdToken(token)->userId;
+        const auto [token, userId] = signInDemoUser(backend);
         VideoRoomArea& rooms = backend.area<VideoRoomArea>();
         MatchmakingArea& queue = backend.area<MatchmakingArea>();
-        QString roomId;
-        if (open == QLatin1String("call")) {
-            roomId = rooms.openRoom(QStringLiteral("ONE_ON_ONE"), QString(), userId, false, 2);
-            rooms.setStandInPartner(roomId, userId, QStringLiteral("Maya"), QStringLiteral("commits"));
-        }
+        const QString roomId = open == QLatin1String("call") ? roomWithMaya(backend, userId) : QString();
         ProgramRun run(backend.baseUrl(), token, userId,
             open == QLatin1String("call") ? QStringLiteral("call %1 partner-maya").arg(roomId)
                                           : QStringLiteral("search"));
@@ -167,12 +183,8 @@ private slots:
     {
         FakeBackend backend;
         QVERIFY(backend.listen());
-        CognitoArea& pool = backend.area<CognitoArea>();
-        const QString token = pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail));
-        const QString userId = pool.validateIdToken(token)->userId;
-        VideoRoomArea& rooms = backend.area<VideoRoomArea>();
-        const QString roomId = rooms.openRoom(QStringLiteral("ONE_ON_ONE"), QString(), userId, false, 2);
-        rooms.setStandInPartner(roomId, userId, QStringLiteral("Maya"), QStringLiteral("commits"));
+        const auto [token, userId] = signInDemoUser(backend);
+        const QString roomId = roomWithMaya(backend, userId);
         ProgramRun run(backend.baseUrl(), token, userId, QStringLiteral("call %1 partner-maya").arg(roomId));
         QVERIFY2(QTest::qWaitFor([&] { return run.said("in call").has_value(); }, 90'000), run.output);
         const qint64 helper = run.said("in call")->toLongLong();

@@ -1,10 +1,9 @@
 #include "app/core/navigation/navigator.h"
 
-#include "packages/design_system/molecules/feedback/focus_ring.h"
-
 #include "app/core/design/page_transitions.h"
 #include "app/core/navigation/navigator_key.h"
 #include "packages/design_system/foundation/keyboard_focus.h"
+#include "packages/design_system/molecules/feedback/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

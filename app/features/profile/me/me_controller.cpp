@@ -104,7 +104,7 @@ QCoro::Task<> MeController::loadUserData()
 
     // What is kept here, so that the page shows at once.
     m_userName = prefs.getName().value_or(QStringLiteral("User"));
-    setPhoto(prefs.getString(QStringLiteral("profile_image_url")).value_or(QString()));
+    setPhoto(ProfilePhoto::address());
     m_isPremium = prefs.getPremiumStatus();
     takeWallet();
     m_isLoading = false;
