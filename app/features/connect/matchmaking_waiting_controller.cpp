@@ -1286,8 +1286,7 @@ PeepViewState MatchmakingWaitingController::peepViewState() const
     return { .view = page ? page->view() : nullptr,
         .running = m_peep->sessionActive(),
         .ownPeep = m_hasPeeped && publishing,
-        .partnerPeep = m_partnerPeepVideoShown && !publishing,
-        .pictureShown = m_peep->pictureShown() };
+        .partnerPeep = m_partnerPeepVideoShown && !publishing };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()
