@@ -279,9 +279,9 @@ private slots:
         PartyRig rig;
         OpenLobby lobby(QStringLiteral("make_friends"), std::nullopt);
         QVERIFY(rig.runUntil([&] { return !lobby->isLoading(); }));
-        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2")));
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), true));
         QCOMPARE(lobby->mutedIds(), QSet<QString> { "user-2" });
-        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2")));
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), false));
         QVERIFY(lobby->mutedIds().isEmpty());
         const QList<RecordedRequest> sent = rig.f.server.requestsTo(QStringLiteral("/party/party-1/mute-member"));
         QCOMPARE(sent.size(), 2);
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(sent.at(1).json() == Json({ { "member_user_id", "user-2" }, { "mute", false } }));
 
         rig.f.server.on("POST", "/party/party-1/mute-member", FakeResponse::json({ { "error", "no" } }, 500));
-        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2")));
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), true));
         QVERIFY(lobby->mutedIds().isEmpty());
         QVERIFY(lobby.snacks.isEmpty());
     }
