@@ -6,8 +6,10 @@
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/jwt_decoder.h"
 
 #include <QDebug>
+#include <QHash>
 
 namespace {
 
@@ -20,6 +22,35 @@ bool isDevelopmentToken(const QString& token)
 {
     const QString mock = EnvConfig::developmentMockToken();
     return !mock.isEmpty() && token == mock;
+}
+
+// Each token the backend refused, with the one the session took in its place. Clients that read
+// the token before (a lobby, a waiting screen) still send the refused one.
+QHash<QString, QString>& renewedTokens()
+{
+    static QHash<QString, QString> renewed;
+    return renewed;
+}
+
+// Both tokens name the same user: a token of another account is never sent in one's place.
+bool sameSubject(const QString& a, const QString& b)
+{
+    try {
+        const Json first = JwtDecoder::payload(a);
+        const Json second = JwtDecoder::payload(b);
+        return first.contains("sub") && first["sub"].is_string() && !first["sub"].get<std::string>().empty()
+            && second.contains("sub") && first["sub"] == second["sub"];
+    } catch (const JsonFormatError&) {
+        return false;
+    }
+}
+
+void setBearerToken(HttpHeaders& headers, const QString& token)
+{
+    for (auto& [name, value] : headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            value = "Bearer " + token.toUtf8();
+    }
 }
 
 } // namespace
@@ -55,8 +86,11 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
     // Signed out already: nothing is left to renew, and the sign-in screen was asked for.
     if (!held || held->isEmpty())
         co_return std::nullopt;
-    if (*held != refusedToken)
+    if (*held != refusedToken) {
+        if (sameSubject(refusedToken, *held))
+            renewedTokens().insert(refusedToken, *held);
         co_return held;
+    }
     const Result result = co_await refresh();
     switch (result.outcome) {
     case Outcome::renewed: {
@@ -65,6 +99,8 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
         const std::optional<QString> fresh = result.token;
         if (session.heldToken() != fresh)
             co_await session.saveToken(fresh);
+        if (!result.token.isEmpty() && result.token != refusedToken)
+            renewedTokens().insert(refusedToken, result.token);
         co_return fresh;
     }
     case Outcome::refused:
@@ -78,9 +114,33 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
     co_return std::nullopt;
 }
 
+std::optional<QString> SessionRefresh::renewalOf(const QString& token)
+{
+    const std::optional<QString> held = UserSession::instance().heldToken();
+    if (!held || held->isEmpty() || *held == token)
+        return std::nullopt;
+    const QHash<QString, QString>& renewed = renewedTokens();
+    QString current = token;
+    // Renewed again and again: each step is a token the backend refused later.
+    for (qsizetype steps = 0; steps < renewed.size() && renewed.contains(current); ++steps) {
+        current = renewed.value(current);
+        if (current == *held)
+            return held;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<HttpResponse> SessionRefresh::send(HttpRequest request)
 {
-    const std::optional<QString> token = bearerToken(request.headers);
+    std::optional<QString> token = bearerToken(request.headers);
+    // A token refused and renewed before goes as its renewal at once, rather than be refused again
+    // and sent twice.
+    if (token) {
+        if (const std::optional<QString> renewed = renewalOf(*token)) {
+            setBearerToken(request.headers, *renewed);
+            token = renewed;
+        }
+    }
     HttpRequest again = request;
     const HttpResponse response = co_await HttpClient::send(std::move(request));
     if (response.statusCode != 401 || !token)
@@ -88,10 +148,7 @@ QCoro::Task<HttpResponse> SessionRefresh::send(HttpRequest request)
     const std::optional<QString> fresh = co_await renew(*token);
     if (!fresh)
         co_return response;
-    for (auto& [name, value] : again.headers) {
-        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
-            value = "Bearer " + fresh->toUtf8();
-    }
+    setBearerToken(again.headers, *fresh);
     const HttpResponse repeated = co_await HttpClient::send(std::move(again));
     if (repeated.statusCode == 401)
         refusedAgain(*fresh);
@@ -138,6 +195,7 @@ QCoro::Task<> SessionRefresh::endSession()
     // stale session goes before the sign-in screen comes, so that it signs in afresh rather
     // than taking that session up again.
     UserSession::instance().saveToken(std::nullopt);
+    renewedTokens().clear();
     co_await AuthApi::logout();
     ending = false;
     ApiBaseService::beginSignInRedirect();

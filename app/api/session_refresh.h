@@ -32,7 +32,12 @@ public:
     static QCoro::Task<std::optional<QString>> renew(QString refusedToken);
     // Sends request; a 401 answer to its bearer token is followed by renew() and, with a new
     // token, by one more sending whose answer stands. A 401 to that one too is refusedAgain().
+    // A bearer token that was refused and renewed before goes as its renewal (renewalOf()), so a
+    // client that keeps the token it read earlier makes one request, not two.
     static QCoro::Task<HttpResponse> send(HttpRequest request);
+    // The session's token when token was refused and the session has renewed it since (once or
+    // more) for the same user; none otherwise (never refused, signed out, or another session).
+    static std::optional<QString> renewalOf(const QString& token);
     // The backend refused renewedToken, the token renew() gave: the session is over (once),
     // unless it is no longer the session's token (signed out, or renewed once more meanwhile).
     static void refusedAgain(const QString& renewedToken);

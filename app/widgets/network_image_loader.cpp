@@ -87,19 +87,6 @@ QImage loaderFitted(const QImage& source, const ImageFit& fit)
 // The format of a picture by its first bytes: one of the four a picture from the network may be,
 // else none. Whatever else Qt could decode (an SVG drawing, read from XML, among them) is not a
 // picture here, whatever its address or the server call it.
-QByteArray loaderFormatOf(const QByteArray& body)
-{
-    if (body.startsWith("\xFF\xD8\xFF"))
-        return QByteArrayLiteral("jpeg");
-    if (body.startsWith("\x89PNG\r\n\x1A\n"))
-        return QByteArrayLiteral("png");
-    if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
-        return QByteArrayLiteral("gif");
-    if (body.size() >= 12 && body.startsWith("RIFF") && body.mid(8, 4) == "WEBP")
-        return QByteArrayLiteral("webp");
-    return {};
-}
-
 // What a worker made of a body: a picture for every fit, or none and why.
 struct LoaderPrepared {
     QList<QImage> pictures;
@@ -111,7 +98,7 @@ struct LoaderPrepared {
 // the size the file declares is checked before any pixel is decoded.
 LoaderPrepared loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
 {
-    const QByteArray format = loaderFormatOf(body);
+    const QByteArray format = PictureFormat::of(body);
     if (format.isEmpty())
         return {};
     QBuffer buffer(&body);
@@ -122,7 +109,7 @@ LoaderPrepared loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return {};
-    if (qint64(stored.width()) * stored.height() > NetworkImageLoader::kMaxPixels)
+    if (!PictureFormat::withinPixelCap(stored))
         return { {}, QStringLiteral("larger than 40 megapixels") };
     if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Decoded no larger than the largest fit needs, whichever way the picture turns.

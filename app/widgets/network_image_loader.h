@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/utils/picture_format.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -45,7 +47,7 @@ public:
 
     static constexpr qint64 kMaxDownloadBytes = 10 * 1024 * 1024;
     // A picture is decoded whole before it is scaled: this many pixels take 160 MB at most.
-    static constexpr qint64 kMaxPixels = 40'000'000;
+    static constexpr qint64 kMaxPixels = PictureFormat::kMaxPixels;
     static constexpr qint64 kMemoryCacheBytes = 32 * 1024 * 1024;
     static constexpr qint64 kTimeoutMs = 20000;
     // No picture handed out is larger on a side, so no screen ever scales one without bound.

@@ -646,7 +646,8 @@ private slots:
     // the sign-in screen asked for a single time however many requests found it out. So does a
     // backend that refuses the renewed token too: more refreshes would be refused alike, for as
     // long as the app asks. Without a network, or while the sign-in service throttles or fails,
-    // the session stays and the 401 stands.
+    // the session stays and the 401 stands. Once renewed, a refused token that a client kept goes
+    // as the renewed one.
     void aRefusedTokenIsRefreshedOnce()
     {
         QFETCH(QString, client);
@@ -686,8 +687,15 @@ private slots:
         QTRY_COMPARE(lostSignals.size(), lost ? 1 : 0);
         if (refresh.startsWith("renews"))
             QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
-        if (refresh == "renews")
+        if (refresh == "renews") {
             QCOMPARE(f.env.secureStore().values.value("user_token"), fresh);
+            // A client that kept the refused token (read before the refresh) makes one request,
+            // with the renewed token, rather than be refused again first.
+            const int before = f.server.requestCount();
+            TaskTest::waitForTask(sendThing(client, stale, direct));
+            QCOMPARE(f.server.requestCount(), before + 1);
+            QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
+        }
         // Only a refusal signs out.
         QTRY_COMPARE(f.env.secureStore().values.contains("user_token"), !lost);
         QCOMPARE(f.auth->signOutCount, lost ? 1 : 0);

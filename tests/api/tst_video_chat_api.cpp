@@ -328,20 +328,24 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("ids");
+        // A search whose answer cannot be read logs "Search rooms error: " and the error.
+        QTest::addColumn<bool>("searchError");
         const Json two = { { "rooms", Json::array({ room("r-1"), room("r-2") }) } };
         Json oneBad = two;
         oneBad["rooms"][1].erase("created_at");
-        QTest::newRow("two rooms") << 200 << WireJson::dumpUtf8(two) << QStringList { "r-1", "r-2" };
-        QTest::newRow("no rooms key") << 200 << QByteArray(R"({"total":0})") << QStringList {};
-        QTest::newRow("one bad room") << 200 << WireJson::dumpUtf8(oneBad) << QStringList {};
-        QTest::newRow("rooms not a list") << 200 << QByteArray(R"({"rooms":{}})") << QStringList {};
-        QTest::newRow("500") << 500 << WireJson::dumpUtf8(two) << QStringList {};
+        QTest::newRow("two rooms") << 200 << WireJson::dumpUtf8(two) << QStringList { "r-1", "r-2" } << false;
+        QTest::newRow("no rooms key") << 200 << QByteArray(R"({"total":0})") << QStringList {} << false;
+        QTest::newRow("one bad room") << 200 << WireJson::dumpUtf8(oneBad) << QStringList {} << true;
+        QTest::newRow("rooms not a list") << 200 << QByteArray(R"({"rooms":{}})") << QStringList {} << true;
+        QTest::newRow("500") << 500 << WireJson::dumpUtf8(two) << QStringList {} << false;
     }
     void roomLists()
     {
         QFETCH(int, code);
         QFETCH(QByteArray, body);
         QFETCH(QStringList, ids);
+        QFETCH(bool, searchError);
+        LogCapture logs;
         ApiTestFixture f;
         f.server.on("GET", "/video/rooms/search", FakeResponse::reply(code, body));
         f.server.on("GET", "/video/history", FakeResponse::reply(code, body));
@@ -354,6 +358,7 @@ private slots:
         }
         QCOMPARE(f.server.requests()[0].rawQuery, QByteArray("q=book%20club&limit=30"));
         QCOMPARE(f.server.requests()[1].rawQuery, QByteArray("limit=20"));
+        QCOMPARE(logs.linesStartingWith(QStringLiteral("Search rooms error: ")).size(), searchError ? 1 : 0);
     }
 
     void roomDetailsEncodeTheId()

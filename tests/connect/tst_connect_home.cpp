@@ -22,6 +22,7 @@
 #include "tests/connect/party_rig.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_camera.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -163,22 +164,29 @@ private slots:
         QTest::newRow("signed out") << false << false << true << false << false;
     }
 
-    // An intake that cannot be read is not an unanswered one: the search stops with the reason,
-    // not in the questions, and the next search asks again.
-    void phase1UnknownStopsWithTheReason()
+    // A phase-1 check that fails is logged and counts as not complete: the questions come next,
+    // with no other word, and nothing is stored.
+    void phase1CheckFailedCountsAsNotComplete_data()
     {
+        QTest::addColumn<bool>("wizardFinishes");
+        QTest::newRow("questions answered") << true;
+        QTest::newRow("questions left") << false;
+    }
+    void phase1CheckFailedCountsAsNotComplete()
+    {
+        QFETCH(bool, wizardFinishes);
+        LogCapture log;
         HomeRig r;
+        r.wizardFinishes = wizardFinishes;
         r.f.pointAtClosedPort();
         auto check = TaskTest::start(r.controller->checkPhase1OrShowGate());
         QVERIFY(r.f.clock.advanceUntil([&] { return check.done(); }, 30'000));
-        QVERIFY(!check.result());
-        QCOMPARE(r.steps, QStringList { "snack:Network connection issue. Please check your internet." });
-        QVERIFY(!Preferences::instance().getBool(HomeRig::userKey("intake_phase1_complete_")).has_value());
-
-        EnvConfig::setApiBaseUrlOverride(r.f.server.baseUrl().toString());
-        r.steps.clear();
-        QVERIFY(TaskTest::waitForTask(r.controller->checkPhase1OrShowGate()));
+        QCOMPARE(check.result(), wizardFinishes);
         QCOMPARE(r.steps, QStringList { "wizard:1" });
+        const QStringList failed = log.linesStartingWith(QStringLiteral("⚠️ [ConnectHome] Phase 1 check failed: "));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().size() > QStringLiteral("⚠️ [ConnectHome] Phase 1 check failed: ").size());
+        QVERIFY(!Preferences::instance().getBool(HomeRig::userKey("intake_phase1_complete_")).has_value());
     }
     void phase1Gate()
     {
@@ -512,20 +520,25 @@ private slots:
         QVERIFY(!fake->isOpen());
     }
 
-    // Without a camera, or with the flag of a video-chat flow set, the preview never opens one.
+    // Without a camera, or with the flag of a video-chat flow set, the preview never opens one; it
+    // shows the camera mark and nothing beside it. The failed starts are only logged.
     void cameraNotStarted_data()
     {
         QTest::addColumn<bool>("flowActive");
         QTest::addColumn<bool>("hasCamera");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("flow holds the camera") << true << true << QString();
-        QTest::newRow("no camera") << false << false << "Camera not available";
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("flow holds the camera") << true << true << QStringList();
+        QTest::newRow("no camera, nothing beside the mark")
+            << false << false
+            << QStringList { "ConnectHome: Camera init failed (attempt 1): the camera did not start",
+                   "ConnectHome: Camera init failed (attempt 2): the camera did not start" };
     }
     void cameraNotStarted()
     {
         QFETCH(bool, flowActive);
         QFETCH(bool, hasCamera);
-        QFETCH(QString, text);
+        QFETCH(QStringList, logged);
+        LogCapture log;
         ApiTestFixture f;
         auto owned = std::make_unique<FakeCamera>();
         FakeCamera* fake = owned.get();
@@ -541,7 +554,8 @@ private slots:
         QVERIFY(!camera.isReady());
         QVERIFY(!fake->isOpen());
         QCOMPARE(fake->starts, flowActive ? 0 : ConnectSelfieCamera::kAttempts);
-        QCOMPARE(preview.placeholderText(), text);
+        QCOMPARE(preview.placeholderText(), QString());
+        QCOMPARE(log.linesStartingWith(QStringLiteral("ConnectHome: ")), logged);
     }
 
     void coverScaling_data()

@@ -137,8 +137,9 @@ private slots:
                   "what I've been talking about?");
     }
 
-    // Against the fake backend: feedback goes once per verse and the choice stays marked; the
-    // explanation comes from the backend and "Discuss with Talvio" opens the chat with the verse.
+    // Against the fake backend: every tap on the heart or the cross sends its feedback again, is
+    // tracked and thanked for, and the icons stay; the explanation comes from the backend and
+    // "Discuss with Talvio" opens the chat with the verse.
     void fakeBackendVerse_data()
     {
         QTest::addColumn<QString>("first");
@@ -172,22 +173,22 @@ private slots:
         });
         verse.setVerse(r.tab->verse()->verse());
         verse.onVerseFeedback(first);
-        verse.onVerseFeedback(QStringLiteral("helpful"));
-        verse.onVerseFeedback(QStringLiteral("not_for_me"));
-        QCOMPARE(snacks, QStringList { snack });
-        QCOMPARE(verse.feedbackGiven(), std::optional<QString>(first));
-        // The tab's own icons: one tap sends; later taps send nothing.
+        verse.onVerseFeedback(first);
+        QCOMPARE(snacks, (QStringList { snack, snack }));
+        // The tab's own icons: each tap sends, the same icon again too.
         const QRect icon = first == QLatin1String("helpful") ? row->heartRect() : row->crossRect();
         QTest::mouseClick(row, Qt::LeftButton, {}, icon.center());
-        QTest::mouseClick(row, Qt::LeftButton, {}, row->heartRect().center());
-        QTest::mouseClick(row, Qt::LeftButton, {}, row->crossRect().center());
-        QCOMPARE(r.tab->verse()->feedbackGiven(), std::optional<QString>(first));
-        QTRY_COMPARE(backend.server().requestsTo("/verse/feedback", "POST").size(), 2);
+        QTest::mouseClick(row, Qt::LeftButton, {}, icon.center());
+        const QStringList expected(4, first);
+        QTRY_COMPARE(backend.server().requestsTo("/verse/feedback", "POST").size(), expected.size());
+        QStringList sentTypes;
         for (const RecordedRequest& sent : backend.server().requestsTo("/verse/feedback", "POST"))
-            QCOMPARE(QString::fromStdString(sent.json().value("feedback_type", std::string())), first);
-        const auto tracked = r.f.events.take(QStringLiteral("verse_feedback"));
-        QCOMPARE(tracked.size(), 2);
-        QCOMPARE(tracked.constFirst().properties.value("feedback_type"), QVariant(first));
+            sentTypes << QString::fromStdString(sent.json().value("feedback_type", std::string()));
+        QCOMPARE(sentTypes, expected);
+        QStringList trackedTypes;
+        for (const auto& event : r.f.events.take(QStringLiteral("verse_feedback")))
+            trackedTypes << event.properties.value("feedback_type").toString();
+        QCOMPARE(trackedTypes, expected);
 
         VerseExplainSheet* sheet = openExplanation(r);
         QVERIFY(sheet);

@@ -1,6 +1,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/features/connect/home/connect_action_card.h"
 #include "app/features/connect/home/connect_home_overlay.h"
+#include "app/features/connect/home/connect_selfie_camera.h"
 #include "app/features/connect/home/connect_selfie_preview.h"
 #include "app/features/connect/home/how_it_works_sheet.h"
 #include "app/features/connect/home/intention_wheel.h"
@@ -338,7 +339,7 @@ private slots:
         PluginRegistry::instance().find<FakeCamera>()->available = false;
         r.root.navigator.resize(window);
         r.open();
-        for (int i = 0; i < 20 && r.tab->preview()->placeholderText() != QLatin1String("Camera not available"); ++i)
+        for (int i = 0; i < 20 && r.tab->camera()->state() != ConnectSelfieCamera::State::unavailable; ++i)
             r.settle(500);
         ConnectHomeOverlay* overlay = r.tab->overlay();
         const QRect bar = overlay->topBar()->geometry();
@@ -347,7 +348,7 @@ private slots:
             content.top() >= bar.bottom(), qPrintable(QStringLiteral("%1 < %2").arg(content.top()).arg(bar.bottom())));
         QVERIFY(overlay->rect().contains(content));
         QCOMPARE(overlay->wheel()->viewportHeight() < IntentionWheel::kViewportHeight, shrunk);
-        QCOMPARE(r.tab->preview()->placeholderText(), QStringLiteral("Camera not available"));
+        QCOMPARE(r.tab->camera()->state(), ConnectSelfieCamera::State::unavailable);
         QCOMPARE(r.tab->preview()->isPlaceholderShown(), !shrunk);
         if (!shrunk) {
             QVERIFY(overlay->freeArea().top() >= bar.bottom());

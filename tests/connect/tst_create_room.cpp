@@ -81,10 +81,10 @@ private slots:
         QTest::newRow("3") << "abc" << QString() << 1;
         QTest::newRow("50") << QString(50, QLatin1Char('a')) << QString() << 1;
         QTest::newRow("50 with spaces around") << "  " + QString(50, QLatin1Char('a')) + "  " << QString() << 1;
-        QTest::newRow("51") << QString(51, QLatin1Char('a')) << "Group name must be at most 50 characters" << 0;
+        QTest::newRow("51") << QString(51, QLatin1Char('a')) << "Group name must be less than 50 characters" << 0;
         // Two units each, as the field counts them.
         QTest::newRow("26 praying hands") << QString::fromUtf8(QByteArray("\xF0\x9F\x99\x8F").repeated(26))
-                                          << "Group name must be at most 50 characters" << 0;
+                                          << "Group name must be less than 50 characters" << 0;
     }
     void nameChecks()
     {

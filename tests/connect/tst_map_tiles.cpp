@@ -52,6 +52,55 @@ private slots:
         QCOMPARE(request.header("User-Agent"), QByteArray("com.talvio_ai_mobile"));
     }
 
+    // A tile is decoded as every other picture is: a PNG, JPEG, WebP or GIF told by its first
+    // bytes, of at most 40 megapixels. Another format (whatever readers are installed), bytes that
+    // are no picture, or a larger picture fail the tile and are never asked for again.
+    void tilesArePicturesLikeAnyOther_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("loads");
+        const auto encoded = [](const QImage& image, const char* format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        const QImage tile = MapTileArea::drawTile(3, 1, 1);
+        QTest::newRow("PNG") << encoded(tile, "PNG") << true;
+        QTest::newRow("JPEG") << encoded(tile, "JPEG") << true;
+        QTest::newRow("BMP") << encoded(tile, "BMP") << false;
+        QTest::newRow("PPM") << encoded(tile, "PPM") << false;
+        QTest::newRow("SVG") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256'>"
+                                           "<rect width='256' height='256' fill='rgb(58, 74, 90)'/></svg>")
+                             << false;
+        QTest::newRow("random bytes") << QByteArray("\x13\x37not a picture at all, just bytes") << false;
+        // One bit a pixel: small to send, 40.3 megapixels once decoded.
+        QImage huge(6500, 6200, QImage::Format_Mono);
+        huge.fill(0);
+        QTest::newRow("PNG over 40 megapixels") << encoded(huge, "PNG") << false;
+    }
+    void tilesArePicturesLikeAnyOther()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, loads);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        // The server says it is a PNG, whatever it is.
+        server.on("GET", "/tiles/{z}/{x}/{file}", FakeResponse::text(body, 200, "image/png"));
+        MapTileLoader loader(server.url(QStringLiteral("/tiles")));
+        const MapTileId id { 3, 1, 1 };
+        loader.want({ id });
+        QVERIFY(WidgetTest::waitFor([&] { return loader.downloadsRunning() == 0 && loader.queued() == 0; }));
+        QCOMPARE(!loader.tile(id).isNull(), loads);
+        if (loads)
+            QCOMPARE(loader.tile(id).size(), QSize(256, 256));
+        // A tile that failed is not asked for again.
+        loader.want({ id });
+        QCOMPARE(loader.queued(), 0);
+        QCOMPARE(server.requestCount(), 1);
+    }
+
     void drawingIsPlausible()
     {
         // A city tile holds land, water and streets; the picture never changes.

@@ -118,6 +118,63 @@ private slots:
         EnvConfig::setApiBaseUrlOverride({});
     }
 
+    // Once the backend has refused the session's token and the session has renewed it, each lobby
+    // action (a poll, the start, a mute, the leave) goes out once, with the renewed token, although
+    // the lobby read the refused one when it opened.
+    void aRenewedTokenReachesEveryLobbyRequest()
+    {
+        ApiTestFixture f;
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        FakeShortSoundPlayer::install();
+        CognitoArea& cognito = backend.area<CognitoArea>();
+        const QString email = QString::fromLatin1(CognitoArea::kDemoEmail);
+        const QString refused = cognito.signInIdToken(email);
+        f.auth->signIn(refused);
+        PartyRig::signIn(refused, cognito.validateIdToken(refused)->userId);
+        const auto settle = [&](const std::function<bool()>& done) {
+            for (int step = 0; step < 200 && !done(); ++step) {
+                f.clock.advance(100);
+                QTest::qWait(2);
+            }
+            return done();
+        };
+        OpenLobby lobby(QStringLiteral("make_friends"), std::nullopt);
+        QVERIFY(settle([&] { return !lobby->isLoading() && lobby->partyId(); }));
+        QCOMPARE(lobby->token(), refused);
+
+        // Every token so far is refused; the sign-in service gives the session a new one.
+        cognito.refuseIdTokens();
+        const QString renewed = cognito.signInIdToken(email);
+        f.auth->refreshedIdToken = renewed;
+        const QString status = QStringLiteral("/party/%1/status").arg(*lobby->partyId());
+        QVERIFY(settle([&] { return UserSession::instance().heldToken() == renewed; }));
+        QVERIFY(settle([&] {
+            const QList<RecordedRequest> polls = backend.server().requestsTo(status, "GET");
+            return !polls.isEmpty() && polls.last().header("Authorization") == "Bearer " + renewed.toUtf8();
+        }));
+        QTest::qWait(20);
+        backend.server().clearRequests();
+
+        f.clock.advance(Lobby::kPollMs);
+        QVERIFY(settle([&] { return !backend.server().requestsTo(status, "GET").isEmpty(); }));
+        TaskTest::waitForTask(lobby->startMatchmaking());
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), true));
+        TaskTest::waitForTask(lobby->leave());
+        QTest::qWait(20);
+        const QString party = QStringLiteral("/party/") + *lobby->partyId();
+        QStringList sent;
+        for (const RecordedRequest& request : backend.server().requests()) {
+            if (!request.path.startsWith(party))
+                continue;
+            sent << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path.mid(party.size());
+            QCOMPARE(request.header("Authorization"), "Bearer " + renewed.toUtf8());
+        }
+        QCOMPARE(sent, (QStringList { "GET /status", "POST /matchmaking", "POST /mute-member", "POST /leave" }));
+        EnvConfig::setApiBaseUrlOverride({});
+    }
+
     void statusWhileSearchingOrNot_data()
     {
         QTest::addColumn<bool>("searching");
@@ -279,9 +336,9 @@ private slots:
         PartyRig rig;
         OpenLobby lobby(QStringLiteral("make_friends"), std::nullopt);
         QVERIFY(rig.runUntil([&] { return !lobby->isLoading(); }));
-        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2")));
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), true));
         QCOMPARE(lobby->mutedIds(), QSet<QString> { "user-2" });
-        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2")));
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), false));
         QVERIFY(lobby->mutedIds().isEmpty());
         const QList<RecordedRequest> sent = rig.f.server.requestsTo(QStringLiteral("/party/party-1/mute-member"));
         QCOMPARE(sent.size(), 2);
@@ -289,7 +346,7 @@ private slots:
         QVERIFY(sent.at(1).json() == Json({ { "member_user_id", "user-2" }, { "mute", false } }));
 
         rig.f.server.on("POST", "/party/party-1/mute-member", FakeResponse::json({ { "error", "no" } }, 500));
-        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2")));
+        TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), true));
         QVERIFY(lobby->mutedIds().isEmpty());
         QVERIFY(lobby.snacks.isEmpty());
     }

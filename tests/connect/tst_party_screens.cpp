@@ -194,6 +194,49 @@ private slots:
         QCOMPARE(root.navigator.currentScreen(), screen);
     }
 
+    // The member's sheet does what its row said when it was tapped, even when a status poll
+    // changed the member's state while the sheet was open.
+    void theMuteSheetActsAsItsRowSaid_data()
+    {
+        QTest::addColumn<bool>("mutedAtFirst");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("sentMute");
+        QTest::newRow("Mute, muted meanwhile") << false << "Mute" << true;
+        QTest::newRow("Unmute, unmuted meanwhile") << true << "Unmute" << false;
+    }
+    void theMuteSheetActsAsItsRowSaid()
+    {
+        QFETCH(bool, mutedAtFirst);
+        QFETCH(QString, row);
+        QFETCH(bool, sentMute);
+        PartyRig rig;
+        const Json members = Json::array({ PartyRig::member(PartyRig::kMe, "Me"), PartyRig::member("user-2", "Ruth") });
+        const auto mutedList = [](bool muted) { return muted ? Json::array({ "user-2" }) : Json::array(); };
+        rig.status = PartyRig::statusAnswer("lobby", members, mutedList(mutedAtFirst));
+        RootNavigator root;
+        root.navigator.show();
+        auto* screen = new PartyLobbyScreen(QStringLiteral("make_friends"));
+        root.navigator.push(screen);
+        QVERIFY(rig.runUntil([&] {
+            return screen->memberAvatars().size() == 2
+                && screen->controller()->mutedIds().contains("user-2") == mutedAtFirst;
+        }));
+        screen->memberAvatars().at(1)->longPress();
+        QTest::qWait(20);
+        auto* sheet = topPopup<PartyMemberSheet>(root.navigator);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->actionText(), row);
+        // A poll lands while the sheet is open: the member's state has already changed.
+        rig.status = PartyRig::statusAnswer("lobby", members, mutedList(!mutedAtFirst));
+        QVERIFY(rig.runUntil([&] { return screen->controller()->mutedIds().contains("user-2") != mutedAtFirst; }));
+        sheet->choose();
+        const QString path = QStringLiteral("/party/%1/mute-member").arg(PartyRig::kParty);
+        QVERIFY(rig.runUntil([&] { return rig.requests(path) == 1; }));
+        const Json sent = rig.f.server.requestsTo(path).constFirst().json();
+        QVERIFY(sent == Json({ { "member_user_id", "user-2" }, { "mute", sentMute } }));
+        QVERIFY(rig.runUntil([&] { return screen->controller()->mutedIds().contains("user-2") == sentMute; }));
+    }
+
     // A party matched while a sheet or the leave dialog is open over its lobby: what is open over
     // the lobby closes, and the waiting screen takes the lobby's place, with the group's size.
     void matchedUnderASheet_data()

@@ -191,8 +191,9 @@ private slots:
     }
 
     // Where the page's one view is: out of sight (but mounted) while its meeting starts, in the
-    // amber frame while the user's own peep runs, behind the preview while the partner's runs, and
-    // out of sight again once the connection is lost.
+    // amber frame while the user's own peep runs, behind the preview as soon as the partner's
+    // runs (fading in over 800 ms to fully opaque, waiting for no picture), and out of sight again
+    // once the connection is lost.
     void mountPlacesThePeepView()
     {
         Search s;
@@ -233,17 +234,19 @@ private slots:
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
         TaskTest::waitForTask(std::move(watching));
-        // Until the partner's video has its first picture, the photo stays; the user's own
-        // picture does not count.
-        QVERIFY(outOfSight(partner));
-        pages->host->post(QStringLiteral(R"({"event":"videoShown","isLocal":true})"));
-        QVERIFY(outOfSight(partner));
-        pages->host->post(QStringLiteral(R"({"event":"videoShown","isLocal":false})"));
         QCOMPARE(mount->videoBackground()->video(), partner);
         QVERIFY(mount->videoBackground()->isVisible());
         QCOMPARE(mount->videoBackground()->geometry(), screen.rect());
         QTRY_COMPARE(partner->geometry(), screen.rect());
         QVERIFY(!mount->selfieIndicator()->isVisible());
+        QCOMPARE(mount->videoBackground()->opacity(), 0.0);
+        s.f.clock.advance(400);
+        QVERIFY(mount->videoBackground()->opacity() > 0.3 && mount->videoBackground()->opacity() < 0.7);
+        s.f.clock.advance(400);
+        QCOMPARE(mount->videoBackground()->opacity(), 1.0);
+        // A video already shown does not fade in again at the next change.
+        mount->sync(s.controller->peepViewState());
+        QCOMPARE(mount->videoBackground()->opacity(), 1.0);
 
         pages->host->post(QStringLiteral(R"({"event":"connected","value":false})"));
         QVERIFY(outOfSight(partner));
@@ -324,8 +327,6 @@ private slots:
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
         QVERIFY(f.clock.advanceUntil([&] { return logic.partnerPeepVideoShown(); }, 3000));
-        pages->host->post(QStringLiteral(R"({"event":"videoShown","isLocal":false})"));
-        QVERIFY(logic.peepViewState().pictureShown);
         f.clock.advance(100);
 
         auto* solo = qobject_cast<SoloPreviewView*>(screen.currentView());
@@ -408,9 +409,8 @@ private slots:
         QCOMPARE(starting.result(), false);
     }
 
-    // A page drawn from frames shows the video's first picture with the first frame after the page
-    // said it has one; a page whose process goes ends the peep and goes with it.
-    void picturedByFramesAndLostWithItsPage()
+    // A page whose process goes ends the peep and goes with it.
+    void lostWithItsPage()
     {
         ApiTestFixture api;
         FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();
@@ -421,18 +421,12 @@ private slots:
         host->post(QStringLiteral(R"({"event":"ready"})"));
         host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
         QVERIFY(TaskTest::finish(starting));
-        emit host->frameShown();
-        QVERIFY(!peep.pictureShown());
-        host->post(QStringLiteral(R"({"event":"videoShown","isLocal":false})"));
-        QVERIFY(!peep.pictureShown());
-        emit host->frameShown();
-        QVERIFY(peep.pictureShown());
+        QVERIFY(peep.sessionActive());
 
         emit host->renderProcessGone();
         QVERIFY(!peep.sessionActive());
         QTRY_VERIFY(!host);
         QVERIFY(!peep.page());
-        QVERIFY(!peep.pictureShown());
     }
 
     void disconnectLeavesThenLetsThePageGo()

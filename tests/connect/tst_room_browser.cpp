@@ -7,6 +7,7 @@
 #include "app/features/connect/rooms/create_room_screen.h"
 #include "app/features/connect/rooms/room_browser_controller.h"
 #include "app/features/connect/rooms/room_browser_screen.h"
+#include "app/features/connect/rooms/room_card_delegate.h"
 #include "app/features/connect/rooms/room_list_model.h"
 #include "app/utils/wire_json.h"
 #include "tests/connect/party_rig.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +114,8 @@ private slots:
         QCOMPARE(b.screen->contentShown(), QStringLiteral("noResults"));
     }
 
+    // Each card: the name, its initial, the type chip, the count followed by " members" (one as
+    // well), and "Join" in the accent colour, a full group's card too.
     void cards_data()
     {
         QTest::addColumn<QString>("answer");
@@ -119,37 +123,36 @@ private slots:
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("members");
-        QTest::addColumn<bool>("full");
         QTest::newRow("named group") << R"({"n":"grace church","t":"GROUP","c":3})"
                                      << "grace church"
                                      << "G"
                                      << "Group"
-                                     << "3 members" << false;
-        QTest::newRow("no name, one member") << R"({"t":"ONE_ON_ONE","c":1})"
-                                             << "Unnamed Group"
-                                             << "U"
-                                             << "1-on-1"
-                                             << "1 member" << false;
+                                     << "3 members";
+        QTest::newRow("no name, 1 members") << R"({"t":"ONE_ON_ONE","c":1})"
+                                            << "Unnamed Group"
+                                            << "U"
+                                            << "1-on-1"
+                                            << "1 members";
         QTest::newRow("empty name") << R"({"n":"","t":"RANDOM"})"
                                     << ""
                                     << "?"
                                     << "Random"
-                                    << "0 members" << false;
+                                    << "0 members";
         QTest::newRow("interest") << R"({"n":"Psalms","t":"INTEREST_BASED","c":7})"
                                   << "Psalms"
                                   << "P"
                                   << "Interest"
-                                  << "7 members" << false;
+                                  << "7 members";
         QTest::newRow("unlisted type") << R"({"n":"Elders","t":"PRIVATE","c":2})"
                                        << "Elders"
                                        << "E"
                                        << "PRIVATE"
-                                       << "2 members" << false;
-        QTest::newRow("full, of the default ten") << R"({"n":"Youth","t":"GROUP","c":10})"
-                                                  << "Youth"
-                                                  << "Y"
-                                                  << "Group"
-                                                  << "10 members" << true;
+                                       << "2 members";
+        QTest::newRow("full, of the default ten, keeps the accent Join") << R"({"n":"Youth","t":"GROUP","c":10})"
+                                                                         << "Youth"
+                                                                         << "Y"
+                                                                         << "Group"
+                                                                         << "10 members";
     }
     void cards()
     {
@@ -167,8 +170,21 @@ private slots:
         QTEST(index.data(RoomListModel::LetterRole).toString(), "letter");
         QTEST(index.data(RoomListModel::TypeRole).toString(), "chip");
         QTEST(index.data(RoomListModel::MembersRole).toString(), "members");
-        // A full group's card offers no "Join".
-        QTEST(index.data(RoomListModel::FullRole).toBool(), "full");
+
+        // The card as drawn: its "Join" pill is filled with the accent colour.
+        const RoomsStyle style = RoomsStyle::current();
+        RoomCardDelegate delegate(style);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, RoomCardDelegate::kCardHeight + RoomCardDelegate::kSpacing);
+        QImage card(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        delegate.paint(&painter, option, index);
+        painter.end();
+        const QRectF join = RoomCardDelegate::joinRect(option.rect);
+        // Inside the pill's rounded end, left of its label.
+        const QPoint inPill(int(join.left() + 6), int(join.center().y()));
+        QCOMPARE(card.pixelColor(inPill).rgb(), style.accent.rgb());
     }
 
     // An answer for a text no longer in the field is dropped: the newer search's results win and

@@ -449,32 +449,70 @@ private slots:
         QVERIFY(s.controller->waitTimeSeconds() >= since - 1 && s.controller->waitTimeSeconds() <= since);
     }
 
-    // A search again asks for the intention and preferences of the search the screen took over.
-    void searchingAgainKeepsTheSearch()
+    // Every search again asks for the screen's interests and a group of two, and for nothing else
+    // of the first join's preferences, whichever way it comes: a skip, an automatic skip, a
+    // partner's decline, "Try Again" after a time-out, "Retry" after an error.
+    void searchingAgainSendsOnlyTheInterestsAndAGroupOfTwo_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("skip") << "skip";
+        QTest::newRow("automatic skip") << "automatic skip";
+        QTest::newRow("partner declined") << "partner declined";
+        QTest::newRow("Try Again") << "Try Again";
+        QTest::newRow("Retry") << "Retry";
+    }
+    void searchingAgainSendsOnlyTheInterestsAndAGroupOfTwo()
+    {
+        QFETCH(QString, way);
         Search s({}, false);
         MatchmakingJoinOptions options;
         options.intentionText = QStringLiteral("Someone to pray with");
         options.preferredLanguage = QStringLiteral("es");
+        options.genderPreference = QStringLiteral("women");
         options.matchMode = QStringLiteral("1on1");
+        options.latitude = 37.77;
+        options.longitude = -122.42;
+        options.radiusMiles = 25;
         auto* service = new MatchmakingService;
         TaskTest::waitForTask(service->startMatchmaking({ "bible_study" }, kWaitingToken, options));
-        MatchmakingWaitingController controller({ .token = kWaitingToken }, service);
+        MatchmakingWaitingController controller(
+            { .token = kWaitingToken, .interests = QStringList { "bible_study" } }, service);
         controller.start();
-        s.f.server.on("GET", kQueueStatus, FakeResponse::json(matched("room-7")));
-        QVERIFY(s.runUntil([&] { return controller.currentState() == MatchmakingState::matchPreview; }));
-        s.f.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("NOT_IN_QUEUE")));
-        s.f.server.clearRequests();
-        TaskTest::waitForTask(controller.skipMatch());
+        if (way == QLatin1String("Try Again") || way == QLatin1String("Retry")) {
+            s.f.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("TIMEOUT")));
+            QVERIFY(s.runUntil([&] { return controller.currentState() == MatchmakingState::timeout; }));
+            s.f.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("WAITING")));
+            s.f.server.clearRequests();
+            if (way == QLatin1String("Retry")) {
+                controller.retry(false);
+                QCOMPARE(controller.currentState(), MatchmakingState::error);
+            }
+            controller.retry(true);
+        } else {
+            s.f.server.on("GET", kQueueStatus, FakeResponse::json(matched("room-7")));
+            QVERIFY(s.runUntil([&] { return controller.currentState() == MatchmakingState::matchPreview; }));
+            s.f.server.on("GET", kQueueStatus, FakeResponse::json(waitingStatus("NOT_IN_QUEUE")));
+            s.f.server.clearRequests();
+            if (way == QLatin1String("skip"))
+                TaskTest::waitForTask(controller.skipMatch());
+            else if (way == QLatin1String("automatic skip"))
+                s.run(MatchmakingWaitingController::kPreviewSeconds * 1000 + 100);
+            else
+                s.f.server.on("GET", kPreview, FakeResponse::json(preview(false, false, true)));
+        }
         QVERIFY(s.runUntil([&] { return s.count(kQueueJoin) == 1; }));
+        QCOMPARE(controller.currentState(), MatchmakingState::searching);
         const Json join = s.f.server.requestsTo(kQueueJoin).constFirst().json();
+        QStringList keys;
+        for (const auto& item : join.items())
+            keys << QString::fromStdString(item.key());
+        QCOMPARE(keys, (QStringList { "interests", "max_group_size_preference", "intent", "platform" }));
         QVERIFY(join["interests"] == Json::array({ "bible_study" }));
         QVERIFY(join["intent"] == "bible_study");
-        QVERIFY(join["intent_detail"] == "Someone to pray with");
-        QVERIFY(join["preferred_language"] == "es");
-        QVERIFY(join["match_mode"] == "1on1");
         QVERIFY(join["max_group_size_preference"] == 2);
-        QVERIFY(!join.contains("force"));
+        QVERIFY(join["platform"] == "macos");
+        QCOMPARE(
+            s.f.server.requestsTo(kQueueJoin).constFirst().header("Authorization"), "Bearer " + kWaitingToken.toUtf8());
     }
 };
 

@@ -261,6 +261,62 @@ private slots:
         QCOMPARE(logic.consecutiveSkips(), 3);
     }
 
+    // While searching the screen shows the searching view and nothing else: no picture of the
+    // preview fading over it after a skip, no peep page held out of sight, and no idle prompt,
+    // even one still raised when the partner declined under it.
+    void searchingShowsTheSearchingViewAlone()
+    {
+        ApiTestFixture f;
+        int rooms = 0;
+        const Json waiting { { "status", "WAITING" }, { "queue_session_id", "queue-1" } };
+        f.server.on("POST", "/video/matchmaking/join", FakeResponse::json(waiting));
+        // Each status asked for is a new match.
+        const auto matches = [&f, &rooms] {
+            f.server.on("GET", "/video/matchmaking/status", [&rooms](const RecordedRequest&) {
+                return FakeResponse::json({ { "status", "MATCHED" }, { "room_id", "room-" + std::to_string(++rooms) },
+                    { "partner_name", "Maya" }, { "queue_session_id", "queue-1" } });
+            });
+        };
+        matches();
+        f.server.on("POST", "/video/matchmaking/respond", FakeResponse::json({ { "status", "pending" } }));
+        f.server.on("DELETE", "/video/matchmaking/leave", FakeResponse::json({ { "success", true } }));
+        Json preview { { "partner_peeped", false }, { "partner_accepted", false }, { "partner_declined", false } };
+        f.server.on("GET", "/video/room/matchPreviewStatus",
+            [&preview](const RecordedRequest&) { return FakeResponse::json(preview); });
+        auto* service = new MatchmakingService;
+        TaskTest::waitForTask(service->startMatchmaking({ "faith" }, "id-token-1"));
+        MatchmakingWaitingScreen screen(
+            { .token = QStringLiteral("id-token-1"), .interests = QStringList { QStringLiteral("faith") } }, service);
+        screen.resize(420, 860);
+        screen.show();
+        MatchmakingWaitingController& logic = screen.controller();
+        logic.start();
+        QVERIFY(f.clock.advanceUntil([&] { return logic.currentState() == MatchmakingState::matchPreview; }, 5000));
+
+        // A skip: the searching view comes alone.
+        f.server.on("GET", "/video/matchmaking/status", FakeResponse::json(waiting));
+        TaskTest::waitForTask(logic.skipMatch());
+        QCOMPARE(logic.currentState(), MatchmakingState::searching);
+        QCOMPARE(screen.contentKey(), QStringLiteral("searching"));
+        QCOMPARE(screen.currentView(), screen.searchingView());
+        QVERIFY(!screen.fadingView());
+        QVERIFY(!screen.peepSlot()->isVisibleTo(&screen));
+        screen.hide();
+        matches();
+
+        // Three automatic skips raise the idle prompt over the next preview; the partner declines
+        // under it.
+        QVERIFY(f.clock.advanceUntil([&] { return logic.showIdlePrompt(); }, 180'000));
+        QCOMPARE(screen.contentKey(), QStringLiteral("idleCheck"));
+        f.server.on("GET", "/video/matchmaking/status", FakeResponse::json(waiting));
+        preview["partner_declined"] = true;
+        QVERIFY(f.clock.advanceUntil([&] { return logic.currentState() == MatchmakingState::searching; }, 3000));
+        QVERIFY(logic.showIdlePrompt());
+        QCOMPARE(screen.contentKey(), QStringLiteral("searching"));
+        QVERIFY(screen.searchingView());
+        QCOMPARE(screen.currentView(), screen.searchingView());
+    }
+
     // "Try Again" while offline shows the error; "Retry" once online searches again from 0 s.
     void tryAgainOfflineThenRetry()
     {

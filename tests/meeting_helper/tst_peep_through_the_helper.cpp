@@ -8,10 +8,10 @@
 
 #include <csignal>
 
-// The peep as users have it: its page in the meeting helper. Watching the partner's peep shows
-// their video once its first picture has come; leaving the peep leaves the meeting (its last
-// script still reaches the page) and ends the helper; a helper that dies mid-peep ends the peep,
-// and its last picture goes with it.
+// The peep as users have it: its page in the meeting helper. Watching the partner's peep brings
+// their video's pictures; leaving the peep leaves the meeting (its last script still reaches the
+// page) and ends the helper; a helper that dies mid-peep ends the peep, and its last picture goes
+// with it.
 class TestPeepThroughTheHelper : public QObject {
     Q_OBJECT
 
@@ -32,11 +32,8 @@ private slots:
         QVERIFY(starting.result());
         QVERIFY(peep.sessionActive());
 
-        // The partner joins a moment later: their video's first picture shows, then more.
-        QTRY_VERIFY_WITH_TIMEOUT(peep.pictureShown(), 15'000);
-        const int framesAtPicture = int(frames.size());
-        QVERIFY(framesAtPicture >= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= framesAtPicture + 2, 10'000);
+        // The partner joins a moment later: pictures of their video keep coming.
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 3, 15'000);
 
         auto leaving = TaskTest::start(peep.disconnect());
         rig.f.clock.advance(PeepWebView::kLeaveSettleMs);
@@ -65,7 +62,6 @@ private slots:
         // No picture stays: the page, its view and its last frame are gone.
         QTRY_VERIFY(!peep.page());
         QVERIFY(!changed.isEmpty());
-        QVERIFY(!peep.pictureShown());
     }
 };
 

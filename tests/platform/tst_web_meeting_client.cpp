@@ -1,3 +1,4 @@
+#include "app/config/env_config.h"
 #include "app/platform/video_frame_sink.h"
 #include "app/platform/web_meeting/web_meeting_client.h"
 #include "app/utils/wire_json.h"
@@ -9,6 +10,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -484,6 +488,37 @@ private slots:
         // The next configure brings a new page.
         rig.client.configure(sampleJoinInfo());
         QCOMPARE(rig.pagesMade, 2);
+    }
+
+    // In a development build the meeting page may reach the fake backend on this machine, which
+    // plays the meeting service (the leave among the rest); a backend elsewhere is never let in.
+    void thePageMayReachOnlyTheLocalFakeBackend_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("the fake backend on 127.0.0.1") << "http://127.0.0.1:8795" << true;
+        QTest::newRow("a backend elsewhere") << "http://backend.example:8795" << false;
+    }
+    void thePageMayReachOnlyTheLocalFakeBackend()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, allowed);
+        EnvConfig::setApiBaseUrlOverride(backend);
+        WebMeetingRig rig;
+        rig.client.configure(sampleJoinInfo());
+        QCOMPARE(rig.host->loads.size(), 1);
+        QNetworkAccessManager network;
+        QNetworkRequest request(rig.host->loads.constFirst());
+        request.setTransferTimeout(5000);
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(5000));
+        EnvConfig::setApiBaseUrlOverride({});
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray policy = reply->rawHeader("Content-Security-Policy");
+        QVERIFY(policy.contains("connect-src 'self' https: wss:"));
+        QCOMPARE(policy.contains("; connect-src 'self' https: wss: " + backend.toUtf8() + ';'), allowed);
+        QVERIFY(!policy.contains("backend.example"));
     }
 
     void consoleLinesNeverShowTheToken()

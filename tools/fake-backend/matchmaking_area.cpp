@@ -317,9 +317,19 @@ int MatchmakingArea::peepsRemaining(const QString& userId) const
 void MatchmakingArea::record(const QString& kind, const QString& userId, const Json& body)
 {
     m_recorded.append({ kind, userId, body });
-    const QString response = FakeRoutes::text(body, "response");
+    QString detail = FakeRoutes::text(body, "response");
+    // What a join asked for: the keys it sent, with the interests and the group size.
+    if (kind == QLatin1String("join") && body.is_object()) {
+        QStringList keys;
+        for (const auto& item : body.items())
+            keys << QString::fromStdString(item.key());
+        detail = QStringLiteral("(%1; interests %2, max_group_size_preference %3)")
+                     .arg(keys.join(QStringLiteral(", ")),
+                         QString::fromStdString(body.value("interests", Json::array()).dump()),
+                         QString::fromStdString(body.value("max_group_size_preference", Json()).dump()));
+    }
     qInfo().noquote() << QStringLiteral("[matchmaking] %1%2 by %3; queue holds %4 waiting, %5 matched")
-                             .arg(kind, response.isEmpty() ? QString() : QLatin1Char(' ') + response, userId)
+                             .arg(kind, detail.isEmpty() ? QString() : QLatin1Char(' ') + detail, userId)
                              .arg(m_queue.size())
                              .arg(m_currentMatch.size());
 }

@@ -180,11 +180,10 @@ QCoro::Task<> MatchmakingWaitingController::leaveQueue(QString reason)
 
 MatchmakingSearch MatchmakingWaitingController::searchAgainRequest() const
 {
-    MatchmakingSearch search = m_matchmakingService ? m_matchmakingService->search() : MatchmakingSearch {};
-    if (search.interests.isEmpty())
-        search.interests = m_options.interests.value_or(QStringList());
+    // The screen's interests and a group of two, nothing else: the preferences of the first join
+    // are not asked for again.
+    MatchmakingSearch search { .interests = m_options.interests.value_or(QStringList()), .options = {} };
     search.options.maxGroupSizePreference = 2;
-    search.options.force = false;
     return search;
 }
 
@@ -1287,8 +1286,7 @@ PeepViewState MatchmakingWaitingController::peepViewState() const
     return { .view = page ? page->view() : nullptr,
         .running = m_peep->sessionActive(),
         .ownPeep = m_hasPeeped && publishing,
-        .partnerPeep = m_partnerPeepVideoShown && !publishing,
-        .pictureShown = m_peep->pictureShown() };
+        .partnerPeep = m_partnerPeepVideoShown && !publishing };
 }
 
 QCoro::Task<> MatchmakingWaitingController::disconnectPeep()

@@ -212,7 +212,7 @@ private:
     void track(const QString& event, const QVariantMap& properties);
     // Leaves the queue once for the screen's whole life; later calls do nothing.
     QCoro::Task<> leaveQueue(QString reason);
-    // What the waiting screen's search asks for when it joins again.
+    // What the screen asks for when it joins again: its interests and a group size of 2.
     MatchmakingSearch searchAgainRequest() const;
 
     ClockTimer* periodic(qint64 ms, std::function<void()> tick);

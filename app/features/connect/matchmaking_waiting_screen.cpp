@@ -116,6 +116,10 @@ void MatchmakingWaitingScreen::showEvent(QShowEvent* event)
 QString MatchmakingWaitingScreen::contentKey() const
 {
     const MatchmakingWaitingController& logic = *m_controller;
+    // Searching shows the searching view alone: an idle prompt still raised waits for the next
+    // preview.
+    if (logic.currentState() == MatchmakingState::searching)
+        return QStringLiteral("searching");
     if (logic.showIdlePrompt())
         return QStringLiteral("idleCheck");
     switch (logic.currentState()) {
@@ -189,8 +193,7 @@ QWidget* MatchmakingWaitingScreen::buildView(const QString& key)
         return new GroupPreviewView(
             logic, [this] { m_controller->skipMatch(); }, [this] { m_controller->acceptMatch(); }, this);
     }
-    if (key == QLatin1String("waitingForPartner"))
-    {
+    if (key == QLatin1String("waitingForPartner")) {
         const PeepViewState peep = logic.peepViewState();
         return new PartnerWaitingView(
             logic, { .peeped = peep.ownPeep && peep.running, .partnerShown = peep.partnerPeep && peep.running },
@@ -217,7 +220,11 @@ void MatchmakingWaitingScreen::showView(const QString& key)
     m_viewKey = key;
     m_peepLook = peepLook;
     m_searchingView = nullptr;
-    if (m_view && sameView)
+    // The searching view comes alone, with no picture of the view before it fading over it.
+    const bool searching = key == QLatin1String("searching");
+    if (searching)
+        delete m_fadeOut;
+    if (m_view && (sameView || searching))
         delete m_view;
     else if (m_view)
         fadeOut(m_view);
@@ -295,7 +302,12 @@ void MatchmakingWaitingScreen::mousePressEvent(QMouseEvent* event)
 void MatchmakingWaitingScreen::render()
 {
     showView(contentKey());
-    m_peepMount->sync(m_controller->peepViewState());
+    PeepViewState peep = m_controller->peepViewState();
+    // Nothing of a peep shows beside the searching view, not even a page held out of sight.
+    if (m_searchingView)
+        peep.running = false;
+    m_peepMount->sync(peep);
+    m_peepMount->hiddenSlot()->setVisible(!m_searchingView);
     // The partner's peep video lies over the solo preview's photo, and under the other views; the
     // user's own peep frame stands over them.
     if (auto* solo = qobject_cast<SoloPreviewView*>(m_view); solo && !m_peepMount->videoBackground()->isHidden())

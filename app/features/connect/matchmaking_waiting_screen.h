@@ -24,14 +24,14 @@ public:
     MatchmakingWaitingController& controller() { return *m_controller; }
     // The requeue notice while it is open.
     RequeueNotice* requeueNotice() const;
-    // The key of the view shown, the first that applies: "idleCheck", "error", "timeout",
-    // "matchFound", "waitingForPartner" or "party_waiting", "matchPreview" or
-    // "party_match_preview", "searching".
+    // The key of the view shown: "searching" while searching; otherwise the first that applies
+    // of "idleCheck", "error", "timeout", "matchFound", "waitingForPartner" or "party_waiting",
+    // "matchPreview" or "party_match_preview".
     QString contentKey() const;
     // The view shown for the current key.
     QWidget* currentView() const { return m_view; }
     // Where the peep page's web view is kept mounted, 1 × 1 and out of sight, while it loads
-    // before its meeting runs (the page must be mounted to load).
+    // before its meeting runs (the page must be mounted to load); hidden while searching.
     QWidget* peepSlot() const;
     // The picture of the view going away while the next one fades in (none once faded).
     QWidget* fadingView() const { return m_fadeOut; }

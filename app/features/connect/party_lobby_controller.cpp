@@ -366,11 +366,10 @@ QCoro::Task<> PartyLobbyController::toggleMicrophone()
     emit changed();
 }
 
-QCoro::Task<> PartyLobbyController::toggleMuteMember(QString memberUserId)
+QCoro::Task<> PartyLobbyController::toggleMuteMember(QString memberUserId, bool mute)
 {
     if (!m_partyId || m_token.isEmpty())
         co_return;
-    const bool mute = !m_mutedIds.contains(memberUserId);
     QPointer<PartyLobbyController> self(this);
     const bool done = co_await PartyService::muteMember(memberUserId, mute, *m_partyId, m_token);
     if (!self || m_stopped || !done)

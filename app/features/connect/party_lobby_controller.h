@@ -96,8 +96,8 @@ public:
     QCoro::Task<> startMatchmaking();
     // The round microphone button.
     QCoro::Task<> toggleMicrophone();
-    // The leader's choice in a member's sheet.
-    QCoro::Task<> toggleMuteMember(QString memberUserId);
+    // The leader's choice in a member's sheet: mute true mutes the member, false unmutes them.
+    QCoro::Task<> toggleMuteMember(QString memberUserId, bool mute);
     // A friend invited from the invite sheet stays invited for the lobby's life.
     void addInvited(const QString& userId);
 

@@ -372,9 +372,10 @@ QCoro::Task<> PartyLobbyScreen::askAndToggleMute(QString memberUserId, QString n
     PopupRouteOptions options;
     options.placement = PopupRouteOptions::Placement::bottomSheet;
     const QVariant chosen = co_await navigator->pushPopup(new PartyMemberSheet(name, muted), options);
-    if (!self || !chosen.toBool())
+    if (!self || !chosen.isValid())
         co_return;
-    co_await m_controller->toggleMuteMember(memberUserId);
+    // What the tapped row said, whatever a status poll has learnt while the sheet was open.
+    co_await m_controller->toggleMuteMember(memberUserId, chosen.toBool());
 }
 
 void PartyLobbyScreen::closeSheets()

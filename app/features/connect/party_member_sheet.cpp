@@ -22,7 +22,7 @@ void PartyMemberSheet::choose()
 {
     if (Navigator* navigator = Navigator::of(this);
         navigator && navigator->topRoute() && navigator->topRoute()->widget() == this)
-        navigator->pop(true);
+        navigator->pop(mutes());
 }
 
 QSize PartyMemberSheet::sizeHint() const

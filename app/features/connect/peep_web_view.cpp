@@ -33,8 +33,6 @@ void PeepWebView::forgetPage()
     // The view goes before the server it shows.
     m_page.reset();
     m_server.reset();
-    m_videoPlaying = false;
-    m_pictureShown = false;
 }
 
 QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
@@ -72,7 +70,6 @@ QCoro::Task<bool> PeepWebView::start(Json credentials, bool publishVideo)
         qDebug().noquote() << QStringLiteral("[ChimeWV] ") + MeetingPage::consoleLine(text, m_joinToken);
     });
     connect(m_page.get(), &MeetingPageHost::renderProcessGone, this, &PeepWebView::onPageLost);
-    connect(m_page.get(), &MeetingPageHost::frameShown, this, &PeepWebView::onFrameShown);
     emit changed();
 
     m_server = std::make_unique<MeetingPageServer>(*loaded.page, MeetingPage::serviceConnectSource());
@@ -127,14 +124,6 @@ void PeepWebView::onPageLost()
         emit changed();
 }
 
-void PeepWebView::onFrameShown()
-{
-    if (m_videoPlaying && !m_pictureShown) {
-        m_pictureShown = true;
-        emit changed();
-    }
-}
-
 void PeepWebView::connectPage()
 {
     if (!m_page)
@@ -175,12 +164,6 @@ void PeepWebView::onMessage(const QString& message)
         }
     } else if (event == "tileUpdate") {
         emit changed();
-    } else if (event == "videoShown" && isTrue("isLocal") == m_publishVideo && !m_videoPlaying) {
-        // The picture is on the view with the next frame, or at once where the view draws the page.
-        m_videoPlaying = true;
-        m_pictureShown = !m_page || !m_page->drawsFrames();
-        if (m_pictureShown)
-            emit changed();
     } else if (event == "connected" && !isTrue("value") && m_sessionActive) {
         m_sessionActive = false;
         emit changed();

@@ -45,21 +45,17 @@ public:
     bool sessionActive() const { return m_sessionActive; }
     // The current page publishes the user's camera (else it shows the partner's).
     bool publishing() const { return m_publishVideo; }
-    // The video the page shows has its first picture on the view.
-    bool pictureShown() const { return m_pictureShown; }
     // The web view, while one exists.
     MeetingPageHost* page() const { return m_page.get(); }
 
 signals:
-    // The view to show changed: a new view, a started or ended meeting, a new video tile, the
-    // video's first picture.
+    // The view to show changed: a new view, a started or ended meeting, a new video tile.
     void changed();
 
 private:
     void onMessage(const QString& message);
     void onPageLoaded();
     void onPageLost();
-    void onFrameShown();
     void connectPage();
     // Ends the current start's wait with its outcome, once.
     void complete(bool success);
@@ -73,9 +69,6 @@ private:
     bool m_publishVideo = false;
     bool m_ready = false;
     bool m_sessionActive = false;
-    // The page has told that its video shows a picture; the next frame of the view has it.
-    bool m_videoPlaying = false;
-    bool m_pictureShown = false;
     // The current start's outcome; empty text for success.
     std::optional<Completion> m_outcome;
     ClockTimer* m_completionTimer;

@@ -116,7 +116,10 @@ bool WebMeetingClient::ensurePage()
         return false;
     }
     const MeetingPage::Loaded loaded = MeetingPage::loadPage(QString::fromLatin1(kMeetingClientPageAsset));
-    m_server = loaded.page ? std::make_unique<MeetingPageServer>(*loaded.page) : nullptr;
+    // In development the stand-in meeting service is the fake backend: the page may reach it (its
+    // leave among the rest).
+    m_server = loaded.page ? std::make_unique<MeetingPageServer>(*loaded.page, MeetingPage::serviceConnectSource())
+                           : nullptr;
     const quint16 port = m_server ? m_server->listen() : 0;
     if (port == 0) {
         webMeetingLog(loaded.page ? QStringLiteral("Could not serve the meeting page") : loaded.error);

@@ -5,6 +5,7 @@
 #include "app/config/env_config.h"
 #include "app/core/notices/app_notices.h"
 #include "app/utils/check_connectivity.h"
+#include "app/utils/exception_text.h"
 #include "packages/core/clock/clock.h"
 
 #include <QDebug>
@@ -205,11 +206,27 @@ QCoro::Task<std::optional<qint64>> VideoChatApi::getSuccessfulConnectionCount(QS
 
 QCoro::Task<QList<VideoRoom>> VideoChatApi::searchRooms(QString query, QString token)
 {
+    if (!CheckConnectivity::isNetworkConnected())
+        co_return QList<VideoRoom>();
     const QueryParams params { { QStringLiteral("q"), query }, { QStringLiteral("limit"), QStringLiteral("30") } };
     const HttpRequest request
         = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/rooms/search"), params), token);
-    const QList<VideoRoom> rooms = co_await roomList(request);
-    co_return rooms;
+    try {
+        const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
+        if (response.statusCode != 200)
+            co_return QList<VideoRoom>();
+        const Json answer = DirectRequest::object(response);
+        QList<VideoRoom> rooms;
+        // One bad room fails the whole list.
+        if (const Json* list = JsonReader(answer).optArray("rooms")) {
+            for (const Json& room : *list)
+                rooms.append(VideoRoom::fromJson(room));
+        }
+        co_return rooms;
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Search rooms error: ") + exceptionText(std::current_exception());
+    }
+    co_return QList<VideoRoom>();
 }
 
 QCoro::Task<QList<VideoRoom>> VideoChatApi::getVideoHistory(QString token)
@@ -225,12 +242,6 @@ QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::loadVideoHistory(QStr
         = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/history"), params), token);
     const std::optional<QList<VideoRoom>> rooms = co_await readRoomList(request);
     co_return rooms;
-}
-
-QCoro::Task<QList<VideoRoom>> VideoChatApi::roomList(HttpRequest request)
-{
-    const std::optional<QList<VideoRoom>> rooms = co_await readRoomList(std::move(request));
-    co_return rooms.value_or(QList<VideoRoom>());
 }
 
 QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::readRoomList(HttpRequest request)

@@ -48,7 +48,8 @@ public:
 
     // ---- rooms, sessions and extensions ----
 
-    // Up to 30 public rooms; an empty list for any failure.
+    // Up to 30 public rooms; an empty list offline (nothing is sent) and for any failure (an error is
+    // logged as "Search rooms error: ").
     static QCoro::Task<QList<VideoRoom>> searchRooms(QString query, QString token);
     // The last 20 rooms of the user; an empty list for any failure.
     static QCoro::Task<QList<VideoRoom>> getVideoHistory(QString token);
@@ -71,8 +72,6 @@ public:
     static Json joinMatchmakingBody(const QStringList& interests, const MatchmakingJoinOptions& options);
 
 private:
-    // The rooms under "rooms" of request's answer; empty for any failure.
-    static QCoro::Task<QList<VideoRoom>> roomList(HttpRequest request);
     static QCoro::Task<std::optional<QList<VideoRoom>>> readRoomList(HttpRequest request);
     // The status the client makes for a refused join, or none when the refusal is a failure.
     static std::optional<MatchmakingStatus> refusedJoinStatus(const HttpResponse& response);

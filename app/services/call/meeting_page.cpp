@@ -87,9 +87,12 @@ const Loaded& load()
 
 QByteArray serviceConnectSource()
 {
-    if (!load().standIn)
+    if (!EnvConfig::isDevelopment() || !load().standIn)
         return {};
     const QUrl base(EnvConfig::apiBaseUrl());
+    // Only the fake backend on this machine.
+    if (!QHostAddress(base.host()).isLoopback())
+        return {};
     return base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString(QUrl::FullyEncoded)
         .toUtf8();

@@ -30,7 +30,7 @@ struct Loaded {
 const Loaded& load();
 // The origin the page of this build may reach besides its own (the local fake backend, which
 // plays the meeting service for the stand-in), for the page's content policy; empty for the real
-// SDK.
+// SDK, outside development builds and for a backend that is not on this machine's loopback.
 QByteArray serviceConnectSource();
 
 // The page with the SDK asset of the given path.

@@ -77,11 +77,6 @@ void paintConnectGlyph(QPainter& painter, const QRectF& rect, ConnectGlyph glyph
     case ConnectGlyph::heartOutline:
         connectStroke(painter, MaterialIcons::path(MaterialIcon::favorite), color);
         break;
-    case ConnectGlyph::heart:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawPath(MaterialIcons::path(MaterialIcon::favorite));
-        break;
     case ConnectGlyph::cross:
         connectStroke(painter, IconPaths::polyline({ { 6, 6 }, { 18, 18 } }), color);
         connectStroke(painter, IconPaths::polyline({ { 18, 6 }, { 6, 18 } }), color);

@@ -12,7 +12,6 @@
 #include "app/services/call/video_permissions_helper.h"
 #include "app/services/connect/video_chat_flow.h"
 #include "app/services/profile/profile_image_service.h"
-#include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
 #include "app/utils/matching_preferences.h"
@@ -446,22 +445,15 @@ QCoro::Task<bool> ConnectHomeController::checkPhase1OrShowGate()
     if (!self || !userId || userId->isEmpty() || !token || token->isEmpty())
         co_return false;
     bool complete = false;
-    std::optional<QString> unknown;
     try {
         complete = co_await IntakeService::checkPhase1Completed(*token, *userId);
-    } catch (const AppException& e) {
-        unknown = e.message();
     } catch (...) {
-        unknown = exceptionText(std::current_exception());
+        // A check that failed counts as not complete: the questions come next.
+        qDebug().noquote() << QStringLiteral("⚠️ [ConnectHome] Phase 1 check failed: ")
+                + exceptionText(std::current_exception());
     }
     if (!self)
         co_return false;
-    // Not known is not unanswered: the search stops with the reason, not in the questions.
-    if (unknown) {
-        connectHomeLog("⚠️ Phase 1 check failed: " + *unknown);
-        m_ui.showSnackBar(*unknown, kSnackBarMs);
-        co_return false;
-    }
     if (complete) {
         Preferences::instance().setBool(flagKey, true);
         co_return true;
@@ -489,7 +481,8 @@ QCoro::Task<bool> ConnectHomeController::shouldShowPhase2Gate()
         try {
             complete = co_await IntakeService::hasCompletedPhase2(*token, userId);
         } catch (...) {
-            connectHomeLog("⚠️ Phase 2 server check failed: " + exceptionText(std::current_exception()));
+            qDebug().noquote() << QStringLiteral("⚠️ [ConnectHome] Phase 2 server check failed: ")
+                    + exceptionText(std::current_exception());
         }
         if (!self)
             co_return false;
@@ -504,8 +497,8 @@ QCoro::Task<bool> ConnectHomeController::shouldShowPhase2Gate()
             if (counted)
                 preferences.setInt(connectsKey, std::max(preferences.getInt(connectsKey).value_or(0), *counted));
         } catch (...) {
-            connectHomeLog(
-                "⚠️ Server connection count reconciliation failed: " + exceptionText(std::current_exception()));
+            qDebug().noquote() << QStringLiteral("⚠️ [ConnectHome] Server connection count reconciliation failed: ")
+                    + exceptionText(std::current_exception());
         }
         if (!self)
             co_return false;

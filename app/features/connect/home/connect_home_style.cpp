@@ -73,7 +73,6 @@ ConnectHomeStyle connectHomeStyle()
             .italic = true },
         .verseLink = connectText(12, 500, AppColors::white70),
         .verseIcon = argb(AppColors::white70),
-        .verseMarked = argb(AppColors::raspberry),
         .navyPanel = argb(AppColors::midnightNavy),
         .sheetBody = connectText(15, 400, AppColors::white70, 1.5),
         .sheetReference = connectText(20, 700, AppColors::white),

@@ -67,7 +67,6 @@ struct ConnectHomeStyle {
     TextStyle verseText;
     TextStyle verseLink;
     QColor verseIcon;
-    QColor verseMarked;
     QColor navyPanel;
     TextStyle sheetBody;
     TextStyle sheetReference;

@@ -14,9 +14,9 @@
 
 namespace {
 
-void selfieLog(const QString& message)
+void selfieLog(const QString& line)
 {
-    qDebug().noquote() << "ConnectHome:" << message;
+    qDebug().noquote() << line;
 }
 
 QCoro::Task<> startInto(QPointer<CameraPlugin> camera, std::shared_ptr<bool> started)
@@ -76,7 +76,8 @@ QCoro::Task<> ConnectSelfieCamera::initCameraIfPermitted()
         if (self && granted && run == m_run && m_mayRun())
             ready = co_await initializeCamera(run);
     } catch (...) {
-        selfieLog("Camera permission check failed: " + exceptionText(std::current_exception()));
+        selfieLog(
+            QStringLiteral("ConnectHome: Camera permission check failed: ") + exceptionText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -92,7 +93,7 @@ QCoro::Task<bool> ConnectSelfieCamera::initializeCamera(quint64 run)
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         m_camera = PluginRegistry::instance().find<CameraPlugin>();
         if (!m_camera) {
-            selfieLog("No cameras available or not mounted");
+            selfieLog(QStringLiteral("ConnectHome: No cameras available or not mounted"));
             co_return false;
         }
         if (m_frameSource != m_camera) {
@@ -116,7 +117,8 @@ QCoro::Task<bool> ConnectSelfieCamera::initializeCamera(quint64 run)
             co_return false;
         if (error.isEmpty())
             co_return true;
-        selfieLog(QStringLiteral("Camera init failed (attempt %1): %2").arg(attempt).arg(error));
+        selfieLog(QStringLiteral("ConnectHome: Camera init failed (attempt ") + QString::number(attempt)
+            + QStringLiteral("): ") + error);
         if (attempt == kAttempts || !m_mayRun())
             co_return false;
         co_await Clock::delay(kRetryDelayMs);

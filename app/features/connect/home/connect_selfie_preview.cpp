@@ -33,14 +33,8 @@ QRectF ConnectSelfiePreview::coverRect(const QSizeF& frame, const QSizeF& area)
 
 QString ConnectSelfiePreview::placeholderText() const
 {
-    switch (m_camera->state()) {
-    case ConnectSelfieCamera::State::starting:
-        return QStringLiteral("Starting camera...");
-    case ConnectSelfieCamera::State::unavailable:
-        return QStringLiteral("Camera not available");
-    default:
-        return QString();
-    }
+    // A camera that could not be had shows the mark alone.
+    return m_camera->state() == ConnectSelfieCamera::State::starting ? QStringLiteral("Starting camera...") : QString();
 }
 
 void ConnectSelfiePreview::refresh()

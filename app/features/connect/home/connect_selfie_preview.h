@@ -7,8 +7,7 @@ class ConnectSelfieCamera;
 
 // The selfie behind the Connect tab's controls: the camera's frames mirrored and scaled to cover
 // the whole page (centred, the overflow cut off); while the camera starts a spinner over
-// "Starting camera..."; otherwise a video-camera mark, with "Camera not available" when the
-// camera could not be had.
+// "Starting camera..."; otherwise a video-camera mark and nothing beside it.
 class ConnectSelfiePreview : public QWidget {
     Q_OBJECT
 public:
@@ -16,7 +15,8 @@ public:
 
     // Where a frame of size lands to cover area, centred.
     static QRectF coverRect(const QSizeF& frame, const QSizeF& area);
-    // The placeholder's line under the mark ("Starting camera...", "Camera not available" or none).
+    // The placeholder's line under the spinner: "Starting camera..." while the camera starts, else
+    // none.
     QString placeholderText() const;
     // Where the placeholder may show: the page between the controls laid over it (the whole page
     // until told). Too small a space shows no placeholder rather than one under the controls.

@@ -34,21 +34,18 @@ void ConnectVerse::setVerse(const BibleVerse& verse)
 {
     m_verse = verse;
     m_isVersePersonalized = verse.isPersonalized;
-    m_feedbackGiven.reset();
     emit changed();
 }
 
 void ConnectVerse::onVerseFeedback(const QString& feedbackType)
 {
-    if (!m_verse.verseId || m_feedbackGiven)
+    if (!m_verse.verseId)
         return;
-    m_feedbackGiven = feedbackType;
     VerseService::instance().submitFeedback(*m_verse.verseId, feedbackType);
     QVariantMap properties;
     properties.insert(QStringLiteral("verse_id"), *m_verse.verseId);
     properties.insert(QStringLiteral("feedback_type"), feedbackType);
     MixpanelAnalyticsService::instance().track(QStringLiteral("verse_feedback"), properties);
-    emit changed();
     if (m_showSnackBar)
         m_showSnackBar(feedbackType == QLatin1String("helpful") ? QStringLiteral("Glad this resonated!")
                                                                 : QStringLiteral("Thanks for the feedback"),

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <optional>
 
 // The verse in the Connect tab's top bar: a built-in one until the backend's personalised verse
 // of the day arrives, the user's feedback on it, and the message that takes it into a
@@ -22,13 +21,11 @@ public:
 
     const BibleVerse& verse() const { return m_verse; }
     bool isVersePersonalized() const { return m_isVersePersonalized; }
-    // The feedback already given on this verse, if any.
-    const std::optional<QString>& feedbackGiven() const { return m_feedbackGiven; }
 
     // Takes the backend's verse when it is personalised; anything else keeps the built-in one.
     QCoro::Task<> loadPersonalizedVerse();
-    // "helpful" or "not_for_me". Sent once per verse: the first choice stays, later taps send
-    // nothing (a second send could only contradict or repeat the first).
+    // "helpful" or "not_for_me": sent, tracked and thanked for on every tap, the same verse
+    // included; nothing without a verse id.
     void onVerseFeedback(const QString& feedbackType);
     // Tracks the tap; the tab then opens the explanation sheet.
     void onWhyThisVerseTapped() const;
@@ -48,5 +45,4 @@ private:
     std::function<void(QString, qint64)> m_showSnackBar;
     BibleVerse m_verse;
     bool m_isVersePersonalized = false;
-    std::optional<QString> m_feedbackGiven;
 };

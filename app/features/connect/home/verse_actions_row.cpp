@@ -62,14 +62,10 @@ void VerseActionsRow::paintEvent(QPaintEvent*)
     const ConnectHomeStyle& s = ConnectHomeStyle::standard();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The icons stay as they are whatever was tapped: each tap sends its feedback again.
     if (showsFeedbackIcons()) {
-        const std::optional<QString>& given = m_verse->feedbackGiven();
-        const bool helpful = given == QStringLiteral("helpful");
-        const bool notForMe = given == QStringLiteral("not_for_me");
-        paintConnectGlyph(p, heartRect(), helpful ? ConnectGlyph::heart : ConnectGlyph::heartOutline,
-            helpful ? s.verseMarked : s.verseIcon);
-        paintConnectGlyph(
-            p, crossRect().adjusted(2, 2, -2, -2), ConnectGlyph::cross, notForMe ? s.verseMarked : s.verseIcon);
+        paintConnectGlyph(p, heartRect(), ConnectGlyph::heartOutline, s.verseIcon);
+        paintConnectGlyph(p, crossRect().adjusted(2, 2, -2, -2), ConnectGlyph::cross, s.verseIcon);
     }
     QFont link = s.verseLink.font();
     link.setUnderline(true);

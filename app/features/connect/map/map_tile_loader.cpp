@@ -3,6 +3,7 @@
 #include "app/features/connect/map/map_tiles_config.h"
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
+#include "app/utils/picture_format.h"
 
 #include <QDebug>
 #include <QDir>
@@ -104,8 +105,9 @@ void MapTileLoader::finished(QNetworkReply* reply, const MapTileId& id)
     m_running.remove(id);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QImage image;
+    // A tile is a picture like any other: of a format the app reads, within its pixel cap.
     if (reply->error() == QNetworkReply::NoError && status == 200)
-        image.loadFromData(reply->readAll());
+        image = PictureFormat::decode(reply->readAll());
     if (image.isNull()) {
         qDebug().noquote() << QStringLiteral("[MapTileLoader] tile %1/%2/%3 failed: %4")
                                   .arg(id.z)

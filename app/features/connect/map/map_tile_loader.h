@@ -16,8 +16,9 @@ class QNetworkReply;
 // Downloads the map's raster tiles from one tile server and keeps them decoded in memory, so a
 // drag repaints without decoding. At most two downloads run at once, as the public tile
 // server's usage policy asks; the views' latest wish list goes first, tiles no longer wanted are
-// not fetched. Answers are kept in a disk cache when one is given. A tile that failed is not
-// asked for again by this loader.
+// not fetched. Answers are kept in a disk cache when one is given. A tile is decoded as every
+// picture is (PictureFormat): an answer of another format, or over the pixel cap, fails. A tile
+// that failed is not asked for again by this loader.
 class MapTileLoader : public QObject {
     Q_OBJECT
 public:

@@ -11,6 +11,4 @@ struct PeepViewState {
     bool ownPeep = false;
     // The partner peeps and their video is subscribed.
     bool partnerPeep = false;
-    // The page's video has its first picture on the view: until then the partner's photo stays.
-    bool pictureShown = false;
 };

@@ -18,6 +18,7 @@ const PeepViewStyle& PeepViewStyle::standard()
             .fontSize = 14,
             .fontWeight = 600,
             .color = argb(AppColors::peepAmber) },
+        .partnerFadeMs = 800,
     };
     return style;
 }

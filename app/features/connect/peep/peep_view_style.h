@@ -17,6 +17,8 @@ struct PeepViewStyle {
     double glowOpacity;
     int selfieToText;
     TextStyle selfieText;
+    // The partner's video fades in over this long.
+    int partnerFadeMs;
 
     static const PeepViewStyle& standard();
 };

@@ -1,10 +1,12 @@
 #include "app/features/connect/peep/peep_views.h"
 
 #include "app/features/connect/peep/peep_view_style.h"
+#include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/plain_label.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -87,16 +89,37 @@ void PeepSelfieIndicator::paintEvent(QPaintEvent*)
 
 PeepVideoBackground::PeepVideoBackground(QWidget* parent)
     : QWidget(parent)
+    , m_fade(new AnimationController(PeepViewStyle::standard().partnerFadeMs, this))
+    , m_effect(new QGraphicsOpacityEffect(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_effect->setEnabled(false);
+    setGraphicsEffect(m_effect);
+    connect(m_fade, &AnimationController::valueChanged, this, [this](double t) {
+        m_effect->setOpacity(t);
+        // Fully opaque once faded in: drawn as it is, with no effect in between.
+        m_effect->setEnabled(t < 1.0);
+    });
 }
 
 void PeepVideoBackground::setVideo(QWidget* view)
 {
+    const bool arriving = view && view != m_video;
     m_video = view;
-    if (view)
-        adoptPeepVideo(this, view);
+    if (!view)
+        return;
+    adoptPeepVideo(this, view);
+    if (arriving) {
+        m_effect->setOpacity(0.0);
+        m_effect->setEnabled(true);
+        m_fade->forward(0.0);
+    }
+}
+
+double PeepVideoBackground::opacity() const
+{
+    return m_effect->isEnabled() ? m_effect->opacity() : 1.0;
 }
 
 PeepViewMount::PeepViewMount(QWidget* screen)
@@ -127,8 +150,7 @@ void PeepViewMount::sync(const PeepViewState& state)
 {
     QWidget* view = state.view;
     const bool running = view && state.running;
-    // The partner's photo stays under a video that has no picture yet.
-    const bool partnerShown = running && state.partnerPeep && state.pictureShown;
+    const bool partnerShown = running && state.partnerPeep;
     const bool ownShown = running && state.ownPeep && !partnerShown;
 
     m_background->setVideo(partnerShown ? view : nullptr);

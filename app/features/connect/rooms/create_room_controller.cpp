@@ -27,9 +27,9 @@ QString CreateRoomController::nameProblem(const QString& trimmedName)
         return QStringLiteral("Please enter a group name");
     if (trimmedName.size() < kMinNameLength)
         return QStringLiteral("Group name must be at least 3 characters");
-    // A name of exactly 50 is accepted, so the message names the bound it keeps.
+    // A name of exactly 50 is accepted all the same.
     if (trimmedName.size() > kMaxNameLength)
-        return QStringLiteral("Group name must be at most 50 characters");
+        return QStringLiteral("Group name must be less than 50 characters");
     return {};
 }
 

@@ -61,8 +61,7 @@ QString RoomBrowserController::typeLabel(const QString& roomType)
 
 QString RoomBrowserController::membersText(const VideoRoom& room)
 {
-    return room.currentParticipantCount == 1 ? QStringLiteral("1 member")
-                                             : QStringLiteral("%1 members").arg(room.currentParticipantCount);
+    return QString::number(room.currentParticipantCount) + QStringLiteral(" members");
 }
 
 bool RoomBrowserController::isFull(const VideoRoom& room)

@@ -36,9 +36,9 @@ public:
     // "?" for an empty name.
     static QString initialOf(const QString& name);
     static QString typeLabel(const QString& roomType);
-    // "1 member", "3 members".
+    // The count followed by " members", one as well ("1 members").
     static QString membersText(const VideoRoom& room);
-    // No seat is left: the card says "Full" instead of offering "Join".
+    // No seat is left: joining says so (the card still offers "Join").
     static bool isFull(const VideoRoom& room);
 
     // Every change of the field's text.

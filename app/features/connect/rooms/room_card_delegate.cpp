@@ -82,13 +82,12 @@ void RoomCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(QRectF(people.right() + 4, chip.top(), join.left() - people.right() - 8, chip.height()),
         Qt::AlignLeft | Qt::AlignVCenter, index.data(RoomListModel::MembersRole).toString());
 
-    // A full group offers no seat: its pill is a muted "Full" (a tap still says why).
-    const bool full = index.data(RoomListModel::FullRole).toBool();
-    painter->setPen(full ? QPen(s.browserCardBorder, 1) : QPen(Qt::NoPen));
-    painter->setBrush(full ? s.browserChip : s.accent);
+    // Every card offers "Join" in the accent colour, a full group's too: joining it says it is full.
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(s.accent);
     painter->drawRoundedRect(join, kJoinHeight / 2, kJoinHeight / 2);
     painter->setFont(s.pillLabel.font());
-    painter->setPen(full ? s.cardMeta.color : s.onAccent);
-    painter->drawText(join, Qt::AlignCenter, full ? QStringLiteral("Full") : QStringLiteral("Join"));
+    painter->setPen(s.onAccent);
+    painter->drawText(join, Qt::AlignCenter, QStringLiteral("Join"));
     painter->restore();
 }

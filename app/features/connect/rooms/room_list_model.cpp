@@ -31,8 +31,6 @@ QVariant RoomListModel::data(const QModelIndex& index, int role) const
         return RoomBrowserController::typeLabel(room.roomType);
     case MembersRole:
         return RoomBrowserController::membersText(room);
-    case FullRole:
-        return RoomBrowserController::isFull(room);
     default:
         return {};
     }

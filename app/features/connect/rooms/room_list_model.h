@@ -9,7 +9,7 @@
 class RoomListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LetterRole, TypeRole, MembersRole, FullRole };
+    enum Role { NameRole = Qt::UserRole + 1, LetterRole, TypeRole, MembersRole };
 
     using QAbstractListModel::QAbstractListModel;
 
