@@ -4,6 +4,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -19,6 +20,8 @@
 
 #include <QLabel>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +39,34 @@ QStringList decisionLines(const QStringList& lines)
     }
     return out;
 }
+
+// A signed-in session whose client breaks (a plain error, no authentication error) from its
+// failingFetch-th fetch on.
+class BrokenAuthClient final : public AuthClientPlugin {
+public:
+    BrokenAuthClient(QString idToken, int failingFetch)
+        : AuthClientPlugin(QString::fromLatin1(kChannel))
+        , m_idToken(std::move(idToken))
+        , m_failingFetch(failingFetch)
+    {
+    }
+
+    QCoro::Task<AuthSession> fetchAuthSession(bool) override
+    {
+        if (++m_fetches >= m_failingFetch)
+            throw std::logic_error("a bug");
+        CognitoUserPoolTokens tokens;
+        tokens.idToken = m_idToken;
+        tokens.accessToken = m_idToken;
+        tokens.refreshToken = QStringLiteral("refresh");
+        co_return AuthSession { true, tokens, std::nullopt };
+    }
+
+private:
+    QString m_idToken;
+    int m_failingFetch;
+    int m_fetches = 0;
+};
 
 } // namespace
 
@@ -210,26 +241,43 @@ private slots:
             << QStringList { checking, missing, restored, restoredAll, refreshing, failed, link, toSignIn };
     }
 
-    // Starting without a network keeps the session: with the sign-in service out of reach (an
-    // expired ID token that cannot be refreshed) nothing is signed out, the splash says it is
+    // Starting without an answer from the sign-in service keeps the session: with it out of reach
+    // (an expired ID token that cannot be refreshed) nothing is signed out, the splash says it is
     // offline, and it checks again when the network comes back, or after a while, and hands over
-    // to the gate. Only a refusal signs out: a sign-in service that throttles or fails keeps the
-    // session alike.
-    void anOfflineStartKeepsTheSession_data()
+    // to the gate. A service that answers that it throttles (429) or fails (5xx) keeps the session
+    // alike, and the splash says the sign-in service is not available.
+    void anUnansweredStartKeepsTheSession_data()
     {
         QTest::addColumn<QString>("back");
         QTest::addColumn<QString>("kind"); // the sign-in service's error
-        QTest::newRow("the network comes back") << "network" << "NetworkException";
-        QTest::newRow("checked again later") << "later" << "NetworkException";
-        QTest::newRow("sign-in service throttles, checked again later") << "later" << "TooManyRequestsException";
-        QTest::newRow("sign-in service fails, checked again later") << "later" << "InternalErrorException";
+        QTest::addColumn<int>("status"); // of its answer; 0: none came
+        QTest::addColumn<QString>("text");
+        const QString offline = QString::fromLatin1(EnhancedSplashScreen::kOfflineText);
+        const QString trouble = QString::fromLatin1(EnhancedSplashScreen::kServiceTroubleText);
+        QTest::newRow("no answer, the network comes back") << "network"
+                                                           << "NetworkException" << 0 << offline;
+        QTest::newRow("no answer, checked again later") << "later"
+                                                        << "NetworkException" << 0 << offline;
+        QTest::newRow("no answer in time") << "later"
+                                           << "TimeoutException" << 0 << offline;
+        QTest::newRow("429 without a name") << "later"
+                                            << "NetworkException" << 429 << trouble;
+        QTest::newRow("the service throttles") << "later"
+                                               << "TooManyRequestsException" << 400 << trouble;
+        QTest::newRow("a 503 page") << "later"
+                                    << "NetworkException" << 503 << trouble;
+        QTest::newRow("the service fails") << "network"
+                                           << "InternalErrorException" << 500 << trouble;
     }
-    void anOfflineStartKeepsTheSession()
+    void anUnansweredStartKeepsTheSession()
     {
         QFETCH(QString, back);
         QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, text);
         const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
-        auth().session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("The user pool says no now")) };
+        auth().session = AuthSession { true, std::nullopt,
+            AuthException(kind, QStringLiteral("The user pool says no now"), status) };
         m_fixture->env.secureStore().values.insert("user_token", idToken);
         m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
         TaskTest::waitForTask(UserSession::instance().loadStoredToken());
@@ -240,11 +288,11 @@ private slots:
         QCOMPARE(m_navigator->currentScreen(), m_splash.data());
         auto* line = m_splash->findChild<QLabel*>(QStringLiteral("splashOffline"));
         QVERIFY(line && !line->isHidden());
-        QCOMPARE(line->text(), QString::fromLatin1(EnhancedSplashScreen::kOfflineText));
+        QCOMPARE(line->text(), text);
         QCOMPARE(storedToken(), std::optional<QString>(idToken));
         QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
         QCOMPARE(auth().signOutCount, 0);
-        // Still offline a while later: still waiting, still signed in.
+        // Still without an answer a while later: still waiting, still signed in.
         clock().advance(EnhancedSplashScreen::kOfflineRetryMs * 2);
         QVERIFY(m_splash && m_splash->isOffline());
 
@@ -257,6 +305,51 @@ private slots:
         // The gate: the test server knows no phone status, so phone verification follows.
         QVERIFY(!dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
         QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
+    }
+
+    // Any other error of the check ends the session: the local session is cleared and the sign-in
+    // screen opens, as after a refusal; the splash never waits for it.
+    void anyOtherErrorSignsOut_data()
+    {
+        QTest::addColumn<QString>("kind"); // the error of the session's tokens; empty: a bug
+        QTest::addColumn<int>("status");
+        QTest::newRow("an unreadable answer") << "NetworkException" << 200;
+        QTest::newRow("a 400 the app cannot name") << "NetworkException" << 400;
+        QTest::newRow("a pool error that is no refusal") << "InvalidParameterException" << 400;
+        QTest::newRow("the client's configuration") << "ConfigurationException" << 0;
+        QTest::newRow("a bug") << "" << 0;
+    }
+    void anyOtherErrorSignsOut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
+        if (kind.isEmpty()) {
+            // Signed in, until the refresh that validates the session: the fourth fetch, after the
+            // check, the stored token and the stored user id.
+            auto broken = std::make_unique<BrokenAuthClient>(idToken, 4);
+            PluginRegistry::instance().registerPlugin(std::move(broken));
+        } else {
+            auth().session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("no"), status) };
+        }
+        m_fixture->env.secureStore().values.insert("user_token", idToken);
+        m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
+
+        LogCapture log;
+        openSplash();
+        clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
+        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QVERIFY(dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
+        QCOMPARE(m_navigator->depth(), 1);
+        QCOMPARE(storedToken().value_or(QString()), QString());
+        QCOMPARE(stored("user_id"), std::nullopt);
+        const QStringList logged = decisionLines(log.lines());
+        QVERIFY2(
+            logged.filter(QStringLiteral("🔍 [Splash] Attempting token refresh to validate session...")).size() == 1,
+            qPrintable(logged.join('\n')));
+        QVERIFY2(logged.filter(QStringLiteral("❌ [Splash] Session validation failed: ")).size() == 1,
+            qPrintable(logged.join('\n')));
     }
 
     // With the backend out of reach (the gate's phone check gets no answer) the gate still
