@@ -8,6 +8,7 @@
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
+#include "host/plugins/cognito_auth_client.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_app_links.h"
 #include "tests/support/fake_auth_client.h"
@@ -17,6 +18,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fault_area.h"
 
 #include <QLabel>
 #include <QTest>
@@ -350,6 +353,78 @@ private slots:
             qPrintable(logged.join('\n')));
         QVERIFY2(logged.filter(QStringLiteral("❌ [Splash] Session validation failed: ")).size() == 1,
             qPrintable(logged.join('\n')));
+    }
+
+    // The same with the desktop's own sign-in client against the fake backend, whose user pool
+    // gives no answer, answers 503 or 429, or answers with a body that is not JSON when the
+    // expired ID token is refreshed at start: only the last signs out.
+    void theRealSignInClientAtStart_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text"); // empty: signed out, the sign-in screen opens
+        QTest::newRow("no answer") << "refuse" << QString::fromLatin1(EnhancedSplashScreen::kOfflineText);
+        QTest::newRow("503") << "503" << QString::fromLatin1(EnhancedSplashScreen::kServiceTroubleText);
+        QTest::newRow("429") << "429" << QString::fromLatin1(EnhancedSplashScreen::kServiceTroubleText);
+        QTest::newRow("garbage") << "garbage" << QString();
+    }
+    void theRealSignInClientAtStart()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        auto* client = new CognitoAuthClient;
+        client->configure(backend.area<CognitoArea>().clientConfiguration(0));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
+        QVERIFY(TaskTest::waitForTask(client->signIn(QString::fromLatin1(CognitoArea::kDemoEmail),
+                                          QString::fromLatin1(CognitoArea::kDemoPassword)))
+                    .isSignedIn);
+        const QString idToken = TaskTest::waitForTask(client->fetchAuthSession(false)).requireUserPoolTokens().idToken;
+        TaskTest::waitForTask(UserSession::instance().saveToken(idToken));
+        UserSession::instance().saveUserId(QStringLiteral("u-1"));
+        // The ID token has expired: the start's check must renew it.
+        clock().advance(CognitoArea::kTokenLifetimeSeconds * 1000 + 1000);
+        FaultArea& faults = backend.area<FaultArea>();
+        if (fault == "refuse")
+            faults.refuse(3'600'000);
+        else if (fault == "garbage")
+            faults.answerEverything(FakeResponse::text("<html>\x01", 200, "application/json"), 3'600'000);
+        else
+            faults.answerEverything(FakeResponse::reply(fault.toInt(), "{}"), 3'600'000);
+
+        openSplash();
+        clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
+        // Real answers over the loopback, and the clock moving on meanwhile.
+        const auto settles = [&](const std::function<bool()>& done) {
+            return WidgetTest::waitFor([&] {
+                clock().advance(10);
+                return done();
+            });
+        };
+        QVERIFY(settles([&] { return !m_splash || m_splash->isOffline(); }));
+        if (text.isEmpty()) {
+            QVERIFY(settles([&] { return !m_splash; }));
+            QVERIFY(dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
+            QCOMPARE(stored("user_id"), std::nullopt);
+            QCOMPARE(storedToken().value_or(QString()), QString());
+        } else {
+            QCOMPARE(m_navigator->currentScreen(), m_splash.data());
+            QCOMPARE(m_splash->findChild<QLabel*>(QStringLiteral("splashOffline"))->text(), text);
+            QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
+            QCOMPARE(storedToken(), std::optional<QString>(idToken));
+        }
+        // The session fetches still under way (the sign-in screen's own check makes several, one
+        // after the other) end while their client is there: the user pool now refuses at once,
+        // and the test joins each fetch in turn.
+        m_navigator.reset();
+        faults.refuse(3'600'000);
+        for (int round = 0; round < 10; ++round) {
+            try {
+                TaskTest::waitForTask(UserSession::instance().fetchSession(false));
+            } catch (const AuthException&) {
+            }
+            QCoreApplication::processEvents();
+        }
     }
 
     // With the backend out of reach (the gate's phone check gets no answer) the gate still
