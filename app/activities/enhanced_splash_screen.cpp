@@ -253,14 +253,21 @@ QCoro::Task<> EnhancedSplashScreen::checkAndHandOver()
             navigator->pushReplacement(new UnifiedAuthScreen);
         break;
     case SessionCheck::unreachable:
-        showOffline();
+    case SessionCheck::serviceTrouble:
+        showOffline(check);
         break;
     }
 }
 
-void EnhancedSplashScreen::showOffline()
+void EnhancedSplashScreen::showOffline(SessionCheck cause)
 {
-    splashLog(QStringLiteral("📴 [Splash] Offline - the session is kept; checking again when the network is back"));
+    if (cause == SessionCheck::unreachable) {
+        splashLog(QStringLiteral("📴 [Splash] Offline - the session is kept; checking again when the network is back"));
+        m_offline->setText(QString::fromLatin1(kOfflineText));
+    } else {
+        splashLog(QStringLiteral("📴 [Splash] Sign-in service unavailable - the session is kept; checking again later"));
+        m_offline->setText(QString::fromLatin1(kServiceTroubleText));
+    }
     m_offline->show();
     layoutContent();
     m_retry->start();
@@ -284,10 +291,25 @@ void EnhancedSplashScreen::checkAgain()
     checkAndHandOver();
 }
 
+namespace {
+
+// Where the session stands when the sign-in service's answer is missing or says nothing of it
+// (no answer, a throttling or failing service); none when the error ends the session.
+std::optional<EnhancedSplashScreen::SessionCheck> sessionKeptFor(const AuthException& error)
+{
+    if (AuthApi::isUnreachable(error))
+        return EnhancedSplashScreen::SessionCheck::unreachable;
+    if (AuthApi::isThrottledOrFailing(error))
+        return EnhancedSplashScreen::SessionCheck::serviceTrouble;
+    return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<EnhancedSplashScreen::SessionCheck> EnhancedSplashScreen::validateAuthSession()
 {
     QString failure;
-    bool refused = false;
+    std::optional<SessionCheck> kept;
     try {
         const bool signedIn = co_await AuthApi::isLoggedIn();
         if (!signedIn) {
@@ -311,16 +333,16 @@ QCoro::Task<EnhancedSplashScreen::SessionCheck> EnhancedSplashScreen::validateAu
         splashLog(QStringLiteral("✅ [Splash] Token refresh successful - session is valid"));
         co_return SessionCheck::valid;
     } catch (const AuthException& e) {
-        refused = AuthApi::isRefusal(e);
+        kept = sessionKeptFor(e);
         failure = exceptionText(std::current_exception());
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
-    // Only a refusal ends the session. No network, a throttling or failing sign-in service, or any
-    // other trouble on the way keep it, and the check runs again later.
-    if (!refused) {
+    // Only a sign-in service that gave no answer, or answered that it is throttling or failing,
+    // leaves the session to be checked again later; every other error ends it.
+    if (kept) {
         splashLog(QStringLiteral("📴 [Splash] The session could not be checked now: ") + failure);
-        co_return SessionCheck::unreachable;
+        co_return *kept;
     }
     splashLog(QStringLiteral("❌ [Splash] Session validation failed: ") + failure);
     try {
@@ -351,8 +373,8 @@ QCoro::Task<bool> EnhancedSplashScreen::restoreSessionFromCognito()
             + QStringLiteral(" and e-mail ") + LogRedaction::personal(email));
         co_return true;
     } catch (const AuthException& e) {
-        // Not a refusal: the session is kept for a later check.
-        if (!AuthApi::isRefusal(e))
+        // The service out of reach, throttling or failing: the session is kept for a later check.
+        if (sessionKeptFor(e))
             throw;
         splashLog(QStringLiteral("❌ [Splash] Restore from the Cognito session failed: ")
             + exceptionText(std::current_exception()));

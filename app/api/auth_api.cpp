@@ -39,7 +39,13 @@ QCoro::Task<QString> AuthApi::refreshToken()
 
 bool AuthApi::isUnreachable(const AuthException& error)
 {
-    return error.is(AuthException::kNetwork) || error.is(AuthException::kTimeout);
+    return error.statusCode() == 0 && (error.is(AuthException::kNetwork) || error.is(AuthException::kTimeout));
+}
+
+bool AuthApi::isThrottledOrFailing(const AuthException& error)
+{
+    const int status = error.statusCode();
+    return status == 429 || status >= 500 || error.is("TooManyRequestsException") || error.is("InternalErrorException");
 }
 
 bool AuthApi::isRefusal(const AuthException& error)

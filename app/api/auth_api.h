@@ -19,9 +19,12 @@ public:
     // (isRefusal()). Any other error of the client (no network, throttling, a failing service)
     // passes unchanged, so that it is never taken for a refusal; other failures pass unchanged too.
     static QCoro::Task<QString> refreshToken();
-    // Whether the client's error says the sign-in service could not be reached (no network, no
-    // answer in time) rather than that it refused.
+    // Whether the client's error says the sign-in service gave no answer (no network, no answer
+    // in time) rather than that it refused.
     static bool isUnreachable(const AuthException& error);
+    // Whether the sign-in service answered that it is throttling (429, its TooManyRequestsException)
+    // or failing (5xx, its InternalErrorException): its answer says nothing of the session.
+    static bool isThrottledOrFailing(const AuthException& error);
     // Whether it says the sign-in service refused the session (expired, revoked, signed out, the
     // user gone; refreshToken()'s kUnauthorizedKind): the user must sign in again. Nothing else
     // ends a session.

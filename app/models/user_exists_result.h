@@ -13,8 +13,6 @@ struct UserExistsResult {
     // Neither the backend nor the user pool could answer (offline, or both failed): exists and
     // needsVerification say nothing, and the caller should ask the user to try again.
     bool couldNotCheck = false;
-    // With couldNotCheck: the user pool could not be reached either, so the network is why.
-    bool unreachable = false;
 
     static UserExistsResult unchecked() { return UserExistsResult { false, false, std::nullopt, true }; }
 

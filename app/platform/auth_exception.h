@@ -10,19 +10,24 @@
 // below, the message its own text.
 class AuthException : public std::exception {
 public:
-    AuthException(QString kind, QString message)
+    AuthException(QString kind, QString message, int statusCode = 0)
         : m_kind(std::move(kind))
         , m_message(std::move(message))
+        , m_statusCode(statusCode)
         , m_what((m_kind + QStringLiteral(": ") + m_message).toStdString())
     {
     }
 
     const QString& kind() const { return m_kind; }
     const QString& message() const { return m_message; }
+    // The HTTP status of the answer the error was read from; 0 when no answer came (or no request
+    // was made).
+    int statusCode() const { return m_statusCode; }
     const char* what() const noexcept override { return m_what.c_str(); }
     bool is(const char* kind) const { return m_kind == QLatin1String(kind); }
 
-    // The user pool could not be reached, or answered something that is not its API.
+    // The user pool could not be reached (statusCode() 0), or answered something that is not its
+    // API (statusCode() that answer's).
     static constexpr auto kNetwork = "NetworkException";
     // The operation needs a signed-in user and there is none.
     static constexpr auto kSignedOut = "SignedOutException";
@@ -43,5 +48,6 @@ public:
 private:
     QString m_kind;
     QString m_message;
+    int m_statusCode = 0;
     std::string m_what;
 };

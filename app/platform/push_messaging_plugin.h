@@ -18,6 +18,14 @@ struct RemoteMessage {
 };
 Q_DECLARE_METATYPE(RemoteMessage)
 
+// Whether the user lets the app show notifications, as the push service reports it.
+enum class AuthorizationStatus { authorized, denied, notDetermined, provisional };
+
+// The push service's notification settings of this app.
+struct NotificationSettings {
+    AuthorizationStatus authorizationStatus = AuthorizationStatus::notDetermined;
+};
+
 // Push messages from the backend and the device's push token.
 class PushMessagingPlugin : public PlatformPlugin {
     Q_OBJECT
@@ -28,6 +36,8 @@ public:
     virtual bool isSupported() const = 0;
     // Raises PlatformException when push messaging is not available.
     virtual QCoro::Task<bool> requestPermission() = 0;
+    // The notification settings as they stand; asks the user nothing.
+    virtual QCoro::Task<NotificationSettings> getNotificationSettings() = 0;
     // The push token, or none while there is none (never, where pushes cannot arrive).
     virtual QCoro::Task<std::optional<QString>> getToken() = 0;
     // How a push that arrives while the app is in front is presented by the system.

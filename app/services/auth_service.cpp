@@ -18,8 +18,9 @@ QCoro::Task<ChatServiceResult<QString>> AuthService::refreshToken()
         const QString token = co_await m_authApi.refreshToken();
         co_return ChatServiceResult<QString>::success(token);
     } catch (const AuthException& e) {
-        failure = e.is(AuthApi::kUnauthorizedKind) ? QStringLiteral("Session expired. Please login again.")
-                                                   : QStringLiteral("Failed to refresh session");
+        // No session, a refusal, no network or any other trouble of the authentication client: the
+        // token cannot be had now. Nobody is signed out here; the caller only reports it.
+        failure = QStringLiteral("Session expired. Please login again.");
         qDebug().noquote() << "[AuthService] Token refresh failed: " + e.kind();
     } catch (...) {
         failure = QStringLiteral("Failed to refresh session");

@@ -13,8 +13,9 @@ public:
     static AuthService& instance();
 
     // The current session's ID token, already stored as the session token; or the error
-    // "Session expired. Please login again." when the session cannot give one, and "Failed to
-    // refresh session" for any other failure.
+    // "Session expired. Please login again." when the authentication client cannot give one (no
+    // one signed in, a refusal, no network, any error of the client), and "Failed to refresh
+    // session" for any other failure. Signs no one out.
     QCoro::Task<ChatServiceResult<QString>> refreshToken();
 
 private:

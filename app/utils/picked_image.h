@@ -1,29 +1,31 @@
 #pragma once
 
+#include "app/platform/image_picker_plugin.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
-// A picture the user picked, made ready to send without holding up the screen: read, scaled
-// down and encoded on a worker thread.
+// What the image picker makes of the file the user chose: a JPEG copy scaled to fit the pick's
+// bounds, written into the user's photo cache. The picture is read at the smaller size where its
+// format allows (a large phone photo is never decoded whole), and whole otherwise, up to
+// kMaxWholePixels.
 class PickedImage {
 public:
-    struct Limits {
-        // The longest side the picture sent may have.
-        int maxSide = 1920;
-        // The quality of a JPEG copy.
-        int quality = 85;
-        // A picture within maxSide is encoded again too, rather than sent as it is.
-        bool reencode = false;
-    };
+    static constexpr auto kInvalidImageCode = "invalid_image";
+    // The largest picture read whole (a format that cannot be read at a smaller size): 12000 x
+    // 10000 pixels.
+    static constexpr qint64 kMaxWholePixels = 120'000'000;
 
-    // The copy's path (named prefix, a random part and the kind) in directory: a PNG stays a PNG, any
-    // other picture becomes a JPEG. path itself when it is within the limits and need not be
-    // encoded again; none when path is no picture that can be read, or the copy cannot be written.
-    static QCoro::Task<std::optional<QString>> prepare(QString path, Limits limits, QString directory, QString prefix);
-    // The same, on the calling thread.
-    static std::optional<QString> prepareNow(
-        const QString& path, const Limits& limits, const QString& directory, const QString& prefix);
+    // The copy's path, made on a worker thread. Raises PlatformException (kInvalidImageCode and a
+    // plain sentence) when path is no picture that can be read, or the copy cannot be written.
+    static QCoro::Task<QString> jpegCopy(QString path, ImagePickOptions options);
+
+    // What a copy came to: its path, or why there is none.
+    struct Copy {
+        QString path;
+        QString failure;
+    };
+    // The copy into target, on the calling thread.
+    static Copy jpegCopyNow(const QString& path, const ImagePickOptions& options, const QString& target);
 };

@@ -35,9 +35,11 @@ AuthException error(const char* kind, const QString& message)
     return AuthException(QString::fromLatin1(kind), message);
 }
 
+// A successful answer of the pool (status 200) in a shape this app does not know.
 AuthException unexpectedAnswer()
 {
-    return error(AuthException::kNetwork, QStringLiteral("The user pool gave an answer this app does not know."));
+    return AuthException(QString::fromLatin1(AuthException::kNetwork),
+        QStringLiteral("The user pool gave an answer this app does not know."), 200);
 }
 
 // Steps of a sign-in that the pool reports as errors but the app handles as results.
@@ -254,7 +256,8 @@ QCoro::Task<std::optional<CognitoUserPoolTokens>> CognitoAuthClient::refreshToke
         answer = co_await callUserPool(operation, body);
     } catch (const AuthException& failure) {
         if (failure.is("NotAuthorizedException"))
-            throw error(AuthException::kSessionExpired, failure.message());
+            throw AuthException(
+                QString::fromLatin1(AuthException::kSessionExpired), failure.message(), failure.statusCode());
         throw;
     }
     if (generation != m_sessionGeneration)

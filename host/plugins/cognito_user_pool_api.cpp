@@ -30,9 +30,10 @@ QString exceptionName(QString type)
     return type;
 }
 
-AuthException networkError(const QString& message)
+// status: that of the answer, 0 when none came.
+AuthException networkError(const QString& message, int status = 0)
 {
-    return AuthException(QString::fromLatin1(AuthException::kNetwork), message);
+    return AuthException(QString::fromLatin1(AuthException::kNetwork), message, status);
 }
 
 AuthException userPoolError(const Json& body, const QByteArray& typeHeader, int status)
@@ -44,8 +45,8 @@ AuthException userPoolError(const Json& body, const QByteArray& typeHeader, int 
     if (message.isEmpty())
         message = jsonText(body, "Message");
     if (type.isEmpty())
-        return networkError(QStringLiteral("The user pool answered with status %1.").arg(status));
-    return AuthException(exceptionName(type), message);
+        return networkError(QStringLiteral("The user pool answered with status %1.").arg(status), status);
+    return AuthException(exceptionName(type), message, status);
 }
 
 AuthException hostedUiError(const Json& body, int status)
@@ -53,9 +54,9 @@ AuthException hostedUiError(const Json& body, int status)
     const QString error = jsonText(body, "error");
     const QString description = jsonText(body, "error_description");
     if (error.isEmpty())
-        return networkError(QStringLiteral("The sign-in pages answered with status %1.").arg(status));
+        return networkError(QStringLiteral("The sign-in pages answered with status %1.").arg(status), status);
     return AuthException(QString::fromLatin1(AuthException::kHostedUi),
-        description.isEmpty() ? error : error + QStringLiteral(": ") + description);
+        description.isEmpty() ? error : error + QStringLiteral(": ") + description, status);
 }
 
 } // namespace
@@ -107,7 +108,7 @@ QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray b
     const Json json = data.trimmed().isEmpty() ? Json::object() : WireJson::tryParse(data).value_or(Json());
     if (status >= 200 && status < 300) {
         if (!json.is_object())
-            throw networkError(QStringLiteral("The user pool answered with a body that is not JSON."));
+            throw networkError(QStringLiteral("The user pool answered with a body that is not JSON."), status);
         co_return json;
     }
     const Json errorBody = json.is_object() ? json : Json::object();

@@ -1,5 +1,7 @@
 #include "host/plugins/file_dialog_image_picker.h"
 
+#include "app/utils/picked_image.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -11,7 +13,7 @@ FileDialogImagePicker::FileDialogImagePicker(QObject* parent)
 {
 }
 
-QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage()
+QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(ImagePickOptions options)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QObject::tr("Choose a photo"),
                                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
@@ -27,5 +29,6 @@ QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage()
     dialog->deleteLater();
     if (!result || *result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
-    co_return files.constFirst();
+    const QString copy = co_await PickedImage::jpegCopy(files.constFirst(), options);
+    co_return copy;
 }

@@ -50,6 +50,11 @@ QCoro::Task<bool> UnavailablePushMessaging::requestPermission()
     co_return false;
 }
 
+QCoro::Task<NotificationSettings> UnavailablePushMessaging::getNotificationSettings()
+{
+    co_return NotificationSettings { AuthorizationStatus::notDetermined };
+}
+
 QCoro::Task<std::optional<QString>> UnavailablePushMessaging::getToken()
 {
     co_return std::nullopt;

@@ -33,6 +33,8 @@ public:
     explicit UnavailablePushMessaging(QObject* parent = nullptr);
     bool isSupported() const override { return false; }
     QCoro::Task<bool> requestPermission() override;
+    // Nobody was ever asked: the status is not determined.
+    QCoro::Task<NotificationSettings> getNotificationSettings() override;
     // Never a token, and no message ever arrives.
     QCoro::Task<std::optional<QString>> getToken() override;
     QCoro::Task<> setForegroundNotificationPresentationOptions(bool alert, bool badge, bool sound) override;

@@ -2,10 +2,13 @@
 #include "app/features/account/notification_permission_controller.h"
 #include "app/features/account/notification_permission_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/platform/plugin_registry.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/modals/base_dialog.h"
+#include "host/plugins/unavailable_plugins.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_push_messaging.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
@@ -193,6 +196,52 @@ private slots:
         QVERIFY(
             WidgetTest::waitFor([&root] { return dynamic_cast<ChatHomeWrapper*>(root.navigator.currentScreen()); }));
         QCOMPARE(root.navigator.depth(), 1);
+    }
+
+    // Notifications already authorised by the push service: the three flags are set and the shell
+    // replaces the screen 300 ms later without a tap. Any other status (this desktop's push layer
+    // reports "not determined") leaves the screen as it is.
+    void anAuthorisedPermissionLeavesByItself_data()
+    {
+        QTest::addColumn<QString>("push");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("authorised") << "authorized" << true;
+        QTest::newRow("denied") << "denied" << false;
+        QTest::newRow("provisional") << "provisional" << false;
+        QTest::newRow("this desktop: not determined") << "desktop" << false;
+    }
+    void anAuthorisedPermissionLeavesByItself()
+    {
+        QFETCH(QString, push);
+        QFETCH(bool, leaves);
+        if (push == QLatin1String("desktop")) {
+            PluginRegistry::instance().registerPlugin(std::make_unique<UnavailableFirebaseCore>());
+            PluginRegistry::instance().registerPlugin(std::make_unique<UnavailablePushMessaging>());
+        } else {
+            FakePushMessaging* fake = FakePushMessaging::install();
+            fake->authorizationStatus = push == QLatin1String("authorized") ? AuthorizationStatus::authorized
+                : push == QLatin1String("denied")                           ? AuthorizationStatus::denied
+                                                                            : AuthorizationStatus::provisional;
+        }
+        RootNavigator root;
+        auto* screen = new NotificationPermissionScreen(true);
+        root.navigator.push(screen);
+        root.navigator.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(flag(Controller::kPermissionAskedKey).has_value(), leaves);
+        m_f->clock.advance(NotificationPermissionScreen::kLeaveWhenAuthorisedMs - 1);
+        QCOMPARE(root.navigator.currentScreen(), screen);
+        m_f->clock.advance(1);
+        if (leaves) {
+            QVERIFY(dynamic_cast<ChatHomeWrapper*>(root.navigator.currentScreen()));
+            QCOMPARE(root.navigator.depth(), 1);
+        } else {
+            QCOMPARE(root.navigator.currentScreen(), screen);
+        }
+        const std::optional<bool> expected = leaves ? std::optional<bool>(true) : std::nullopt;
+        QCOMPARE(flag(Controller::kPermissionAskedKey), expected);
+        QCOMPARE(flag(Controller::kNotificationsEnabledKey), expected);
+        QCOMPARE(flag(Controller::kHasSeenScreenKey), expected);
     }
 
     // The sample banner is there from the start and goes about 5.5 s later; a page closed before

@@ -131,19 +131,17 @@ private slots:
         QCOMPARE(checkedHandles().size(), 2);
     }
 
-    // A handle that is not available says why in words: the service's reason codes are never
-    // shown as they come.
+    // A handle that is not available shows the answer's reason as given, "Already taken" when
+    // there is none.
     void aTakenHandleShowsTheReason_data()
     {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("shown");
         QTest::newRow("no reason") << QString() << "Already taken";
-        QTest::newRow("taken") << "taken"
-                               << "Already taken";
-        QTest::newRow("malformed") << "invalid_format"
-                                   << "Invalid username format";
-        QTest::newRow("another code") << "reserved_word"
-                                      << "This username is not available";
+        QTest::newRow("a word") << "taken"
+                                << "taken";
+        QTest::newRow("a code") << "invalid_format"
+                                << "invalid_format";
         QTest::newRow("a sentence") << "Handles may not start with a dot"
                                     << "Handles may not start with a dot";
     }
@@ -295,7 +293,8 @@ private slots:
             Preferences::instance().getString(QString::fromLatin1(UsernameChangeScreen::kUserHandleKey)), std::nullopt);
     }
 
-    // The local service: taken, free and malformed handles, and a user who checks too often.
+    // The local service: taken, free and malformed handles, the refusals with reasons in words,
+    // and a user who checks too often.
     void theFakeBackendAnswersHandleChecks()
     {
         FakeBackend backend;
@@ -313,9 +312,10 @@ private slots:
         };
         const HandleAvailabilityResult taken = check(QStringLiteral("Owned.One"));
         QVERIFY(!taken.available);
-        QCOMPARE(taken.reason, std::optional<QString>(QStringLiteral("taken")));
+        QCOMPARE(taken.reason, std::optional<QString>(QStringLiteral("This username is already taken")));
         QVERIFY(check(QStringLiteral("free.one")).available);
-        QCOMPARE(check(QString(25, QLatin1Char('a'))).reason, std::optional<QString>(QStringLiteral("invalid_format")));
+        QCOMPARE(check(QString(25, QLatin1Char('a'))).reason,
+            std::optional<QString>(QStringLiteral("Handles have 3 to 20 letters, digits, dots or underscores")));
         for (int i = 3; i < AccountArea::kHandleChecksPerMinute; ++i)
             check(QStringLiteral("free.one"));
         QVERIFY(!TaskTest::failureText(UserService::checkHandleAvailability(QStringLiteral("free.one"), me)).isEmpty());

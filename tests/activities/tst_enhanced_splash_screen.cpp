@@ -4,9 +4,11 @@
 #include "app/core/session/user_session.h"
 #include "app/features/auth/phone_verification_screen.h"
 #include "app/features/auth/unified_auth_screen.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/links/deep_link_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
+#include "host/plugins/cognito_auth_client.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_app_links.h"
 #include "tests/support/fake_auth_client.h"
@@ -16,9 +18,13 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fault_area.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +42,34 @@ QStringList decisionLines(const QStringList& lines)
     }
     return out;
 }
+
+// A signed-in session whose client breaks (a plain error, no authentication error) from its
+// failingFetch-th fetch on.
+class BrokenAuthClient final : public AuthClientPlugin {
+public:
+    BrokenAuthClient(QString idToken, int failingFetch)
+        : AuthClientPlugin(QString::fromLatin1(kChannel))
+        , m_idToken(std::move(idToken))
+        , m_failingFetch(failingFetch)
+    {
+    }
+
+    QCoro::Task<AuthSession> fetchAuthSession(bool) override
+    {
+        if (++m_fetches >= m_failingFetch)
+            throw std::logic_error("a bug");
+        CognitoUserPoolTokens tokens;
+        tokens.idToken = m_idToken;
+        tokens.accessToken = m_idToken;
+        tokens.refreshToken = QStringLiteral("refresh");
+        co_return AuthSession { true, tokens, std::nullopt };
+    }
+
+private:
+    QString m_idToken;
+    int m_failingFetch;
+    int m_fetches = 0;
+};
 
 } // namespace
 
@@ -210,26 +244,43 @@ private slots:
             << QStringList { checking, missing, restored, restoredAll, refreshing, failed, link, toSignIn };
     }
 
-    // Starting without a network keeps the session: with the sign-in service out of reach (an
-    // expired ID token that cannot be refreshed) nothing is signed out, the splash says it is
+    // Starting without an answer from the sign-in service keeps the session: with it out of reach
+    // (an expired ID token that cannot be refreshed) nothing is signed out, the splash says it is
     // offline, and it checks again when the network comes back, or after a while, and hands over
-    // to the gate. Only a refusal signs out: a sign-in service that throttles or fails keeps the
-    // session alike.
-    void anOfflineStartKeepsTheSession_data()
+    // to the gate. A service that answers that it throttles (429) or fails (5xx) keeps the session
+    // alike, and the splash says the sign-in service is not available.
+    void anUnansweredStartKeepsTheSession_data()
     {
         QTest::addColumn<QString>("back");
         QTest::addColumn<QString>("kind"); // the sign-in service's error
-        QTest::newRow("the network comes back") << "network" << "NetworkException";
-        QTest::newRow("checked again later") << "later" << "NetworkException";
-        QTest::newRow("sign-in service throttles, checked again later") << "later" << "TooManyRequestsException";
-        QTest::newRow("sign-in service fails, checked again later") << "later" << "InternalErrorException";
+        QTest::addColumn<int>("status"); // of its answer; 0: none came
+        QTest::addColumn<QString>("text");
+        const QString offline = QString::fromLatin1(EnhancedSplashScreen::kOfflineText);
+        const QString trouble = QString::fromLatin1(EnhancedSplashScreen::kServiceTroubleText);
+        QTest::newRow("no answer, the network comes back") << "network"
+                                                           << "NetworkException" << 0 << offline;
+        QTest::newRow("no answer, checked again later") << "later"
+                                                        << "NetworkException" << 0 << offline;
+        QTest::newRow("no answer in time") << "later"
+                                           << "TimeoutException" << 0 << offline;
+        QTest::newRow("429 without a name") << "later"
+                                            << "NetworkException" << 429 << trouble;
+        QTest::newRow("the service throttles") << "later"
+                                               << "TooManyRequestsException" << 400 << trouble;
+        QTest::newRow("a 503 page") << "later"
+                                    << "NetworkException" << 503 << trouble;
+        QTest::newRow("the service fails") << "network"
+                                           << "InternalErrorException" << 500 << trouble;
     }
-    void anOfflineStartKeepsTheSession()
+    void anUnansweredStartKeepsTheSession()
     {
         QFETCH(QString, back);
         QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, text);
         const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
-        auth().session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("The user pool says no now")) };
+        auth().session = AuthSession { true, std::nullopt,
+            AuthException(kind, QStringLiteral("The user pool says no now"), status) };
         m_fixture->env.secureStore().values.insert("user_token", idToken);
         m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
         TaskTest::waitForTask(UserSession::instance().loadStoredToken());
@@ -240,11 +291,11 @@ private slots:
         QCOMPARE(m_navigator->currentScreen(), m_splash.data());
         auto* line = m_splash->findChild<QLabel*>(QStringLiteral("splashOffline"));
         QVERIFY(line && !line->isHidden());
-        QCOMPARE(line->text(), QString::fromLatin1(EnhancedSplashScreen::kOfflineText));
+        QCOMPARE(line->text(), text);
         QCOMPARE(storedToken(), std::optional<QString>(idToken));
         QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
         QCOMPARE(auth().signOutCount, 0);
-        // Still offline a while later: still waiting, still signed in.
+        // Still without an answer a while later: still waiting, still signed in.
         clock().advance(EnhancedSplashScreen::kOfflineRetryMs * 2);
         QVERIFY(m_splash && m_splash->isOffline());
 
@@ -257,6 +308,123 @@ private slots:
         // The gate: the test server knows no phone status, so phone verification follows.
         QVERIFY(!dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
         QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
+    }
+
+    // Any other error of the check ends the session: the local session is cleared and the sign-in
+    // screen opens, as after a refusal; the splash never waits for it.
+    void anyOtherErrorSignsOut_data()
+    {
+        QTest::addColumn<QString>("kind"); // the error of the session's tokens; empty: a bug
+        QTest::addColumn<int>("status");
+        QTest::newRow("an unreadable answer") << "NetworkException" << 200;
+        QTest::newRow("a 400 the app cannot name") << "NetworkException" << 400;
+        QTest::newRow("a pool error that is no refusal") << "InvalidParameterException" << 400;
+        QTest::newRow("the client's configuration") << "ConfigurationException" << 0;
+        QTest::newRow("a bug") << "" << 0;
+    }
+    void anyOtherErrorSignsOut()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        const QString idToken = FakeAuthClient::idTokenExpiringIn(3600);
+        if (kind.isEmpty()) {
+            // Signed in, until the refresh that validates the session: the fourth fetch, after the
+            // check, the stored token and the stored user id.
+            auto broken = std::make_unique<BrokenAuthClient>(idToken, 4);
+            PluginRegistry::instance().registerPlugin(std::move(broken));
+        } else {
+            auth().session = AuthSession { true, std::nullopt, AuthException(kind, QStringLiteral("no"), status) };
+        }
+        m_fixture->env.secureStore().values.insert("user_token", idToken);
+        m_fixture->env.preferences().setValue("user_id", QStringLiteral("u-1"));
+        TaskTest::waitForTask(UserSession::instance().loadStoredToken());
+
+        LogCapture log;
+        openSplash();
+        clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
+        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QVERIFY(dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
+        QCOMPARE(m_navigator->depth(), 1);
+        QCOMPARE(storedToken().value_or(QString()), QString());
+        QCOMPARE(stored("user_id"), std::nullopt);
+        const QStringList logged = decisionLines(log.lines());
+        QVERIFY2(
+            logged.filter(QStringLiteral("🔍 [Splash] Attempting token refresh to validate session...")).size() == 1,
+            qPrintable(logged.join('\n')));
+        QVERIFY2(logged.filter(QStringLiteral("❌ [Splash] Session validation failed: ")).size() == 1,
+            qPrintable(logged.join('\n')));
+    }
+
+    // The same with the desktop's own sign-in client against the fake backend, whose user pool
+    // gives no answer, answers 503 or 429, or answers with a body that is not JSON when the
+    // expired ID token is refreshed at start: only the last signs out.
+    void theRealSignInClientAtStart_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text"); // empty: signed out, the sign-in screen opens
+        QTest::newRow("no answer") << "refuse" << QString::fromLatin1(EnhancedSplashScreen::kOfflineText);
+        QTest::newRow("503") << "503" << QString::fromLatin1(EnhancedSplashScreen::kServiceTroubleText);
+        QTest::newRow("429") << "429" << QString::fromLatin1(EnhancedSplashScreen::kServiceTroubleText);
+        QTest::newRow("garbage") << "garbage" << QString();
+    }
+    void theRealSignInClientAtStart()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        auto* client = new CognitoAuthClient;
+        client->configure(backend.area<CognitoArea>().clientConfiguration(0));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
+        QVERIFY(TaskTest::waitForTask(client->signIn(QString::fromLatin1(CognitoArea::kDemoEmail),
+                                          QString::fromLatin1(CognitoArea::kDemoPassword)))
+                    .isSignedIn);
+        const QString idToken = TaskTest::waitForTask(client->fetchAuthSession(false)).requireUserPoolTokens().idToken;
+        TaskTest::waitForTask(UserSession::instance().saveToken(idToken));
+        UserSession::instance().saveUserId(QStringLiteral("u-1"));
+        // The ID token has expired: the start's check must renew it.
+        clock().advance(CognitoArea::kTokenLifetimeSeconds * 1000 + 1000);
+        FaultArea& faults = backend.area<FaultArea>();
+        if (fault == "refuse")
+            faults.refuse(3'600'000);
+        else if (fault == "garbage")
+            faults.answerEverything(FakeResponse::text("<html>\x01", 200, "application/json"), 3'600'000);
+        else
+            faults.answerEverything(FakeResponse::reply(fault.toInt(), "{}"), 3'600'000);
+
+        openSplash();
+        clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
+        // Real answers over the loopback, and the clock moving on meanwhile.
+        const auto settles = [&](const std::function<bool()>& done) {
+            return WidgetTest::waitFor([&] {
+                clock().advance(10);
+                return done();
+            });
+        };
+        QVERIFY(settles([&] { return !m_splash || m_splash->isOffline(); }));
+        if (text.isEmpty()) {
+            QVERIFY(settles([&] { return !m_splash; }));
+            QVERIFY(dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
+            QCOMPARE(stored("user_id"), std::nullopt);
+            QCOMPARE(storedToken().value_or(QString()), QString());
+        } else {
+            QCOMPARE(m_navigator->currentScreen(), m_splash.data());
+            QCOMPARE(m_splash->findChild<QLabel*>(QStringLiteral("splashOffline"))->text(), text);
+            QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
+            QCOMPARE(storedToken(), std::optional<QString>(idToken));
+        }
+        // The session fetches still under way (the sign-in screen's own check makes several, one
+        // after the other) end while their client is there: the user pool now refuses at once,
+        // and the test joins each fetch in turn.
+        m_navigator.reset();
+        faults.refuse(3'600'000);
+        for (int round = 0; round < 10; ++round) {
+            try {
+                TaskTest::waitForTask(UserSession::instance().fetchSession(false));
+            } catch (const AuthException&) {
+            }
+            QCoreApplication::processEvents();
+        }
     }
 
     // With the backend out of reach (the gate's phone check gets no answer) the gate still

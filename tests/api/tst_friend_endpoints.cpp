@@ -274,14 +274,14 @@ private slots:
         QCOMPARE(accepted.data()->requestId, QStringLiteral("fr-1"));
     }
 
-    // A send is tried once; refusals say why, and an answer that was lost or unreadable asks the
-    // user to check before paying again.
+    // A send is tried once; refusals say why, and an answer that was lost or unreadable gives
+    // "An error occurred. Please try again.".
     void sendAnswers_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error"); // empty: success
-        const QString unconfirmed = QString::fromLatin1(FriendRequestService::kUnconfirmedSendText);
+        const QString failed = QStringLiteral("An error occurred. Please try again.");
         QTest::newRow("created") << 201 << kRequest << "";
         QTest::newRow("weekly limit of 10")
             << 429 << QByteArray(R"({"weekly_limit_exceeded":true,"weekly_requests_limit":10})")
@@ -298,8 +298,8 @@ private slots:
                                  << "Already friends";
         QTest::newRow("refused, message only") << 400 << QByteArray(R"({"message":"m"})") << "Error 400";
         QTest::newRow("server page") << 502 << QByteArray("<html>bad gateway</html>") << "Error 502";
-        QTest::newRow("created, not a request") << 201 << QByteArray(R"({"ok":true})") << unconfirmed;
-        QTest::newRow("created, not JSON") << 200 << QByteArray("<html>ok</html>") << unconfirmed;
+        QTest::newRow("created, not a request") << 201 << QByteArray(R"({"ok":true})") << failed;
+        QTest::newRow("created, not JSON") << 200 << QByteArray("<html>ok</html>") << failed;
     }
     void sendAnswers()
     {
@@ -319,7 +319,7 @@ private slots:
     {
         ApiTestFixture f;
         FriendRequestService& friends = FriendRequestService::instance();
-        const QString unconfirmed = QString::fromLatin1(FriendRequestService::kUnconfirmedSendText);
+        const QString failed = QStringLiteral("An error occurred. Please try again.");
         // No answer within 30 s on the clock.
         f.server.on("POST", "/friend-request/send", FakeResponse::manual([](ResponseWriter*) {}));
         const auto send
@@ -328,11 +328,11 @@ private slots:
         f.clock.advance(FriendRequestService::kSendTimeoutMs - 1);
         QVERIFY(!send.done());
         f.clock.advance(1);
-        QCOMPARE(send.finish().error(), unconfirmed);
+        QCOMPARE(send.finish().error(), failed);
         QCOMPARE(f.server.requestCount(), 1); // never retried
         // The connection dropped on the way back.
         f.server.on("POST", "/friend-request/send", FakeResponse::drop());
-        QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", friendEndpointsValidToken())).error(), unconfirmed);
+        QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", friendEndpointsValidToken())).error(), failed);
         const int sent = f.server.requestCount();
 
         QCOMPARE(TaskTest::waitForTask(friends.sendRequest("u-2", FakeAuthClient::idTokenExpiringIn(-1))).error(),

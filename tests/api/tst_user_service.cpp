@@ -692,7 +692,7 @@ private slots:
         QVERIFY(TaskTest::waitForTask(UserService::checkHandleAvailability("ada", ada)).available);
         QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada", ada)).success);
         const HandleAvailabilityResult forBo = TaskTest::waitForTask(UserService::checkHandleAvailability("ada", bo));
-        QCOMPARE(forBo.reason, std::optional<QString>("taken"));
+        QCOMPARE(forBo.reason, std::optional<QString>("This username is already taken"));
         QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada", bo)).taken);
         const SetHandleResult tooSoon = TaskTest::waitForTask(UserService::setHandle("ada.l", ada));
         QVERIFY(!tooSoon.success && tooSoon.cooldownEnd);

@@ -267,8 +267,7 @@ private slots:
         QTest::newRow("nobody can tell") << "busy" << true << true << QStringList()
                                          << "Unable to verify email. Please try again.";
         QTest::newRow("nothing can be reached")
-            << "offline" << false << true << QStringList()
-            << "Unable to verify email: Talvio can't be reached. Check your internet connection and try again.";
+            << "offline" << false << true << QStringList() << "Unable to verify email. Please try again.";
         QTest::newRow("form refused") << "confirmed" << false << false << QStringList() << "";
     }
 

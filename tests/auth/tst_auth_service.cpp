@@ -1,4 +1,6 @@
+#include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/auth_service.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -46,6 +48,10 @@ private slots:
             break;
         }
 
+        // What an earlier sign-in stored.
+        f.env.secureStore().values.insert(QStringLiteral("user_token"), QStringLiteral("earlier-token"));
+        UserSession::instance().saveUserId(QStringLiteral("user-earlier"));
+
         const ChatServiceResult<QString> result = TaskTest::waitForTask(AuthService::instance().refreshToken());
         QCOMPARE(result.isSuccess(), success);
         if (success) {
@@ -55,7 +61,10 @@ private slots:
         } else {
             QCOMPARE(result.errorMessage(), std::optional<QString>(text));
             QVERIFY(!result.data());
-            QVERIFY(!f.env.secureStore().values.contains("user_token"));
+            // Nobody is signed out: the stored session stays as it was.
+            QCOMPARE(f.env.secureStore().values.value("user_token"), QStringLiteral("earlier-token"));
+            QCOMPARE(SharedPreferences::instance().getString(QStringLiteral("user_id")),
+                std::optional<QString>("user-earlier"));
         }
         // A refresh reads the session as it is; it never forces one.
         if (situation != 4)
@@ -69,12 +78,11 @@ private slots:
         const QString expired = QStringLiteral("Session expired. Please login again.");
         QTest::newRow("signed in") << 0 << true << QString();
         QTest::newRow("signed out") << 1 << false << expired;
-        // No network is not an expired session.
-        QTest::newRow("network failure in the client") << 2 << false << "Failed to refresh session";
+        // Every error of the authentication client, no network among them, says the same.
+        QTest::newRow("network failure in the client") << 2 << false << expired;
         QTest::newRow("session cannot be refreshed") << 3 << false << expired;
         QTest::newRow("no authentication client") << 4 << false << "Failed to refresh session";
-        // Nor is a sign-in service that throttles: only a refusal is.
-        QTest::newRow("throttled by the sign-in service") << 5 << false << "Failed to refresh session";
+        QTest::newRow("throttled by the sign-in service") << 5 << false << expired;
     }
 };
 

@@ -418,8 +418,9 @@ private slots:
         QCOMPARE(x->f.events.take("auth_password_reset_code_resent").size(), 1);
     }
 
-    // The checklist shows while there is a new password and marks what it meets; a hyphen or an
-    // underscore is not special. Pasting a code into the first box keeps one digit.
+    // The checklist shows while there is a new password and marks what it meets, a met rule in
+    // green; a hyphen or an underscore is not special. Pasting a code into the first box keeps one
+    // digit.
     void resetChecklistAndBoxes()
     {
         ForgotPasswordDialog* dialog = openReset(kCodeDialogsDemo);
@@ -428,6 +429,9 @@ private slots:
         QVERIFY(dialog->checklist()->isVisibleTo(dialog));
         QCOMPARE(dialog->rules(), (PasswordRules { true, true, true, true, false }));
         QVERIFY(!dialog->checklist()->item(4)->isMet());
+        // A met rule reads in the circle's green, 0xFF2B7554.
+        QCOMPARE(dialog->checklist()->item(0)->textColor(), QColor::fromRgba(0xFF2B7554));
+        QCOMPARE(dialog->checklist()->item(0)->textFont().weight(), QFont::Medium);
         dialog->newPasswordController()->setText("Abcdefg1-_");
         QVERIFY(!dialog->rules().hasSpecialChar);
         dialog->newPasswordController()->setText("Abcdefg1?");

@@ -474,6 +474,8 @@ private slots:
         QVERIFY(session.isSignedIn);
         QVERIFY(session.userPoolTokensError);
         QCOMPARE(session.userPoolTokensError->kind(), kind);
+        // No answer from a pool out of reach.
+        QCOMPARE(session.userPoolTokensError->statusCode(), poolReachable ? 400 : 0);
         QVERIFY_THROWS_EXCEPTION(AuthException, session.requireUserPoolTokens());
         QCOMPARE(tokenStore().values.size(), 1); // kept for a later attempt, until sign-out
     }
@@ -832,6 +834,8 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(failure->kind(), kind);
         QCOMPARE(failure->message(), message);
+        // Every error read from an answer carries the answer's status.
+        QCOMPARE(failure->statusCode(), status);
     }
     void userPoolErrorsLoseTheirPrefix_data()
     {
@@ -853,6 +857,11 @@ private slots:
                                                << "The user pool answered with status 502.";
         QTest::newRow("success that is not JSON") << 200 << QByteArray("[1,2]") << "NetworkException"
                                                   << "The user pool answered with a body that is not JSON.";
+        QTest::newRow("throttled without a name") << 429 << QByteArray("{}") << "NetworkException"
+                                                  << "The user pool answered with status 429.";
+        QTest::newRow("failing") << 500 << QByteArray(R"({"__type":"InternalErrorException","message":"Oops"})")
+                                 << "InternalErrorException"
+                                 << "Oops";
     }
 
     void operationsAPluginDoesNotAnswerFailAsUnimplemented()

@@ -250,7 +250,8 @@ private slots:
         QTest::newRow("last name") << AuthMode::signup << "lastNameField" << true;
     }
 
-    // The sign-up checklist follows the password as it is typed; only the length blocks.
+    // The sign-up checklist follows the password as it is typed, unmet items in grey; only the
+    // length blocks.
     void passwordChecklist()
     {
         x->open(AuthMode::signup, "new@example.com");
@@ -264,6 +265,18 @@ private slots:
         QTest::keyClicks(editor("signupPasswordField"), "abcdefgh");
         QVERIFY(visible("passwordChecklist"));
         QCOMPARE(met(), QStringLiteral("10100"));
+        // An unmet item is grey regular text, a met one green medium-weight text.
+        const PasswordRuleItem* unmet = x->find<PasswordChecklist>("passwordChecklist")->item(1);
+        const QColor grey = unmet->textColor();
+        QCOMPARE(grey.alpha(), 255);
+        QVERIFY2(
+            std::max({ grey.red(), grey.green(), grey.blue() }) - std::min({ grey.red(), grey.green(), grey.blue() })
+                < 8,
+            qPrintable(grey.name()));
+        QCOMPARE(unmet->textFont().weight(), QFont::Normal);
+        const PasswordRuleItem* metItem = x->find<PasswordChecklist>("passwordChecklist")->item(0);
+        QVERIFY(metItem->textColor().green() > metItem->textColor().red());
+        QCOMPARE(metItem->textFont().weight(), QFont::Medium);
         QTest::keyClicks(editor("signupPasswordField"), "-_");
         QCOMPARE(met(), QStringLiteral("10100"));
         QTest::keyClicks(editor("signupPasswordField"), "A1\"");

@@ -124,25 +124,26 @@ private slots:
         QTest::newRow("onAccept") << true;
     }
 
-    // Opened again by someone who has accepted (the profile's "Terms & Privacy"), the screen is the
-    // terms to read: its own title, "Done" instead of the consent, and nothing stored again.
-    void afterAcceptanceTheTermsAreToRead()
+    // Opened again by someone who has accepted (from the settings, say), the screen is the same
+    // "Before You Start" asking for the acceptance, and accepting again stores the new date.
+    void acceptingAgainOverwritesTheDate()
     {
         Preferences::instance().saveTermsAccepted();
         Preferences::instance().setTermsAcceptedDate(QStringLiteral("2026-01-02T03:04:05.000000+00:00"));
         TermsAndPrivacy* terms = open({}, false);
-        QVERIFY(terms->isReadOnly());
-        QVERIFY(WidgetTest::findByText(terms, QStringLiteral("Terms & Privacy")));
-        QVERIFY(!WidgetTest::findByText(terms, QStringLiteral("I Agree to Terms & Continue")));
+        QVERIFY(WidgetTest::findByText(terms, QStringLiteral("Before You Start")));
+        QVERIFY(WidgetTest::findByText(terms, QStringLiteral("A few important things to know")));
         QVERIFY(WidgetTest::find(terms, QStringLiteral("termsBack")));
-        QCOMPARE(terms->findChildren<StyledText*>(QStringLiteral("cardTitle")).size(), 8);
+        auto* agree = qobject_cast<FilledButton*>(WidgetTest::find(terms, QStringLiteral("termsAccept")));
+        QVERIFY(agree);
+        QCOMPARE(agree->text(), QStringLiteral("I Agree to Terms & Continue"));
         m_f->events.take();
-        WidgetTest::click(WidgetTest::findByText(terms, QStringLiteral("Done")));
+        m_f->clock.advance(5'000);
+        WidgetTest::click(agree);
         QCOMPARE(m_navigator->depth(), 1);
-        QVERIFY(m_f->events.take(QStringLiteral("terms_accepted")).isEmpty());
-        QCOMPARE(acceptedDate(), std::optional<QString>(QStringLiteral("2026-01-02T03:04:05.000000+00:00")));
-        // A flow that asks for consent still asks, accepted before or not.
-        QVERIFY(!open([] {}, true)->isReadOnly());
+        QCOMPARE(m_f->events.take(QStringLiteral("terms_accepted")).size(), 1);
+        QCOMPARE(acceptedDate(), std::optional<QString>(IsoDateTime::now().toString()));
+        QVERIFY(*acceptedDate() != QStringLiteral("2026-01-02T03:04:05.000000+00:00"));
     }
 
     // Each link opens its page in the browser; a page that cannot be opened only logs.

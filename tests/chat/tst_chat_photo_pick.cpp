@@ -76,10 +76,15 @@ private slots:
         QImageReader reader(*image);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), pending);
-        // Encoded at quality 85: the same picture encoded so gives the same bytes.
-        QImage expected = QImageReader(*m_picker->file).read();
-        if (expected.size() != pending)
-            expected = expected.scaled(pending, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Read at the smaller size and encoded at quality 85: the same picture so read and encoded
+        // gives the same bytes.
+        QCOMPARE(m_picker->options->maxWidth, 1920);
+        QCOMPARE(m_picker->options->maxHeight, 1920);
+        QCOMPARE(m_picker->options->imageQuality, 85);
+        QImageReader original(*m_picker->file);
+        if (original.size() != pending)
+            original.setScaledSize(pending);
+        const QImage expected = original.read();
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);

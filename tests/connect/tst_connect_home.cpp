@@ -22,6 +22,7 @@
 #include "tests/connect/party_rig.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_camera.h"
+#include "tests/support/fake_image_picker.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
@@ -34,24 +35,6 @@
 #include <QTest>
 
 namespace {
-
-// A file chooser for the photo sheet: a picture, nothing (cancelled) or a failure.
-class GatePickedFile final : public ImagePickerPlugin {
-public:
-    GatePickedFile()
-        : ImagePickerPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    std::optional<QString> path;
-    bool fails = false;
-    QCoro::Task<std::optional<QString>> pickImage() override
-    {
-        if (fails)
-            throw PlatformException(QStringLiteral("picker_failed"), QStringLiteral("no access"));
-        const std::optional<QString> chosen = path;
-        co_return chosen;
-    }
-};
 
 // A signed-in user with the test camera, for the tab itself.
 FakeCamera* signedInWithCamera(ApiTestFixture& f)
@@ -679,8 +662,8 @@ private slots:
         picture.fill(Qt::darkCyan);
         const QString file = dir.filePath(QStringLiteral("me.png"));
         QVERIFY(picture.save(file));
-        auto picker = std::make_unique<GatePickedFile>();
-        picker->path = situation == "cancelled" ? std::nullopt : std::optional(file);
+        auto picker = std::make_unique<FakeImagePicker>();
+        picker->file = situation == "cancelled" ? std::nullopt : std::optional(file);
         picker->fails = situation == "picker fails";
         PluginRegistry::instance().registerPlugin(std::move(picker));
 

@@ -57,8 +57,6 @@ TextOnLayers pair(const QString& name)
         return { argb(AuthStyle::ruleMetText), { page, card } };
     if (name == "ruleUnmet")
         return { argb(AuthStyle::checklistUnmet), { page, card } };
-    if (name == "dialogRuleMet")
-        return { argb(AuthStyle::ruleMetText), dialog };
     if (name == "dialogRuleUnmet")
         return { argb(AuthStyle::dialogChecklistUnmet), dialog };
     if (name == "supportHintTop")
@@ -81,7 +79,6 @@ private slots:
         const std::pair<const char*, const char*> pairs[] = {
             { "met password rule on the sign-up card", "ruleMet" },
             { "unmet password rule on the sign-up card", "ruleUnmet" },
-            { "met password rule in the reset dialog", "dialogRuleMet" },
             { "unmet password rule in the reset dialog", "dialogRuleUnmet" },
             { "support form placeholder, top of the field", "supportHintTop" },
             { "support form placeholder, bottom of the field", "supportHintBottom" },

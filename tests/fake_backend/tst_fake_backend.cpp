@@ -69,7 +69,8 @@ private slots:
 
     // The fault switch, as a person uses it with curl: a hang takes requests in and answers them
     // when it wakes, those whose client gave up meanwhile included; refusing ends by listening on
-    // the same port again; refused tokens are answered 401 while new ones are taken.
+    // the same port again; refused tokens are answered 401 while new ones are taken; every request
+    // can be answered with one status, or with a body that is not JSON.
     void theFaultSwitch()
     {
         VirtualClock clock;
@@ -118,6 +119,24 @@ private slots:
         QCOMPARE(status(send("GET", "/dm/channels", token)), 401);
         QCOMPARE(
             status(send("GET", "/dm/channels", pool.signInIdToken(QString::fromLatin1(CognitoArea::kDemoEmail)))), 200);
+
+        // Every request, the user pool's among them, answered with one status, then with a body
+        // that is not JSON; each ends by itself.
+        QCOMPARE(status(send("POST", "/dev/faults/status?code=503&seconds=10")), 200);
+        clock.advance(0);
+        QCOMPARE(status(send("POST", "/cognito-idp")), 503);
+        QCOMPARE(status(send("GET", "/health")), 503);
+        clock.advance(10'000);
+        QCOMPARE(status(send("GET", "/health")), 200);
+        QCOMPARE(status(send("POST", "/dev/faults/garbage?seconds=10")), 200);
+        clock.advance(0);
+        QNetworkReply* garbage = send("GET", "/health");
+        QVERIFY(WidgetTest::waitFor([garbage] { return garbage->isFinished(); }));
+        QCOMPARE(garbage->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(!WireJson::tryParse(garbage->readAll()));
+        garbage->deleteLater();
+        clock.advance(10'000);
+        QCOMPARE(status(send("GET", "/health")), 200);
     }
 
     void speaksWithTheSampleAndPlausibleTimings()

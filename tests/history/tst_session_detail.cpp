@@ -120,9 +120,9 @@ private slots:
         QTest::newRow("other failure") << 400 << QByteArray(R"({"error":"Already friends"})") << false
                                        << "Already friends"
                                        << "error";
-        // The request's own 30 s time-out answers first: it may have gone through.
+        // The request's own 30 s time-out answers first.
         QTest::newRow("no answer") << 0 << QByteArray() << false
-                                   << QString::fromLatin1(FriendRequestService::kUnconfirmedSendText) << "error";
+                                   << QStringLiteral("An error occurred. Please try again.") << "error";
     }
     void friendRequest()
     {

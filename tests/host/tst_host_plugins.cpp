@@ -6,17 +6,24 @@
 #include "host/media/video_frame_pixels.h"
 #include "host/plugins/clipboard_share.h"
 #include "host/plugins/desktop_url_launcher.h"
+#include "host/plugins/file_dialog_image_picker.h"
 #include "host/plugins/image_cache_module.h"
 #include "host/plugins/location_module.h"
 #include "host/plugins/module_image_cache_database.h"
 #include "host/plugins/module_location.h"
+#include "tests/support/png_response.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/temporary_path_provider.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QNetworkCacheMetaData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -79,6 +86,88 @@ private slots:
         QCOMPARE(launcher.canLaunch(QUrl(url)), opens);
         if (!opens)
             QVERIFY(!launcher.launch(QUrl(url)));
+    }
+
+    // The file panel hands back a JPEG within the pick's bounds for every picture it can read:
+    // a picture too large to decode whole, a large phone photo (read at the smaller size), a
+    // drawing; a file that is no picture fails with a plain sentence, and none is handed back.
+    void thePickerMakesEveryPictureAJpegWithinBounds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("expected"); // empty: the pick fails
+        QTest::newRow("9000 x 9000 PNG") << "huge.png" << QSize(1200, 1200);
+        QTest::newRow("48 megapixel JPEG") << "IMG_0001.jpg" << QSize(1200, 900);
+        QTest::newRow("SVG drawing") << "logo.svg" << QSize(1200, 600);
+        QTest::newRow("random bytes named .png") << "noise.png" << QSize();
+        QTest::newRow("small PNG with transparency") << "dot.png" << QSize(40, 20);
+    }
+    void thePickerMakesEveryPictureAJpegWithinBounds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, expected);
+        auto paths = std::make_unique<TemporaryPathProvider>();
+        const QString cache = paths->applicationCacheDirectory();
+        PluginRegistry::instance().registerPlugin(std::move(paths));
+        const auto forget = qScopeGuard(
+            [] { PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(PathProvider::kChannel)); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (name == QLatin1String("huge.png")) {
+            file.write(solidTrueColourPng(QSize(9000, 9000), qRgb(0x2B, 0x75, 0x54)));
+        } else if (name == QLatin1String("IMG_0001.jpg")) {
+            QImage photo(8000, 6000, QImage::Format_RGB32);
+            photo.fill(QColor(0x40, 0x80, 0xC0));
+            QVERIFY(photo.save(&file, "JPEG", 90));
+        } else if (name == QLatin1String("logo.svg")) {
+            file.write(svgDrawing(QSize(3000, 1500), qRgb(0xB8, 0x20, 0x5B)));
+        } else if (name == QLatin1String("noise.png")) {
+            QByteArray noise(4096, 0);
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919 + 13) % 251);
+            file.write(noise);
+        } else {
+            QImage dot(40, 20, QImage::Format_ARGB32);
+            dot.fill(Qt::transparent);
+            QVERIFY(dot.save(&file, "PNG"));
+        }
+        file.close();
+
+        FileDialogImagePicker picker;
+        auto picking = TaskTest::start(picker.pickImage({ .maxWidth = 1200, .maxHeight = 1200, .imageQuality = 80 }));
+        QFileDialog* panel = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if ((panel = qobject_cast<QFileDialog*>(widget)) && panel->isVisible())
+                    return true;
+            }
+            return false;
+        }));
+        panel->selectFile(path);
+        QMetaObject::invokeMethod(panel, "accept");
+        if (expected.isEmpty()) {
+            std::optional<QString> message;
+            try {
+                picking.finish();
+            } catch (const PlatformException& e) {
+                message = e.message();
+            }
+            QCOMPARE(message, std::optional<QString>("The file chosen is not a picture that can be opened."));
+            QVERIFY(QDir(cache + QStringLiteral("/user-data/photos")).isEmpty());
+            return;
+        }
+        const std::optional<QString> copy = picking.finish(60'000);
+        QVERIFY(copy);
+        QCOMPARE(QFileInfo(*copy).absolutePath(), cache + QStringLiteral("/user-data/photos"));
+        QImageReader reader(*copy);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), expected);
+        QVERIFY(QFile::exists(path));
+        if (name == QLatin1String("dot.png")) {
+            // What was transparent is white.
+            QCOMPARE(reader.read().pixelColor(20, 10).lightness(), 255);
+        }
     }
 
     // Text goes to the clipboard, and says so; files cannot be shared here, and say that.

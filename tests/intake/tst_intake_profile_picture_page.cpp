@@ -10,6 +10,8 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_camera.h"
+#include "tests/support/fake_image_picker.h"
+#include "tests/support/png_response.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -23,21 +25,6 @@
 namespace {
 
 const QString kPhotoStepEmail = QStringLiteral("photostep@talvio.app");
-
-// A file chooser that hands over the path it is given (none: the user cancelled).
-class PickedFile final : public ImagePickerPlugin {
-public:
-    PickedFile()
-        : ImagePickerPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    std::optional<QString> path;
-    QCoro::Task<std::optional<QString>> pickImage() override
-    {
-        const std::optional<QString> chosen = path;
-        co_return chosen;
-    }
-};
 
 } // namespace
 
@@ -53,7 +40,7 @@ class TestIntakeProfilePicturePage : public QObject {
     Navigator* m_navigator = nullptr;
     QPointer<IntakeProfilePicturePage> m_page;
     FakeCamera* m_camera = nullptr;
-    PickedFile* m_picker = nullptr;
+    FakeImagePicker* m_picker = nullptr;
     int m_next = 0;
     int m_skip = 0;
 
@@ -93,7 +80,7 @@ private slots:
         auto camera = std::make_unique<FakeCamera>();
         m_camera = camera.get();
         PluginRegistry::instance().registerPlugin(std::move(camera));
-        auto picker = std::make_unique<PickedFile>();
+        auto picker = std::make_unique<FakeImagePicker>();
         m_picker = picker.get();
         PluginRegistry::instance().registerPlugin(std::move(picker));
         m_next = 0;
@@ -138,7 +125,7 @@ private slots:
         out.open(QIODevice::WriteOnly);
         out.write(FakeCamera::jpeg(Qt::blue));
         out.close();
-        m_picker->path = file;
+        m_picker->file = file;
         open();
         TaskTest::waitForTask(m_page->pickImage());
         QCOMPARE(snackBarText(), QStringLiteral("Failed to upload photo. Please try again."));
@@ -150,6 +137,62 @@ private slots:
         QCOMPARE(storedPhoto(), std::nullopt);
         m_f->clock.advance(5000);
         QCOMPARE(m_next, 0);
+    }
+
+    // Every picture the picker can read goes up as its JPEG within 800 x 800 at quality 85, a
+    // large photo included; a file that is no picture shows "Error: " and the picker's sentence.
+    void picturesFromThePicker_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("uploaded"); // empty: nothing is
+        QTest::newRow("large photo") << "IMG_1234.jpg" << QSize(800, 600);
+        QTest::newRow("9000 x 9000 PNG") << "huge.png" << QSize(800, 800);
+        QTest::newRow("PNG") << "me.png" << QSize(800, 400);
+        QTest::newRow("SVG") << "me.svg" << QSize(400, 200);
+        QTest::newRow("random bytes named .png") << "noise.png" << QSize();
+    }
+    void picturesFromThePicker()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, uploaded);
+        const QString file = m_dir->filePath(name);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        if (name.endsWith(QLatin1String(".jpg"))) {
+            QImage photo(4000, 3000, QImage::Format_RGB32);
+            photo.fill(Qt::darkYellow);
+            QVERIFY(photo.save(&out, "JPEG"));
+        } else if (name == QLatin1String("huge.png")) {
+            out.write(solidTrueColourPng(QSize(9000, 9000), qRgb(0x80, 0x40, 0x20)));
+        } else if (name == QLatin1String("me.png")) {
+            QImage picture(1600, 800, QImage::Format_ARGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(&out, "PNG"));
+        } else if (name.endsWith(QLatin1String(".svg"))) {
+            out.write(svgDrawing(QSize(400, 200), qRgb(0x2B, 0xC5, 0xFF)));
+        } else {
+            out.write(QByteArray(2048, '\x5a'));
+        }
+        out.close();
+        m_picker->file = file;
+        open();
+        TaskTest::waitForTask(m_page->pickImage(), 60'000);
+        QCOMPARE(m_picker->options->maxWidth, 800);
+        QCOMPARE(m_picker->options->maxHeight, 800);
+        QCOMPARE(m_picker->options->imageQuality, 85);
+        if (uploaded.isEmpty()) {
+            QVERIFY(snackBarText().startsWith(QStringLiteral("Error: ")));
+            QVERIFY2(snackBarText().contains(QStringLiteral("The file chosen is not a picture that can be opened.")),
+                qPrintable(snackBarText()));
+            QVERIFY(!m_page->hasPickedPhoto());
+            QVERIFY(m_backend->server().requestsTo("/getProfileImageUploadUrl").isEmpty());
+            return;
+        }
+        QTRY_COMPARE(snackBarText(), QStringLiteral("Photo uploaded successfully!"));
+        const QList<RecordedRequest> puts = m_backend->server().requestsTo("/profile-images/{imageId}", "PUT");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(QImage::fromData(puts.first().body, "JPEG").size(), uploaded);
+        QVERIFY(QFile::exists(file));
     }
 
     void cancellingChangesNothing()

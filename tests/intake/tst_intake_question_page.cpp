@@ -1,3 +1,4 @@
+#include "app/features/intake/intake_icons.h"
 #include "app/features/intake/intake_question_page.h"
 #include "app/services/voice_recording_service.h"
 #include "app/widgets/voice_input_widget.h"
@@ -126,8 +127,8 @@ private slots:
         QCOMPARE(page.nexts, 1);
     }
 
-    // Typing without the microphone never moves on by itself; Next and the keyboard's done do,
-    // with an answer and no recording.
+    // Typing without the microphone never moves on by itself; "Next" with its forward arrow and
+    // the keyboard's done do, with an answer and no recording.
     void typingMovesOnOnlyByHand()
     {
         QuestionPage page;
@@ -141,6 +142,9 @@ private slots:
         QCOMPARE(page.nexts, 0);
         QVERIFY(page.page->isNextShown());
         QVERIFY(page.page->nextButton()->isVisible());
+        // The button reads "Next" beside a forward arrow.
+        QCOMPARE(page.page->nextButton()->text(), QStringLiteral("Next"));
+        QCOMPARE(page.page->nextButton()->buttonStyle().icon, IntakeIcons::path(IntakeGlyph::arrowForward));
 
         // Shift+Enter breaks the line; Enter is the keyboard's done.
         QTest::keyClick(page.page->answerField(), Qt::Key_Return, Qt::ShiftModifier);

@@ -9,6 +9,7 @@
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_image_picker.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
@@ -33,21 +34,6 @@ QString shownText(QWidget* root, const char* name)
     auto* text = root->findChild<StyledText*>(QString::fromLatin1(name));
     return text && text->isVisibleTo(root) ? text->text() : QString();
 }
-
-// A file chooser that hands over one picture.
-class ProfilePickedFile final : public ImagePickerPlugin {
-public:
-    ProfilePickedFile()
-        : ImagePickerPlugin(QString::fromLatin1(kChannel))
-    {
-    }
-    std::optional<QString> path;
-    QCoro::Task<std::optional<QString>> pickImage() override
-    {
-        const std::optional<QString> chosen = path;
-        co_return chosen;
-    }
-};
 
 } // namespace
 
@@ -214,8 +200,8 @@ private slots:
         big.fill(Qt::darkMagenta);
         const QString file = dir.filePath(QStringLiteral("big.png"));
         QVERIFY(big.save(file));
-        auto picker = std::make_unique<ProfilePickedFile>();
-        picker->path = file;
+        auto picker = std::make_unique<FakeImagePicker>();
+        picker->file = file;
         PluginRegistry::instance().registerPlugin(std::move(picker));
 
         ProfileEditScreen* screen = open();
@@ -270,8 +256,8 @@ private slots:
         picture.fill(Qt::darkCyan);
         const QString file = dir.filePath(QStringLiteral("small.png"));
         QVERIFY(picture.save(file));
-        auto picker = std::make_unique<ProfilePickedFile>();
-        picker->path = file;
+        auto picker = std::make_unique<FakeImagePicker>();
+        picker->file = file;
         PluginRegistry::instance().registerPlugin(std::move(picker));
 
         ProfileEditScreen* screen = open();

@@ -2,6 +2,7 @@
 #include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/profile/profile_image_service.h"
+#include "app/utils/picked_image.h"
 #include "app/utils/preferences.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -174,8 +175,8 @@ private slots:
             QVERIFY(!request.json().contains("profile_picture_base64"));
     }
 
-    // A picked photo is prepared in the user's own photo cache, open to the user alone, and the
-    // upload deletes it whatever its outcome; a file the user picked is never touched.
+    // The picker's copy of a photo is made in the user's own photo cache, open to the user alone,
+    // and the upload deletes it whatever its outcome; a file the user picked is never touched.
     void preparedPhotosArePrivateAndGoAfterTheUpload_data()
     {
         QTest::addColumn<int>("putStatus");
@@ -197,7 +198,8 @@ private slots:
         const QString picked = m_dir->filePath(QStringLiteral("picked.png"));
         QVERIFY(picture.save(picked));
 
-        const std::optional<QString> prepared = ProfileImageService::preparedPhoto(picked, 20, 80);
+        const std::optional<QString> prepared = TaskTest::waitForTask(
+            PickedImage::jpegCopy(picked, { .maxWidth = 20, .maxHeight = 20, .imageQuality = 80 }));
         QVERIFY(prepared);
         const QFileInfo file(*prepared);
         QCOMPARE(file.absolutePath(), cache + QStringLiteral("/user-data/photos"));

@@ -14,6 +14,7 @@
 #include "tests/social/media_conversation.h"
 #include "tests/support/fake_camera.h"
 #include "tests/support/fake_image_picker.h"
+#include "tests/support/png_response.h"
 #include "tests/support/temporary_path_provider.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -85,8 +86,9 @@ class TestDmImageMessages : public QObject {
 private slots:
     void cleanup() { FeatureFlags::removeOverride(QStringLiteral("dm_mock_data")); }
 
-    // A file chosen from the sheet: its type from its name, the upload, the exact content with the
-    // picture's size, the button waiting meanwhile, and the picture in the list at its size.
+    // A file chosen from the sheet: the picker's JPEG within 1200 x 1200 at quality 80, the upload,
+    // the exact content with the picture's size, the button waiting meanwhile, and the picture in
+    // the list at its size.
     void aPictureIsChosenUploadedAndSent_data()
     {
         QTest::addColumn<QString>("name");
@@ -95,7 +97,9 @@ private slots:
         QTest::addColumn<QSize>("sentSize");
         QTest::addColumn<QSize>("bubble");
         QTest::newRow("wide PNG in capitals")
-            << "Wide.PNG" << QSize(1200, 300) << "image/png" << QSize(1200, 300) << QSize(240, 80);
+            << "Wide.PNG" << QSize(1200, 300) << "image/jpeg" << QSize(1200, 300) << QSize(240, 80);
+        QTest::newRow("large PNG is made a smaller JPEG")
+            << "big.png" << QSize(2400, 1200) << "image/jpeg" << QSize(1200, 600) << QSize(240, 120);
         QTest::newRow("tall photo") << "tall.jpg" << QSize(300, 1200) << "image/jpeg" << QSize(300, 1200)
                                     << QSize(240, 360);
         // Larger than 1200 on a side: a smaller copy goes.
@@ -119,6 +123,10 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return c.pictures().size() == 1; }));
         QVERIFY(c.settled());
         QVERIFY(c.screen->attachmentButton()->isVisibleTo(c.screen));
+        QVERIFY(c.picker->options);
+        QCOMPARE(c.picker->options->maxWidth, 1200);
+        QCOMPARE(c.picker->options->maxHeight, 1200);
+        QCOMPARE(c.picker->options->imageQuality, 80);
 
         const QList<RecordedRequest> asked = c.requests("POST", QStringLiteral("dm/image/upload-url"));
         QCOMPARE(asked.size(), 1);
@@ -152,6 +160,46 @@ private slots:
         }));
         QCOMPARE(shown->size(), bubble);
         QCOMPARE(shown->picture().size(), sentSize);
+    }
+
+    // What the picker hands a conversation: every picture it can read as a JPEG within 1200 x
+    // 1200, one too large to decode whole and a drawing included; a file that is no picture is the
+    // picker's error, "Failed to pick image" for 4 s, and nothing is uploaded or sent.
+    void whatThePickerHandsAConversation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("sent"); // empty: nothing is
+        QTest::newRow("9000 x 9000 PNG") << "huge.png" << solidTrueColourPng(QSize(9000, 9000), qRgb(0x30, 0x90, 0xC0))
+                                         << QSize(1200, 1200);
+        QTest::newRow("SVG drawing") << "drawing.svg" << svgDrawing(QSize(300, 150), qRgb(0x2B, 0x75, 0x54))
+                                     << QSize(300, 150);
+        QTest::newRow("random bytes named .png")
+            << "photo.png" << QByteArray("\x13\x37 not a picture at all") << QSize();
+    }
+    void whatThePickerHandsAConversation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, sent);
+        ImageMessages c;
+        c.picker->file = c.picture(name, {}, bytes);
+        c.open(c.maya.channelArn);
+        TaskTest::waitForTask(c.composer().pickImage(), 60'000);
+        QVERIFY(c.settled());
+        const QList<RecordedRequest> puts = c.requests("PUT", QStringLiteral("/uploads/"));
+        QCOMPARE(puts.size(), sent.isEmpty() ? 0 : 1);
+        QCOMPARE(c.pictures().size(), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty()) {
+            QCOMPARE(puts.first().header("Content-Type"), QByteArray("image/jpeg"));
+            QCOMPARE(QImage::fromData(puts.first().body, "JPEG").size(), sent);
+            QVERIFY(c.pictures().first().content.contains(
+                QStringLiteral(R"("width":%1,"height":%2,)").arg(sent.width()).arg(sent.height())));
+            QVERIFY(c.snackTexts().isEmpty());
+        } else {
+            QVERIFY(c.requests("POST", QStringLiteral("dm/image/upload-url")).isEmpty());
+            QCOMPARE(c.snackTexts(), QStringList { QStringLiteral("Failed to pick image") });
+        }
     }
 
     // A picture whose bytes do not decode goes with 0 x 0, as a JPEG, and stands square.

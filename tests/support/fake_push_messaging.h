@@ -10,8 +10,9 @@
 
 #include <optional>
 
-// A push service for tests: the push project's app, a token (none until the test sets one), a
-// launching push handed out once, and pushes the test sends through the plugin's signals.
+// A push service for tests: the push project's app, a token (none until the test sets one), the
+// authorisation status the test sets, a launching push handed out once, and pushes the test sends
+// through the plugin's signals.
 class FakePushMessaging final : public PushMessagingPlugin {
     Q_OBJECT
 public:
@@ -26,11 +27,18 @@ public:
 
     std::optional<QString> token;
     std::optional<RemoteMessage> initialMessage;
+    AuthorizationStatus authorizationStatus = AuthorizationStatus::notDetermined;
     int tokenRequests = 0;
     int presentationOptionCalls = 0;
+    int settingsReads = 0;
 
     bool isSupported() const override { return true; }
     QCoro::Task<bool> requestPermission() override { co_return true; }
+    QCoro::Task<NotificationSettings> getNotificationSettings() override
+    {
+        ++settingsReads;
+        co_return NotificationSettings { authorizationStatus };
+    }
     QCoro::Task<std::optional<QString>> getToken() override
     {
         ++tokenRequests;

@@ -236,10 +236,11 @@ FakeResponse AccountArea::checkHandle(const RecordedRequest& request)
     recent.append(nowMs);
     const QString handle = request.queryValue(QStringLiteral("handle")).trimmed().toLower();
     Json answer = { { "available", false }, { "handle", handle }, { "reason", nullptr } };
+    // Reasons in words: the app shows them as they come.
     if (!handlePattern().match(handle).hasMatch())
-        answer["reason"] = "invalid_format";
+        answer["reason"] = "Handles have 3 to 20 letters, digits, dots or underscores";
     else if (const QString owner = ownerOfHandle(handle); !owner.isEmpty() && owner != text(*own, "user_id"))
-        answer["reason"] = "taken";
+        answer["reason"] = "This username is already taken";
     else
         answer["available"] = true;
     return FakeResponse::json(answer);

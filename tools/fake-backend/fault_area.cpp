@@ -37,6 +37,20 @@ void FaultArea::install(FakeBackend& backend)
         Clock::instance().schedule(0, &m_context, [this, ms] { refuse(ms); });
         return FakeResponse::json({ { "refusing_ms", ms } });
     });
+    server.on("POST", "/dev/faults/status", [this](const RecordedRequest& r) {
+        const int code = r.queryValue(QStringLiteral("code")).toInt();
+        const int status = code >= 100 && code <= 599 ? code : 500;
+        const qint64 ms = faultMs(r);
+        Clock::instance().schedule(0, &m_context,
+            [this, status, ms] { answerEverything(FakeResponse::reply(status, QByteArrayLiteral("{}")), ms); });
+        return FakeResponse::json({ { "status", status }, { "answering_ms", ms } });
+    });
+    server.on("POST", "/dev/faults/garbage", [this](const RecordedRequest& r) {
+        const qint64 ms = faultMs(r);
+        Clock::instance().schedule(0, &m_context,
+            [this, ms] { answerEverything(FakeResponse::text("<html>\x01 not json", 200, "application/json"), ms); });
+        return FakeResponse::json({ { "garbage_ms", ms } });
+    });
     server.on("POST", "/dev/faults/unauthorized", [this](const RecordedRequest& r) {
         const QString token = r.queryValue(QStringLiteral("token"));
         refuseTokens(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
@@ -79,6 +93,20 @@ void FaultArea::refuse(qint64 ms)
     endAfter(ms, m_refuseGeneration, [this] {
         faultLog(QStringLiteral("listening again"));
         m_backend->server().setRefusing(false);
+    });
+}
+
+void FaultArea::answerEverything(const FakeResponse& response, qint64 ms)
+{
+    static const QString kEverything = QStringLiteral("/*");
+    faultLog(QStringLiteral("answering every request with status %1 for %2 ms").arg(response.status).arg(ms));
+    FakeHttpServer& server = m_backend->server();
+    server.removeRoutes(kEverything);
+    // Added last, so it wins over every other route.
+    server.on("*", kEverything, response);
+    endAfter(ms, m_answerGeneration, [this] {
+        faultLog(QStringLiteral("answering as usual"));
+        m_backend->server().removeRoutes(kEverything);
     });
 }
 

@@ -1,6 +1,9 @@
 #include "app/features/account/notification_permission_controller.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/platform/firebase_core_plugin.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/push_messaging_plugin.h"
 #include "app/services/api/notification_api_service.h"
 #include "app/services/notifications/enhanced_notification_service.h"
 #include "app/utils/exception_text.h"
@@ -90,6 +93,31 @@ void NotificationPermissionController::trackScreenView() const
 void NotificationPermissionController::markSeen()
 {
     Preferences::instance().setBool(QString::fromLatin1(kHasSeenScreenKey), true);
+}
+
+QCoro::Task<bool> NotificationPermissionController::checkExistingPermissions()
+{
+    QString failure;
+    try {
+        PluginRegistry& plugins = PluginRegistry::instance();
+        FirebaseCorePlugin& core = plugins.require<FirebaseCorePlugin>(QStringLiteral("initializeCore"));
+        if (!core.hasApp())
+            co_await core.initializeApp(EnhancedNotificationService::pushProjectOptions());
+        PushMessagingPlugin& messaging
+            = plugins.require<PushMessagingPlugin>(QStringLiteral("getNotificationSettings"));
+        const NotificationSettings settings = co_await messaging.getNotificationSettings();
+        if (settings.authorizationStatus != AuthorizationStatus::authorized)
+            co_return false;
+        Preferences& preferences = Preferences::instance();
+        preferences.saveNotificationPermissionAsked();
+        preferences.saveNotificationEnabled(true);
+        markSeen();
+        co_return true;
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    permissionLog(QStringLiteral("Error checking existing permissions: ") + failure);
+    co_return false;
 }
 
 QCoro::Task<NotificationPermissionController::Outcome> NotificationPermissionController::enable()

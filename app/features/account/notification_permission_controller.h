@@ -34,6 +34,10 @@ public:
     bool fromOnboarding() const { return m_fromOnboarding; }
 
     void trackScreenView() const;
+    // Whether the push service already reports notifications as authorised; when it does, the
+    // three local flags say so. Initialises the push project's app first when there is none.
+    // Errors are logged and count as not authorised.
+    static QCoro::Task<bool> checkExistingPermissions();
     // Asks for the permission and records the answer; the error text of a failure in errorText.
     QCoro::Task<Outcome> enable();
     const QString& errorText() const { return m_errorText; }

@@ -135,8 +135,16 @@ NotificationPermissionScreen::NotificationPermissionScreen(bool fromOnboarding, 
     m_banner->raise();
 
     m_controller->trackScreenView();
-    // This desktop has no push authorisation to read: a permission is only had by asking.
+    checkExistingPermissions();
     Clock::instance().schedule(kBannerShowMs, this, [this] { showPreviewNotification(); });
+}
+
+QCoro::Task<> NotificationPermissionScreen::checkExistingPermissions()
+{
+    QPointer<NotificationPermissionScreen> self(this);
+    const bool authorised = co_await NotificationPermissionController::checkExistingPermissions();
+    if (authorised && self)
+        Clock::instance().schedule(kLeaveWhenAuthorisedMs, this, [this] { navigateToMainScreen(); });
 }
 
 QWidget* NotificationPermissionScreen::buildContent()

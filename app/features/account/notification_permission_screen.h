@@ -20,6 +20,8 @@ public:
     static constexpr qint64 kBannerShowMs = 1500;
     static constexpr qint64 kBannerHideMs = 4000;
     static constexpr qint64 kLeaveAfterGrantMs = 1500;
+    // The wait before leaving when notifications turn out to be authorised already.
+    static constexpr qint64 kLeaveWhenAuthorisedMs = 300;
 
     explicit NotificationPermissionScreen(bool fromOnboarding, QWidget* parent = nullptr);
 
@@ -34,6 +36,7 @@ protected:
 
 private:
     QWidget* buildContent();
+    QCoro::Task<> checkExistingPermissions();
     QCoro::Task<> enableNotifications();
     QCoro::Task<> skipNotifications();
     void showPermissionDeniedDialog();

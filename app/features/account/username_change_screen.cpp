@@ -293,9 +293,10 @@ UsernameChangeScreen::~UsernameChangeScreen()
 
 QString UsernameChangeScreen::allowedHandleText(const QString& text)
 {
-    static const QRegularExpression disallowed(QStringLiteral("[^a-zA-Z0-9._]"));
-    QString kept = text;
-    kept.remove(disallowed);
+    static const QRegularExpression allowed(QStringLiteral("[a-zA-Z0-9._]"));
+    QString kept;
+    for (QRegularExpressionMatchIterator it = allowed.globalMatch(text); it.hasNext();)
+        kept += it.next().captured();
     return kept.left(kMaximumLength);
 }
 
@@ -365,19 +366,6 @@ QString UsernameChangeScreen::statusText() const
     return {};
 }
 
-std::optional<QString> UsernameChangeScreen::reasonText(const std::optional<QString>& reason)
-{
-    if (!reason || reason->trimmed().isEmpty() || *reason == QLatin1String("taken"))
-        return std::nullopt;
-    if (*reason == QLatin1String("invalid_format"))
-        return QStringLiteral("Invalid username format");
-    // Any other code of the service is no sentence for the user.
-    static const QRegularExpression code(QStringLiteral("^[a-z0-9_]+$"));
-    if (code.match(*reason).hasMatch())
-        return QStringLiteral("This username is not available");
-    return reason;
-}
-
 bool UsernameChangeScreen::canConfirm() const
 {
     return m_status == AvailabilityStatus::available && !m_saving;
@@ -435,7 +423,7 @@ QCoro::Task<> UsernameChangeScreen::checkAvailability(QString handle)
     else if (result->available)
         self->setStatus(AvailabilityStatus::available);
     else
-        self->setStatus(AvailabilityStatus::taken, reasonText(result->reason));
+        self->setStatus(AvailabilityStatus::taken, result->reason);
 }
 
 QCoro::Task<> UsernameChangeScreen::confirmChange()

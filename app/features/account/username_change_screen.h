@@ -41,9 +41,6 @@ public:
 
     // What the input keeps of text: the allowed characters, at most kMaximumLength of them.
     static QString allowedHandleText(const QString& text);
-    // The line under the field for the check's reason: the service's codes in words ("taken" and
-    // none give the status's own text), a sentence as it came.
-    static std::optional<QString> reasonText(const std::optional<QString>& reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

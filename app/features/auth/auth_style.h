@@ -138,8 +138,8 @@ struct AuthStyle : AuthPalette {
     static constexpr int iconSize = 20;
 
     // ---- the password checklist ----
-    // Readable (4.5:1) on the card over the magenta page.
-    static constexpr QRgb checklistUnmet = withOpacity(white, 0.9);
+    // A grey light enough to read on the card over the magenta page.
+    static constexpr QRgb checklistUnmet = AppColors::paleGrey;
     static constexpr QRgb checklistCardFill = withOpacity(white, 0.1);
     static constexpr QRgb checklistCardBorder = withOpacity(white, 0.2);
     static constexpr QRgb checklistHeading = white;
@@ -147,10 +147,11 @@ struct AuthStyle : AuthPalette {
     static constexpr QMargins checklistCardPadding { 16, 14, 16, 14 };
     static constexpr QMargins checklistPlainPadding { 0, 4, 0, 4 };
     static constexpr int checklistSpacing = 6;
-    // A met rule's filled circle, and its text in a green that reads on the magenta card and on
-    // the dark dialog alike.
+    // A met rule's filled circle, and its text: on the magenta card in a green that reads there,
+    // in the reset dialog in the circle's own green.
     static constexpr QRgb ruleMet = AppColors::success;
     static constexpr QRgb ruleMetText = AppColors::mintGreen;
+    static constexpr QRgb dialogRuleMetText = ruleMet;
     static constexpr QRgb ruleTick = white;
     static constexpr double ruleCircleSize = 16;
     static constexpr double ruleGap = 8;

@@ -22,9 +22,6 @@
 namespace {
 
 const QString kLookupFailed = QStringLiteral("Unable to verify email. Please try again.");
-// Nothing could be reached: the address is not in doubt, the connection is.
-const QString kLookupUnreachable
-    = QStringLiteral("Unable to verify email: Talvio can't be reached. Check your internet connection and try again.");
 const QString kEmailRequiredForVerification = QStringLiteral("Email is required for verification");
 
 using Kind = AppNotices::Kind;
@@ -253,12 +250,10 @@ QCoro::Task<> EmailAuthController::handleEmailLookup()
     emailAuthTrack(QStringLiteral("email_submitted"), { { QStringLiteral("flow"), QStringLiteral("unified_auth") } });
 
     std::optional<QString> failure;
-    bool unreachable = false;
     try {
         const UserExistsResult result = co_await UserLookupService::checkUserExists(email);
         if (result.couldNotCheck) {
             failure = QStringLiteral("Neither the backend nor the user pool could tell whether the account exists");
-            unreachable = result.unreachable;
         } else if (!result.exists) {
             if (self)
                 emit self->modeRequested(AuthMode::signup, email);
@@ -283,7 +278,7 @@ QCoro::Task<> EmailAuthController::handleEmailLookup()
     }
     if (failure) {
         if (self)
-            self->setErrorMessage(unreachable ? kLookupUnreachable : kLookupFailed);
+            self->setErrorMessage(kLookupFailed);
         emailAuthTrack(QStringLiteral("email_check_error"), { { QStringLiteral("error"), *failure } });
     }
     if (self)

@@ -52,7 +52,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(QString email, QWidget* parent)
     , m_confirmPasswordField(new AppPasswordField(m_confirmPassword,
           passwordOptions(QStringLiteral("Confirm Password"), QStringLiteral("Re-enter new password")),
           argb(AuthStyle::dialogFieldIcon)))
-    , m_checklist(new PasswordChecklist(QString(), argb(AuthStyle::dialogChecklistUnmet)))
+    , m_checklist(
+          new PasswordChecklist(QString(), argb(AuthStyle::dialogRuleMetText), argb(AuthStyle::dialogChecklistUnmet)))
 {
     setObjectName(QStringLiteral("forgotPasswordDialog"));
     m_newPasswordField->setObjectName(QStringLiteral("newPasswordField"));

@@ -17,7 +17,8 @@ const QStringList PasswordChecklist::kItemTexts = {
     QStringLiteral("One special character"),
 };
 
-PasswordChecklist::PasswordChecklist(const QString& heading, const QColor& unmetColor, QWidget* parent)
+PasswordChecklist::PasswordChecklist(
+    const QString& heading, const QColor& metTextColor, const QColor& unmetColor, QWidget* parent)
     : QWidget(parent)
     , m_card(!heading.isEmpty())
 {
@@ -40,7 +41,7 @@ PasswordChecklist::PasswordChecklist(const QString& heading, const QColor& unmet
         layout->addSpacing(2);
     }
     for (int i = 0; i < 5; ++i) {
-        auto* item = new PasswordRuleItem(kItemTexts[i], unmetColor, this);
+        auto* item = new PasswordRuleItem(kItemTexts[i], metTextColor, unmetColor, this);
         layout->addWidget(item);
         m_items[static_cast<size_t>(i)] = item;
     }

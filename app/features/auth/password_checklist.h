@@ -15,8 +15,10 @@ class PasswordRuleItem;
 class PasswordChecklist : public QWidget {
     Q_OBJECT
 public:
-    // An empty heading shows the list alone.
-    PasswordChecklist(const QString& heading, const QColor& unmetColor, QWidget* parent = nullptr);
+    // An empty heading shows the list alone. Met rules read in metTextColor, unmet ones in
+    // unmetColor.
+    PasswordChecklist(
+        const QString& heading, const QColor& metTextColor, const QColor& unmetColor, QWidget* parent = nullptr);
 
     void setRules(const PasswordRules& rules);
     const PasswordRules& rules() const { return m_rules; }

@@ -13,9 +13,11 @@ constexpr double kRuleGap = AuthStyle::ruleGap;
 
 } // namespace
 
-PasswordRuleItem::PasswordRuleItem(const QString& text, const QColor& unmetColor, QWidget* parent)
+PasswordRuleItem::PasswordRuleItem(
+    const QString& text, const QColor& metTextColor, const QColor& unmetColor, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
+    , m_metTextColor(metTextColor)
     , m_unmetColor(unmetColor)
 {
     setObjectName(QStringLiteral("passwordRuleItem"));
@@ -64,7 +66,7 @@ void PasswordRuleItem::paintEvent(QPaintEvent*)
         painter.drawEllipse(circle);
     }
     painter.setFont(textFont());
-    painter.setPen(m_met ? argb(AuthStyle::ruleMetText) : m_unmetColor);
+    painter.setPen(textColor());
     painter.drawText(QRectF(kRuleCircle + kRuleGap, 0, width() - kRuleCircle - kRuleGap, height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

@@ -62,6 +62,7 @@ SignUpStepView::SignUpStepView(EmailAuthController* controller, QWidget* parent)
     names->addWidget(m_lastNameField, 1, Qt::AlignTop);
     column->addWidget(nameRow);
 
-    m_checklist = new PasswordChecklist(QStringLiteral("Password requirements"), argb(AuthStyle::checklistUnmet), this);
+    m_checklist = new PasswordChecklist(
+        QStringLiteral("Password requirements"), argb(AuthStyle::ruleMetText), argb(AuthStyle::checklistUnmet), this);
     column->addWidget(m_checklist);
 }

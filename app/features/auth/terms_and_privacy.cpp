@@ -30,16 +30,6 @@
 
 namespace {
 
-// Whether the terms were accepted on this machine before; unreadable preferences count as not.
-bool acceptedBefore()
-{
-    try {
-        return Preferences::instance().getBool(QStringLiteral("terms_accepted")).value_or(false);
-    } catch (...) {
-        return false;
-    }
-}
-
 struct Palette {
     QColor background;
     QColor text;
@@ -200,7 +190,6 @@ TermsAndPrivacy::TermsAndPrivacy(std::function<void()> onAccept, bool isFirstTim
     , onAccept(std::move(onAccept))
     , isFirstTime(isFirstTime)
     , m_createdAt(Clock::instance().now())
-    , m_readOnly(!isFirstTime && !this->onAccept && acceptedBefore())
 {
     setObjectName(QStringLiteral("termsAndPrivacy"));
     m_cards = {
@@ -271,14 +260,12 @@ void TermsAndPrivacy::build()
     }
     TextStyle titleStyle = AuthTextStyles::poppins(AuthStyle::termsTitleSize, 700, colours.text);
     titleStyle.fontFamily = FontFamilies::chillax;
-    auto* title = new StyledText(
-        m_readOnly ? QStringLiteral("Terms & Privacy") : QStringLiteral("Before You Start"), titleStyle, this);
+    auto* title = new StyledText(QStringLiteral("Before You Start"), titleStyle, this);
     title->setObjectName(QStringLiteral("termsTitle"));
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addSpacing(AuthStyle::termsTitleGap);
-    auto* subtitle = new StyledText(m_readOnly ? QStringLiteral("The rules everyone on Talvio agrees to")
-                                               : QStringLiteral("A few important things to know"),
+    auto* subtitle = new StyledText(QStringLiteral("A few important things to know"),
         AuthTextStyles::poppins(AuthStyle::termsSubtitleSize, 400, colours.secondaryText), this);
     column->addWidget(subtitle);
     column->addSpacing(AuthStyle::termsSubtitleGap);
@@ -307,20 +294,8 @@ void TermsAndPrivacy::build()
     buttonStyle.radius = AuthStyle::filledButtonRadius;
     buttonStyle.label = AuthTextStyles::poppins(AuthStyle::termsButtonLabelSize, 600, colours.buttonText);
     buttonStyle.fullWidth = true;
-    // Read again after acceptance, the terms only close.
-    FilledButton* agree = nullptr;
-    if (m_readOnly) {
-        agree = new FilledButton(
-            QStringLiteral("Done"),
-            [this] {
-                if (Navigator* navigator = Navigator::of(this))
-                    navigator->pop();
-            },
-            buttonStyle, this);
-    } else {
-        agree = new FilledButton(
-            QStringLiteral("I Agree to Terms & Continue"), [this] { accept(); }, buttonStyle, this);
-    }
+    auto* agree = new FilledButton(
+        QStringLiteral("I Agree to Terms & Continue"), [this] { accept(); }, buttonStyle, this);
     agree->setObjectName(QStringLiteral("termsAccept"));
     column->addWidget(agree);
 }

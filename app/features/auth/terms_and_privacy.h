@@ -15,8 +15,7 @@ class RoundIconButton;
 // "Before You Start": the community rules as eight cards, links to the legal pages, and the
 // acceptance that stores terms_accepted and its date. In first-time mode there is no back arrow
 // and acceptance continues the flow through onAccept; without onAccept it closes the screen.
-// Opened as a page by someone who has accepted already (the profile's "Terms & Privacy", the side
-// menu), it is the terms to read: titled "Terms & Privacy", closed with "Done", storing nothing.
+// Every opening asks for the acceptance again, which stores its new date.
 class TermsAndPrivacy : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +38,6 @@ public:
 
     // The accept button's action.
     void accept();
-    // Whether the screen only shows the terms (accepted already) rather than asking for consent.
-    bool isReadOnly() const { return m_readOnly; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +49,5 @@ private:
     static void launchUrl(const QUrl& url);
 
     QDateTime m_createdAt;
-    bool m_readOnly = false;
     QList<CardData> m_cards;
 };

@@ -14,10 +14,8 @@
 #include "app/features/chat/chat_session_loading_overlay.h"
 #include "app/features/chat/report_pop_up.h"
 #include "app/platform/image_picker_plugin.h"
-#include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/exception_text.h"
-#include "app/utils/picked_image.h"
 #include "app/widgets/common_functions.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "app/widgets/modals/base_dialog.h"
@@ -39,7 +37,7 @@ namespace {
 
 constexpr auto kTalvioVersion = "Version 2.0.139";
 // What the photo library's pick is sent as.
-constexpr PickedImage::Limits kPickedImageLimits { .maxSide = 1920, .quality = 85, .reencode = true };
+constexpr ImagePickOptions kPickedImageOptions { .maxWidth = 1920, .maxHeight = 1920, .imageQuality = 85 };
 constexpr double kInfoLogoSize = 72;
 
 QLabel* chatSheetLabel(const QString& text, const TextStyle& style, QWidget* parent)
@@ -405,18 +403,11 @@ QCoro::Task<> ChatHomeScreen::pickFromLibrary()
     bool failed = false;
     try {
         const QString method = QStringLiteral("pickImage");
+        // A JPEG scaled to fit 1920 x 1920 at quality 85; a file that is no picture fails here.
         const std::optional<QString> path
-            = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage();
-        if (path && !path->isEmpty()) {
-            const QString directory = PluginRegistry::instance()
-                                          .require<PathProvider>(QStringLiteral("getTemporaryDirectory"))
-                                          .temporaryDirectory();
-            // Read, scaled to fit 1920 x 1920 and encoded at quality 85 on a worker thread.
-            picked = co_await PickedImage::prepare(*path, kPickedImageLimits, directory, QStringLiteral("chat_picked"));
-            if (!picked)
-                qDebug() << "[ChatHome] The picked file is no picture that can be read";
-            failed = !picked;
-        }
+            = co_await PluginRegistry::instance().require<ImagePickerPlugin>(method).pickImage(kPickedImageOptions);
+        if (path && !path->isEmpty())
+            picked = path;
     } catch (...) {
         qDebug().noquote() << "[ChatHome] Picking an image failed:" << exceptionText(std::current_exception());
         failed = true;

@@ -210,10 +210,12 @@ QCoro::Task<> IntakeProfilePicturePage::pickImage()
     QPointer<IntakeProfilePicturePage> self = this;
     std::optional<QString> path;
     try {
-        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(QStringLiteral("pickImage")).pickImage();
-        if (path)
-            path = ProfileImageService::preparedPhoto(
-                *path, IntakeProfilePicturePage::kPickedImageMaxSide, IntakeProfilePicturePage::kPickedImageQuality);
+        const ImagePickOptions options {
+            .maxWidth = kPickedImageMaxSide, .maxHeight = kPickedImageMaxSide, .imageQuality = kPickedImageQuality
+        };
+        path = co_await PluginRegistry::instance()
+                   .require<ImagePickerPlugin>(QStringLiteral("pickImage"))
+                   .pickImage(options);
     } catch (...) {
         const QString error = exceptionText(std::current_exception());
         photoPageLog("Picking failed: " + error);

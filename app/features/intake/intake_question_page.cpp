@@ -223,8 +223,9 @@ IntakeQuestionPage::IntakeQuestionPage(
     nextLook.horizontalPadding = 24;
     nextLook.label = m_style.nextLabel;
     nextLook.haptic = false;
+    nextLook.icon = IntakeIcons::path(IntakeGlyph::arrowForward);
     m_next = new FilledButton(
-        QStringLiteral("Next  →"), [this] { submit(); }, nextLook);
+        QStringLiteral("Next"), [this] { submit(); }, nextLook);
     m_next->setObjectName(QStringLiteral("intakeNext"));
     body->addWidget(m_next, 0, Qt::AlignRight);
     body->addStretch(1);

@@ -275,9 +275,12 @@ QCoro::Task<> ProfileEditScreen::choosePhoto()
     QPointer<ProfileEditScreen> self(this);
     std::optional<QString> path;
     try {
-        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(QStringLiteral("pickImage")).pickImage();
-        if (path)
-            path = ProfileImageService::preparedPhoto(*path, kPhotoMaxSide, kPhotoQuality);
+        const ImagePickOptions options {
+            .maxWidth = kPhotoMaxSide, .maxHeight = kPhotoMaxSide, .imageQuality = kPhotoQuality
+        };
+        path = co_await PluginRegistry::instance()
+                   .require<ImagePickerPlugin>(QStringLiteral("pickImage"))
+                   .pickImage(options);
     } catch (...) {
         profileFlowLog(QStringLiteral("Picking failed: ") + exceptionText(std::current_exception()));
     }

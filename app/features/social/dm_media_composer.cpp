@@ -9,10 +9,8 @@
 #include "app/features/social/media/dm_media_rules.h"
 #include "app/features/social/media/dm_media_upload.h"
 #include "app/platform/image_picker_plugin.h"
-#include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
-#include "app/utils/picked_image.h"
 #include "app/utils/user_cache.h"
 #include "app/utils/wire_json.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
@@ -176,18 +174,14 @@ QCoro::Task<> DmMediaComposer::pickImage()
     QPointer<DmMediaComposer> self(this);
     std::optional<QString> path;
     try {
-        // Access to files is asked by the system when the panel opens.
-        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(QStringLiteral("pickImage")).pickImage();
-        if (path) {
-            const QString directory = PluginRegistry::instance()
-                                          .require<PathProvider>(QStringLiteral("getTemporaryDirectory"))
-                                          .temporaryDirectory();
-            // A picture within 1200 x 1200 goes as it is, a larger one as a smaller copy (quality
-            // 80); a file that does not decode is left as it is.
-            const std::optional<QString> limited = co_await PickedImage::prepare(*path,
-                { .maxSide = kPickedMaxSide, .quality = kPickedQuality }, directory, QStringLiteral("dm_picked"));
-            path = limited.value_or(*path);
-        }
+        // Access to files is asked by the system when the panel opens. What comes back is a JPEG
+        // within 1200 x 1200; a file that is no picture fails here.
+        const ImagePickOptions options {
+            .maxWidth = kPickedMaxSide, .maxHeight = kPickedMaxSide, .imageQuality = kPickedQuality
+        };
+        path = co_await PluginRegistry::instance()
+                   .require<ImagePickerPlugin>(QStringLiteral("pickImage"))
+                   .pickImage(options);
     } catch (const std::exception& error) {
         qDebug() << kComposerTag << "Picking failed:" << error.what();
         if (self)
@@ -263,7 +257,7 @@ QCoro::Task<> DmMediaComposer::sendImage(QString path)
         qDebug() << kComposerTag << "Sending the picture failed:" << error.what();
         failed = true;
     }
-    // A photo the camera took for this message has served its purpose.
+    // A photo the camera took, or the picker's copy, made for this message has served its purpose.
     UserCache::removeIfCached(path);
     if (!self)
         co_return;

@@ -130,9 +130,9 @@ QCoro::Task<ApiResponse<FriendRequest>> FriendRequestService::sendRequest(
         else
             answer = SendResponse::success(FriendRequest::fromJson(WireJson::parse(response.body)));
     } catch (...) {
-        // Lost on the way back or unreadable: the backend may have taken the payment.
+        // Lost on the way back or unreadable; not sent again, as the backend may have taken it.
         friendRequestServiceLog("Sending the friend request failed: " + exceptionText(std::current_exception()));
-        answer = SendResponse::error(QString::fromLatin1(kUnconfirmedSendText));
+        answer = SendResponse::error(QString::fromLatin1(kSendFailedText));
     }
     co_return *answer;
 }

@@ -12,9 +12,8 @@
 class FriendRequestService : public BaseApiService {
 public:
     static constexpr qint64 kSendTimeoutMs = 30'000;
-    // A paid request whose answer was lost may have gone through: asking again could pay twice.
-    static constexpr auto kUnconfirmedSendText
-        = "We couldn't confirm your friend request. Check your sent requests before trying again.";
+    // A send that timed out, lost its connection or got an answer that cannot be read.
+    static constexpr auto kSendFailedText = "An error occurred. Please try again.";
 
     static FriendRequestService& instance();
 
@@ -28,10 +27,11 @@ public:
     QCoro::Task<ApiResponse<FriendRequest>> cancelRequest(QString requestId, QString token);
     // True only when the answer's "success" is the boolean true.
     QCoro::Task<ApiResponse<bool>> removeFriend(QString userId, QString token);
-    // One attempt of at most 30 s, never retried: the request costs money. source names the
-    // screen it was made on ("results_screen", "handle_search", "contacts_import"). Refusals give
-    // the weekly-limit text, "Too many requests. Please try again later.", the answer's error or
-    // "Error <status>"; an answer that was lost or cannot be read gives kUnconfirmedSendText.
+    // One attempt of at most 30 s, never retried: the request costs money, and one whose answer
+    // was lost may have gone through. source names the screen it was made on ("results_screen",
+    // "handle_search", "contacts_import"). Refusals give the weekly-limit text, "Too many
+    // requests. Please try again later.", the answer's error or "Error <status>"; an answer that
+    // was lost or cannot be read gives kSendFailedText.
     QCoro::Task<ApiResponse<FriendRequest>> sendRequest(
         QString toUserId, QString token, std::optional<QString> source = std::nullopt);
 

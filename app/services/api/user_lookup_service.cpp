@@ -80,7 +80,6 @@ QCoro::Task<UserExistsResult> UserLookupService::checkUserExistsFallback(QString
             result = UserExistsResult { confirmed, false, std::nullopt };
         } else {
             userLookupServiceLog("User pool could not tell: " + QString::fromUtf8(e.what()));
-            result.unreachable = e.is(AuthException::kNetwork);
         }
     } catch (...) {
         userLookupServiceLog("User pool could not tell: " + exceptionText(std::current_exception()));

@@ -43,9 +43,11 @@ QString dataText(const QVariantMap& data, const char* key, const QString& fallba
     return value.isNull() ? fallback : value.toString();
 }
 
+} // namespace
+
 // The push project's options are account configuration: read from the run's environment, never
 // compiled in. The desktop's stand-in ignores them.
-QVariantMap pushProjectOptions()
+QVariantMap EnhancedNotificationService::pushProjectOptions()
 {
     QVariantMap options;
     const std::pair<const char*, const char*> keys[] = { { "apiKey", "TALVIO_FIREBASE_API_KEY" },
@@ -57,11 +59,13 @@ QVariantMap pushProjectOptions()
     return options;
 }
 
+namespace {
+
 QCoro::Task<> ensurePushProjectApp()
 {
     FirebaseCorePlugin& core = PluginRegistry::instance().require<FirebaseCorePlugin>(QStringLiteral("initializeCore"));
     if (!core.hasApp())
-        co_await core.initializeApp(pushProjectOptions());
+        co_await core.initializeApp(EnhancedNotificationService::pushProjectOptions());
 }
 
 // A push's own analytics: its kind and ids, never its texts or data (a message's words stay out

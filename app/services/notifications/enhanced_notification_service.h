@@ -30,6 +30,8 @@ public:
     static constexpr qint64 kTokenRetryStepMs = 2000; // waits of 2 s, then 4 s
 
     static EnhancedNotificationService& instance();
+    // The options the push project's app is initialised with.
+    static QVariantMap pushProjectOptions();
 
     // Sets up push messaging and local notifications and attaches the push handlers (once per
     // messaging plugin); never raises.

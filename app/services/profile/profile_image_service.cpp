@@ -10,8 +10,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
 
 namespace {
 
@@ -50,25 +48,6 @@ QString firstText(const Json& object, const char* key, const char* fallbackKey)
 }
 
 } // namespace
-
-std::optional<QString> ProfileImageService::preparedPhoto(const QString& path, int maxSide, int quality)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (image.width() > maxSide || image.height() > maxSide)
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // The user's own cache, never the shared temporary folder; the upload deletes the file.
-    const QString out = UserCache::newFilePath(QString::fromLatin1(UserCache::kPhotos), QStringLiteral(".jpg"));
-    QFile file(out);
-    if (out.isEmpty() || !file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || !image.save(&file, "JPEG", quality))
-        return std::nullopt;
-    return out;
-}
 
 QString ProfileImageService::contentTypeFor(const QString& filePath)
 {

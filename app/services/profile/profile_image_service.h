@@ -38,17 +38,12 @@ public:
     static constexpr auto kLogTag = "ProfileImageService";
     static constexpr qint64 kUploadTimeoutMs = 60'000;
 
-    // Afterwards, taken or not, a file of the user's photo cache (a photo taken or prepared for
-    // this upload) is deleted.
+    // Afterwards, taken or not, a file of the user's photo cache (a photo taken, or the picker's
+    // copy, for this upload) is deleted.
     QCoro::Task<ProfileImageUploadResult> uploadProfileImage(QString filePath, QString userId);
     // Removes the photo from the user record; true when the backend did (then "profile_image_url"
     // is emptied). A refusal leaves the stored address as it was. Never raises.
     QCoro::Task<bool> deleteProfileImage();
-
-    // A picked photo made ready for upload: turned upright, scaled to fit maxSide × maxSide when
-    // larger and written as JPEG of quality into the user's private photo cache; none when
-    // unreadable.
-    static std::optional<QString> preparedPhoto(const QString& path, int maxSide, int quality);
 
     // The content type of a photo file by its extension: jpg and jpeg, png, gif, webp; anything
     // else counts as JPEG.

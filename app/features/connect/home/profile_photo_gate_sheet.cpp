@@ -150,12 +150,12 @@ QCoro::Task<> ProfilePhotoGateSheet::pickFromGallery()
     QPointer<ProfilePhotoGateSheet> self(this);
     std::optional<QString> path;
     try {
-        path = co_await PluginRegistry::instance().require<ImagePickerPlugin>(QStringLiteral("pickImage")).pickImage();
+        const ImagePickOptions options { .maxWidth = kMaxSide, .maxHeight = kMaxSide, .imageQuality = kQuality };
+        path = co_await PluginRegistry::instance()
+                   .require<ImagePickerPlugin>(QStringLiteral("pickImage"))
+                   .pickImage(options);
         if (!self || !path)
             co_return; // cancelled: the sheet stays
-        path = ProfileImageService::preparedPhoto(*path, kMaxSide, kQuality);
-        if (!path)
-            throw std::runtime_error("the picked image cannot be read");
     } catch (...) {
         photoGateLog("Error uploading profile photo: " + exceptionText(std::current_exception()));
         if (self) {
