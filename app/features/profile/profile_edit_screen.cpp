@@ -8,6 +8,7 @@
 #include "app/features/profile/profile_edit_style.h"
 #include "app/features/profile/profile_edit_views.h"
 #include "app/models/person_name.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/length_counter.h"
@@ -371,7 +372,10 @@ void ProfileEditScreen::refresh()
     m_loadingSpinner->setVisible(c.loading());
     m_content->setVisible(!c.loading());
 
-    const QString image = !c.selectedImagePath().isEmpty() ? c.selectedImagePath() : c.imageAddress();
+    QString image = !c.selectedImagePath().isEmpty() ? c.selectedImagePath() : c.imageAddress();
+    // A photo kept on this machine shows from its file.
+    if (const QString kept = ProfilePhoto::localFile(image); !kept.isEmpty())
+        image = kept;
     if (image != m_shownImage) {
         m_shownImage = image;
         // A file shows at once; a web address shows the person icon until its picture arrives.

@@ -3,6 +3,7 @@
 #include "app/features/profile/profile_edit_controller.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QWidget>
 
 class CircularProgressIndicator;
@@ -32,6 +33,8 @@ public:
     QString completenessTitle() const;
     QString completenessLine() const;
     QString counterText() const;
+    // The picture in the avatar; null while the person icon shows.
+    const QImage& avatarPicture() const { return m_picture; }
 
     // The flows behind the buttons, for the screen's own taps and for tests.
     QCoro::Task<> generateBio();
