@@ -55,8 +55,8 @@ struct MeRig {
     QString userId;
     int backs = 0;
 
-    // At night when told (the dark theme), else at the clock's noon.
-    explicit MeRig(bool night = false)
+    // At night when told (the dark theme), else at the clock's noon; signed out when told.
+    explicit MeRig(bool night = false, bool signedIn = true)
     {
         if (night)
             f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(21, 0)));
@@ -64,8 +64,10 @@ struct MeRig {
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         CognitoArea& pool = backend.area<CognitoArea>();
         userId = pool.accountState(kEmail)->userId;
-        UserSession::instance().saveUserId(userId);
-        TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(kEmail)));
+        if (signedIn) {
+            UserSession::instance().saveUserId(userId);
+            TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(kEmail)));
+        }
         Json& profile = backend.area<AccountArea>().profileOf(userId, kEmail);
         profile["first_name"] = "Ada";
         profile["last_name"] = "Lovelace";
@@ -94,10 +96,10 @@ struct MeRig {
             },
             10'000);
     }
-    // The page's last load has answered (the demo user has one friend).
+    // The page's first load has run through (the demo user has one friend).
     bool loaded()
     {
-        return waitFor([this] { return screen->controller().friendCount() > 0; });
+        return waitFor([this] { return screen->controller().loadsFinished() > 0; });
     }
     // The paths asked, each once, in the order first asked.
     QStringList pathsAsked()
@@ -369,6 +371,52 @@ private slots:
         QCOMPARE(screen->heroCard()->introsPill()->text(), QString("3 Intros"));
         QCOMPARE(Preferences::instance().getInt(QStringLiteral("successful_connects_") + rig.userId),
             std::optional<qint64>(3));
+    }
+
+    // The counters read 0 until a count comes: signed out (nothing is asked), while the counts
+    // are on their way, with no count kept and no answer, and when a count is out of range.
+    void countersAreZeroUntilACountComes_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("signed out") << "signed out";
+        QTest::newRow("counts on their way") << "on their way";
+        QTest::newRow("nothing kept, no answer") << "no answer";
+        QTest::newRow("counts out of range") << "out of range";
+    }
+    void countersAreZeroUntilACountComes()
+    {
+        QFETCH(QString, situation);
+        MeRig rig(false, situation != "signed out");
+        const QString countPath = QStringLiteral("/video/successful-connection-count");
+        const qint64 huge = qint64(1) << 40;
+        if (situation == "on their way") {
+            for (const QString& path : { countPath, QStringLiteral("/friend-requests"), QStringLiteral("/friends") }) {
+                rig.backend.server().removeRoutes(path);
+                rig.backend.server().on("GET", path, FakeResponse::json({ { "error", "late" } }, 500).after(3000));
+            }
+        } else if (situation == "no answer") {
+            rig.failRoute("GET", countPath);
+            rig.failRoute("GET", QStringLiteral("/friends"));
+        } else if (situation == "out of range") {
+            Preferences::instance().setInt(QStringLiteral("successful_connects_") + rig.userId, huge);
+            rig.backend.server().on("GET", countPath, FakeResponse::json({ { "successful_connections", huge } }));
+            rig.backend.server().on(
+                "GET", "/friends", FakeResponse::json({ { "friends", Json::array() }, { "count", huge } }));
+        }
+        MeScreen* screen = rig.open();
+        if (situation == "on their way")
+            QVERIFY(rig.waitFor([&] { return !rig.backend.server().requestsTo(countPath).isEmpty(); }));
+        else
+            QVERIFY(rig.loaded());
+        QCOMPARE(screen->heroCard()->introsPill()->text(), QString("0 Intros"));
+        QCOMPARE(screen->heroCard()->friendsPill()->text(), QString("0 Friends"));
+        if (situation == "signed out" || situation == "on their way")
+            QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), QString());
+        if (situation == "signed out")
+            QVERIFY(rig.pathsAsked().isEmpty());
+        if (situation == "out of range")
+            QCOMPARE(Preferences::instance().getInt(QStringLiteral("successful_connects_") + rig.userId),
+                std::optional<qint64>(huge));
     }
 
     // A step that fails is logged; the steps after it still run and the earlier figures stay.
