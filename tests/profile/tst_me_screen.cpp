@@ -5,6 +5,7 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/auth/email_auth_controller.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/get_coins_modal.h"
@@ -17,12 +18,16 @@
 #include "app/features/profile/me/me_screen.h"
 #include "app/features/settings/settings_screen.h"
 #include "app/features/settings/support_and_feedback_screen.h"
+#include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/inbox/party_invites_screen.h"
 #include "app/platform/auth_exception.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/coins/coins_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/modals/base_dialog.h"
+#include "host/plugins/cognito_auth_client.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
@@ -39,6 +44,8 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -671,6 +678,47 @@ private slots:
         // The next user never sees these coins.
         QCOMPARE(coinsService().coins(), 0.0);
         QVERIFY(!prefs.getString(QString::fromLatin1(CoinsService::kCacheKey)));
+    }
+
+    // After Sign Out a new account signs up: the header's initials are the new account's, never
+    // the previous account's (whose first and last names the sign-out wipe leaves stored).
+    void aNewAccountAfterSignOutShowsItsOwnInitials()
+    {
+        MeRig rig;
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(QStringLiteral("first_name"), QStringLiteral("Demo"));
+        prefs.setString(QStringLiteral("last_name"), QStringLiteral("User"));
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        WidgetTest::click(screen->signOutButton());
+        QVERIFY(rig.waitFor([&] { return rig.dialogButton("Sign Out") != nullptr; }));
+        WidgetTest::click(rig.dialogButton("Sign Out"));
+        QVERIFY(rig.waitFor([&] { return qobject_cast<UnifiedAuthScreen*>(rig.top()) != nullptr; }));
+
+        // The sign-up against the backend's user pool: the form, then the e-mailed code.
+        auto* pool = new CognitoAuthClient;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        pool->configure(rig.backend.area<CognitoArea>().clientConfiguration(probe.serverPort()));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(pool));
+        const QString address = QStringLiteral("nora.quinn@example.com");
+        EmailAuthController signUp(AuthMode::signup, address);
+        signUp.passwordText()->setText(QStringLiteral("Secret123!"));
+        signUp.firstNameText()->setText(QStringLiteral("Nora"));
+        signUp.lastNameText()->setText(QStringLiteral("Quinn"));
+        signUp.submit();
+        QVERIFY(rig.waitFor([&] { return !signUp.isLoading(); }));
+        const QString code = rig.backend.area<CognitoArea>().confirmationCode(address);
+        QVERIFY(!code.isEmpty());
+        TaskTest::waitForTask(signUp.verifyCode(address, code));
+        QCOMPARE(prefs.getString(QStringLiteral("user_id")),
+            std::optional<QString>(rig.backend.area<CognitoArea>().accountState(address)->userId));
+
+        ChatHomeWrapperState shell(std::nullopt, std::nullopt);
+        QSignalSpy profile(&shell, &ChatHomeWrapperState::profileChanged);
+        shell.start();
+        QVERIFY(rig.waitFor([&] { return profile.count() > 0; }));
+        QCOMPARE(shell.userInitials(), QStringLiteral("NQ"));
     }
 
     // "Cancel" closes the dialog and nothing else happens.
