@@ -9,7 +9,6 @@
 class CircularProgressIndicator;
 class CompletenessGauge;
 class FilledButton;
-class LengthCounter;
 class MaterialIconView;
 class ProfileAvatar;
 class QBoxLayout;
@@ -88,8 +87,6 @@ private:
     QBoxLayout* m_names = nullptr;
     QLineEdit* m_firstName = nullptr;
     QLineEdit* m_lastName = nullptr;
-    LengthCounter* m_firstNameCounter = nullptr;
-    LengthCounter* m_lastNameCounter = nullptr;
     QPlainTextEdit* m_bio = nullptr;
     FilledButton* m_bioButton = nullptr;
     StyledText* m_counter = nullptr;

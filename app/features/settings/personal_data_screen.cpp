@@ -10,9 +10,7 @@
 #include "app/features/settings/settings_page_frame.h"
 #include "app/features/settings/settings_style.h"
 #include "app/l10n/app_localizations.h"
-#include "app/models/person_name.h"
 #include "app/widgets/common_functions.h"
-#include "app/widgets/length_counter.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -121,7 +119,6 @@ QWidget* PersonalDataScreen::buildNameSection()
         field->setFont(s.fieldText.font());
         field->setStyleSheet(fieldSheet);
         column->addWidget(field);
-        column->addWidget(new LengthCounter(field, kPersonNameMaxLength, s.switchLine, section));
         return field;
     };
     m_firstName = addField(QStringLiteral("First Name"), QStringLiteral("firstName"));
