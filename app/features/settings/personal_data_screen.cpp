@@ -1,7 +1,7 @@
 #include "app/features/settings/personal_data_screen.h"
 
+#include "app/core/design/components/c_snack_bar.h"
 #include "app/core/design/components/c_switch.h"
-#include "app/core/design/radial_glow.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
@@ -206,6 +206,7 @@ QCoro::Task<> PersonalDataScreen::updateUserName()
         break;
     case PersonalDataState::NameUpdate::updated:
         AppToast::success(this, QStringLiteral("Name updated successfully!"));
+        CSnackBar::success(this, QStringLiteral("Name updated successfully!"));
         break;
     case PersonalDataState::NameUpdate::failed:
         AppToast::error(this, QStringLiteral("Failed to update name. Please try again."));
@@ -260,7 +261,5 @@ QCoro::Task<> PersonalDataScreen::deleteUserAccount()
 
 void PersonalDataScreen::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), SettingsStyle::current().page);
-    RadialGlow::paint(painter, size(), RadialGlow::Form::compact);
+    QPainter(this).fillRect(rect(), SettingsStyle::current().personalDataPage);
 }
