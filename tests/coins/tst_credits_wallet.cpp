@@ -169,21 +169,36 @@ private slots:
             (QVariantMap { { "product_code", "premium_7d" }, { "cost", 100 }, { "balance_before", 120.0 } }));
     }
 
+    // A refused redemption says so as the service's error prints itself: "Redemption failed: ",
+    // "Exception: " and its message; the balance shown stays.
+    void redeemFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the reply's error")
+            << 402 << QByteArray(R"({"error":"insufficient_credits","message":"Not enough"})")
+            << "Exception: Redeem failed: insufficient_credits";
+        QTest::newRow("a reply that is not JSON")
+            << 400 << QByteArray("<html>Bad request</html>") << "Exception: Redeem failed: HTTP 400";
+    }
     void redeemFailure()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
         ApiTestFixture f;
         signInForCredits();
         f.server.on("GET", kWalletBalancePath, FakeResponse::json({ { "current_balance", 400 } }));
-        f.server.on("POST", kWalletRedeemPath,
-            FakeResponse::json({ { "error", "insufficient_credits" }, { "message", "Not enough coins" } }, 402));
+        f.server.on("POST", kWalletRedeemPath, FakeResponse::reply(status, reply));
         OpenWallet open;
         QVERIFY(open.settle());
         f.events.take();
         open.tap(2)->redeemButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
-        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: Redeem failed: insufficient_credits" });
+        QCOMPARE(open.snackBars(), QStringList { "Redemption failed: " + error });
         QCOMPARE(f.events.take(QStringLiteral("credits_redeem_failed")).first().properties,
-            (QVariantMap { { "product_code", "voice_7d" }, { "error", "Redeem failed: insufficient_credits" } }));
+            (QVariantMap { { "product_code", "voice_7d" }, { "error", error } }));
         QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 1);
         QCOMPARE(open.page->view()->balanceText(), QStringLiteral("400"));
     }

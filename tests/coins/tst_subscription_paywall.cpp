@@ -294,16 +294,17 @@ private slots:
         QTest::newRow("pushed directly") << false;
     }
 
-    // "Manage Subscription" opens the billing portal in the browser; when no browser takes it,
-    // or no portal comes, the page says so.
+    // "Manage Subscription" opens the billing portal in the browser, under the page's veil while
+    // it is asked for; what came of it is not used: no snack bar, opened or not, and the plan is
+    // not read again.
     void manageSubscription_data()
     {
         QTest::addColumn<bool>("browser");
         QTest::addColumn<int>("portalStatus");
         QTest::addColumn<QStringList>("snackBars");
         QTest::newRow("opened") << true << 200 << QStringList();
-        QTest::newRow("no browser") << false << 200 << QStringList { "Unable to open subscription management" };
-        QTest::newRow("no portal") << true << 500 << QStringList { "Unable to open subscription management" };
+        QTest::newRow("no browser: nothing said") << false << 200 << QStringList();
+        QTest::newRow("no portal: nothing said") << true << 500 << QStringList();
     }
     void manageSubscription()
     {

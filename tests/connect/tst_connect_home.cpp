@@ -111,16 +111,17 @@ private slots:
         QCOMPARE(waiting.token, r.token);
     }
 
-    // A photo that only this machine holds is no photo: the sheet asks for one.
-    void localPhotoIsNoPhoto_data()
+    // Only a missing photo address opens the sheet: the address of a photo kept on this machine
+    // (its inline upload was taken) counts as a photo.
+    void aKeptPhotoIsAPhoto_data()
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("asks");
         QTest::newRow("none") << QString() << true;
-        QTest::newRow("local only") << "local://profile_user-me.jpg" << true;
+        QTest::newRow("kept on this machine") << "local://profile_user-me.jpg" << false;
         QTest::newRow("uploaded") << "https://photos.example/me.jpg" << false;
     }
-    void localPhotoIsNoPhoto()
+    void aKeptPhotoIsAPhoto()
     {
         QFETCH(QString, stored);
         QFETCH(bool, asks);
@@ -625,8 +626,9 @@ private slots:
         QTest::newRow("uploaded") << "uploaded" << QString() << true;
         QTest::newRow("picker cancelled") << "cancelled" << QString() << false;
         QTest::newRow("no user id") << "no user" << QString() << false;
-        QTest::newRow("upload refused") << "refused"
-                                        << "Failed to upload photo. Try again." << false;
+        QTest::newRow("no upload address: inline, kept here") << "no address" << QString() << true;
+        QTest::newRow("every upload refused") << "refused"
+                                              << "Failed to upload photo. Try again." << false;
         QTest::newRow("picker fails") << "picker fails"
                                       << "Something went wrong. Try again." << false;
         QTest::newRow("session lost") << "session lost" << QString() << false;
@@ -649,8 +651,10 @@ private slots:
             f.auth->signIn(token);
             PartyRig::signIn(token, QString::fromLatin1(PartyRig::kMe));
         }
-        if (situation == "refused")
+        if (situation == "refused" || situation == "no address")
             backend.server().on("POST", "/getProfileImageUploadUrl", FakeResponse::json({ { "error", "down" } }, 500));
+        if (situation == "refused")
+            backend.server().on("PUT", "/updateUserInfo", FakeResponse::json({ { "error", "down" } }, 500));
         if (situation == "session lost") {
             backend.server().on("POST", "/getProfileImageUploadUrl", [&](const RecordedRequest&) {
                 f.auth->signOutLocally();
@@ -693,6 +697,16 @@ private slots:
         if (closedWithPhoto) {
             QVERIFY(shown.finish());
             const QString address = Preferences::instance().getString("profile_image_url").value_or(QString());
+            if (situation == "no address") {
+                const QString userId = backend.area<CognitoArea>().accountState(email)->userId;
+                QCOMPARE(address, "local://profile_" + userId + ".jpg");
+                const nlohmann::ordered_json sent
+                    = backend.server().requestsTo("/updateUserInfo", "PUT").constLast().json();
+                const QByteArray bytes
+                    = QByteArray::fromBase64(sent.at("profile_picture_base64").get<QString>().toLatin1());
+                QCOMPARE(QImage::fromData(bytes).size(), QSize(800, 600));
+                return;
+            }
             QVERIFY(address.startsWith(backend.baseUrl().toString()));
             const RecordedRequest put = backend.server().requestsTo(QUrl(address).path(), "PUT").constFirst();
             QCOMPARE(QImage::fromData(put.body).size(), QSize(800, 600));

@@ -1,3 +1,4 @@
+#include "app/core/design/talvio_theme.h"
 #include "app/features/auth/auth_style.h"
 #include "app/features/settings/settings_style.h"
 #include "app/widgets/dictation_style.h"
@@ -60,8 +61,8 @@ TextOnLayers pair(const QString& name)
     if (name == "dialogRuleUnmet")
         return { argb(AuthStyle::dialogChecklistUnmet), dialog };
     if (name == "supportHintTop")
-        return { settings.fieldHint, { settings.page, field.fieldTop } };
-    return { settings.fieldHint, { settings.page, field.fieldBottom } };
+        return { settings.fieldHint, { TalvioTheme::scaffoldBg(), field.fieldTop } };
+    return { settings.fieldHint, { TalvioTheme::scaffoldBg(), field.fieldBottom } };
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "app/services/messaging/dm_outbox.h"
 #include "app/utils/preferences.h"
 #include "tests/faults/fault_rig.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/messaging_socket_area.h"
@@ -118,6 +119,20 @@ public:
     QPointer<DmChatScreen> chat;
     QPointer<DMInboxScreen> inbox;
 };
+
+// Whether a text shown on page starts with prefix.
+bool showsTextStartingWith(QWidget* page, const QString& prefix)
+{
+    for (StyledText* text : page->findChildren<StyledText*>()) {
+        if (text->isVisibleTo(page) && text->text().startsWith(prefix))
+            return true;
+    }
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(page) && label->text().startsWith(prefix))
+            return true;
+    }
+    return false;
+}
 
 QString lostOrFailed(const QString& fault)
 {
@@ -248,7 +263,9 @@ private slots:
         t.openInbox();
         auto* me = new MeScreen([] {});
         t.root->navigator.push(me);
-        QVERIFY(t.settle([&] { return me->controller().friendCount().has_value(); }));
+        QVERIFY(t.settle([&] { return me->controller().loadsFinished() == 1; }));
+        const int friends = me->controller().friendCount();
+        QVERIFY(friends > 0);
         auto* wallet = new CreditsWalletScreen;
         t.root->navigator.push(wallet);
         QVERIFY(t.settle([&] { return !wallet->view()->isShowingSpinner(); }));
@@ -259,6 +276,7 @@ private slots:
             t.restartBackend();
         else
             t.faults().refuseTokens();
+        LogCapture log;
         inbox->controller()->loadChannels();
         me->controller().loadUserData();
         QVERIFY(t.settle([&] { return !inbox || !inbox->controller()->isRefreshing(); }, 80'000));
@@ -266,7 +284,9 @@ private slots:
         if (!restart) {
             QCOMPARE(t.sessionLost->size(), 0);
             QVERIFY(!inbox->controller()->refreshError());
-            QVERIFY(!me->controller().friendCountFailed());
+            QVERIFY(t.settle([&] { return me->controller().loadsFinished() == 2; }));
+            QVERIFY(log.linesStartingWith(QStringLiteral("Error loading friend data: ")).isEmpty());
+            QCOMPARE(me->controller().friendCount(), friends);
             QVERIFY(TaskTest::waitForTask(UserSession::instance().token()) != t.token);
             return;
         }
@@ -284,7 +304,8 @@ private slots:
 
     // Pages that had loaded keep what they show when the backend stops answering, or refuses
     // connections, and say why beside it; pages that never loaded say why instead of showing
-    // nothing ("No contacts yet", "0 Friends", a network client's error).
+    // nothing ("No contacts yet", a network client's error). The profile page alone shows its
+    // counters as they stand, zero before any count came, and no line.
     void pagesKeepTheirDataAndShowTheError_data()
     {
         QTest::addColumn<QString>("fault");
@@ -336,11 +357,11 @@ private slots:
             breakBackend();
             auto* me = new MeScreen([] {});
             t.root->navigator.push(me);
-            QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, outage, quietStepMs));
-            QCOMPARE(me->controller().friendCount(), std::nullopt);
-            QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("Friends not loaded"));
-            QCOMPARE(me->loadProblemText()->text(), "Couldn't refresh your profile. " + reason);
-            QVERIFY(!me->loadProblemText()->isHidden());
+            QVERIFY(t.settle([&] { return me->controller().loadsFinished() == 1; }, outage, quietStepMs));
+            QCOMPARE(me->controller().friendCount(), 0);
+            QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("0 Friends"));
+            QCOMPARE(me->heroCard()->introsPill()->text(), QStringLiteral("0 Intros"));
+            QVERIFY(!showsTextStartingWith(me, QStringLiteral("Couldn't refresh")));
         } else {
             breakBackend();
             auto* wallet = new CreditsWalletScreen;
@@ -351,13 +372,13 @@ private slots:
     }
 
     // The profile with the backend out of reach: the count of intros kept here stands, and with
-    // none kept the pill says it is unknown rather than 0; the page says the network is why.
+    // none kept the pill shows 0; nothing is said beside the figures.
     void theProfileOfflineKeepsItsLastFigures_data()
     {
         // The count kept under the user's key; -1 for none.
         QTest::addColumn<int>("kept");
         QTest::addColumn<QString>("intros");
-        QTest::newRow("none kept") << -1 << "Intros not loaded";
+        QTest::newRow("none kept, no answer: 0") << -1 << "0 Intros";
         QTest::newRow("one kept") << 1 << "1 Intros";
         QTest::newRow("none counted yet") << 0 << "0 Intros";
     }
@@ -371,10 +392,10 @@ private slots:
         t.faults().refuse(400'000);
         auto* me = new MeScreen([] {});
         t.root->navigator.push(me);
-        QVERIFY(t.settle([&] { return me->controller().friendCountFailed(); }, 400'000, 1000));
+        QVERIFY(t.settle([&] { return me->controller().loadsFinished() == 1; }, 400'000, 1000));
         QCOMPARE(me->heroCard()->introsPill()->text(), intros);
-        QCOMPARE(me->loadProblemText()->text(),
-            QStringLiteral("Couldn't refresh your profile. Network connection issue. Please check your internet."));
+        QCOMPARE(me->heroCard()->friendsPill()->text(), QStringLiteral("0 Friends"));
+        QVERIFY(!showsTextStartingWith(me, QStringLiteral("Couldn't refresh")));
     }
 
     // Compose opened before the friends came (the backend hangs on the inbox's first calls)

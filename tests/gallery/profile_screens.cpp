@@ -143,8 +143,6 @@ GALLERY_SCREEN("me-end", kGalleryWindow, [] {
     galleryScrollToEnd(screen, 1500);
     return screen;
 });
-// The friends could not be loaded: no "0 Friends", but why.
-GALLERY_SCREEN("me-friends-failed", QSize(420, 900), [] {
-    return MeScreen::preview(
-        { .userName = QStringLiteral("Maya Kowalski"), .connectionCount = 7, .friendCountFailed = true });
-});
+// Before the counts come (or with none to come): zero counters.
+GALLERY_SCREEN(
+    "me-no-counts", QSize(420, 900), [] { return MeScreen::preview({ .userName = QStringLiteral("Maya Kowalski") }); });

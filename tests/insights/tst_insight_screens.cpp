@@ -188,6 +188,33 @@ private slots:
         QCOMPARE(m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).size(), 1);
     }
 
+    // The page closed while its refresh runs: the refresh goes on, reloads the overview on its
+    // schedule and still says how it ended.
+    void aRefreshOutlivesItsScreen()
+    {
+        int reads = 0;
+        m_f->server.on("GET", "/getSessionOverview", [&reads](const RecordedRequest&) {
+            ++reads;
+            return FakeResponse::json(
+                Json { { "session_summary", { "Summary generation in progress - please check back in a moment" } } });
+        });
+        QPointer<SessionGraphScreen> screen = open(new SessionGraphScreen(QStringLiteral("s-3")));
+        QVERIFY(WidgetTest::waitFor([&reads] { return reads == 1; }));
+        QVERIFY(m_f->clock.advanceUntil(
+            [this] { return !m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).isEmpty(); },
+            5000));
+        m_root->navigator.pop();
+        QVERIFY(m_f->clock.advanceUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return screen.isNull();
+            },
+            1000, 50));
+        QVERIFY(m_f->clock.advanceUntil(
+            [this] { return snackBarText() == QStringLiteral("Still computing… check again shortly"); }, 30'000));
+        QCOMPARE(reads, 4);
+    }
+
     // Long text folds to its height with "Show more"; short text shows in full.
     void longTextFolds_data()
     {
@@ -372,8 +399,9 @@ private slots:
         WidgetTest::click(cards[0]->findChild<QAbstractButton*>(QStringLiteral("hideButton")));
         QVERIFY(WidgetTest::waitFor([screen] {
             const QList<QWidget*> shown = screen->findChildren<QWidget*>("memoryCard");
-            return std::count_if(shown.begin(), shown.end(), [screen](QWidget* card) { return card->isVisibleTo(screen); })
-                == 1;
+            return std::count_if(shown.begin(), shown.end(), [screen](QWidget* card) {
+                return card->isVisibleTo(screen);
+            }) == 1;
         }));
         QVERIFY(WidgetTest::waitFor(
             [this] { return m_f->server.requestsTo(QStringLiteral("/memoryFeedback"), "POST").size() == 1; }));

@@ -6,6 +6,7 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +116,13 @@ private slots:
         for (const auto& [day, text] : days)
             QTest::newRow(text) << day << QString::fromLatin1(text) + QStringLiteral(" March 2026");
     }
+    // A session time no date holds shows no date and no time.
+    void headerOfATimeBeyondAnyDate()
+    {
+        QCOMPARE(SessionGraphState::getFormattedDate(1e300), QString());
+        QCOMPARE(SessionGraphState::getFormattedTime(1e300), QString());
+    }
+
     void headerDateAndTime()
     {
         QFETCH(int, day);
@@ -218,6 +226,17 @@ private slots:
                           R"({"sender":"assistant"},{"sender":"user","timestamp":1700000000000}]})")
             << "1 Minute";
         QTest::newRow("nothing at all") << qint64(0) << QByteArray("{}") << noHistory << "0 Seconds";
+        // Numbers no whole count of seconds holds read as absent.
+        QTest::newRow("an overview duration out of range: the start and end")
+            << qint64(0)
+            << QByteArray(R"({"session_duration":1e300,"start_time":"2026-01-15T10:00:00Z",)"
+                          R"("end_time":"2026-01-15T10:02:00Z"})")
+            << noHistory << "2 Minutes";
+        QTest::newRow("message times out of range: kept as it was")
+            << qint64(0) << QByteArray("{}")
+            << QByteArray(R"({"messages":[{"sender":"user","timestamp":-1e300},)"
+                          R"({"sender":"assistant","timestamp":1e300}]})")
+            << "0 Seconds";
     }
     void durationChain()
     {
@@ -370,19 +389,41 @@ private slots:
         QVERIFY(!state.isRefreshingSummary());
     }
 
-    // Closing the screen stops the sequence at its next step: no reload, no toast.
-    void aClosedScreenStopsTheRefresh()
+    // A refresh running when the screen closes goes on to its end: its reloads still call the
+    // backend and its closing toast still comes; the state goes once it has ended. The automatic
+    // refresh still pending then does nothing.
+    void aRefreshGoesOnAfterTheScreenCloses()
     {
-        serveOverviews({ pendingOverview() });
-        auto* state = new SessionGraphState(freshSessionId(), 0);
-        QSignalSpy toasts(state, &SessionGraphState::toast);
+        // No summary and no takeaways: the automatic refresh is due, and no poll finds them.
+        serveOverviews({ Json::object() });
+        QObject screen;
+        QPointer<SessionGraphState> state = new SessionGraphState(freshSessionId(), 0, &screen);
+        QSignalSpy toasts(state.data(), &SessionGraphState::toast);
+        TaskTest::waitForTask(state->getSessionOverView());
+        QVERIFY(state->autoRefreshScheduled());
         auto running = TaskTest::start(state->onRefreshSummary());
-        QVERIFY(sleepsFor(2000));
-        delete state;
-        m_f->clock.advance(20'000);
+        state->screenClosed();
+        QVERIFY(state->parent() == nullptr);
+        QVERIFY(m_f->clock.advanceUntil([&] { return !toasts.isEmpty(); }, 30'000));
         running.finish();
-        QCOMPARE(m_overviewTimes.size(), 0);
-        QCOMPARE(toasts.size(), 0);
+        m_f->clock.advance(5000);
+        // The manual sequence polled three times; the pending automatic one never started.
+        QCOMPARE(m_overviewTimes.size(), 4);
+        QCOMPARE(triggers(), 1);
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.constFirst().constFirst().toString(), QStringLiteral("Still computing… check again shortly"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(state.isNull());
+    }
+
+    // Closed with no refresh running, the state goes with the screen.
+    void withoutARefreshTheStateGoesWithTheScreen()
+    {
+        auto* screen = new QObject;
+        QPointer<SessionGraphState> state = new SessionGraphState(freshSessionId(), 0, screen);
+        state->screenClosed();
+        delete screen;
+        QVERIFY(state.isNull());
     }
 };
 

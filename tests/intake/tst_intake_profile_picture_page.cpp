@@ -116,10 +116,12 @@ private slots:
         QCOMPARE(m_next, 1);
     }
 
-    // A failed upload says so, stores nothing and leaves the photo shown for another try.
+    // A failed upload (the storage and the inline upload both refuse the photo) says so, stores
+    // nothing and leaves the photo shown for another try.
     void failedUploadIsReportedAsFailed()
     {
         m_backend->server().on("PUT", "/profile-images/{imageId}", FakeResponse::json({ { "error", "full" } }, 507));
+        m_backend->server().on("PUT", "/updateUserInfo", FakeResponse::json({ { "error", "full" } }, 507));
         const QString file = m_dir->filePath("me.jpg");
         QFile out(file);
         out.open(QIODevice::WriteOnly);

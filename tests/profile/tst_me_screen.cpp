@@ -5,6 +5,7 @@
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/auth/email_auth_controller.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/get_coins_modal.h"
@@ -17,12 +18,16 @@
 #include "app/features/profile/me/me_screen.h"
 #include "app/features/settings/settings_screen.h"
 #include "app/features/settings/support_and_feedback_screen.h"
+#include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/inbox/party_invites_screen.h"
 #include "app/platform/auth_exception.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/coins/coins_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/modals/base_dialog.h"
+#include "host/plugins/cognito_auth_client.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
@@ -39,6 +44,8 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,8 +62,8 @@ struct MeRig {
     QString userId;
     int backs = 0;
 
-    // At night when told (the dark theme), else at the clock's noon.
-    explicit MeRig(bool night = false)
+    // At night when told (the dark theme), else at the clock's noon; signed out when told.
+    explicit MeRig(bool night = false, bool signedIn = true)
     {
         if (night)
             f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(21, 0)));
@@ -64,8 +71,10 @@ struct MeRig {
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         CognitoArea& pool = backend.area<CognitoArea>();
         userId = pool.accountState(kEmail)->userId;
-        UserSession::instance().saveUserId(userId);
-        TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(kEmail)));
+        if (signedIn) {
+            UserSession::instance().saveUserId(userId);
+            TaskTest::waitForTask(UserSession::instance().saveToken(pool.signInIdToken(kEmail)));
+        }
         Json& profile = backend.area<AccountArea>().profileOf(userId, kEmail);
         profile["first_name"] = "Ada";
         profile["last_name"] = "Lovelace";
@@ -94,10 +103,10 @@ struct MeRig {
             },
             10'000);
     }
-    // The page's last load has answered (the demo user has one friend).
+    // The page's first load has run through (the demo user has one friend).
     bool loaded()
     {
-        return waitFor([this] { return screen->controller().friendCount() > 0; });
+        return waitFor([this] { return screen->controller().loadsFinished() > 0; });
     }
     // The paths asked, each once, in the order first asked.
     QStringList pathsAsked()
@@ -371,6 +380,52 @@ private slots:
             std::optional<qint64>(3));
     }
 
+    // The counters read 0 until a count comes: signed out (nothing is asked), while the counts
+    // are on their way, with no count kept and no answer, and when a count is out of range.
+    void countersAreZeroUntilACountComes_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("signed out") << "signed out";
+        QTest::newRow("counts on their way") << "on their way";
+        QTest::newRow("nothing kept, no answer") << "no answer";
+        QTest::newRow("counts out of range") << "out of range";
+    }
+    void countersAreZeroUntilACountComes()
+    {
+        QFETCH(QString, situation);
+        MeRig rig(false, situation != "signed out");
+        const QString countPath = QStringLiteral("/video/successful-connection-count");
+        const qint64 huge = qint64(1) << 40;
+        if (situation == "on their way") {
+            for (const QString& path : { countPath, QStringLiteral("/friend-requests"), QStringLiteral("/friends") }) {
+                rig.backend.server().removeRoutes(path);
+                rig.backend.server().on("GET", path, FakeResponse::json({ { "error", "late" } }, 500).after(3000));
+            }
+        } else if (situation == "no answer") {
+            rig.failRoute("GET", countPath);
+            rig.failRoute("GET", QStringLiteral("/friends"));
+        } else if (situation == "out of range") {
+            Preferences::instance().setInt(QStringLiteral("successful_connects_") + rig.userId, huge);
+            rig.backend.server().on("GET", countPath, FakeResponse::json({ { "successful_connections", huge } }));
+            rig.backend.server().on(
+                "GET", "/friends", FakeResponse::json({ { "friends", Json::array() }, { "count", huge } }));
+        }
+        MeScreen* screen = rig.open();
+        if (situation == "on their way")
+            QVERIFY(rig.waitFor([&] { return !rig.backend.server().requestsTo(countPath).isEmpty(); }));
+        else
+            QVERIFY(rig.loaded());
+        QCOMPARE(screen->heroCard()->introsPill()->text(), QString("0 Intros"));
+        QCOMPARE(screen->heroCard()->friendsPill()->text(), QString("0 Friends"));
+        if (situation == "signed out" || situation == "on their way")
+            QCOMPARE(screen->row(QStringLiteral("Friend Requests"))->badge(), QString());
+        if (situation == "signed out")
+            QVERIFY(rig.pathsAsked().isEmpty());
+        if (situation == "out of range")
+            QCOMPARE(Preferences::instance().getInt(QStringLiteral("successful_connects_") + rig.userId),
+                std::optional<qint64>(huge));
+    }
+
     // A step that fails is logged; the steps after it still run and the earlier figures stay.
     void aFailingStepLeavesTheOthers_data()
     {
@@ -623,6 +678,47 @@ private slots:
         // The next user never sees these coins.
         QCOMPARE(coinsService().coins(), 0.0);
         QVERIFY(!prefs.getString(QString::fromLatin1(CoinsService::kCacheKey)));
+    }
+
+    // After Sign Out a new account signs up: the header's initials are the new account's, never
+    // the previous account's (whose first and last names the sign-out wipe leaves stored).
+    void aNewAccountAfterSignOutShowsItsOwnInitials()
+    {
+        MeRig rig;
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(QStringLiteral("first_name"), QStringLiteral("Demo"));
+        prefs.setString(QStringLiteral("last_name"), QStringLiteral("User"));
+        MeScreen* screen = rig.open();
+        QVERIFY(rig.loaded());
+        WidgetTest::click(screen->signOutButton());
+        QVERIFY(rig.waitFor([&] { return rig.dialogButton("Sign Out") != nullptr; }));
+        WidgetTest::click(rig.dialogButton("Sign Out"));
+        QVERIFY(rig.waitFor([&] { return qobject_cast<UnifiedAuthScreen*>(rig.top()) != nullptr; }));
+
+        // The sign-up against the backend's user pool: the form, then the e-mailed code.
+        auto* pool = new CognitoAuthClient;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        pool->configure(rig.backend.area<CognitoArea>().clientConfiguration(probe.serverPort()));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(pool));
+        const QString address = QStringLiteral("nora.quinn@example.com");
+        EmailAuthController signUp(AuthMode::signup, address);
+        signUp.passwordText()->setText(QStringLiteral("Secret123!"));
+        signUp.firstNameText()->setText(QStringLiteral("Nora"));
+        signUp.lastNameText()->setText(QStringLiteral("Quinn"));
+        signUp.submit();
+        QVERIFY(rig.waitFor([&] { return !signUp.isLoading(); }));
+        const QString code = rig.backend.area<CognitoArea>().confirmationCode(address);
+        QVERIFY(!code.isEmpty());
+        TaskTest::waitForTask(signUp.verifyCode(address, code));
+        QCOMPARE(prefs.getString(QStringLiteral("user_id")),
+            std::optional<QString>(rig.backend.area<CognitoArea>().accountState(address)->userId));
+
+        ChatHomeWrapperState shell(std::nullopt, std::nullopt);
+        QSignalSpy profile(&shell, &ChatHomeWrapperState::profileChanged);
+        shell.start();
+        QVERIFY(rig.waitFor([&] { return profile.count() > 0; }));
+        QCOMPARE(shell.userInitials(), QStringLiteral("NQ"));
     }
 
     // "Cancel" closes the dialog and nothing else happens.

@@ -173,8 +173,11 @@ private slots:
         QCOMPARE(Preferences::instance().getName(), QStringLiteral("Anna Berg"));
         QCOMPARE(Preferences::instance().getString(QString::fromLatin1(ProfileEditController::kUserBioKey)),
             QStringLiteral("Tea and long walks."));
-        // No interests were stored, so none are invented.
-        QVERIFY(!Preferences::instance().getStringList(QString::fromLatin1(ProfileEditController::kUserInterestsKey)));
+        // A first load without stored interests writes the three defaults at the first save.
+        QCOMPARE(controller->interests(),
+            (QStringList { QStringLiteral("Technology"), QStringLiteral("Philosophy"), QStringLiteral("Music") }));
+        QCOMPARE(Preferences::instance().getStringList(QString::fromLatin1(ProfileEditController::kUserInterestsKey)),
+            (QStringList { QStringLiteral("Technology"), QStringLiteral("Philosophy"), QStringLiteral("Music") }));
     }
 
     void anEmptyFirstNameSavesOnlyLocally()

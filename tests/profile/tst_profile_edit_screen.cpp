@@ -17,6 +17,7 @@
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/profile_image_area.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -173,16 +174,21 @@ private slots:
     }
 
     // A large picture from the library is scaled to 800 points, uploaded to the fake backend's
-    // storage and becomes the photo; a session that cannot be renewed leads to the terms.
+    // storage and becomes the photo; without an upload address it goes inline and is kept here,
+    // shown from its file now and when the editor opens again; a session that cannot be renewed
+    // leads to the terms.
     void choosingAPhoto_data()
     {
         QTest::addColumn<bool>("sessionLost");
-        QTest::newRow("uploaded") << false;
-        QTest::newRow("session lost") << true;
+        QTest::addColumn<bool>("noUploadAddress");
+        QTest::newRow("uploaded") << false << false;
+        QTest::newRow("no upload address: kept here") << false << true;
+        QTest::newRow("session lost") << true << false;
     }
     void choosingAPhoto()
     {
         QFETCH(bool, sessionLost);
+        QFETCH(bool, noUploadAddress);
         FakeBackend backend;
         backend.listen();
         EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
@@ -195,6 +201,8 @@ private slots:
                 return FakeResponse::json({ { "error", "expired" } }, 401);
             });
         }
+        if (noUploadAddress)
+            backend.area<ProfileImageArea>().refuseUploadUrls(60'000);
         QTemporaryDir dir;
         QImage big(1600, 1200, QImage::Format_RGB32);
         big.fill(Qt::darkMagenta);
@@ -215,6 +223,20 @@ private slots:
             QVERIFY(!alive);
             return;
         }
+        if (noUploadAddress) {
+            const QString userId = backend.area<CognitoArea>().accountState(email)->userId;
+            QCOMPARE(screen->controller().imageAddress(), "local://profile_" + userId + ".jpg");
+            QVERIFY(!screen->controller().uploading());
+            QCOMPARE(screen->avatarPicture().size(), QSize(800, 600));
+            QCOMPARE(snackBarText(), QStringLiteral("Photo uploaded successfully!"));
+            // Opened again: the address kept, the picture shown from its file.
+            m_root->navigator.pop();
+            ProfileEditScreen* again = open();
+            QCOMPARE(again->controller().imageAddress(), "local://profile_" + userId + ".jpg");
+            QVERIFY(WidgetTest::waitFor([again] { return !again->avatarPicture().isNull(); }));
+            QCOMPARE(again->avatarPicture().size(), QSize(800, 600));
+            return;
+        }
         QVERIFY(screen->controller().imageAddress().startsWith(backend.baseUrl().toString()));
         QVERIFY(!screen->controller().uploading());
         const RecordedRequest put
@@ -227,20 +249,22 @@ private slots:
     void snackBarsTellTheOutcome_data()
     {
         QTest::addColumn<bool>("bio");
-        QTest::addColumn<QString>("refusedRoute");
+        QTest::addColumn<QStringList>("refusedRoutes");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<int>("durationMs");
-        QTest::newRow("bio request fails") << true << "/user/generateBio"
-                                           << "Could not generate bio. Please try again." << 4000;
-        QTest::newRow("photo uploaded") << false << ""
-                                        << "Photo uploaded successfully!" << 2000;
-        QTest::newRow("upload address refused") << false << "/getProfileImageUploadUrl"
-                                                << "Failed to upload photo: Exception: Upload failed" << 3000;
+        QTest::newRow("bio request fails")
+            << true << QStringList { "POST /user/generateBio" } << "Could not generate bio. Please try again." << 4000;
+        QTest::newRow("photo uploaded") << false << QStringList() << "Photo uploaded successfully!" << 2000;
+        QTest::newRow("upload address refused: inline")
+            << false << QStringList { "POST /getProfileImageUploadUrl" } << "Photo uploaded successfully!" << 2000;
+        QTest::newRow("upload address and inline upload refused")
+            << false << QStringList { "POST /getProfileImageUploadUrl", "PUT /updateUserInfo" }
+            << "Failed to upload photo: Exception: Upload failed" << 3000;
     }
     void snackBarsTellTheOutcome()
     {
         QFETCH(bool, bio);
-        QFETCH(QString, refusedRoute);
+        QFETCH(QStringList, refusedRoutes);
         QFETCH(QString, snack);
         QFETCH(int, durationMs);
         FakeBackend backend;
@@ -249,8 +273,9 @@ private slots:
         const QString email = QStringLiteral("snack.editor@talvio.app");
         backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
         m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
-        if (!refusedRoute.isEmpty())
-            backend.server().on("POST", refusedRoute, FakeResponse::json({ { "error", "refused" } }, 500));
+        for (const QString& route : refusedRoutes)
+            backend.server().on(route.section(' ', 0, 0).toLatin1(), route.section(' ', 1),
+                FakeResponse::json({ { "error", "refused" } }, 500));
         QTemporaryDir dir;
         QImage picture(64, 64, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);

@@ -238,7 +238,8 @@ private slots:
     }
 
     // A party link while the app runs: the join screen once, or the keys the gate reads, or, when
-    // the party is not found, no pending join at all.
+    // the party is not found, no pending join at all: the failed lookup is logged, the three keys
+    // go, and nothing is shown.
     void aLaterPartyLink_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -249,32 +250,31 @@ private slots:
         QTest::addColumn<std::optional<QString>>("id");
         QTest::addColumn<std::optional<QString>>("shareCode");
         QTest::addColumn<std::optional<QString>>("intent");
-        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("notFound");
         const std::optional<QString> none;
-        const QString kNotFound = QStringLiteral("Party not found or has expired.");
 
         QTest::newRow("signed in, app on screen: the join screen") << true << true << false << "ABC"
-                                                                   << "ABC" << none << none << none << "";
+                                                                   << "ABC" << none << none << none << false;
         QTest::newRow("signed in: a code with / and a blank reaches the screen whole")
             << true << true << false << "AB%2F12%20x"
-            << "AB/12 x" << none << none << none << "";
+            << "AB/12 x" << none << none << none << false;
         QTest::newRow("signed out: kept for the gate")
             << false << true << false << "ABC"
             << "" << std::optional<QString>("p-ABC") << std::optional<QString>("ABC")
-            << std::optional<QString>("make_friends") << "";
+            << std::optional<QString>("make_friends") << false;
         QTest::newRow("signed out, no intent: an earlier intent goes")
             << false << true << true << "NOINTENT"
-            << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT") << none << "";
+            << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT") << none << false;
         QTest::newRow("signed in, no navigator: kept, an earlier intent stays")
             << true << false << true << "NOINTENT"
             << "" << std::optional<QString>("p-NOINTENT") << std::optional<QString>("NOINTENT")
-            << std::optional<QString>("old_intent") << "";
+            << std::optional<QString>("old_intent") << false;
         QTest::newRow("not found: an earlier pending join goes") << true << true << true << "MISSING"
-                                                                 << "" << none << none << none << kNotFound;
+                                                                 << "" << none << none << none << true;
         QTest::newRow("server error: an earlier pending join goes") << false << true << true << "BROKEN"
-                                                                    << "" << none << none << none << kNotFound;
+                                                                    << "" << none << none << none << true;
         QTest::newRow("an answer without a party id") << true << true << true << "NOID"
-                                                      << "" << none << none << none << kNotFound;
+                                                      << "" << none << none << none << true;
     }
     void aLaterPartyLink()
     {
@@ -286,7 +286,7 @@ private slots:
         QFETCH(std::optional<QString>, id);
         QFETCH(std::optional<QString>, shareCode);
         QFETCH(std::optional<QString>, intent);
-        QFETCH(QString, notice);
+        QFETCH(bool, notFound);
         QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
         if (signedIn)
             signIn();
@@ -320,11 +320,10 @@ private slots:
         QCOMPARE(stored(kPendingIdKey), id);
         QCOMPARE(stored(kPendingCodeKey), shareCode);
         QCOMPARE(stored(kPendingIntentKey), intent);
-        // A party that cannot be found is said, not only logged.
-        int notFound = 0;
-        for (const QList<QVariant>& posted : notices)
-            notFound += posted.value(1).toString() == QLatin1String("Party not found or has expired.") ? 1 : 0;
-        QCOMPARE(notFound, notice.isEmpty() ? 0 : 1);
+        // A party that cannot be found is logged only.
+        QCOMPARE(log.lines().contains("[DeepLink] Party lookup failed for share code: " + code), notFound);
+        if (notFound)
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.value(0).value(1).toString()));
     }
 
     // A checkout's return opens its route while the app runs; at launch the splash screen's

@@ -11,6 +11,7 @@
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
+#include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/profile_image_area.h"
 
 #include <QFileInfo>
@@ -124,29 +125,47 @@ private slots:
         QCOMPARE(m_f->server.requestsTo("/put/1").constFirst().header("Content-Type"), QByteArray("image/jpeg"));
     }
 
-    // No step that fails reports success, and nothing is stored as the photo: above all no
-    // address that exists only on this machine.
-    void failuresStoreNothing_data()
+    // Without a usable upload address, with the bytes refused by the storage, or with an error on
+    // the way, the photo goes inline (PUT updateUserInfo with user_id and the bytes in Base64).
+    // Taken (200), it becomes the photo, kept on this machine: "local://profile_" + the user id +
+    // ".jpg", its file's path beside it, and the caller is told it succeeded. Refused, or when the
+    // backend will not name the uploaded photo on the user record, the upload fails and nothing
+    // is stored.
+    void whenTheDirectUploadFails_data()
     {
         QTest::addColumn<int>("addressStatus");
         QTest::addColumn<QString>("uploadAddress");
         QTest::addColumn<int>("putStatus");
         QTest::addColumn<int>("recordStatus");
+        QTest::addColumn<int>("inlineStatus");
         QTest::addColumn<int>("puts");
-        QTest::newRow("no upload address") << 500 << QString() << 200 << 200 << 0;
-        QTest::newRow("an answer without addresses") << 200 << QStringLiteral("none") << 200 << 200 << 0;
-        QTest::newRow("an address that is not https")
-            << 200 << QStringLiteral("http://uploads.example.com/p?sig=1") << 200 << 200 << 0;
-        QTest::newRow("the storage refuses the bytes") << 200 << QString() << 403 << 200 << 1;
-        QTest::newRow("the user record keeps its photo") << 200 << QString() << 200 << 500 << 1;
+        QTest::addColumn<bool>("inlineSent");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no upload address: inline, kept here")
+            << 500 << QString() << 200 << 200 << 200 << 0 << true << true;
+        QTest::newRow("an answer without addresses: inline, kept here")
+            << 200 << QStringLiteral("none") << 200 << 200 << 200 << 0 << true << true;
+        QTest::newRow("an address that is not https: inline, kept here")
+            << 200 << QStringLiteral("http://uploads.example.com/p?sig=1") << 200 << 200 << 200 << 0 << true << true;
+        QTest::newRow("the storage refuses the bytes: inline, kept here")
+            << 200 << QString() << 403 << 200 << 200 << 1 << true << true;
+        QTest::newRow("an error on the way: inline, kept here")
+            << 200 << QString() << -1 << 200 << 200 << 1 << true << true;
+        QTest::newRow("the inline upload refused too: failed")
+            << 500 << QString() << 200 << 200 << 500 << 0 << true << false;
+        QTest::newRow("the user record keeps its photo: failed")
+            << 200 << QString() << 200 << 500 << 200 << 1 << false << false;
     }
-    void failuresStoreNothing()
+    void whenTheDirectUploadFails()
     {
         QFETCH(int, addressStatus);
         QFETCH(QString, uploadAddress);
         QFETCH(int, putStatus);
         QFETCH(int, recordStatus);
+        QFETCH(int, inlineStatus);
         QFETCH(int, puts);
+        QFETCH(bool, inlineSent);
+        QFETCH(bool, kept);
         signInOnTestServer();
         Preferences::instance().setString(QString::fromLatin1(ProfileImageService::kProfileImageUrlKey), "https://old");
         if (addressStatus != 200)
@@ -160,39 +179,96 @@ private slots:
                     { { "upload_url", uploadAddress }, { "public_url", "https://cdn.example.com/p.jpg" } }));
         else
             m_f->server.on("POST", "/getProfileImageUploadUrl", target());
-        m_f->server.on("PUT", "/put/1", FakeResponse::text({}, putStatus));
-        m_f->server.on(
-            "PUT", "/updateUserInfo", FakeResponse::json({ { "success", recordStatus == 200 } }, recordStatus));
+        m_f->server.on("PUT", "/put/1", putStatus < 0 ? FakeResponse::drop() : FakeResponse::text({}, putStatus));
+        m_f->server.on("PUT", "/updateUserInfo", [&](const RecordedRequest& request) {
+            const int status = request.json().contains("profile_picture_base64") ? inlineStatus : recordStatus;
+            return FakeResponse::json({ { "success", status == 200 } }, status);
+        });
+        const QString path = photoFile();
 
-        const ProfileImageUploadResult result = upload(photoFile());
+        const ProfileImageUploadResult result = upload(path);
 
-        QCOMPARE(result.outcome, ProfileImageUploadResult::Outcome::failed);
-        QVERIFY(result.address.isEmpty());
-        QCOMPARE(storedPhoto(), QStringLiteral("https://old"));
-        QCOMPARE(m_f->server.requestsTo("/put/1").size(), puts);
-        // Never the inline upload of the bytes.
-        for (const RecordedRequest& request : m_f->server.requestsTo("/updateUserInfo"))
-            QVERIFY(!request.json().contains("profile_picture_base64"));
+        // A PUT cut off before its answer may be sent once more by the network layer.
+        if (putStatus < 0)
+            QVERIFY(m_f->server.requestsTo("/put/1").size() >= puts);
+        else
+            QCOMPARE(m_f->server.requestsTo("/put/1").size(), puts);
+        QList<RecordedRequest> inlineUploads;
+        for (const RecordedRequest& request : m_f->server.requestsTo("/updateUserInfo", "PUT")) {
+            if (request.json().contains("profile_picture_base64"))
+                inlineUploads << request;
+        }
+        QCOMPARE(inlineUploads.size(), inlineSent ? 1 : 0);
+        if (inlineSent) {
+            const Json body
+                = { { "user_id", "u-1" }, { "profile_picture_base64", QString::fromLatin1(kPhotoBytes.toBase64()) } };
+            QCOMPARE(photoServiceJsonText(inlineUploads.constFirst().json()), photoServiceJsonText(body));
+            QVERIFY(inlineUploads.constFirst().header("Authorization").startsWith("Bearer "));
+            QVERIFY(inlineUploads.constFirst().header("Content-Type").startsWith("application/json"));
+        }
+        if (kept) {
+            QCOMPARE(result.outcome, ProfileImageUploadResult::Outcome::uploaded);
+            QCOMPARE(result.address, QStringLiteral("local://profile_u-1.jpg"));
+            QCOMPARE(storedPhoto(), result.address);
+            QCOMPARE(Preferences::instance().getString(QStringLiteral("profile_image_local_path")),
+                std::optional<QString>(path));
+        } else {
+            QCOMPARE(result.outcome, ProfileImageUploadResult::Outcome::failed);
+            QVERIFY(result.address.isEmpty());
+            QCOMPARE(storedPhoto(), QStringLiteral("https://old"));
+            QVERIFY(!Preferences::instance().getString(QStringLiteral("profile_image_local_path")));
+        }
+    }
+
+    // The fake backend's switch refuses upload addresses: the photo goes inline, the backend
+    // stores it as the user's photo, and the app keeps it here.
+    void theFakeBackendsRefusalLeadsInline()
+    {
+        FakeBackend backend;
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        const QString userId = backend.area<CognitoArea>().addAccount(kPhotoEmail, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(kPhotoEmail));
+        Json& profile = backend.area<AccountArea>().profileOf(userId, kPhotoEmail);
+        backend.area<ProfileImageArea>().refuseUploadUrls(60'000);
+
+        const ProfileImageUploadResult result = upload(photoFile(QStringLiteral("me.png")), userId);
+
+        QVERIFY(result.isUploaded());
+        QCOMPARE(result.address, "local://profile_" + userId + ".jpg");
+        QCOMPARE(backend.server().requestsTo("/getProfileImageUploadUrl").size(), 1);
+        QCOMPARE(backend.area<ProfileImageArea>().receivedCount(), 1);
+        const QString avatar = QString::fromStdString(profile.value("avatar_url", std::string()));
+        QVERIFY2(avatar.startsWith(backend.baseUrl().toString(QUrl::StripTrailingSlash)), qPrintable(avatar));
+        QVERIFY(!profile.contains("profile_picture_base64"));
+        EnvConfig::setApiBaseUrlOverride({});
     }
 
     // The picker's copy of a photo is made in the user's own photo cache, open to the user alone,
-    // and the upload deletes it whatever its outcome; a file the user picked is never touched.
+    // and the upload deletes it, unless it is the photo now kept here; a file the user picked is
+    // never touched. A photo kept here replaces the one kept before, whose file goes.
     void preparedPhotosArePrivateAndGoAfterTheUpload_data()
     {
         QTest::addColumn<int>("putStatus");
-        QTest::newRow("uploaded") << 200;
-        QTest::newRow("refused") << 403;
+        QTest::addColumn<int>("inlineStatus");
+        QTest::newRow("uploaded") << 200 << 200;
+        QTest::newRow("refused, kept here") << 403 << 200;
+        QTest::newRow("refused everywhere") << 403 << 500;
     }
     void preparedPhotosArePrivateAndGoAfterTheUpload()
     {
         QFETCH(int, putStatus);
+        QFETCH(int, inlineStatus);
         auto paths = std::make_unique<TemporaryPathProvider>();
         const QString cache = paths->applicationCacheDirectory();
         PluginRegistry::instance().registerPlugin(std::move(paths));
         signInOnTestServer();
         m_f->server.on("POST", "/getProfileImageUploadUrl", target());
         m_f->server.on("PUT", "/put/1", FakeResponse::text({}, putStatus));
-        m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
+        m_f->server.on("PUT", "/updateUserInfo", [&](const RecordedRequest& request) {
+            const int status = request.json().contains("profile_picture_base64") ? inlineStatus : 200;
+            return FakeResponse::json({ { "success", status == 200 } }, status);
+        });
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const QString picked = m_dir->filePath(QStringLiteral("picked.png"));
@@ -207,9 +283,20 @@ private slots:
         QCOMPARE(file.permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QImage(*prepared).size(), QSize(20, 15));
 
-        QCOMPARE(upload(*prepared).isUploaded(), putStatus == 200);
-        QVERIFY(!QFile::exists(*prepared));
-        QCOMPARE(upload(picked).isUploaded(), putStatus == 200);
+        const bool uploaded = putStatus == 200 || inlineStatus == 200;
+        const bool keptHere = putStatus != 200 && inlineStatus == 200;
+        QCOMPARE(upload(*prepared).isUploaded(), uploaded);
+        QCOMPARE(QFile::exists(*prepared), keptHere);
+        if (keptHere) {
+            // The next photo kept here takes the place of this one, whose file goes.
+            const std::optional<QString> next = TaskTest::waitForTask(
+                PickedImage::jpegCopy(picked, { .maxWidth = 20, .maxHeight = 20, .imageQuality = 80 }));
+            QVERIFY(next && *next != *prepared);
+            QVERIFY(upload(*next).isUploaded());
+            QVERIFY(QFile::exists(*next));
+            QVERIFY(!QFile::exists(*prepared));
+        }
+        QCOMPARE(upload(picked).isUploaded(), uploaded);
         QVERIFY(QFile::exists(picked));
     }
 

@@ -1,4 +1,7 @@
 #include "app/config/env_config.h"
+#include "app/core/design/components/c_colors.h"
+#include "app/core/design/components/c_snack_bar.h"
+#include "app/core/design/components/c_snack_bar_view.h"
 #include "app/core/design/components/c_switch.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/unified_auth_screen.h"
@@ -136,8 +139,10 @@ private slots:
             rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).first().queryValue("user_id"), rig.userId);
     }
 
-    // "Update Name" sends the trimmed names, and only a name the backend took is stored here (an
-    // empty last name leaves no trailing blank); a blank first name sends nothing.
+    // "Update Name" sends the trimmed names, and only a name the backend took is stored here: the
+    // first name, one space and the last name (an empty last name leaves the space). A name
+    // taken says so twice: the success toast and a green snack bar of 3 s with the same words. A
+    // blank first name sends nothing.
     void updatingTheName_data()
     {
         QTest::addColumn<QString>("first");
@@ -148,9 +153,9 @@ private slots:
         QTest::newRow("both names") << "  Grace "
                                     << " Hopper " << 200 << "Grace Hopper"
                                     << "success: Name updated successfully!";
-        QTest::newRow("no last name") << "Grace"
-                                      << "  " << 200 << "Grace"
-                                      << "success: Name updated successfully!";
+        QTest::newRow("no last name: first name and one space") << "Grace"
+                                                                << "  " << 200 << "Grace "
+                                                                << "success: Name updated successfully!";
         QTest::newRow("refused") << "Grace"
                                  << "Hopper" << 500 << "Old Name"
                                  << "error: Failed to update name. Please try again.";
@@ -180,6 +185,23 @@ private slots:
         QVERIFY(!screen->state()->isUpdating());
         QVERIFY(!screen->updateButton()->isLoading());
         QCOMPARE(Preferences::instance().getName().value_or(QString()), stored);
+        const auto snackBars = [&] {
+            QStringList texts;
+            for (CSnackBarView* bar : rig.root->navigator.findChildren<CSnackBarView*>())
+                texts << bar->message();
+            return texts;
+        };
+        if (status == 200) {
+            QVERIFY(WidgetTest::waitFor([&] { return !snackBars().isEmpty(); }));
+            QCOMPARE(snackBars(), QStringList { "Name updated successfully!" });
+            QCOMPARE(rig.root->navigator.findChild<CSnackBarView*>()->background(), argb(CColors::snackSuccess));
+            rig.f.clock.advance(CSnackBar::kDurationMs - 100);
+            QCOMPARE(snackBars().size(), 1);
+            rig.f.clock.advance(200);
+            QVERIFY(WidgetTest::waitFor([&] { return snackBars().isEmpty(); }));
+        } else {
+            QVERIFY(snackBars().isEmpty());
+        }
         const auto sent = rig.backend.server().requestsTo(QStringLiteral("/updateUserInfo"), "PATCH");
         QCOMPARE(sent.size(), status == 0 ? 0 : 1);
         if (!sent.isEmpty()) {
@@ -189,6 +211,33 @@ private slots:
         }
         if (status == 200)
             QCOMPARE(QString::fromStdString(rig.profile()["first_name"].get<std::string>()), first.trimmed());
+    }
+
+    // The page is white, by day and by night (the dark theme's page colour is not used), and its
+    // texts are dark on it.
+    void thePageIsWhite_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("night") << QTime(22, 0);
+        QTest::newRow("day") << QTime(12, 0);
+    }
+    void thePageIsWhite()
+    {
+        QFETCH(QTime, time);
+        PersonalDataRig rig;
+        rig.f.clock.setNow(QDateTime(QDate(2026, 1, 15), time));
+        PersonalDataScreen* screen = rig.open();
+        rig.root->navigator.resize(420, 1200);
+        QVERIFY(WidgetTest::waitFor([&] { return rig.nameRequested(); }));
+        const QImage shot = screen->grab().toImage();
+        // Low on the page, below the deletion row.
+        QCOMPARE(shot.pixelColor(20, shot.height() - 20), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(shot.width() - 20, shot.height() - 20), QColor(Qt::white));
+        auto* heading = qobject_cast<QWidget*>(WidgetTest::findByText(screen, QStringLiteral("Profile Information")));
+        QVERIFY(heading);
+        const QRect box(heading->mapTo(screen, QPoint(0, 0)), heading->size());
+        const QColor ink = WidgetTest::inkIn(shot, box, Qt::white);
+        QVERIFY2(WidgetTest::contrastRatio(ink, Qt::white) >= 4.5, qPrintable(ink.name()));
     }
 
     // The two data switches are neither stored nor sent: both show "on" each time the page

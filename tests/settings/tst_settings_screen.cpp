@@ -1,5 +1,7 @@
 #include "app/config/build_environment.h"
 #include "app/core/design/components/c_snack_bar_view.h"
+#include "app/core/design/radial_glow.h"
+#include "app/core/design/talvio_theme.h"
 #include "app/core/session/user_session.h"
 #include "app/features/settings/settings_screen.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -12,12 +14,11 @@
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 
 namespace {
-
-const QString kPortalPath = QStringLiteral("/stripe/create-portal-session");
 
 // The settings list pushed over the root's home, on screen.
 struct OpenSettings {
@@ -151,44 +152,39 @@ private slots:
         QCOMPARE(list->y(), 0);
     }
 
-    // "Manage Subscription" tracks its event, then opens the billing portal in the browser; a
-    // portal that cannot be opened says so.
-    void manageSubscriptionOpensTheBillingPortal_data()
+    // "Manage Subscription" ("Manage in Play Store") tracks its event, then opens the Play Store's
+    // subscription page in the browser, whatever the platform; when nothing can open it, a snack
+    // bar says so for 4 s. The event is tracked either way.
+    void manageSubscriptionOpensThePlayStorePage_data()
     {
-        QTest::addColumn<int>("status");
         QTest::addColumn<bool>("browserOpens");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("opened") << 200 << true << true;
-        QTest::newRow("backend refuses") << 500 << true << false;
-        QTest::newRow("browser refuses") << 200 << false << false;
+        QTest::newRow("opened") << true;
+        QTest::newRow("nothing can open it") << false;
     }
-    void manageSubscriptionOpensTheBillingPortal()
+    void manageSubscriptionOpensThePlayStorePage()
     {
-        QFETCH(int, status);
         QFETCH(bool, browserOpens);
-        QFETCH(bool, opened);
         ApiTestFixture f;
         signInForSettings();
         FakeUrlLauncher* browser = FakeUrlLauncher::install();
         browser->opens = browserOpens;
-        const QString portal = QStringLiteral("https://billing.example.com/session/p-1");
-        f.server.on("POST", kPortalPath,
-            status == 200 ? FakeResponse::json({ { "url", portal.toStdString() } })
-                          : FakeResponse::json({ { "error", "portal unavailable" } }, status));
         OpenSettings open;
+        auto* row = open.row("manage_subscription");
+        QVERIFY(row);
+        QVERIFY(WidgetTest::findByText(row, QStringLiteral("Manage in Play Store")));
         f.events.take();
-        WidgetTest::click(open.row("manage_subscription"));
+        WidgetTest::click(row);
         const auto events = f.events.take(QStringLiteral("settings_navigation"));
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().properties,
             (QVariantMap { { "setting_item", "manage_subscription" },
                 { "destination_screen", "PlatformSubscriptionManagement" }, { "source", "settings_screen" } }));
-        QVERIFY(WidgetTest::waitFor([&] { return !f.server.requestsTo(kPortalPath).isEmpty(); }));
-        if (opened) {
-            QVERIFY(WidgetTest::waitFor([&] { return !browser->launched.isEmpty(); }));
-            QCOMPARE(browser->launched, QList<QUrl> { QUrl(portal) });
+        QCOMPARE(f.server.requestCount(), 0);
+        if (browserOpens) {
+            QCOMPARE(browser->launched, QList<QUrl> { QUrl("https://play.google.com/store/account/subscriptions") });
             QVERIFY(open.snackBars().isEmpty());
         } else {
+            QVERIFY(browser->launched.isEmpty());
             QVERIFY(WidgetTest::waitFor([&] { return !open.snackBars().isEmpty(); }));
             QCOMPARE(open.snackBars(), QStringList { "Unable to open subscription management" });
             // It stays 4 s.
@@ -198,6 +194,40 @@ private slots:
             QVERIFY(WidgetTest::waitFor([&] { return open.snackBars().isEmpty(); }));
         }
         QCOMPARE(open.root.navigator.currentScreen(), open.screen);
+    }
+
+    // Behind the list: the page colour, the glow and, at night, the dark theme's readability
+    // scrim over the glow (clear by day).
+    void theGlowLiesUnderTheReadabilityScrim_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("night") << QTime(22, 0);
+        QTest::newRow("day") << QTime(12, 0);
+    }
+    void theGlowLiesUnderTheReadabilityScrim()
+    {
+        QFETCH(QTime, time);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), time));
+        SettingsScreen screen;
+        const QSize size(420, 1400);
+        screen.resize(size);
+        const QImage shot = screen.grab().toImage();
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), TalvioTheme::scaffoldBg());
+            RadialGlow::paint(painter, QSizeF(size));
+            painter.fillRect(expected.rect(), TalvioTheme::readabilityScrim());
+        }
+        // Low on the page, below the cards, where the background alone shows.
+        for (const QPoint at : { QPoint(10, 1390), QPoint(410, 1390) }) {
+            const QColor shown = shot.pixelColor(at);
+            const QColor wanted = expected.pixelColor(at);
+            QVERIFY2(std::abs(shown.red() - wanted.red()) <= 1 && std::abs(shown.green() - wanted.green()) <= 1
+                    && std::abs(shown.blue() - wanted.blue()) <= 1,
+                qPrintable(shown.name() + " for " + wanted.name()));
+        }
     }
 };
 

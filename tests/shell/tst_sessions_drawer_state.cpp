@@ -5,7 +5,12 @@
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/task_helpers.h"
 
+#include <QLocale>
 #include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<double>)
 
 using nlohmann::ordered_json;
 
@@ -246,6 +251,35 @@ private slots:
         QTest::newRow("older") << QDateTime(QDate(2024, 3, 5), QTime(15, 5)) << false << now << "Mar 5, 2024";
         QTest::newRow("no time: the epoch") << QDateTime::fromMSecsSinceEpoch(0) << false << now
                                             << QDateTime::fromMSecsSinceEpoch(0).toString("MMM d, yyyy");
+    }
+
+    // An untitled session is listed as "Session on " and its time, read as the row's time is:
+    // below 10^10 seconds, else milliseconds; a time no date holds reads as none (the epoch).
+    void untitledSessionsAreListedUnderTheirTime_data()
+    {
+        QTest::addColumn<std::optional<double>>("timestamp");
+        QTest::addColumn<QDateTime>("shown");
+        const QDateTime at(QDate(2026, 3, 22), QTime(18, 5));
+        const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
+        QTest::newRow("seconds") << std::optional<double>(double(at.toSecsSinceEpoch())) << at;
+        QTest::newRow("milliseconds") << std::optional<double>(double(at.toMSecsSinceEpoch())) << at;
+        QTest::newRow("no time") << std::optional<double>() << epoch;
+        QTest::newRow("beyond any date") << std::optional<double>(1e300) << epoch;
+        QTest::newRow("far below any date") << std::optional<double>(-1e300) << epoch;
+    }
+    void untitledSessionsAreListedUnderTheirTime()
+    {
+        QFETCH(std::optional<double>, timestamp);
+        QFETCH(QDateTime, shown);
+        SessionsData session;
+        session.sessionId = QStringLiteral("s-1");
+        session.timestamp = timestamp;
+        QCOMPARE(SessionsDrawerState::displayTitle(session),
+            "Session on " + QLocale(QLocale::English, QLocale::UnitedStates).toString(shown, "MMM d, HH:mm"));
+        // The row's own time reads the same instant.
+        const QDateTime now(QDate(2026, 6, 1), QTime(9, 0));
+        QCOMPARE(SessionsDrawerState::formatTimestamp(timestamp.value_or(0.0), now),
+            SessionsDrawerState::formatTimestamp(double(shown.toMSecsSinceEpoch()), now));
     }
     void formatTimestamp()
     {

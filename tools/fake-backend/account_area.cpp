@@ -1,4 +1,5 @@
 #include "tools/fake-backend/account_area.h"
+#include "tools/fake-backend/profile_image_area.h"
 
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/daily_session_area.h"
@@ -213,8 +214,16 @@ FakeResponse AccountArea::updateUserInfo(const RecordedRequest& request)
     // The photo upload names no user: the token says whose profile it is.
     if (body.contains("user_id") && text(body, "user_id") != text(*own, "user_id"))
         return error(403, QStringLiteral("You can only update your own profile"));
+    // A photo sent inline is stored as the user's photo, not kept in the profile.
+    if (body.contains("profile_picture_base64")) {
+        const QByteArray bytes = QByteArray::fromBase64(text(body, "profile_picture_base64").toLatin1(),
+            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes.isEmpty())
+            return error(400, QStringLiteral("profile_picture_base64 must hold a picture in Base64"));
+        (*own)["avatar_url"] = m_backend->area<ProfileImageArea>().storeInline(text(*own, "user_id"), bytes);
+    }
     for (const auto& [key, value] : body.items()) {
-        if (!kProtectedKeys.contains(QString::fromStdString(key)))
+        if (!kProtectedKeys.contains(QString::fromStdString(key)) && key != "profile_picture_base64")
             (*own)[key] = value;
     }
     if (body.contains("profile_picture"))

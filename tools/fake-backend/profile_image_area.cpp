@@ -1,7 +1,13 @@
 #include "tools/fake-backend/profile_image_area.h"
 
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
 #include "tools/fake-backend/fake_routes.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
 
 FAKE_BACKEND_AREA(ProfileImageArea);
 
@@ -13,6 +19,34 @@ void ProfileImageArea::install(FakeBackend& backend)
             backend, [this](const RecordedRequest& r, const CognitoArea::Identity& who) { return uploadUrl(r, who); }));
     backend.server().on("PUT", "/profile-images/{imageId}", [this](const RecordedRequest& r) { return put(r); });
     backend.server().on("GET", "/profile-images/{imageId}", [this](const RecordedRequest& r) { return get(r); });
+    // The server listens on the loopback address only: this is for the developer's own curl.
+    backend.server().on("POST", "/dev/profile/refuse-upload-url", [this](const RecordedRequest& r) {
+        const qint64 ms = r.queryValue(QStringLiteral("seconds")).toLongLong() * 1000;
+        refuseUploadUrls(ms);
+        return FakeResponse::json({ { "refusing_ms", ms } });
+    });
+}
+
+void ProfileImageArea::refuseUploadUrls(qint64 ms)
+{
+    qInfo().noquote() << QStringLiteral("[photos] upload addresses refused for %1 ms").arg(ms);
+    m_refusingUntilMs = Clock::instance().monotonicMs() + std::max<qint64>(ms, 0);
+}
+
+QString ProfileImageArea::photoUrl(const QString& id) const
+{
+    return m_backend->baseUrl().toString(QUrl::StripTrailingSlash) + QStringLiteral("/profile-images/") + id;
+}
+
+QString ProfileImageArea::storeInline(const QString& userId, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    const QString id = FakeRoutes::newId("photo");
+    m_photos[id] = Photo { userId, bytes, "image/" + (format.isEmpty() ? QByteArray("jpeg") : format), true };
+    return photoUrl(id);
 }
 
 int ProfileImageArea::receivedCount() const
@@ -31,10 +65,11 @@ FakeResponse ProfileImageArea::uploadUrl(const RecordedRequest& request, const C
         return FakeRoutes::error(403, QStringLiteral("You can only upload your own photo"));
     if (!FakeRoutes::text(body, "content_type").startsWith(QLatin1String("image/")))
         return FakeRoutes::error(400, QStringLiteral("content_type must be image/*"));
+    if (Clock::instance().monotonicMs() < m_refusingUntilMs)
+        return FakeRoutes::error(503, QStringLiteral("Photo uploads are unavailable"));
     const QString id = FakeRoutes::newId("photo");
     m_photos[id] = Photo { who.userId, {}, {}, false };
-    const QString url
-        = m_backend->baseUrl().toString(QUrl::StripTrailingSlash) + QStringLiteral("/profile-images/") + id;
+    const QString url = photoUrl(id);
     return FakeResponse::json({ { "upload_url", url }, { "public_url", url }, { "expires_in", 900 } });
 }
 

@@ -32,7 +32,8 @@ QCoro::Task<> CanonicalMemoriesApi::triggerExtraction()
         const HttpResponse response = co_await DirectRequest::send(kCanonicalMemoriesApiTag, std::move(extract));
         Q_UNUSED(response);
     } catch (...) {
-        canonicalMemoriesApiLog(QStringLiteral("Extraction failed: ") + exceptionText(std::current_exception()));
+        canonicalMemoriesApiLog(
+            QStringLiteral("Memory extraction trigger failed: ") + exceptionText(std::current_exception()));
     }
 }
 

@@ -93,8 +93,8 @@ struct NewAccount {
 };
 
 // Stores the session of an account just signed in, with its address, then its user id from the
-// pool, and makes its backend record from the names (completing a pending invite). Raises when the
-// pool names no user id; an empty one comes back without being stored or recorded.
+// pool and its names, and makes its backend record from the names (completing a pending invite).
+// Raises when the pool names no user id; an empty one comes back without being stored or recorded.
 QCoro::Task<NewAccount> storeNewAccount(AuthClientPlugin& client, QString email, QString firstName, QString lastName)
 {
     const QString token = co_await currentIdToken();
@@ -106,6 +106,9 @@ QCoro::Task<NewAccount> storeNewAccount(AuthClientPlugin& client, QString email,
         throw std::runtime_error("Unable to get user ID from Cognito attributes");
     if (!sub->isEmpty()) {
         UserSession::instance().saveUserId(*sub);
+        // The names the header shows are the new account's: a previous account's never show through.
+        Preferences::instance().setString(QStringLiteral("first_name"), firstName);
+        Preferences::instance().setString(QStringLiteral("last_name"), lastName);
         try {
             co_await UserService::createUserWithTimezone(firstName, lastName, token, *sub);
             co_await InviteReferral::complete(*sub);

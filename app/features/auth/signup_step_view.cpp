@@ -3,7 +3,6 @@
 #include "app/features/auth/auth_style.h"
 #include "app/features/auth/email_auth_controller.h"
 #include "app/features/auth/password_checklist.h"
-#include "app/models/person_name.h"
 #include "packages/design_system/atoms/inputs/app_password_field.h"
 #include "packages/design_system/atoms/inputs/app_text_field.h"
 
@@ -48,7 +47,6 @@ SignUpStepView::SignUpStepView(EmailAuthController* controller, QWidget* parent)
     firstNameOptions.keyboardType = TextInputType::name;
     firstNameOptions.textInputAction = TextInputAction::next;
     firstNameOptions.validator = required;
-    firstNameOptions.maxLength = kPersonNameMaxLength;
     firstNameOptions.counterColor = argb(AuthStyle::withOpacity(AuthStyle::onPage, AuthStyle::subtitleOpacity));
     m_firstNameField = new AppTextField(controller->firstNameText(), firstNameOptions, nameRow);
     m_firstNameField->setObjectName(QStringLiteral("firstNameField"));

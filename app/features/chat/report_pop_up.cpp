@@ -7,6 +7,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/chat/chat_icons.h"
+#include "app/l10n/app_localizations.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/common_functions.h"
 #include "app/widgets/speech_to_text_widget_speech.h"
@@ -244,8 +245,7 @@ ReportPopUp::ReportPopUp(
     chipArea->setWidget(chips);
 
     auto* field = new SpeechToTextWidgetSpeech(
-        m_feedback, QStringLiteral("Provide additional feedback"), style.hint, Qt::ImhNone,
-        {}, {},
+        m_feedback, QStringLiteral("Provide additional feedback"), style.hint, Qt::ImhNone, {}, {},
         [this](const QString&) { m_state.onListening(); }, std::nullopt, this);
     field->setFixedHeight(kReportFeedbackHeight);
     // Every change of the text counts, typed or dictated.
@@ -253,8 +253,9 @@ ReportPopUp::ReportPopUp(
         [this](const QString& text) { m_state.onFeedbackChanged(text); });
 
     auto* submitButton = new FilledButton(
-        QStringLiteral("Submit"), [this] { submit(); }, style.submit, this);
+        lookupAppLocalizations(QStringLiteral("en")).submit(), [this] { submit(); }, style.submit, this);
     submitButton->setObjectName(QStringLiteral("reportSubmit"));
+    m_submit = submitButton;
     auto* cancelButton = new AppTextButton(
         QStringLiteral("Cancel"), [this] { cancel(); }, false, ButtonSize::medium, style.cancel, this);
     cancelButton->setObjectName(QStringLiteral("reportCancel"));
@@ -270,6 +271,27 @@ ReportPopUp::ReportPopUp(
     column->addWidget(submitButton);
     column->addWidget(cancelButton, 0, Qt::AlignHCenter);
     setFixedWidth(kReportCardWidth);
+    retranslate();
+}
+
+void ReportPopUp::retranslate()
+{
+    if (const AppLocalizations* texts = AppLocalizations::of(this))
+        m_submit->setText(texts->submit());
+}
+
+void ReportPopUp::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The app's language changed, or the form moved under the app's view.
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::ParentChange)
+        retranslate();
+}
+
+void ReportPopUp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    retranslate();
 }
 
 QSize ReportPopUp::sizeHint() const
@@ -329,9 +351,8 @@ QCoro::Task<> ReportPopUp::sendReport(
             { QStringLiteral("source"), QStringLiteral("report_popup") } });
     if (onResult)
         onResult(success ? QStringLiteral("Success") : QStringLiteral("Error"));
-    // Offline the request has said so already and leaves no message.
-    if (!result.message.isEmpty())
-        CommonFunction::showToast(result.message);
+    // Whatever the message, an empty one included (offline the request has said why already).
+    CommonFunction::showToast(result.message);
 }
 
 void ReportPopUp::paintEvent(QPaintEvent*)

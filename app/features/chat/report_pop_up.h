@@ -69,12 +69,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The button's text in the app's language, once the form is under the app's view.
+    void retranslate();
+
     QString m_messageId;
     std::function<void(const QString&)> m_onResult;
     std::function<void()> m_onCancel;
     ReportPopUpState m_state;
     TextEditingController* m_feedback;
     QList<QAbstractButton*> m_chips;
+    QAbstractButton* m_submit = nullptr;
 };

@@ -27,6 +27,19 @@ double walletAmount(const Json& reply, const char* key)
     return value.is_number() ? value.get<double>() : 0.0;
 }
 
+// A failed redemption as the error prints itself: the services' plain errors read "Exception: "
+// and their message; a failure of the network reads as the request core words it.
+QString redemptionFailureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return CreditsService::failureText(error);
+}
+
 } // namespace
 
 CreditsWalletScreen::CreditsWalletScreen(QWidget* parent)
@@ -123,7 +136,7 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
         // The coins left the app's one wallet too: every other view of the balance follows.
         coinsService().loadBalance();
     } catch (...) {
-        failure = CreditsService::failureText(std::current_exception());
+        failure = redemptionFailureText(std::current_exception());
     }
     if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;

@@ -1,7 +1,6 @@
 #include "app/features/coins/subscription_paywall_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
-#include "app/core/design/components/c_snack_bar.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr qint64 kSuccessDialogMs = 1500;
-constexpr qint64 kPortalFailureMs = 4000;
 
 // A token or user id that is present and not empty.
 bool present(const std::optional<QString>& value)
@@ -264,16 +262,13 @@ QCoro::Task<> SubscriptionPaywallScreen::openStripeBillingPortal()
     if (!self || !present(token) || m_state.isOpeningPortal)
         co_return;
     changeState([](PaywallState& s) { s.isOpeningPortal = true; });
-    QString opened;
     try {
-        opened = co_await StripePaymentService::instance().openBillingPortal(*token);
+        // What the portal came to is not used: the service has logged a failure.
+        co_await StripePaymentService::instance().openBillingPortal(*token);
     } catch (...) {
         qDebug().noquote() << "Error opening billing portal: " + exceptionText(std::current_exception());
     }
     if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;
     changeState([](PaywallState& s) { s.isOpeningPortal = false; });
-    // No browser took the portal (or no portal came): the button did something, say what.
-    if (opened.isEmpty())
-        CSnackBar::errorLasting(this, QStringLiteral("Unable to open subscription management"), kPortalFailureMs);
 }

@@ -1,6 +1,7 @@
 #include "app/features/insights/session_graph_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/radial_glow.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
@@ -9,7 +10,6 @@
 #include "app/features/insights/mood_graph_card.h"
 #include "app/features/insights/session_graph_state.h"
 #include "app/features/insights/session_overview_views.h"
-#include "app/core/design/radial_glow.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock.h"
@@ -127,7 +127,8 @@ SessionGraphScreen::SessionGraphScreen(QString id, double sessionTime, std::opti
 
     connect(m_tabs, &SessionTabBar::currentChanged, this, &SessionGraphScreen::showTab);
     connect(m_state, &SessionGraphState::changed, this, &SessionGraphScreen::refresh);
-    connect(m_state, &SessionGraphState::toast, this, [](const QString& text) { CommonFunction::showToast(text); });
+    // On the app-wide navigator: a refresh that outlives this screen still says how it ended.
+    connect(m_state, &SessionGraphState::toast, m_state, [](const QString& text) { CommonFunction::showToast(text); });
 
     m_entry = new AnimationController(s.entryMs, this);
     auto* fade = new QGraphicsOpacityEffect(m_body);
@@ -157,6 +158,7 @@ SessionGraphScreen::~SessionGraphScreen()
         QVariantMap { { QStringLiteral("session_id"), sessionId }, { QStringLiteral("time_spent_seconds"), spent },
             { QStringLiteral("session_duration_seconds"), m_state->sessionDurationSeconds() },
             { QStringLiteral("source"), kSessionGraphSource } });
+    m_state->screenClosed();
 }
 
 void SessionGraphScreen::showEvent(QShowEvent* event)

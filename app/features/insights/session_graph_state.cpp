@@ -4,6 +4,7 @@
 #include "app/core/session/user_session.h"
 #include "app/services/screen_time_tracker.h"
 #include "app/utils/iso_date_time.h"
+#include "app/utils/number_range.h"
 #include "packages/core/clock/clock.h"
 
 #include <QDebug>
@@ -29,10 +30,11 @@ QCoro::Task<QString> sessionGraphToken()
     co_return token.value_or(QString());
 }
 
+// No date (an empty text) for a time no date holds.
 QDateTime sessionGraphInstant(double sessionTime)
 {
-    const double ms = sessionTime < 1e10 ? sessionTime * 1000.0 : sessionTime;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)).toLocalTime();
+    const std::optional<qint64> ms = NumberRange::epochMilliseconds(sessionTime);
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms).toLocalTime() : QDateTime();
 }
 
 void sessionGraphLog(const QString& line)
@@ -87,7 +89,8 @@ QCoro::Task<> SessionGraphState::loadOverview()
     if (screenTime >= 1)
         m_sessionDurationSeconds = screenTime;
     else
-        m_sessionDurationSeconds = m_overview->sessionDuration ? static_cast<qint64>(*m_overview->sessionDuration) : 0;
+        m_sessionDurationSeconds
+            = m_overview->sessionDuration ? NumberRange::whole(*m_overview->sessionDuration).value_or(0) : 0;
     if (m_sessionTime <= 0 && m_overview->startTime) {
         if (const std::optional<IsoDateTime> start = IsoDateTime::parse(*m_overview->startTime))
             m_sessionTime = static_cast<double>(start->microsecondsSinceEpoch() / 1000) / 1000.0;
@@ -110,7 +113,7 @@ QCoro::Task<> SessionGraphState::loadOverview()
         }
     }
 
-    if (!m_autoRefreshScheduled && needsAutomaticRefresh()) {
+    if (!m_autoRefreshScheduled && !m_screenClosed && needsAutomaticRefresh()) {
         m_autoRefreshScheduled = true;
         runAutomaticRefresh();
     }
@@ -143,9 +146,16 @@ QCoro::Task<> SessionGraphState::runAutomaticRefresh()
 {
     QPointer<SessionGraphState> self(this);
     co_await Clock::delay(kAutoRefreshDelayMs);
-    if (!self)
+    if (!self || m_screenClosed)
         co_return;
     co_await onRefreshSummary();
+}
+
+void SessionGraphState::screenClosed()
+{
+    m_screenClosed = true;
+    if (m_runningRefreshes > 0)
+        setParent(nullptr);
 }
 
 QCoro::Task<> SessionGraphState::fallbackDurationFromHistory()
@@ -167,8 +177,10 @@ QCoro::Task<> SessionGraphState::fallbackDurationFromHistory()
             first = std::min(first, seconds);
             last = std::max(last, seconds);
         }
-        if (std::isfinite(first) && last > first) {
-            m_sessionDurationSeconds = static_cast<qint64>(last - first);
+        const std::optional<qint64> spread
+            = std::isfinite(first) && last > first ? NumberRange::whole(last - first) : std::nullopt;
+        if (spread) {
+            m_sessionDurationSeconds = *spread;
             emit changed();
         }
     } catch (const std::exception& error) {
@@ -179,15 +191,19 @@ QCoro::Task<> SessionGraphState::fallbackDurationFromHistory()
 QCoro::Task<> SessionGraphState::onRefreshSummary()
 {
     QPointer<SessionGraphState> self(this);
+    ++m_runningRefreshes;
     m_isRefreshingSummary = true;
     m_lastRefreshRequestedAt = Clock::instance().now();
     emit changed();
-    // A sequence whose screen has closed stops at its next step: no reloads, no toast.
+    // The sequence runs to its end whether or not its screen is still there; the last one to end
+    // after the screen closed takes the state along.
     const auto finish = [self] {
-        if (self) {
-            self->m_isRefreshingSummary = false;
-            emit self->changed();
-        }
+        if (!self)
+            return;
+        self->m_isRefreshingSummary = false;
+        emit self->changed();
+        if (--self->m_runningRefreshes == 0 && self->m_screenClosed)
+            self->deleteLater();
     };
     try {
         const QString token = co_await sessionGraphToken();

@@ -49,9 +49,12 @@ public:
     // Loads the overview and works out the duration, the session time and the mood points; may
     // schedule the one automatic refresh of this opening.
     QCoro::Task<> getSessionOverView();
-    // Asks the backend to regenerate the summary and polls for it. Stops at its next step once
-    // this state is gone.
+    // Asks the backend to regenerate the summary and polls for it, to its end: a sequence running
+    // when the screen closes still reloads and still ends with its toast.
     QCoro::Task<> onRefreshSummary();
+    // The screen has gone. A refresh sequence still running keeps this state (taken from its
+    // parent) until it ends, then deletes it; nothing new starts: no automatic refresh runs.
+    void screenClosed();
 
     // The summary's text when it is real enough to show, else none (the waiting content).
     std::optional<QString> shownSummary() const;
@@ -90,6 +93,8 @@ private:
     bool m_summaryExpanded = false;
     bool m_takeawaysExpanded = false;
     bool m_autoRefreshScheduled = false;
+    bool m_screenClosed = false;
+    int m_runningRefreshes = 0;
     QList<QPointF> m_moodSpots { QPointF(0, 0) };
     QDateTime m_openedAt;
 };

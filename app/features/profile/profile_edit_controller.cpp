@@ -40,6 +40,12 @@ std::optional<QDateTime> parsedChangeTime(const QString& text)
 
 constexpr qint64 kSecondsPerDay = 86'400;
 
+// What a profile without stored interests starts with.
+QStringList defaultInterests()
+{
+    return { QStringLiteral("Technology"), QStringLiteral("Philosophy"), QStringLiteral("Music") };
+}
+
 Json bioChange(const QString& bio)
 {
     return Json { { "bio", bio } };
@@ -121,8 +127,7 @@ QCoro::Task<> ProfileEditController::load()
             m_imageAddress = image;
         const std::optional<QStringList> interests
             = Preferences::instance().getStringList(QString::fromLatin1(kUserInterestsKey));
-        m_interestsLoaded = interests.has_value() && !interests->isEmpty();
-        m_interests = m_interestsLoaded ? *interests : QStringList();
+        m_interests = interests && !interests->isEmpty() ? *interests : defaultInterests();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -287,7 +292,7 @@ ProfileEditController::SaveValues ProfileEditController::saveValues() const
     return { .firstName = m_firstName.trimmed(),
         .lastName = m_lastName.trimmed(),
         .bio = m_bio.trimmed(),
-        .interests = m_interestsLoaded ? m_interests : QStringList(),
+        .interests = m_interests,
         .imageAddress = m_imageAddress };
 }
 
@@ -306,9 +311,7 @@ QCoro::Task<bool> ProfileEditController::save(SaveValues values)
         Preferences& preferences = Preferences::instance();
         preferences.saveName((values.firstName + ' ' + values.lastName).trimmed());
         preferences.setString(QString::fromLatin1(kUserBioKey), values.bio);
-        // Interests are only carried over: none are written that were not stored before.
-        if (!values.interests.isEmpty())
-            preferences.setStringList(QString::fromLatin1(kUserInterestsKey), values.interests);
+        preferences.setStringList(QString::fromLatin1(kUserInterestsKey), values.interests);
         if (!values.imageAddress.isEmpty())
             ProfilePhoto::instance().setAddress(values.imageAddress);
 

@@ -46,7 +46,6 @@ public:
 
     static constexpr auto kUserBioKey = "user_bio";
     static constexpr auto kUserInterestsKey = "user_interests";
-    static constexpr auto kProfileImageLocalPathKey = "profile_image_local_path";
 
     explicit ProfileEditController(QObject* parent = nullptr);
     // Saves edits still waiting for the debounce.
@@ -135,7 +134,6 @@ private:
     QString m_selectedImagePath;
     bool m_uploading = false;
     QStringList m_interests;
-    bool m_interestsLoaded = false;
     std::optional<QString> m_currentHandle;
     std::optional<QDateTime> m_lastHandleChange;
     bool m_loading = true;

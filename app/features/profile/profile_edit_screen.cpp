@@ -7,10 +7,9 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/profile/profile_edit_style.h"
 #include "app/features/profile/profile_edit_views.h"
-#include "app/models/person_name.h"
+#include "app/services/profile/profile_photo.h"
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
-#include "app/widgets/length_counter.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
@@ -133,8 +132,6 @@ ProfileEditScreen::ProfileEditScreen(QWidget* parent)
         screen->m_firstName->setText(screen->m_controller->firstName());
         screen->m_lastName->setText(screen->m_controller->lastName());
         screen->m_bio->setPlainText(screen->m_controller->bio());
-        screen->m_firstNameCounter->sync();
-        screen->m_lastNameCounter->sync();
         screen->refresh();
     }(self);
 }
@@ -249,19 +246,17 @@ QWidget* ProfileEditScreen::buildFormCard()
 
     m_names = new QBoxLayout(QBoxLayout::LeftToRight);
     m_names->setSpacing(12);
-    auto nameColumn = [&](const QString& label, QLineEdit** field, LengthCounter** counter, const char* name) {
+    auto nameColumn = [&](const QString& label, QLineEdit** field, const char* name) {
         auto* box = new QVBoxLayout;
         box->setSpacing(8);
         box->addWidget(new StyledText(label, s.fieldLabel, card));
         *field = makeField(label, card);
         (*field)->setObjectName(QString::fromLatin1(name));
         box->addWidget(*field);
-        *counter = new LengthCounter(*field, kPersonNameMaxLength, s.counter, card);
-        box->addWidget(*counter);
         m_names->addLayout(box, 1);
     };
-    nameColumn(QStringLiteral("First Name"), &m_firstName, &m_firstNameCounter, "firstNameField");
-    nameColumn(QStringLiteral("Last Name"), &m_lastName, &m_lastNameCounter, "lastNameField");
+    nameColumn(QStringLiteral("First Name"), &m_firstName, "firstNameField");
+    nameColumn(QStringLiteral("Last Name"), &m_lastName, "lastNameField");
     layout->addLayout(m_names);
     connect(m_firstName, &QLineEdit::textChanged, m_controller, &ProfileEditController::setFirstName);
     connect(m_lastName, &QLineEdit::textChanged, m_controller, &ProfileEditController::setLastName);
@@ -371,7 +366,10 @@ void ProfileEditScreen::refresh()
     m_loadingSpinner->setVisible(c.loading());
     m_content->setVisible(!c.loading());
 
-    const QString image = !c.selectedImagePath().isEmpty() ? c.selectedImagePath() : c.imageAddress();
+    QString image = !c.selectedImagePath().isEmpty() ? c.selectedImagePath() : c.imageAddress();
+    // A photo kept on this machine shows from its file.
+    if (const QString kept = ProfilePhoto::localFile(image); !kept.isEmpty())
+        image = kept;
     if (image != m_shownImage) {
         m_shownImage = image;
         // A file shows at once; a web address shows the person icon until its picture arrives.

@@ -3,12 +3,12 @@
 #include "app/features/profile/profile_edit_controller.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QWidget>
 
 class CircularProgressIndicator;
 class CompletenessGauge;
 class FilledButton;
-class LengthCounter;
 class MaterialIconView;
 class ProfileAvatar;
 class QBoxLayout;
@@ -32,6 +32,8 @@ public:
     QString completenessTitle() const;
     QString completenessLine() const;
     QString counterText() const;
+    // The picture in the avatar; null while the person icon shows.
+    const QImage& avatarPicture() const { return m_picture; }
 
     // The flows behind the buttons, for the screen's own taps and for tests.
     QCoro::Task<> generateBio();
@@ -85,8 +87,6 @@ private:
     QBoxLayout* m_names = nullptr;
     QLineEdit* m_firstName = nullptr;
     QLineEdit* m_lastName = nullptr;
-    LengthCounter* m_firstNameCounter = nullptr;
-    LengthCounter* m_lastNameCounter = nullptr;
     QPlainTextEdit* m_bio = nullptr;
     FilledButton* m_bioButton = nullptr;
     StyledText* m_counter = nullptr;

@@ -1,7 +1,7 @@
 #include "app/features/settings/personal_data_screen.h"
 
+#include "app/core/design/components/c_snack_bar.h"
 #include "app/core/design/components/c_switch.h"
-#include "app/core/design/radial_glow.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
@@ -10,9 +10,7 @@
 #include "app/features/settings/settings_page_frame.h"
 #include "app/features/settings/settings_style.h"
 #include "app/l10n/app_localizations.h"
-#include "app/models/person_name.h"
 #include "app/widgets/common_functions.h"
-#include "app/widgets/length_counter.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -121,7 +119,6 @@ QWidget* PersonalDataScreen::buildNameSection()
         field->setFont(s.fieldText.font());
         field->setStyleSheet(fieldSheet);
         column->addWidget(field);
-        column->addWidget(new LengthCounter(field, kPersonNameMaxLength, s.switchLine, section));
         return field;
     };
     m_firstName = addField(QStringLiteral("First Name"), QStringLiteral("firstName"));
@@ -209,6 +206,7 @@ QCoro::Task<> PersonalDataScreen::updateUserName()
         break;
     case PersonalDataState::NameUpdate::updated:
         AppToast::success(this, QStringLiteral("Name updated successfully!"));
+        CSnackBar::success(this, QStringLiteral("Name updated successfully!"));
         break;
     case PersonalDataState::NameUpdate::failed:
         AppToast::error(this, QStringLiteral("Failed to update name. Please try again."));
@@ -263,7 +261,5 @@ QCoro::Task<> PersonalDataScreen::deleteUserAccount()
 
 void PersonalDataScreen::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), SettingsStyle::current().page);
-    RadialGlow::paint(painter, size(), RadialGlow::Form::compact);
+    QPainter(this).fillRect(rect(), SettingsStyle::current().personalDataPage);
 }

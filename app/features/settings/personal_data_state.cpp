@@ -152,7 +152,8 @@ QCoro::Task<PersonalDataState::NameUpdate> PersonalDataState::updateUserName(QSt
             const Json changes = { { "first_name", first.toStdString() }, { "last_name", last.toStdString() } };
             const ApiResponse<Json> reply = co_await users.updateUserProfile(ids->token, changes, ids->userId);
             if (reply.success()) {
-                Preferences::instance().saveName(last.isEmpty() ? first : first + QLatin1Char(' ') + last);
+                // First name, one space, last name: an empty last name leaves the space.
+                Preferences::instance().saveName(first + QLatin1Char(' ') + last);
                 outcome = NameUpdate::updated;
             } else {
                 personalDataLog(

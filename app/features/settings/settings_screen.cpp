@@ -7,7 +7,6 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
-#include "app/core/session/user_session.h"
 #include "app/features/account/modern_language_picker_screen.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/coins/credits_wallet_screen.h"
@@ -16,7 +15,8 @@
 #include "app/features/settings/personal_data_screen.h"
 #include "app/features/settings/settings_style.h"
 #include "app/l10n/app_localizations.h"
-#include "app/services/coins/stripe_payment_service.h"
+#include "app/platform/plugin_registry.h"
+#include "app/platform/url_launcher.h"
 #include "app/utils/exception_text.h"
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
@@ -38,6 +38,8 @@ namespace {
 
 // The settings list's snack bars stay 4 s.
 constexpr qint64 kSnackBarMs = 4000;
+// The Play Store's subscription management, whatever the platform.
+constexpr auto kPlaySubscriptionsUrl = "https://play.google.com/store/account/subscriptions";
 
 const AppLocalizations& settingsLocalizations(const QWidget* context)
 {
@@ -159,7 +161,7 @@ struct SettingsRowSpec {
     QString subtitle;
     QString settingItem;
     QString destination;
-    // Builds the page; none for the billing portal, which opens in the browser.
+    // Builds the page; none for the subscription page, which opens in the browser.
     std::function<QWidget*()> page;
 };
 
@@ -235,10 +237,8 @@ void SettingsScreen::buildCards()
             { { MaterialIcon::account_balance_wallet, QStringLiteral("Credits Wallet"),
                   QStringLiteral("See your invite credits and rewards"), QStringLiteral("credits_wallet"),
                   QStringLiteral("CreditsWalletScreen"), settingsPage<CreditsWalletScreen>() },
-                // Plans are sold through the payment provider, whose billing portal manages them.
-                { MaterialIcon::workspace_premium, texts.manage_subscription(),
-                    QStringLiteral("Manage in your browser"), QStringLiteral("manage_subscription"),
-                    QStringLiteral("PlatformSubscriptionManagement"), {} },
+                { MaterialIcon::workspace_premium, texts.manage_subscription(), QStringLiteral("Manage in Play Store"),
+                    QStringLiteral("manage_subscription"), QStringLiteral("PlatformSubscriptionManagement"), {} },
                 { MaterialIcon::privacy_tip_outlined, texts.personal_data(), texts.personal_data_message(),
                     QStringLiteral("personal_data"), QStringLiteral("PersonalDataScreen"),
                     settingsPage<PersonalDataScreen>() } } },
@@ -305,20 +305,19 @@ void SettingsScreen::trackAndNavigate(
         navigator->push(page());
 }
 
-QCoro::Task<> SettingsScreen::openSubscriptionManagement()
+void SettingsScreen::openSubscriptionManagement()
 {
-    QPointer<SettingsScreen> self(this);
     mixpanelAnalytics().track(QStringLiteral("settings_navigation"),
         QVariantMap { { QStringLiteral("setting_item"), QStringLiteral("manage_subscription") },
             { QStringLiteral("destination_screen"), QStringLiteral("PlatformSubscriptionManagement") },
             { QStringLiteral("source"), QStringLiteral("settings_screen") } });
     try {
-        const std::optional<QString> token = co_await UserSession::instance().token();
-        QString opened;
-        if (token && !token->isEmpty())
-            opened = co_await StripePaymentService::instance().openBillingPortal(*token);
-        if (opened.isEmpty() && self)
-            CSnackBar::errorLasting(self, QStringLiteral("Unable to open subscription management"), kSnackBarMs);
+        UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("canLaunch"));
+        const QUrl page(QString::fromLatin1(kPlaySubscriptionsUrl));
+        if (launcher.canLaunch(page))
+            launcher.launch(page);
+        else
+            CSnackBar::errorLasting(this, QStringLiteral("Unable to open subscription management"), kSnackBarMs);
     } catch (...) {
         qDebug().noquote() << "Error opening subscription management: " + exceptionText(std::current_exception());
     }
@@ -342,6 +341,8 @@ void SettingsScreen::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), TalvioTheme::scaffoldBg());
     RadialGlow::paint(painter, size());
+    // Darkens the glow at night, so the cards read over it.
+    painter.fillRect(rect(), TalvioTheme::readabilityScrim());
 }
 
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)

@@ -2,16 +2,14 @@
 
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 
 class AnimationController;
 class QScrollArea;
 class QVBoxLayout;
 
-// The settings list: titled glass cards whose rows each open one setting page (or the billing
-// portal in the browser), tracking "settings_navigation" before they do. The list fades and
+// The settings list: titled glass cards whose rows each open one setting page (or the Play Store's
+// subscription page in the browser), tracking "settings_navigation" before they do. The list fades and
 // slides in over 400 ms; the Developer card joins it after the first frame, in development
 // builds only.
 class SettingsScreen : public QWidget {
@@ -36,7 +34,8 @@ private:
     void buildCards();
     void placeList();
     void trackAndNavigate(const QString& settingItem, const QString& destination, std::function<QWidget*()> page);
-    QCoro::Task<> openSubscriptionManagement();
+    // The Play Store's subscription page in the browser, or a snack bar when none can open it.
+    void openSubscriptionManagement();
 
     bool m_showDeveloperSection = false;
     bool m_entryStarted = false;

@@ -13,6 +13,9 @@ SettingsStyle SettingsStyle::current()
     const QColor secondary = TalvioTheme::textSecondary();
     const QColor magenta = argb(BrandColors::magenta);
     const QColor white = argb(AppColors::white);
+    // The personal data page is white by day and by night.
+    const QColor ink = argb(AppColors::darkText);
+    const QColor inkSecondary = argb(AppColors::greyText);
     return {
         .pagePadding = 20,
         .cardGap = 16,
@@ -53,14 +56,13 @@ SettingsStyle SettingsStyle::current()
         // vanish on it.
         .fieldHint = TalvioTheme::textSecondaryOnLight(),
 
-        .page = TalvioTheme::scaffoldBg(),
-        .pageGlow = argb(BrandColors::magenta, dark ? 0.16 : 0.07),
-        .sectionTitle = { .fontFamily = face, .fontSize = 18, .fontWeight = 600, .color = primary },
-        .sectionLine = { .fontFamily = face, .fontSize = 13, .color = secondary },
-        .fieldLabel = { .fontFamily = face, .fontSize = 13, .fontWeight = 500, .color = secondary },
-        .fieldText = { .fontFamily = face, .fontSize = 15, .color = primary },
-        .fieldFill = TalvioTheme::inputFill(),
-        .fieldBorder = TalvioTheme::inputBorder(),
+        .personalDataPage = white,
+        .sectionTitle = { .fontFamily = face, .fontSize = 18, .fontWeight = 600, .color = ink },
+        .sectionLine = { .fontFamily = face, .fontSize = 13, .color = inkSecondary },
+        .fieldLabel = { .fontFamily = face, .fontSize = 13, .fontWeight = 500, .color = inkSecondary },
+        .fieldText = { .fontFamily = face, .fontSize = 15, .color = ink },
+        .fieldFill = argb(AppColors::paleGrey),
+        .fieldBorder = argb(AppColors::line),
         .fieldFocus = magenta,
         .fieldHeight = 48,
         .fieldRadius = 12,
@@ -75,14 +77,14 @@ SettingsStyle SettingsStyle::current()
             .label = { .fontFamily = face, .fontSize = 16, .fontWeight = 600, .color = white },
             .fullWidth = true,
             .haptic = true },
-        .switchTitle = { .fontFamily = face, .fontSize = 16, .fontWeight = 600, .color = primary },
-        .switchLine = { .fontFamily = face, .fontSize = 13, .height = 1.35, .color = secondary },
-        .rule = TalvioTheme::divider(),
-        .deleteTitle = { .fontFamily = face, .fontSize = 16, .fontWeight = 600, .color = primary },
-        .deleteLine = { .fontFamily = face, .fontSize = 13, .height = 1.35, .color = secondary },
+        .switchTitle = { .fontFamily = face, .fontSize = 16, .fontWeight = 600, .color = ink },
+        .switchLine = { .fontFamily = face, .fontSize = 13, .height = 1.35, .color = inkSecondary },
+        .rule = argb(AppColors::line),
+        .deleteTitle = { .fontFamily = face, .fontSize = 16, .fontWeight = 600, .color = ink },
+        .deleteLine = { .fontFamily = face, .fontSize = 13, .height = 1.35, .color = inkSecondary },
         .deleteWarning
         = { .fontFamily = face, .fontSize = 13, .fontWeight = 500, .color = argb(AppColors::destructive) },
-        .deleteArrow = primary,
+        .deleteArrow = ink,
 
         .developerPage = magenta,
         .developerCard = argb(AppColors::white, 0.10),

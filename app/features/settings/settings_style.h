@@ -47,9 +47,8 @@ struct SettingsStyle {
     QColor dropdownOpenBorder;
     QColor fieldHint;
 
-    // The personal data page.
-    QColor page;
-    QColor pageGlow;
+    // The personal data page: white at every hour, with the light palette's ink.
+    QColor personalDataPage;
     TextStyle sectionTitle;
     TextStyle sectionLine;
     TextStyle fieldLabel;

@@ -5,6 +5,7 @@
 #include "app/services/api/session_service.h"
 #include "app/services/session_management_service.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/number_range.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
@@ -29,6 +30,13 @@ bool hasTitle(const SessionsData& session)
 QLocale sessionsDrawerLocale()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// A session's time (seconds below 10^10, else milliseconds); one without a time, or with one no
+// date holds, is dated at the epoch.
+QDateTime sessionsDrawerTime(double x)
+{
+    return QDateTime::fromMSecsSinceEpoch(NumberRange::epochMilliseconds(x).value_or(0));
 }
 
 struct SessionsDrawerIdentity {
@@ -271,16 +279,15 @@ QString SessionsDrawerState::displayTitle(const SessionsData& session)
 {
     if (hasTitle(session))
         return *session.title;
-    // A session without a time is dated at the epoch, as its row's time is.
-    const auto ms = static_cast<qint64>(session.timestamp.value_or(0.0) * 1000.0);
+    // Read as the row's time is.
     return QStringLiteral("Session on ")
-        + sessionsDrawerLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("MMM d, HH:mm"));
+        + sessionsDrawerLocale().toString(
+            sessionsDrawerTime(session.timestamp.value_or(0.0)), QStringLiteral("MMM d, HH:mm"));
 }
 
 QString SessionsDrawerState::formatTimestamp(double x, const QDateTime& now)
 {
-    const double ms = x < 10'000'000'000.0 ? x * 1000.0 : x;
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
+    const QDateTime t = sessionsDrawerTime(x);
     const QDateTime local = now.toLocalTime();
     const QLocale locale = sessionsDrawerLocale();
     if (t.date() == local.date())

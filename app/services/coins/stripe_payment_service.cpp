@@ -16,7 +16,7 @@ namespace {
 
 void stripePaymentLog(const QString& line)
 {
-    qDebug().noquote() << QStringLiteral("StripePaymentService: ") + line;
+    qDebug().noquote() << line;
 }
 
 QString paymentSuccessUrl(const QString& query)
@@ -63,7 +63,7 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
 {
     const QString priceId = EnvConfig::stripePriceId(product.id);
     if (priceId.isEmpty()) {
-        stripePaymentLog(QStringLiteral("No Stripe price ID configured for ") + product.id);
+        stripePaymentLog(QStringLiteral("StripePaymentService: No Stripe price ID configured for ") + product.id);
         co_return QString();
     }
     // What the backend holds before the checkout: the return counts the coins as added only once
@@ -74,7 +74,8 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
         if (const Json paid = WireJson::valueOr(balance, "current_balance", nullptr); paid.is_number())
             balanceBefore = paid.get<double>();
     } catch (...) {
-        stripePaymentLog(QStringLiteral("No balance before the checkout: ") + exceptionText(std::current_exception()));
+        stripePaymentLog(QStringLiteral("StripePaymentService: No balance before the checkout: ")
+            + exceptionText(std::current_exception()));
     }
     const Json body = {
         { "priceId", priceId },
@@ -83,8 +84,10 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
         { "mode", "payment" },
         { "metadata", { { "product_id", product.id } } },
     };
-    const QString url = co_await createAndOpen(QStringLiteral("/stripe/create-checkout-session"), std::move(token),
-        body, { QStringLiteral("Checkout failed: "), QStringLiteral("Error creating checkout: ") });
+    const QString url
+        = co_await createAndOpen(QStringLiteral("/stripe/create-checkout-session"), std::move(token), body,
+            { QStringLiteral("StripePaymentService: Checkout failed: "),
+                QStringLiteral("StripePaymentService: Error creating checkout: ") });
     if (!url.isEmpty())
         m_coinCheckouts.append({ product.id, product.coins, balanceBefore });
     co_return url;
@@ -109,7 +112,7 @@ QCoro::Task<QString> StripePaymentService::purchaseSubscription(SubscriptionTier
     const QString name = tierName(tier);
     const QString priceId = tier == SubscriptionTier::none ? QString() : EnvConfig::stripePriceId(name);
     if (priceId.isEmpty()) {
-        stripePaymentLog(QStringLiteral("No Stripe price ID configured for ") + name);
+        stripePaymentLog(QStringLiteral("StripePaymentService: No Stripe price ID configured for ") + name);
         co_return QString();
     }
     const Json body = {
@@ -118,9 +121,10 @@ QCoro::Task<QString> StripePaymentService::purchaseSubscription(SubscriptionTier
         { "cancelUrl", paymentCancelUrl() },
         { "mode", "subscription" },
     };
-    const QString url = co_await createAndOpen(QStringLiteral("/stripe/create-checkout-session"), std::move(token),
-        body,
-        { QStringLiteral("Subscription checkout failed: "), QStringLiteral("Error creating subscription checkout: ") });
+    const QString url
+        = co_await createAndOpen(QStringLiteral("/stripe/create-checkout-session"), std::move(token), body,
+            { QStringLiteral("StripePaymentService: Subscription checkout failed: "),
+                QStringLiteral("StripePaymentService: Error creating subscription checkout: ") });
     co_return url;
 }
 
@@ -128,7 +132,8 @@ QCoro::Task<QString> StripePaymentService::openBillingPortal(QString token)
 {
     const Json body = { { "returnUrl", EnvConfig::webAppBaseUrl() } };
     const QString url = co_await createAndOpen(QStringLiteral("/stripe/create-portal-session"), std::move(token), body,
-        { QStringLiteral("Portal session failed: "), QStringLiteral("Error creating portal session: ") });
+        { QStringLiteral("StripePaymentService: Portal session failed: "),
+            QStringLiteral("StripePaymentService: Error creating portal session: ") });
     co_return url;
 }
 

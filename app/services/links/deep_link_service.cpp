@@ -1,7 +1,6 @@
 #include "app/services/links/deep_link_service.h"
 
 #include "app/config/env_config.h"
-#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/platform/app_links_plugin.h"
 #include "app/platform/plugin_registry.h"
@@ -155,9 +154,8 @@ QCoro::Task<> DeepLinkService::handlePartyJoin(QString shareCode)
         if (!partyId) {
             qDebug().noquote() << "[DeepLink] Party lookup failed for share code: "
                     + LogRedaction::identifier(shareCode);
+            // A stale join must never be acted on; nothing is shown.
             preferences.removePendingPartyJoin();
-            // The link did something: the user learns why no party opens.
-            AppNotices::instance().post(QStringLiteral("Party not found or has expired."), AppNotices::Kind::Error);
             co_return;
         }
         const bool hasIntent = intent && !intent->isEmpty();

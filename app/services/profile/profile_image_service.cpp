@@ -65,30 +65,75 @@ QString ProfileImageService::contentTypeFor(const QString& filePath)
 QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadProfileImage(QString filePath, QString userId)
 {
     const ProfileImageUploadResult result = co_await uploadFile(filePath, std::move(userId));
-    // A photo the app took or prepared has served its purpose, taken or not: the user picks or
-    // takes another to try again. A file the user picked is never touched.
-    UserCache::removeIfCached(filePath);
+    // A photo the app took or prepared has served its purpose, unless it is now the photo kept
+    // here: the user picks or takes another to try again. A file the user picked is never touched.
+    if (!result.address.startsWith(QLatin1String(ProfilePhoto::kLocalPrefix)))
+        UserCache::removeIfCached(filePath);
     co_return result;
 }
 
 QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadFile(QString filePath, QString userId)
 {
+    bool goesInline = false;
     try {
         const TargetAnswer answer = co_await getPresignedUrl(userId);
-        if (!answer.target)
+        if (answer.failure.outcome == ProfileImageUploadResult::Outcome::authenticationRequired)
             co_return answer.failure;
-        if (!co_await putBytes(*answer.target, filePath))
+        if (!answer.target) {
+            profileImageLog(QStringLiteral("No upload address: the photo goes inline"));
+            goesInline = true;
+        } else if (!co_await putBytes(*answer.target, filePath)) {
+            goesInline = true;
+        } else if (!co_await updateUserProfileImage(answer.target->publicUrl)) {
             co_return profileImageFailed();
-        if (!co_await updateUserProfileImage(answer.target->publicUrl))
-            co_return profileImageFailed();
-        ProfilePhoto::instance().setAddress(answer.target->publicUrl);
-        profileImageLog(QStringLiteral("Profile photo uploaded"));
-        co_return ProfileImageUploadResult { ProfileImageUploadResult::Outcome::uploaded, answer.target->publicUrl,
-            {} };
+        } else {
+            ProfilePhoto::instance().setAddress(answer.target->publicUrl);
+            profileImageLog(QStringLiteral("Profile photo uploaded"));
+            co_return ProfileImageUploadResult { ProfileImageUploadResult::Outcome::uploaded, answer.target->publicUrl,
+                {} };
+        }
     } catch (const std::exception& error) {
-        profileImageLog(QStringLiteral("Upload failed: %1").arg(QString::fromUtf8(error.what())));
+        profileImageLog(
+            QStringLiteral("Upload failed, the photo goes inline: %1").arg(QString::fromUtf8(error.what())));
+        goesInline = true;
     } catch (...) {
-        profileImageLog(QStringLiteral("Upload failed"));
+        profileImageLog(QStringLiteral("Upload failed, the photo goes inline"));
+        goesInline = true;
+    }
+    if (!goesInline)
+        co_return profileImageFailed();
+    const ProfileImageUploadResult result = co_await uploadViaBase64OrLocal(std::move(userId), std::move(filePath));
+    co_return result;
+}
+
+QCoro::Task<ProfileImageUploadResult> ProfileImageService::uploadViaBase64OrLocal(QString userId, QString filePath)
+{
+    try {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            profileImageLog(QStringLiteral("Cannot read the photo file"));
+            co_return profileImageFailed();
+        }
+        const QByteArray encoded = file.readAll().toBase64();
+        const Json body = { { "user_id", userId }, { "profile_picture_base64", QString::fromLatin1(encoded) } };
+        const HttpHeaders headers = m_token.isEmpty() ? HttpHeaders { { "Content-Type", "application/json" } }
+                                                      : DirectRequest::jsonHeaders(m_token);
+        HttpRequest request = DirectRequest::request("PUT",
+            DirectRequest::url(ApiConfig::dynamicBaseUrl(), QStringLiteral("/updateUserInfo")), headers, body,
+            kUploadTimeoutMs);
+        const HttpResponse response = co_await DirectRequest::send(QString::fromLatin1(kLogTag), std::move(request));
+        // Only a photo the backend took is kept: a refused one is reported, not shown as the photo.
+        if (response.statusCode != 200) {
+            profileImageLog(QStringLiteral("The inline photo was refused: status %1").arg(response.statusCode));
+            co_return profileImageFailed();
+        }
+        const QString local = ProfilePhoto::instance().setKeptHere(userId, filePath);
+        profileImageLog(QStringLiteral("Profile photo uploaded inline, kept on this machine"));
+        co_return ProfileImageUploadResult { ProfileImageUploadResult::Outcome::uploaded, local, {} };
+    } catch (const std::exception& error) {
+        profileImageLog(QStringLiteral("Inline upload failed: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        profileImageLog(QStringLiteral("Inline upload failed"));
     }
     co_return profileImageFailed();
 }

@@ -40,10 +40,10 @@ std::optional<QString> unlessEmpty(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-// A photo address that only this machine knows is no profile photo: matches never see it.
+// Any photo address is a photo, one kept on this machine too: the backend took that photo inline.
 bool isUsablePhotoAddress(const std::optional<QString>& address)
 {
-    return address && !address->isEmpty() && !address->startsWith(QLatin1String("local://"));
+    return address && !address->isEmpty();
 }
 
 // The keys of the onboarding signals passed with every join.

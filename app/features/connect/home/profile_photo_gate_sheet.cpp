@@ -188,8 +188,8 @@ QCoro::Task<> ProfilePhotoGateSheet::uploadFile(QString path)
         showSnackBar(QStringLiteral("Something went wrong. Try again."));
         co_return;
     }
-    // A photo only this machine holds is none: matches would never see it.
-    if (result.isUploaded() && !result.address.isEmpty() && !result.address.startsWith(QLatin1String("local://"))) {
+    // Any address counts, the one of a photo kept on this machine after its inline upload too.
+    if (result.isUploaded() && !result.address.isEmpty()) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->pop(true);
         co_return;

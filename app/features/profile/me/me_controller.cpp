@@ -10,6 +10,7 @@
 #include "app/services/coins/coins_service.h"
 #include "app/services/profile/profile_photo.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/number_range.h"
 #include "app/utils/preferences.h"
 
 #include <QDebug>
@@ -19,8 +20,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr auto kLocalPhotoPrefix = "local://";
 
 void meLog(const QString& line)
 {
@@ -72,8 +71,7 @@ void MeController::showPreview(const Preview& preview)
     m_totalCoins = preview.walletCoins + preview.freeCoins;
     m_pendingRequestCount = preview.pendingRequestCount;
     m_connectionCount = preview.connectionCount;
-    m_friendCount = preview.friendCountFailed ? std::nullopt : std::optional<int>(preview.friendCount);
-    m_friendCountFailed = preview.friendCountFailed;
+    m_friendCount = preview.friendCount;
     m_isLoading = false;
     emit changed();
 }
@@ -81,10 +79,8 @@ void MeController::showPreview(const Preview& preview)
 void MeController::setPhoto(const QString& address)
 {
     m_profileImageUrl = address;
-    // A photo kept on this machine (its upload failed) is the file stored beside its address.
-    m_profileImageFile = address.startsWith(QLatin1String(kLocalPhotoPrefix))
-        ? Preferences::instance().getString(QStringLiteral("profile_image_local_path")).value_or(QString())
-        : QString();
+    // A photo kept on this machine is the file stored beside its address.
+    m_profileImageFile = ProfilePhoto::localFile(address);
 }
 
 void MeController::takeWallet()
@@ -108,7 +104,6 @@ QCoro::Task<> MeController::loadUserData()
     m_isPremium = prefs.getPremiumStatus();
     takeWallet();
     m_isLoading = false;
-    m_loadProblem.clear();
     emit changed();
 
     const std::optional<QString> userId = co_await UserSession::instance().userId();
@@ -147,66 +142,61 @@ QCoro::Task<> MeController::loadUserData()
     emit changed();
 
     if (meHasText(userId)) {
-        const QString countKey = QStringLiteral("successful_connects_") + *userId;
-        const std::optional<qint64> kept = prefs.getInt(countKey);
-        m_connectionCount = static_cast<int>(kept.value_or(0));
-        m_connectionCountFailed = false;
-        emit changed();
-        // Calls in the desktop room are counted by the backend only: the larger count stands, and
-        // is kept as the last figure known for when the backend cannot be reached.
-        if (meHasText(token)) {
-            const std::optional<qint64> counted = co_await VideoChatApi::getSuccessfulConnectionCount(*token);
+        try {
+            const QString countKey = QStringLiteral("successful_connects_") + *userId;
+            // A kept count out of range counts as none.
+            const std::optional<qint64> keptValue = prefs.getInt(countKey);
+            const std::optional<int> kept = keptValue ? NumberRange::count(*keptValue) : std::nullopt;
+            m_connectionCount = kept.value_or(0);
+            emit changed();
+            // Calls in the desktop room are counted by the backend only: the larger count stands.
+            if (meHasText(token)) {
+                const std::optional<qint64> answer = co_await VideoChatApi::getSuccessfulConnectionCount(*token);
+                if (superseded())
+                    co_return;
+                const std::optional<int> counted = answer ? NumberRange::count(*answer) : std::nullopt;
+                if (counted) {
+                    const int best = std::max(kept.value_or(0), *counted);
+                    prefs.setInt(countKey, best);
+                    m_connectionCount = best;
+                    emit changed();
+                }
+            }
+        } catch (...) {
             if (superseded())
                 co_return;
-            if (counted) {
-                const qint64 best = std::max<qint64>(kept.value_or(0), *counted);
-                prefs.setInt(countKey, best);
-                m_connectionCount = static_cast<int>(best);
-            } else if (!kept) {
-                // Never counted here and no answer: 0 would be a guess.
-                m_connectionCountFailed = true;
-            }
-            emit changed();
+            meLog(QStringLiteral("Error loading connections count: ") + exceptionText(std::current_exception()));
         }
     }
 
-    if (!meHasText(token))
-        co_return;
-    const ApiResponse<FriendRequestsResponse> requests
-        = co_await FriendRequestService::instance().getPendingRequests(*token);
-    if (superseded())
-        co_return;
-    if (requests.success() && requests.data()) {
-        const QList<FriendRequest>& received = requests.data()->received;
-        m_pendingRequestCount = static_cast<int>(std::count_if(received.cbegin(), received.cend(),
-            [](const FriendRequest& request) { return request.status == FriendRequestStatus::pending; }));
-        emit changed();
-    } else if (!requests.success()) {
-        meLog(QStringLiteral("Error loading friend data: ") + requests.error().value_or(QString()));
-        noteLoadProblem(requests.error());
+    if (meHasText(token)) {
+        const ApiResponse<FriendRequestsResponse> requests
+            = co_await FriendRequestService::instance().getPendingRequests(*token);
+        if (superseded())
+            co_return;
+        if (requests.success() && requests.data()) {
+            const QList<FriendRequest>& received = requests.data()->received;
+            m_pendingRequestCount = static_cast<int>(std::count_if(received.cbegin(), received.cend(),
+                [](const FriendRequest& request) { return request.status == FriendRequestStatus::pending; }));
+            emit changed();
+        } else if (!requests.success()) {
+            meLog(QStringLiteral("Error loading friend data: ") + requests.error().value_or(QString()));
+        }
+        const ApiResponse<FriendsListResponse> friends = co_await FriendRequestService::instance().getFriends(*token);
+        if (superseded())
+            co_return;
+        // A count out of range is no count.
+        const std::optional<int> friendCount
+            = friends.success() && friends.data() ? NumberRange::count(friends.data()->count) : std::nullopt;
+        if (friendCount) {
+            m_friendCount = *friendCount;
+            emit changed();
+        } else if (!friends.success()) {
+            meLog(QStringLiteral("Error loading friend data: ") + friends.error().value_or(QString()));
+        }
     }
-    const ApiResponse<FriendsListResponse> friends = co_await FriendRequestService::instance().getFriends(*token);
-    if (superseded())
-        co_return;
-    if (friends.success() && friends.data()) {
-        m_friendCount = static_cast<int>(friends.data()->count);
-        m_friendCountFailed = false;
-        emit changed();
-    } else if (!friends.success()) {
-        meLog(QStringLiteral("Error loading friend data: ") + friends.error().value_or(QString()));
-        m_friendCountFailed = true;
-        noteLoadProblem(friends.error());
-        emit changed();
-    }
-}
-
-void MeController::noteLoadProblem(const std::optional<QString>& error)
-{
-    // The first reason is the one shown: the request core names the network when it is the cause.
-    if (m_loadProblem.isEmpty() && error && !error->isEmpty()) {
-        m_loadProblem = *error;
-        emit changed();
-    }
+    ++m_loadsFinished;
+    emit changed();
 }
 
 void MeController::setPendingRequestCount(int count)

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 // The logic of the profile page: what it shows (cached values first, then the name, the coins,
 // the connections and the friend counts from the backend, one after another), the figures' texts,
 // the page's analytics events and the sign-out. Shows nothing itself; says changed() on every
@@ -27,8 +29,6 @@ public:
         int pendingRequestCount = 0;
         int connectionCount = 0;
         int friendCount = 0;
-        // The friends could not be loaded: no count shows.
-        bool friendCountFailed = false;
     };
 
     explicit MeController(QObject* parent = nullptr);
@@ -45,22 +45,17 @@ public:
     double totalCoins() const { return m_totalCoins; }
     double walletCoins() const { return m_walletCoins; }
     double freeCoins() const { return m_freeCoins; }
+    // The counters: 0 until a count comes (none without a signed-in user); a count that fails to
+    // come, or is out of range, leaves the one shown.
     int pendingRequestCount() const { return m_pendingRequestCount; }
     int connectionCount() const { return m_connectionCount; }
-    // No count was ever kept here and the backend gave none: the count is unknown, not 0.
-    bool connectionCountFailed() const { return m_connectionCountFailed; }
-    // Why the last load could not refresh the page (the request core's words, which name the
-    // network when it is the cause); empty when nothing failed. The figures shown are the last
-    // ones known.
-    const QString& loadProblem() const { return m_loadProblem; }
-    // None until the backend gave the count.
-    std::optional<int> friendCount() const { return m_friendCount; }
-    // The last load of the friends failed (the count shown, if any, is an older one).
-    bool friendCountFailed() const { return m_friendCountFailed; }
+    int friendCount() const { return m_friendCount; }
 
     // Fills the figures, step by step; each step's failure is logged and the next still runs. A
     // later load supersedes one still running: only the one started last writes.
     QCoro::Task<> loadUserData();
+    // Loads that ran through every step.
+    int loadsFinished() const { return m_loadsFinished; }
     // The count the friend-requests page came back with.
     void setPendingRequestCount(int count);
     // A new balance from the get-coins sheet; the tiles follow the wallet, which is reloaded.
@@ -94,7 +89,6 @@ signals:
 private:
     void setPhoto(const QString& address);
     void takeWallet();
-    void noteLoadProblem(const std::optional<QString>& error);
 
     QString m_userName;
     QString m_profileImageUrl;
@@ -106,9 +100,7 @@ private:
     double m_freeCoins = 0;
     int m_pendingRequestCount = 0;
     int m_connectionCount = 0;
-    bool m_connectionCountFailed = false;
-    std::optional<int> m_friendCount;
-    bool m_friendCountFailed = false;
-    QString m_loadProblem;
+    int m_friendCount = 0;
     quint64 m_loadRun = 0;
+    int m_loadsFinished = 0;
 };

@@ -212,28 +212,10 @@ bool MeHeroCard::showsPremium() const
     return !m_premium->isHidden();
 }
 
-void MeHeroCard::setCounts(int connections, std::optional<int> friends, bool friendsFailed, bool connectionsFailed)
+void MeHeroCard::setCounts(int connections, int friends)
 {
-    auto* intros = static_cast<MeHeroPill*>(m_intros);
-    if (connectionsFailed)
-        intros->setCount(QString(), QStringLiteral("Intros not loaded"));
-    else
-        intros->setCount(QString::number(connections), QStringLiteral("Intros"));
-    m_intros->setToolTip(connectionsFailed
-            ? QStringLiteral("Your intros could not be counted; they will be when the connection is back.")
-            : QString());
-    // No count until the backend gives one ("0 Friends" only when it says so): a dash while it
-    // loads, and why when it could not be had.
-    auto* pill = static_cast<MeHeroPill*>(m_friends);
-    if (friends)
-        pill->setCount(QString::number(*friends), MeController::friendsLabel(*friends));
-    else if (friendsFailed)
-        pill->setCount(QString(), QStringLiteral("Friends not loaded"));
-    else
-        pill->setCount(QStringLiteral("–"), MeController::friendsLabel(0));
-    m_friends->setToolTip(friendsFailed ? QStringLiteral("Your friends could not be loaded; they will be when the "
-                                                         "connection is back.")
-                                        : QString());
+    static_cast<MeHeroPill*>(m_intros)->setCount(QString::number(connections), QStringLiteral("Intros"));
+    static_cast<MeHeroPill*>(m_friends)->setCount(QString::number(friends), MeController::friendsLabel(friends));
 }
 
 void MeHeroCard::setPhoto(const QString& address, const QString& localFile)

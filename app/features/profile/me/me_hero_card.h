@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QAbstractButton;
 class StyledText;
@@ -28,10 +27,7 @@ public:
 
     void setName(const QString& name);
     void setPremium(bool premium);
-    // friends: none until the backend gave the count; friendsFailed says it could not be loaded.
-    // connectionsFailed: no count of connections is known at all.
-    void setCounts(
-        int connections, std::optional<int> friends, bool friendsFailed = false, bool connectionsFailed = false);
+    void setCounts(int connections, int friends);
     // address empty: no photo. localFile: the file a "local://" address stands for.
     void setPhoto(const QString& address, const QString& localFile);
 

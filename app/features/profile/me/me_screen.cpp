@@ -156,16 +156,10 @@ MeScreen::MeScreen(std::function<void()> onBackCallback, bool live)
             push(new MatchHistoryScreen);
         },
         [this] {
-            MeController::trackPill(QStringLiteral("friends"), m_controller->friendCount().value_or(0));
+            MeController::trackPill(QStringLiteral("friends"), m_controller->friendCount());
             push(new FriendsScreen(0));
         });
     column->addWidget(m_hero);
-    // Why the figures may be old ones: the network, as the request core says.
-    m_loadProblem = new StyledText(QString(), s.rowSubtitle, content);
-    m_loadProblem->setObjectName(QStringLiteral("meLoadProblem"));
-    m_loadProblem->setWordWrap(true);
-    m_loadProblem->hide();
-    column->addWidget(m_loadProblem);
 
     m_requests = new MeMenuItem(
         MaterialIcon::people_outline, QStringLiteral("Friend Requests"), MeController::pendingSubtitle(0),
@@ -246,10 +240,7 @@ void MeScreen::render()
     static_cast<QStackedLayout*>(m_body->layout())->setCurrentIndex(c.isLoading() ? 0 : 1);
     m_hero->setName(c.userName());
     m_hero->setPremium(c.isPremium());
-    m_hero->setCounts(c.connectionCount(), c.friendCount(), c.friendCountFailed(), c.connectionCountFailed());
-    m_loadProblem->setText(
-        c.loadProblem().isEmpty() ? QString() : QStringLiteral("Couldn't refresh your profile. ") + c.loadProblem());
-    m_loadProblem->setVisible(!c.loadProblem().isEmpty());
+    m_hero->setCounts(c.connectionCount(), c.friendCount());
     m_hero->setPhoto(c.profileImageUrl(), c.profileImageFile());
     m_requests->setSubtitle(MeController::pendingSubtitle(c.pendingRequestCount()));
     m_requests->setBadge(MeController::pendingBadge(c.pendingRequestCount()));

@@ -12,7 +12,6 @@ class CircularProgressIndicator;
 class MeCoinSection;
 class MeHeroCard;
 class MeMenuItem;
-class StyledText;
 class QAbstractButton;
 class QScrollArea;
 
@@ -31,8 +30,6 @@ public:
 
     MeController& controller() const { return *m_controller; }
     MeHeroCard* heroCard() const { return m_hero; }
-    // Why the page could not be refreshed; hidden when nothing failed.
-    StyledText* loadProblemText() const { return m_loadProblem; }
     MeCoinSection* coinSection() const { return m_coins; }
     // The row titled title, or none.
     MeMenuItem* row(const QString& title) const;
@@ -63,7 +60,6 @@ private:
     CircularProgressIndicator* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     MeHeroCard* m_hero = nullptr;
-    StyledText* m_loadProblem = nullptr;
     MeCoinSection* m_coins = nullptr;
     MeMenuItem* m_requests = nullptr;
     QList<MeMenuItem*> m_rows;
