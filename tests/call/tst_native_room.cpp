@@ -35,8 +35,8 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
-#include "tests/support/device_rows.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -790,20 +790,39 @@ private slots:
     }
 
     // A machine without a camera or a microphone still joins: the camera shows off, and without
-    // a microphone the call stays muted, its control is off and a short notice says why, once;
-    // M says it again instead of toggling.
+    // a microphone the call stays muted and a short notice says why, once. The microphone's
+    // controls are never disabled: M and a tap on the button (the video call's and the audio-only
+    // call's) ask the meeting like any toggle, which refuses to unmute, and the controls show.
     void joinsWithoutDevices_data()
     {
-        addDeviceRows(false);
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("everything, M") << true << true << "M";
+        QTest::newRow("no camera, M") << false << true << "M";
+        QTest::newRow("no microphone, M") << true << false << "M";
+        QTest::newRow("no microphone, the button") << true << false << "button";
+        QTest::newRow("no microphone, audio-only mute") << true << false << "audio";
+        QTest::newRow("neither, M") << false << false << "M";
     }
     void joinsWithoutDevices()
     {
         QFETCH(bool, camera);
         QFETCH(bool, microphone);
+        QFETCH(QString, toggle);
         m_meeting->setDevices({ .camera = camera, .microphone = microphone });
-        VideoRoomScreenV2* room = openConnected(false);
+        NativeArgs args = nativeRoomArgs(toggle == u"audio");
+        args.isAudioOnly = toggle == u"audio";
+        VideoRoomScreenV2* room = open(args);
+        QVERIFY(run([room] {
+            VideoRoomController* c = room->controller();
+            return c->chimeService() && !c->isJoiningChime() && c->chimeService()->isConnected();
+        }));
+        m_meeting->putAttendee(partner());
+        QVERIFY(run([room] { return room->controller()->partnerJoined(); }, 1000));
         VideoRoomController* c = room->controller();
-        QCOMPARE(c->isVideoEnabled(), camera);
+        if (!args.isAudioOnly)
+            QCOMPARE(c->isVideoEnabled(), camera);
         QCOMPARE(c->isMicEnabled(), microphone);
         QCOMPARE(c->isMicAvailable(), microphone);
         const QString missing = QString::fromLatin1(InCallNotice::kNoMicrophone);
@@ -812,17 +831,30 @@ private slots:
                 [&](const VideoRoomScreenV2::Notice& notice) { return notice.text == missing; });
         };
         QCOMPARE(noticesOf(), microphone ? 0 : 1);
-        auto* controls = room->findChild<CallControls*>();
-        QVERIFY(controls);
-        QCOMPARE(controls->micButton()->isEnabled(), microphone);
+        QVERIFY(!room->showControls());
 
-        // The partner is seen and heard all the same.
-        QVERIFY(room->controller()->partnerJoined());
         const int mutes = m_meeting->toggleMuteCount;
-        TaskTest::start(room->toggleAudio());
-        settle();
-        QCOMPARE(m_meeting->toggleMuteCount, mutes + (microphone ? 1 : 0));
-        QCOMPARE(noticesOf(), microphone ? 0 : 2);
+        if (toggle == u"M") {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+            QVERIFY(room->handleHardwareKeyboardEvent(&key));
+        } else if (toggle == u"button") {
+            room->setControlsShown(true);
+            settle(500);
+            auto* controls = room->findChild<CallControls*>();
+            QVERIFY(controls && controls->micButton()->isEnabled());
+            QTest::mouseClick(controls->micButton(), Qt::LeftButton, {}, controls->micButton()->rect().center());
+        } else {
+            TaskTest::start(room->toggleAudioOnlyMute());
+        }
+        settle(1000);
+        QCOMPARE(m_meeting->toggleMuteCount, mutes + 1);
+        // With a microphone it is muted now; without one it stays muted.
+        QVERIFY(!c->isMicEnabled());
+        QCOMPARE(noticesOf(), microphone ? 0 : 1);
+        if (toggle != u"audio")
+            QVERIFY(room->showControls());
+        // The partner is seen and heard all the same.
+        QVERIFY(c->partnerJoined());
     }
 
     // A cover for both while the times-up sheet is open closes the sheet and is applied once.
