@@ -9,6 +9,8 @@
 #include "app/features/call/in_call/icebreaker_overlay.h"
 #include "app/features/call/in_call/in_call_notice.h"
 #include "app/features/call/in_call/notice_pill.h"
+#include "app/features/call/in_call/photo_feature.h"
+#include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/native_room/grace_period_refund_dialog.h"
 #include "app/features/call/native_room/native_room_layers.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
@@ -855,6 +857,37 @@ private slots:
             QVERIFY(room->showControls());
         // The partner is seen and heard all the same.
         QVERIFY(c->partnerJoined());
+    }
+
+    // The photo of a call is saved without the partner's id ("partner_user_id" is the empty
+    // text), while a report from the same call names the partner, whom the engine knows.
+    void photoSavesNoPartnerWhileReportNamesThem()
+    {
+        m_f->server.on("POST", "/video/photo/upload-url",
+            FakeResponse::json({ { "photo_id", "p-1" }, { "upload_url", m_f->server.url("/put/1").toStdString() } }));
+        m_f->server.on("PUT", "/put/1", FakeResponse::empty(200));
+        m_f->server.on("POST", "/video/photo/save", FakeResponse::json({ { "success", true } }));
+        m_f->server.on("POST", "/safety/report", FakeResponse::json({ { "success", true } }));
+        m_root->navigator.resize(400, 800);
+        m_root->navigator.show();
+        VideoRoomScreenV2* room = openConnected(false);
+        QCOMPARE(room->partnerUserId(), std::optional<QString>(kNativeRoomPartner));
+
+        PhotoFeature* photo = room->photoFeature();
+        photo->onPhotoButtonTap();
+        deliver(kNativeRoomPartner, QStringLiteral("photoResponse"), Json { { "approved", true } });
+        QVERIFY(run([photo] { return photo->photosApproved(); }, 1000));
+        photo->onPhotoButtonTap();
+        QVERIFY(run([this] { return requests(QStringLiteral("/video/photo/save")) == 1; }, 10'000));
+        const Json saved = m_f->server.requestsTo(QStringLiteral("/video/photo/save")).constFirst().json();
+        QCOMPARE(QString::fromStdString(saved.dump()),
+            QStringLiteral(R"({"photo_id":"p-1","room_id":")") + kNativeRoomId
+                + QStringLiteral(R"(","partner_user_id":""})"));
+
+        TaskTest::start(room->reportBlockFeature()->submitReport(QStringLiteral("Spam or scam")));
+        QVERIFY(run([this] { return requests(QStringLiteral("/safety/report")) == 1; }, 5000));
+        const Json report = m_f->server.requestsTo(QStringLiteral("/safety/report")).constFirst().json();
+        QCOMPARE(QString::fromStdString(report.value("reported_user_id", std::string())), kNativeRoomPartner);
     }
 
     // A cover for both while the times-up sheet is open closes the sheet and is applied once.
