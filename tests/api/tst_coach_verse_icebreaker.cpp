@@ -461,9 +461,11 @@ private slots:
     {
         ApiTestFixture f;
         IcebreakerService service;
+        LogCapture logs;
         const QList<IcebreakerQuestion> questions = TaskTest::waitForTask(service.getQuestions());
         QCOMPARE(questions, IcebreakerService::builtInQuestions());
         QCOMPARE(questions.size(), 50);
+        QCOMPARE(logs.lines().filter(QStringLiteral("IcebreakerService: API error, using fallback - ")).size(), 1);
         int featured = 0;
         for (const IcebreakerQuestion& q : questions)
             featured += q.featured ? 1 : 0;
@@ -572,11 +574,15 @@ private slots:
         signIn();
         f.server.on("GET", "/auth/icebreaker/questions", FakeResponse::reply(status, body));
         IcebreakerService service;
+        LogCapture logs;
         const QList<IcebreakerQuestion> questions = TaskTest::waitForTask(service.getQuestions());
         if (served < 0)
             QCOMPARE(questions, IcebreakerService::builtInQuestions());
         else
             QCOMPARE(questions.size(), served);
+        // The built-in questions come with the reason in the log.
+        const QString fallback = QStringLiteral("IcebreakerService: API error, using fallback - ");
+        QCOMPARE(logs.lines().filter(fallback).size(), served < 0 ? 1 : 0);
         // Neither the built-in nor an empty list is kept: the next call asks again.
         QVERIFY(!Preferences::instance().getString(QStringLiteral("icebreaker_questions_cache")));
         TaskTest::waitForTask(service.getQuestions());

@@ -361,6 +361,23 @@ private slots:
         QCOMPARE(logs.linesStartingWith(QStringLiteral("Search rooms error: ")).size(), searchError ? 1 : 0);
     }
 
+    // A room call that fails on the way logs why: "Leave room error: " and "Get room details
+    // error: " with the error; an answer whose room cannot be read is such a failure too.
+    void roomCallErrorsAreLogged()
+    {
+        ApiTestFixture f;
+        f.server.on("GET", "/video/room/r-1", FakeResponse::json({ { "room", "not a room" } }));
+        LogCapture logs;
+        QVERIFY(!TaskTest::waitForTask(VideoChatApi::getRoomDetails("r-1", kToken)));
+        QCOMPARE(logs.lines().filter(QRegularExpression(QStringLiteral("^Get room details error: .+"))).size(), 1);
+        f.pointAtClosedPort();
+        QVERIFY(!TaskTest::waitForTask(VideoChatApi::leaveRoom("r-1", kToken)));
+        QCOMPARE(logs.lines().filter(QRegularExpression(QStringLiteral("^Leave room error: .+"))).size(), 1);
+        QVERIFY(!TaskTest::waitForTask(VideoChatApi::getRoomDetails("r-1", kToken)));
+        QCOMPARE(logs.lines().filter(QRegularExpression(QStringLiteral("^Get room details error: .+"))).size(), 2);
+        QVERIFY(logs.toasts().isEmpty());
+    }
+
     void roomDetailsEncodeTheId()
     {
         ApiTestFixture f;

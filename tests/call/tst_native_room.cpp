@@ -9,6 +9,8 @@
 #include "app/features/call/in_call/icebreaker_overlay.h"
 #include "app/features/call/in_call/in_call_notice.h"
 #include "app/features/call/in_call/notice_pill.h"
+#include "app/features/call/in_call/photo_feature.h"
+#include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/native_room/grace_period_refund_dialog.h"
 #include "app/features/call/native_room/native_room_layers.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
@@ -35,8 +37,8 @@
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
-#include "tests/support/device_rows.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -790,20 +792,39 @@ private slots:
     }
 
     // A machine without a camera or a microphone still joins: the camera shows off, and without
-    // a microphone the call stays muted, its control is off and a short notice says why, once;
-    // M says it again instead of toggling.
+    // a microphone the call stays muted and a short notice says why, once. The microphone's
+    // controls are never disabled: M and a tap on the button (the video call's and the audio-only
+    // call's) ask the meeting like any toggle, which refuses to unmute, and the controls show.
     void joinsWithoutDevices_data()
     {
-        addDeviceRows(false);
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("everything, M") << true << true << "M";
+        QTest::newRow("no camera, M") << false << true << "M";
+        QTest::newRow("no microphone, M") << true << false << "M";
+        QTest::newRow("no microphone, the button") << true << false << "button";
+        QTest::newRow("no microphone, audio-only mute") << true << false << "audio";
+        QTest::newRow("neither, M") << false << false << "M";
     }
     void joinsWithoutDevices()
     {
         QFETCH(bool, camera);
         QFETCH(bool, microphone);
+        QFETCH(QString, toggle);
         m_meeting->setDevices({ .camera = camera, .microphone = microphone });
-        VideoRoomScreenV2* room = openConnected(false);
+        NativeArgs args = nativeRoomArgs(toggle == u"audio");
+        args.isAudioOnly = toggle == u"audio";
+        VideoRoomScreenV2* room = open(args);
+        QVERIFY(run([room] {
+            VideoRoomController* c = room->controller();
+            return c->chimeService() && !c->isJoiningChime() && c->chimeService()->isConnected();
+        }));
+        m_meeting->putAttendee(partner());
+        QVERIFY(run([room] { return room->controller()->partnerJoined(); }, 1000));
         VideoRoomController* c = room->controller();
-        QCOMPARE(c->isVideoEnabled(), camera);
+        if (!args.isAudioOnly)
+            QCOMPARE(c->isVideoEnabled(), camera);
         QCOMPARE(c->isMicEnabled(), microphone);
         QCOMPARE(c->isMicAvailable(), microphone);
         const QString missing = QString::fromLatin1(InCallNotice::kNoMicrophone);
@@ -812,17 +833,61 @@ private slots:
                 [&](const VideoRoomScreenV2::Notice& notice) { return notice.text == missing; });
         };
         QCOMPARE(noticesOf(), microphone ? 0 : 1);
-        auto* controls = room->findChild<CallControls*>();
-        QVERIFY(controls);
-        QCOMPARE(controls->micButton()->isEnabled(), microphone);
+        QVERIFY(!room->showControls());
 
-        // The partner is seen and heard all the same.
-        QVERIFY(room->controller()->partnerJoined());
         const int mutes = m_meeting->toggleMuteCount;
-        TaskTest::start(room->toggleAudio());
-        settle();
-        QCOMPARE(m_meeting->toggleMuteCount, mutes + (microphone ? 1 : 0));
-        QCOMPARE(noticesOf(), microphone ? 0 : 2);
+        if (toggle == u"M") {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+            QVERIFY(room->handleHardwareKeyboardEvent(&key));
+        } else if (toggle == u"button") {
+            room->setControlsShown(true);
+            settle(500);
+            auto* controls = room->findChild<CallControls*>();
+            QVERIFY(controls && controls->micButton()->isEnabled());
+            QTest::mouseClick(controls->micButton(), Qt::LeftButton, {}, controls->micButton()->rect().center());
+        } else {
+            TaskTest::start(room->toggleAudioOnlyMute());
+        }
+        settle(1000);
+        QCOMPARE(m_meeting->toggleMuteCount, mutes + 1);
+        // With a microphone it is muted now; without one it stays muted.
+        QVERIFY(!c->isMicEnabled());
+        QCOMPARE(noticesOf(), microphone ? 0 : 1);
+        if (toggle != u"audio")
+            QVERIFY(room->showControls());
+        // The partner is seen and heard all the same.
+        QVERIFY(c->partnerJoined());
+    }
+
+    // The photo of a call is saved without the partner's id ("partner_user_id" is the empty
+    // text), while a report from the same call names the partner, whom the engine knows.
+    void photoSavesNoPartnerWhileReportNamesThem()
+    {
+        m_f->server.on("POST", "/video/photo/upload-url",
+            FakeResponse::json({ { "photo_id", "p-1" }, { "upload_url", m_f->server.url("/put/1").toStdString() } }));
+        m_f->server.on("PUT", "/put/1", FakeResponse::empty(200));
+        m_f->server.on("POST", "/video/photo/save", FakeResponse::json({ { "success", true } }));
+        m_f->server.on("POST", "/safety/report", FakeResponse::json({ { "success", true } }));
+        m_root->navigator.resize(400, 800);
+        m_root->navigator.show();
+        VideoRoomScreenV2* room = openConnected(false);
+        QCOMPARE(room->partnerUserId(), std::optional<QString>(kNativeRoomPartner));
+
+        PhotoFeature* photo = room->photoFeature();
+        photo->onPhotoButtonTap();
+        deliver(kNativeRoomPartner, QStringLiteral("photoResponse"), Json { { "approved", true } });
+        QVERIFY(run([photo] { return photo->photosApproved(); }, 1000));
+        photo->onPhotoButtonTap();
+        QVERIFY(run([this] { return requests(QStringLiteral("/video/photo/save")) == 1; }, 10'000));
+        const Json saved = m_f->server.requestsTo(QStringLiteral("/video/photo/save")).constFirst().json();
+        QCOMPARE(QString::fromStdString(saved.dump()),
+            QStringLiteral(R"({"photo_id":"p-1","room_id":")") + kNativeRoomId
+                + QStringLiteral(R"(","partner_user_id":""})"));
+
+        TaskTest::start(room->reportBlockFeature()->submitReport(QStringLiteral("Spam or scam")));
+        QVERIFY(run([this] { return requests(QStringLiteral("/safety/report")) == 1; }, 5000));
+        const Json report = m_f->server.requestsTo(QStringLiteral("/safety/report")).constFirst().json();
+        QCOMPARE(QString::fromStdString(report.value("reported_user_id", std::string())), kNativeRoomPartner);
     }
 
     // A cover for both while the times-up sheet is open closes the sheet and is applied once.

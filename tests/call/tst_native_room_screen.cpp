@@ -5,6 +5,7 @@
 #include "app/core/session/user_session.h"
 #include "app/features/call/debug/debug_menu.h"
 #include "app/features/call/in_call/chat_feature.h"
+#include "app/features/call/in_call/messages_overlay.h"
 #include "app/features/call/native_room/end_call_modal.h"
 #include "app/features/call/native_room/native_room_layers.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
@@ -358,29 +359,54 @@ private slots:
         QVERIFY(!room->handleHardwareKeyboardEvent(&release));
     }
 
-    // Keys pressed anywhere reach the room once; a text field keeps every key but Escape.
-    void typingInTheChatField()
+    // The chat panel opened by C takes no focus, nor when a message redraws it; its field takes
+    // the focus when clicked. Whatever has focus, that field too, a key of the table acts once and
+    // never reaches the field (C closes the panel); a key the table does not list is typed.
+    void keysWhileTheChatFieldHasFocus_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("C closes the panel") << int(Qt::Key_C) << "messages";
+        QTest::newRow("M") << int(Qt::Key_M) << "mic";
+        QTest::newRow("V") << int(Qt::Key_V) << "camera";
+        QTest::newRow("Space") << int(Qt::Key_Space) << "controls";
+        QTest::newRow("L") << int(Qt::Key_L) << "split";
+        QTest::newRow("Left") << int(Qt::Key_Left) << "corner";
+        QTest::newRow("Down") << int(Qt::Key_Down) << "corner";
+        QTest::newRow("unlisted K is typed") << int(Qt::Key_K) << "typed";
+    }
+    void keysWhileTheChatFieldHasFocus()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, effect);
         VideoRoomScreenV2* room = open({});
-        auto* field = new QLineEdit(room->layers());
-        field->show();
-        field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
-        const bool mic = room->controller()->isMicEnabled();
-        QTest::keyClicks(field, QStringLiteral("mac"));
+        room->resize(400, 800);
+        m_f->clock.advance(50);
+        QTRY_VERIFY(room->hasFocus());
+        press(Qt::Key_C);
+        QVERIFY(room->chatFeature()->showMessages);
+        MessagesOverlay* panel = room->layers()->messages();
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(room->hasFocus());
+        room->handleDataMessage(QStringLiteral("chat"), Json { { "text", "hi" } }, QStringLiteral("partner-1"));
         m_f->clock.advance(100);
-        QCOMPARE(field->text(), QStringLiteral("mac"));
-        QCOMPARE(room->controller()->isMicEnabled(), mic);
-        QVERIFY(!room->showAIAssistant());
-        QVERIFY(!room->chatFeature()->showMessages);
-        QTest::keyClick(field, Qt::Key_Escape);
-        QVERIFY(run([room] { return room->isShowingEndCallModal(); }, 1000));
+        QCOMPARE(room->chatFeature()->messages().size(), 1);
+        QVERIFY(room->hasFocus());
+        QTest::mouseClick(panel->field(), Qt::LeftButton);
+        QTRY_VERIFY(panel->field()->hasFocus());
 
-        field->clearFocus();
-        room->setFocus();
-        QTest::keyClick(room, Qt::Key_M);
-        m_f->clock.advance(100);
-        QCOMPARE(room->controller()->isMicEnabled(), !mic);
+        VideoRoomController* c = room->controller();
+        const bool mic = c->isMicEnabled();
+        const bool camera = c->isVideoEnabled();
+        QTest::keyClick(panel->field(), Qt::Key(key));
+        m_f->clock.advance(1000);
+        QCOMPARE(panel->field()->text(), effect == u"typed" ? QStringLiteral("k") : QString());
+        QCOMPARE(room->chatFeature()->showMessages, effect != u"messages");
+        QCOMPARE(c->isMicEnabled() != mic, effect == u"mic");
+        QCOMPARE(c->isVideoEnabled() != camera, effect == u"camera");
+        QCOMPARE(room->showControls(), effect == u"controls" || effect == u"mic" || effect == u"camera");
+        QCOMPARE(room->layoutMode() == VideoLayoutMode::split, effect == u"split");
+        QCOMPARE(room->pipCorner() == PiPCorner::topLeft, effect == u"corner");
     }
 
     // Escape asks first in a mock match and is left to that question while it is open; a call

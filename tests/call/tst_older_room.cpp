@@ -26,6 +26,7 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/tracked_events.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -335,6 +336,50 @@ private slots:
         QVERIFY(run([engine] { return engine->isVideoEnabled(); }, 1000));
         m_f->clock.advance(500);
         QCOMPARE(engine->isAudioEnabled(), micOnBefore);
+    }
+
+    // Both sheets get only what the room passes: tier none, 70 s, the room's own callbacks and
+    // nothing of a group, of coins or of a partner, however many people the call holds; only the
+    // times-up sheet has a time-out handler.
+    void sheetsGetOnlyTheRoomsArguments_data()
+    {
+        QTest::addColumn<bool>("timesUp");
+        QTest::newRow("times up") << true;
+        QTest::newRow("long press on the heart") << false;
+    }
+    void sheetsGetOnlyTheRoomsArguments()
+    {
+        QFETCH(bool, timesUp);
+        VideoRoomScreen* room = openJoined();
+        for (const char* id : { "p-1", "p-2", "p-3" })
+            m_meeting->putAttendee({ .attendeeId = QStringLiteral("att-%1").arg(id),
+                .externalUserId = QString::fromLatin1(id),
+                .isMuted = false,
+                .isVideoOn = true,
+                .videoTileId = std::nullopt,
+                .joinedAt = Clock::instance().now() });
+        QVERIFY(run([room] { return room->chimeService()->participants().size() == 4; }, 1000));
+        TrackedEvents tracked;
+        if (timesUp)
+            m_f->clock.advance(300'000);
+        else
+            room->showExtensionModal();
+        QVERIFY(run([this] { return qobject_cast<ExtensionModal*>(top()) != nullptr; }, 1000));
+        const ExtensionModalOptions& options = qobject_cast<ExtensionModal*>(top())->options();
+        QCOMPARE(options.userTier, SubscriptionTier::none);
+        QCOMPARE(options.timeoutSeconds, 70);
+        QVERIFY(!options.isGroupRoom && !options.isTeamMode && !options.isBibleStudy && !options.isPrivateRoom);
+        QCOMPARE(options.groupSize, 2);
+        QCOMPARE(options.myPartySize, 1);
+        QVERIFY(!options.roomId && !options.token);
+        QVERIFY(options.onExtend && options.onShowPaywall);
+        QCOMPARE(bool(options.onTimeout), timesUp);
+        QVERIFY(!options.onExtendWithCoins && !options.onExtendLegacy && !options.onEndCall);
+        QVERIFY(!options.onPartnerExtended && !options.onGroupExtensionGranted);
+        QVERIFY(!options.partnerExtendedNotifier && !options.partnerCommittedNotifier);
+        const QList<TrackedEvents::Event> shown = tracked.take(QStringLiteral("extension_modal_shown"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.constFirst().properties.value(QStringLiteral("is_group_room")), QVariant(false));
     }
 
     // Every confirmed choice is applied: 15 minutes restarts the count at 15:00, unlimited stops it.

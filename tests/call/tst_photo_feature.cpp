@@ -160,6 +160,11 @@ private slots:
         QTest::newRow("partner's countdown once approved here")
             << true << QStringList { "request", "approve", "countdown" } << QStringList { "photo response true" }
             << "approved counting" << QStringList {};
+        QTest::newRow("unasked approval approves nothing")
+            << true << QStringList { "yes", "countdown" } << QStringList {} << "" << QStringList {};
+        QTest::newRow("approval after a decline approves nothing")
+            << true << QStringList { "tap", "no", "yes", "countdown" } << QStringList { "photo request" } << ""
+            << QStringList { asked, "Photo request declined" };
         QTest::newRow("no capture: consent works, the tap explains")
             << false << QStringList { "request", "approve", "tap", "countdown" }
             << QStringList { "photo response true" } << "approved"
@@ -213,6 +218,8 @@ private slots:
         QTest::newRow("own request declined") << QStringList { "tap", "no" } << false;
         QTest::newRow("approved here") << QStringList { "request", "approve" } << true;
         QTest::newRow("approved by the partner") << QStringList { "tap", "yes" } << true;
+        QTest::newRow("unasked approval") << QStringList { "yes" } << false;
+        QTest::newRow("approval after the own request was declined") << QStringList { "tap", "no", "yes" } << false;
     }
     void receivedCountdownNeedsApproval()
     {

@@ -184,14 +184,15 @@ private slots:
         QCOMPARE(room.ends, 1);
     }
 
-    // A block the backend refused, or that failed on the way, leaves the call running.
-    void refusedBlockKeepsTheCall_data()
+    // A block the backend refused, or that failed on the way, says so honestly and still ends
+    // the call 500 ms after the request.
+    void failedBlockStillEndsTheCall_data()
     {
         QTest::addColumn<int>("status");
         QTest::newRow("refused") << 500;
         QTest::newRow("no answer") << 0;
     }
-    void refusedBlockKeepsTheCall()
+    void failedBlockStillEndsTheCall()
     {
         QFETCH(int, status);
         ApiTestFixture f;
@@ -202,15 +203,17 @@ private slots:
             f.server.on("POST", "/blockUser", FakeResponse::json({ { "error", "nope" } }, status));
         SafetyRoom room;
         auto feature = room.make();
-        // The request core retries a connection that failed, after a pause on the clock.
+        // The request core retries a connection that failed, after a pause on the clock; the
+        // clock stops within a step of the request's end.
         TaskTest::Running<void> running(feature->blockUser(QStringLiteral("Mia")));
-        QVERIFY(QTest::qWaitFor([&] {
-            f.clock.advance(1000);
-            return running.done();
-        }));
+        const qint64 step = 10;
+        QVERIFY(f.clock.advanceUntil([&] { return running.done(); }, 30'000, step));
         QCOMPARE(room.notices, (QStringList { "Couldn't block Mia. Please try again." }));
-        f.clock.advance(10'000);
         QCOMPARE(room.ends, 0);
+        f.clock.advance(ReportBlockFeature::kEndAfterBlockMs - 2 * step);
+        QCOMPARE(room.ends, 0);
+        f.clock.advance(2 * step);
+        QCOMPARE(room.ends, 1);
     }
 
     // Nothing to block without the partner's id: the call ends at once.

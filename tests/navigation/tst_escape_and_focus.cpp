@@ -266,15 +266,15 @@ private slots:
         }
     }
 
-    // A page or panel that takes text opens with the keyboard in its first field, and a route that
-    // closes gives the focus back where it was.
+    // A page or panel that takes text opens with the keyboard in its first field (the in-call
+    // chat once its field is clicked), and a route that closes gives the focus back where it was.
     void textOpensFocused_data()
     {
         QTest::addColumn<QString>("what");
         QTest::newRow("e-mail page") << "email";
         QTest::newRow("password page") << "password";
         QTest::newRow("sign-up page") << "signup";
-        QTest::newRow("in-call chat") << "inCallChat";
+        QTest::newRow("in-call chat, once its field is clicked") << "inCallChat";
         QTest::newRow("pushed page") << "page";
         QTest::newRow("sheet with a field") << "sheet";
         QTest::newRow("back from a dialog") << "back";
@@ -299,11 +299,17 @@ private slots:
             else
                 expected = editorOf(flow->findChild<SignUpStepView*>()->passwordField()->field());
         } else if (what == "inCallChat") {
+            // The in-call chat panel leaves the focus where it was when it opens (the room's keys
+            // act on); its field takes the focus when clicked.
             openNavigator();
+            QPointer<QWidget> before = QApplication::focusWidget();
             ChatFeature chat({});
             auto* overlay = new MessagesOverlay(chat, QStringLiteral("You"), {}, m_home);
             overlay->hide();
             overlay->show();
+            settle();
+            QCOMPARE(QApplication::focusWidget(), before.data());
+            QTest::mouseClick(overlay->field(), Qt::LeftButton);
             QCOMPARE(QApplication::focusWidget(), overlay->field());
             return;
         } else if (what == "page") {

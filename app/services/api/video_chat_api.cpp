@@ -20,6 +20,11 @@ QUrl videoChatEndpoint(const QString& path, const QueryParams& query = {})
     return DirectRequest::url(EnvConfig::apiBaseUrl(), path, query);
 }
 
+void videoChatLog(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
 void putIfNotEmpty(Json& body, const char* key, const std::optional<QString>& value)
 {
     if (value && !value->isEmpty())
@@ -262,10 +267,19 @@ QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::readRoomList(HttpRequ
 
 QCoro::Task<std::optional<VideoRoom>> VideoChatApi::getRoomDetails(QString roomId, QString token)
 {
-    return DirectRequest::readOnSuccess<VideoRoom>(kVideoChatTag,
-        DirectRequest::jsonRequest(
-            "GET", videoChatEndpoint(QStringLiteral("/video/room/") + DirectRequest::segment(roomId)), token),
-        [](const Json& answer) { return VideoRoom::fromJson(JsonReader(answer).object("room")); });
+    HttpRequest request = DirectRequest::jsonRequest(
+        "GET", videoChatEndpoint(QStringLiteral("/video/room/") + DirectRequest::segment(roomId)), token);
+    try {
+        if (!CheckConnectivity::isNetworkConnected())
+            co_return std::nullopt;
+        const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, std::move(request));
+        if (response.statusCode != 200)
+            co_return std::nullopt;
+        co_return VideoRoom::fromJson(JsonReader(DirectRequest::object(response)).object("room"));
+    } catch (...) {
+        videoChatLog(QStringLiteral("Get room details error: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<VideoRoom>> VideoChatApi::createRoom(QString roomName, QString token)
@@ -301,9 +315,17 @@ QCoro::Task<std::optional<ChimeCredentials>> VideoChatApi::joinRoom(QString room
 
 QCoro::Task<bool> VideoChatApi::leaveRoom(QString roomId, QString token)
 {
-    return DirectRequest::succeedsOnline(kVideoChatTag,
-        DirectRequest::jsonRequest(
-            "POST", videoChatEndpoint(QStringLiteral("/video/room/leave")), token, roomIdBody(roomId)));
+    HttpRequest request = DirectRequest::jsonRequest(
+        "POST", videoChatEndpoint(QStringLiteral("/video/room/leave")), token, roomIdBody(roomId));
+    try {
+        if (!CheckConnectivity::isNetworkConnected())
+            co_return false;
+        const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, std::move(request));
+        co_return response.statusCode == 200;
+    } catch (...) {
+        videoChatLog(QStringLiteral("Leave room error: ") + exceptionText(std::current_exception()));
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<Json>> VideoChatApi::endSession(qint64 durationSeconds, QString roomId, QString token)

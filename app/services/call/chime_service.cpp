@@ -18,6 +18,7 @@ namespace {
 
 constexpr qint64 kChimeLockWaitMs = 3000;
 constexpr int kChimeJoinAttempts = 3;
+static_assert(kChimeJoinAttempts == 3, "the log line of a failed join names the count");
 constexpr qint64 kChimeCleanupSettleMs = 300;
 constexpr qint64 kChimeJoinRetryStepMs = 500;
 constexpr qint64 kChimeHeartbeatMs = 10'000;
@@ -342,7 +343,7 @@ QCoro::Task<bool> ChimeService::joinLocked(
     }
 
     if (!joined) {
-        chimeLog(QStringLiteral("❌ ChimeService: Failed to join meeting after %1 attempts").arg(kChimeJoinAttempts));
+        chimeLog(QStringLiteral("❌ ChimeService: Failed to join meeting after 3 attempts"));
         chimeLog(QStringLiteral("❌ ChimeService: This can happen if:"));
         chimeLog(QStringLiteral("   - camera or microphone permission was denied"));
         chimeLog(QStringLiteral("   - there is no internet connection"));

@@ -298,10 +298,7 @@ void DesktopVideoRoomScreen::renderBars()
 
 QString DesktopVideoRoomScreen::controlsKey() const
 {
-    return QStringLiteral("%1%2%3")
-        .arg(m_controller->isMuted())
-        .arg(m_controller->isVideoOff())
-        .arg(m_controller->hasMicrophone());
+    return QStringLiteral("%1%2").arg(m_controller->isMuted()).arg(m_controller->isVideoOff());
 }
 
 CallControls* DesktopVideoRoomScreen::makeControls()
@@ -314,8 +311,7 @@ CallControls* DesktopVideoRoomScreen::makeControls()
                                           .onToggleVideo = [this] { m_controller->toggleCamera(); },
                                           .onSwitchCamera = [] {},
                                           .onToggleExpanded = [this] { m_controller->toggleControlsExpanded(); },
-                                          .showCameraSwitch = false,
-                                          .isMicAvailable = m_controller->hasMicrophone() },
+                                          .showCameraSwitch = false },
         m_callView);
     controls->show();
     return controls;

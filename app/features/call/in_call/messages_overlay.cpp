@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -121,6 +120,8 @@ MessagesOverlay::MessagesOverlay(
     m_field->setPlaceholderText(QStringLiteral("Message..."));
     m_field->setFont(style.bubbleText.font());
     m_field->setMinimumHeight(32);
+    // Opening or redrawing the panel leaves the focus where it is: the field takes it when clicked.
+    m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 16px; "
                                           "padding: 0 12px; }")
                                .arg(cssColor(style.field), cssColor(style.white)));
@@ -164,12 +165,4 @@ void MessagesOverlay::paintEvent(QPaintEvent*)
     painter.setPen(QPen(style.panelBorder, 1));
     painter.setBrush(style.panel);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.panelRadius, style.panelRadius);
-}
-
-void MessagesOverlay::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Opened by the window coming back, the panel leaves the focus where it was.
-    if (!event->spontaneous())
-        m_field->setFocus(Qt::OtherFocusReason);
 }

@@ -43,7 +43,7 @@ QCoro::Task<> photoSendCountdown(std::shared_ptr<InCallMessenger> messenger)
 
 void photoLog(const QString& line)
 {
-    qDebug().noquote() << QStringLiteral("📸 ") + line;
+    qDebug().noquote() << line;
 }
 
 std::optional<QByteArray> photoEncodePng(const QImage& image)
@@ -146,7 +146,7 @@ void PhotoFeature::handlePhotoRequest(const QString& senderId)
 {
     if (m_disposed || !m_hooks.isMounted() || m_photosApproved)
         return;
-    photoLog(QStringLiteral("Photo request from ") + LogRedaction::identifier(senderId));
+    photoLog(QStringLiteral("📸 Photo request from ") + LogRedaction::identifier(senderId));
     m_hasIncomingRequest = true;
     changed();
     HapticFeedback::mediumImpact();
@@ -160,6 +160,12 @@ void PhotoFeature::handlePhotoResponse(const Json& data)
     if (m_disposed || !m_hooks.isMounted())
         return;
     const bool approved = value.is_boolean() && value.get<bool>();
+    // Only an answer to this side's own request approves photos: an unasked one would let the
+    // partner's countdown photograph this side without consent.
+    if (approved && !m_isRequestPending) {
+        photoLog(QStringLiteral("📸 Approval received, but no photo request was pending: ignored"));
+        return;
+    }
     m_isRequestPending = false;
     if (approved) {
         m_photosApproved = true;
@@ -176,12 +182,12 @@ void PhotoFeature::handlePhotoCountdownReceived()
     if (m_disposed || !m_hooks.isMounted())
         return;
     if (!m_isCaptureSupported) {
-        photoLog(QStringLiteral("Countdown received, but this room cannot capture"));
+        photoLog(QStringLiteral("📸 Countdown received, but this room cannot capture"));
         return;
     }
     // The partner cannot take a photo of this side unless both agreed to photos.
     if (!m_photosApproved) {
-        photoLog(QStringLiteral("Countdown received, but photos were not approved: ignored"));
+        photoLog(QStringLiteral("📸 Countdown received, but photos were not approved: ignored"));
         return;
     }
     startPhotoCountdown();
@@ -242,7 +248,7 @@ QCoro::Task<> PhotoFeature::triggerPhotoCapture()
     m_isCountingDown = false;
     changed();
     if (!photo) {
-        photoLog(QStringLiteral("PhotoFeature: RepaintBoundary not found"));
+        photoLog(QStringLiteral("📸 PhotoFeature: RepaintBoundary not found"));
         co_return;
     }
     const QByteArray stamped
@@ -289,7 +295,7 @@ std::optional<QByteArray> PhotoFeature::addWatermark(
 {
     QImage image;
     if (!image.loadFromData(png, "PNG") || image.isNull()) {
-        photoLog(QStringLiteral("Watermark: the photo could not be read"));
+        photoLog(QStringLiteral("📸 Watermark: the photo could not be read"));
         return std::nullopt;
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -333,7 +339,7 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty()) {
-            photoLog(QStringLiteral("No session: the photo is not uploaded"));
+            photoLog(QStringLiteral("📸 No session: the photo is not uploaded"));
             co_return false;
         }
         const QString base = ApiConfig::dynamicBaseUrl();
@@ -342,20 +348,20 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
             Json { { "room_id", roomId }, { "format", "png" } }, kUploadTimeoutMs);
         const HttpResponse target = co_await SessionRefresh::send(std::move(ask));
         if (target.statusCode != 200) {
-            photoLog(QStringLiteral("Failed to get upload URL: %1").arg(target.statusCode));
+            photoLog(QStringLiteral("📸 Failed to get upload URL: %1").arg(target.statusCode));
             co_return false;
         }
         const std::optional<Json> answer = WireJson::tryParse(target.body);
         const QString uploadUrl = answer ? WireJson::textOr(*answer, { "upload_url" }, {}) : QString();
         const QString photoId = answer ? WireJson::textOr(*answer, { "photo_id" }, {}) : QString();
         if (uploadUrl.isEmpty() || photoId.isEmpty()) {
-            photoLog(QStringLiteral("The upload answer lacks upload_url or photo_id"));
+            photoLog(QStringLiteral("📸 The upload answer lacks upload_url or photo_id"));
             co_return false;
         }
         // The photo goes only to a secure address (or the local fake backend in development).
         const std::optional<QUrl> destination = MediaUrl::usable(uploadUrl);
         if (!destination) {
-            photoLog(QStringLiteral("Refused an upload address that is not secure"));
+            photoLog(QStringLiteral("📸 Refused an upload address that is not secure"));
             co_return false;
         }
         // The pre-signed address carries its signature: it is never logged.
@@ -367,7 +373,7 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
         putRequest.timeoutMs = kUploadTimeoutMs;
         const HttpResponse put = co_await HttpClient::send(std::move(putRequest));
         if (put.statusCode != 200) {
-            photoLog(QStringLiteral("S3 upload failed: %1").arg(put.statusCode));
+            photoLog(QStringLiteral("📸 S3 upload failed: %1").arg(put.statusCode));
             co_return false;
         }
         // The token renewed meanwhile, if the backend refused the first.
@@ -378,14 +384,14 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
             kUploadTimeoutMs);
         const HttpResponse saved = co_await SessionRefresh::send(std::move(save));
         if (!saved.isSuccess()) {
-            photoLog(QStringLiteral("Saving the photo failed: %1").arg(saved.statusCode));
+            photoLog(QStringLiteral("📸 Saving the photo failed: %1").arg(saved.statusCode));
             co_return false;
         }
         MixpanelAnalyticsService::instance().track(QStringLiteral("consensual_photo_taken"),
             QVariantMap { { QStringLiteral("room_id"), roomId }, { QStringLiteral("photo_id"), photoId } });
         co_return true;
     } catch (const std::exception& error) {
-        photoLog(QStringLiteral("Error uploading photo: ") + QString::fromUtf8(error.what()));
+        photoLog(QStringLiteral("📸 Error uploading photo: ") + QString::fromUtf8(error.what()));
     }
     co_return false;
 }

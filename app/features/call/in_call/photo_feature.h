@@ -65,7 +65,8 @@ public:
     void approvePhotoRequest();
     void denyPhotoRequest();
     void handlePhotoRequest(const QString& senderId);
-    // A received "photoResponse" message's data; a missing "approved" declines. Raises
+    // A received "photoResponse" message's data; a missing "approved" declines, and an approval
+    // counts only while the own request is pending. Raises
     // JsonFormatError on a value of the wrong kind, leaving the state unchanged.
     void handlePhotoResponse(const Json& data);
     // The partner's countdown: counted down and captured here too, once photos are approved.

@@ -233,27 +233,27 @@ QCoro::Task<> ReportBlockFeature::blockUser(QString name)
         co_return;
     }
     const QString userId = (co_await UserSession::instance().userId()).value_or(QString());
-    bool blocked = false;
+    std::optional<bool> blocked;
     try {
         UserApiService service;
         const ApiResponse<Json> result = co_await service.blockUser(*partner, *token, userId);
         blocked = result.success();
-        if (!blocked)
+        if (!result.success())
             reportBlockLog(QStringLiteral("The block was refused: ") + result.error().value_or(QString()));
     } catch (const std::exception& error) {
         reportBlockLog(QStringLiteral("The block failed: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
         co_return;
-    // Only a confirmed block ends the call; otherwise the user is told and may try again.
-    if (!blocked) {
+    // A refused block is not claimed as done; the call ends all the same.
+    if (blocked == true) {
+        notice({ .text = name + QStringLiteral(" has been blocked"),
+            .tone = InCallNotice::Tone::success,
+            .durationMs = kBlockNoticeMs });
+    } else if (blocked == false) {
         notice({ .text = QStringLiteral("Couldn't block %1. Please try again.").arg(name),
             .tone = InCallNotice::Tone::failure,
             .durationMs = kBlockNoticeMs });
-        co_return;
     }
-    notice({ .text = name + QStringLiteral(" has been blocked"),
-        .tone = InCallNotice::Tone::success,
-        .durationMs = kBlockNoticeMs });
     Clock::instance().schedule(kEndAfterBlockMs, this, [this] { m_hooks.onEndCall(); });
 }

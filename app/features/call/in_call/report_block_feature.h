@@ -20,7 +20,7 @@ class QWidget;
 class ReportBlockFeature : public QObject {
     Q_OBJECT
 public:
-    // The call ends this long after a confirmed block, so its notice can be read.
+    // The call ends this long after the block request, so its notice can be read.
     static constexpr qint64 kEndAfterBlockMs = 500;
     static constexpr qint64 kReportBusyMs = 10'000;
     static constexpr qint64 kReportResultMs = 3000;
@@ -70,7 +70,8 @@ public:
 
     // Files the report with the label as its description; the call goes on whatever the outcome.
     QCoro::Task<> submitReport(QString label);
-    // Blocks the partner; only a confirmed block ends the call, kEndAfterBlockMs later.
+    // Blocks the partner; the call ends kEndAfterBlockMs after the request whatever its outcome,
+    // at once without the partner's id or a session.
     QCoro::Task<> blockUser(QString name);
 
 private:

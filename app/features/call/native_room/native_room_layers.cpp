@@ -144,9 +144,8 @@ void NativeRoomLayers::render()
     VideoRoomController& controller = *m_room.controller();
     const bool audio = isAudioView();
 
-    const QString audioKey = audio ? QStringLiteral("%1/%2/%3/%4/%5")
+    const QString audioKey = audio ? QStringLiteral("%1/%2/%3/%4")
                                          .arg(controller.isMicEnabled())
-                                         .arg(controller.isMicAvailable())
                                          .arg(m_room.isSpeakerOn())
                                          .arg(m_room.audioCallElapsed().count())
                                          .arg(m_room.displayPartnerName())
@@ -158,7 +157,6 @@ void NativeRoomLayers::render()
             next = new AudioCallOverlay({ .partnerName = m_room.displayPartnerName(),
                                             .partnerAvatar = m_room.args().partnerAvatar.value_or(QString()),
                                             .isMicEnabled = controller.isMicEnabled(),
-                                            .isMicAvailable = controller.isMicAvailable(),
                                             .isSpeakerOn = m_room.isSpeakerOn(),
                                             .elapsedMs = qint64(m_room.audioCallElapsed().count()) * 1000,
                                             .onToggleMute = [this] { m_room.toggleAudioOnlyMute(); },
@@ -273,12 +271,9 @@ void NativeRoomLayers::renderControls()
 {
     VideoRoomController& controller = *m_room.controller();
     const bool group = m_room.isGroupLayout();
-    const QString key = isAudioView() ? QString()
-                                      : QStringLiteral("%1/%2/%3/%4")
-                                            .arg(group)
-                                            .arg(controller.isMicEnabled())
-                                            .arg(controller.isVideoEnabled())
-                                            .arg(controller.isMicAvailable());
+    const QString key = isAudioView()
+        ? QString()
+        : QStringLiteral("%1/%2/%3").arg(group).arg(controller.isMicEnabled()).arg(controller.isVideoEnabled());
     VideoRoomScreenV2* room = &m_room;
     if (key != m_controlsKey) {
         m_controlsKey = key;
@@ -292,8 +287,7 @@ void NativeRoomLayers::renderControls()
                                        .onToggleVideo = [room] { room->toggleVideo(); },
                                        .onSwitchCamera = [room] { room->switchCamera(); },
                                        .onToggleExpanded = [room] { room->setControlsShown(!room->showControls()); },
-                                       .showCameraSwitch = true,
-                                       .isMicAvailable = controller.isMicAvailable() },
+                                       .showCameraSwitch = true },
                     this));
         m_leftFade = nullptr;
         nativeRoomReplace(m_leftControls,

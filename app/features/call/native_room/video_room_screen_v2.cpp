@@ -284,9 +284,10 @@ void VideoRoomScreenV2::createFeatures()
     const auto participantsHook = [this] { return m_participants; };
     const auto partnerNameHook = [this] { return m_args.partnerName; };
 
+    // The photo is saved without the partner's id; report and block need it to reach anyone.
     m_photoFeature = new PhotoFeature({ .getMessenger = messengerHook,
                                           .getRoomId = roomIdHook,
-                                          .getPartnerUserId = partnerIdHook,
+                                          .getPartnerUserId = [] { return std::optional<QString>(); },
                                           .getCaptureBoundary = [this] { return captureBoundary(); },
                                           .isMounted = isShown,
                                           .onStateChanged = rebuildHook,

@@ -275,8 +275,9 @@ private:
     void teardown();
     // The partner's name for the dialogs: partnerName in real mode, else mock entry 0.
     std::optional<QString> dialogPartnerName() const;
-    // Leaves the engine's meeting, then tells the backend without waiting.
-    QCoro::Task<> leaveMeeting(const QString& logPrefix);
+    // Leaves the engine's meeting, then tells the backend without waiting; forRequeue: the log
+    // lines of a requeue.
+    QCoro::Task<> leaveMeeting(bool forRequeue);
     QCoro::Task<> endBackendSession();
     // The ending once the guard is held; a requeue that already left the meeting skips leaving.
     QCoro::Task<> finishEnding(SessionEndReason reason, bool meetingAlreadyLeft);

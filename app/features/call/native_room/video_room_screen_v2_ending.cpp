@@ -41,14 +41,29 @@ VideoRoomScreenV2::WaitingScreenFactory& roomWaitingScreenFactory()
     return factory;
 }
 
+// The log lines of leaving the meeting, for an ending or a requeue.
+struct RoomLeaveLines {
+    QString left;
+    QString backendLeave;
+};
+
+const RoomLeaveLines& roomLeaveLines(bool forRequeue)
+{
+    static const RoomLeaveLines ending { QStringLiteral("📞 VideoRoomV2: Left Chime room successfully"),
+        QStringLiteral("📞 VideoRoomV2: Backend leave notification: ") };
+    static const RoomLeaveLines requeue { QStringLiteral("🔄 VideoRoomV2: Left Chime room successfully"),
+        QStringLiteral("🔄 VideoRoomV2: Backend leave notification: ") };
+    return forRequeue ? requeue : ending;
+}
+
 // Tells the backend the user left the room; the caller does not wait.
-QCoro::Task<> roomNotifyBackendLeave(QString logPrefix, QString roomId, QString token)
+QCoro::Task<> roomNotifyBackendLeave(bool forRequeue, QString roomId, QString token)
 {
     QString error;
     try {
         const bool left = co_await VideoChatApi::leaveRoom(roomId, token);
-        roomEndingLog(logPrefix + QStringLiteral(" VideoRoomV2: Backend leave notification: ")
-            + (left ? QStringLiteral("success") : QStringLiteral("failed")));
+        roomEndingLog(
+            roomLeaveLines(forRequeue).backendLeave + (left ? QStringLiteral("success") : QStringLiteral("failed")));
     } catch (...) {
         error = exceptionText(std::current_exception());
     }
@@ -83,18 +98,18 @@ void VideoRoomScreenV2::setWaitingScreenFactory(WaitingScreenFactory factory)
 
 // ---- the steps an ending shares ----
 
-QCoro::Task<> VideoRoomScreenV2::leaveMeeting(const QString& logPrefix)
+QCoro::Task<> VideoRoomScreenV2::leaveMeeting(bool forRequeue)
 {
     QPointer<VideoRoomScreenV2> self(this);
     const QString roomId = m_args.roomId.value_or(QString());
     const QString token = m_args.token.value_or(QString());
     if (const QPointer<ChimeService> engine = m_controller->chimeService()) {
         co_await engine->leaveRoom();
-        roomEndingLog(logPrefix + QStringLiteral(" VideoRoomV2: Left Chime room successfully"));
+        roomEndingLog(roomLeaveLines(forRequeue).left);
     }
     // The backend hears of it alongside; nobody waits for its answer.
     if (self)
-        roomNotifyBackendLeave(logPrefix, roomId, token);
+        roomNotifyBackendLeave(forRequeue, roomId, token);
 }
 
 QCoro::Task<> VideoRoomScreenV2::endBackendSession()
@@ -160,7 +175,7 @@ QCoro::Task<> VideoRoomScreenV2::finishEnding(SessionEndReason reason, bool meet
             }
             if (!self)
                 co_return;
-            co_await leaveMeeting(QStringLiteral("📞"));
+            co_await leaveMeeting(false);
             if (!self)
                 co_return;
         }
@@ -267,7 +282,7 @@ QCoro::Task<> VideoRoomScreenV2::exitToHome()
     m_controller->cancelCallTimer();
     if (m_isRealMode && m_controller->chimeService()) {
         roomEndingLog(QStringLiteral("📞 VideoRoomV2: Exiting to home - leaving Chime room..."));
-        co_await leaveMeeting(QStringLiteral("📞"));
+        co_await leaveMeeting(false);
         if (!self)
             co_return;
         if (!m_args.isDMCall) {
@@ -340,7 +355,7 @@ QCoro::Task<> VideoRoomScreenV2::requeueForMatchmaking(bool showPartnerNoShowMes
     const bool leftMeeting = m_isRealMode && m_controller->chimeService();
     if (leftMeeting) {
         roomEndingLog(QStringLiteral("🔄 VideoRoomV2: Leaving Chime room for requeue..."));
-        co_await leaveMeeting(QStringLiteral("🔄"));
+        co_await leaveMeeting(true);
         if (!self)
             co_return;
     }

@@ -31,15 +31,11 @@
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/plain_label.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,14 +81,6 @@ protected:
         QPainter(this).fillRect(rect(), NativeRoomStyle::standard().cameraPreview);
     }
 };
-
-// A text field takes its own keys.
-bool nativeRoomTyping()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)
-        || qobject_cast<QAbstractSpinBox*>(focus);
-}
 
 } // namespace
 
@@ -359,16 +347,13 @@ bool VideoRoomScreenV2::handleHardwareKeyboardEvent(QKeyEvent* event)
 {
     if (m_disposed || event->type() != QEvent::KeyPress || event->isAutoRepeat())
         return false;
-    // While a text field has focus it keeps every key but Escape.
-    if (nativeRoomTyping() && event->key() != Qt::Key_Escape)
-        return false;
-    // The room takes the keyboard back, but not from a sheet or dialog above it, whose controls
-    // keep the focus; the shortcuts act all the same.
+    // The shortcuts act whatever has focus, a text field of the room's too: a key of the table
+    // never reaches it. The room takes the keyboard back, but not from a sheet or dialog above
+    // it, whose controls keep the focus.
     const Navigator* navigator = Navigator::of(this);
     const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
     const bool covered = top && top->widget() != this;
-    if (!covered && !nativeRoomTyping() && !isAncestorOf(QApplication::focusWidget())
-        && QApplication::focusWidget() != this && isVisible())
+    if (!covered && !isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != this && isVisible())
         setFocus();
     return handleKeyEvent(event);
 }
@@ -450,11 +435,7 @@ QCoro::Task<> VideoRoomScreenV2::toggleAudio()
 {
     QPointer<VideoRoomScreenV2> self(this);
     HapticFeedback::lightImpact();
-    // Without a microphone the call stays muted: the key says why instead.
-    if (!m_controller->isMicAvailable()) {
-        showMicrophoneMissing();
-        co_return;
-    }
+    // Without a microphone the meeting refuses to unmute and the call shows itself muted.
     co_await m_controller->toggleAudio();
     if (stillShown(self) && !m_showControls)
         setControlsShown(true);
@@ -502,10 +483,6 @@ QCoro::Task<> VideoRoomScreenV2::toggleAudioOnlyMute()
 {
     QPointer<VideoRoomScreenV2> self(this);
     HapticFeedback::lightImpact();
-    if (!m_controller->isMicAvailable()) {
-        showMicrophoneMissing();
-        co_return;
-    }
     ChimeService* engine = m_isRealMode ? m_controller->chimeService() : nullptr;
     if (!engine) {
         m_controller->setMicEnabled(!m_controller->isMicEnabled());

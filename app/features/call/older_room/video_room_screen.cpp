@@ -224,7 +224,6 @@ void VideoRoomScreen::showTimesUpModal()
     QPointer<VideoRoomScreen> self(this);
     ExtensionModalOptions options;
     options.userTier = SubscriptionTier::none;
-    options.setRoom(extensionSheetRoom());
     options.onExtend = [self](ArcadeExtension choice, bool coverBoth) {
         if (self)
             self->handleArcadeExtension(choice, coverBoth);
@@ -282,18 +281,11 @@ void VideoRoomScreen::handleTimesUpTimeout()
     navigateToResults(SessionEndReason::completed);
 }
 
-ExtensionSheetRoom VideoRoomScreen::extensionSheetRoom() const
-{
-    // The room browser's rooms are group rooms; the people are those of the meeting.
-    return { .isGroupRoom = true, .participants = std::max(2, int(m_chimeService->participants().size())) };
-}
-
 void VideoRoomScreen::showExtensionModal()
 {
     QPointer<VideoRoomScreen> self(this);
     ExtensionModalOptions options;
     options.userTier = SubscriptionTier::none;
-    options.setRoom(extensionSheetRoom());
     options.onExtend = [self](ArcadeExtension choice, bool coverBoth) {
         if (self)
             self->handleArcadeExtension(choice, coverBoth);

@@ -20,7 +20,6 @@ class OlderRoomControls;
 class OlderRoomTopBar;
 class QLabel;
 class VideoLayoutManager;
-struct ExtensionSheetRoom;
 
 // The older video room, opened from the room browser with a room and the session token: it joins
 // the backend room and the meeting through its own engine, shows the meeting's video in the
@@ -79,8 +78,6 @@ public:
     void toggleAudio();
     void toggleVideo();
     void showPaywall();
-    // What the times-up sheet is given: a group room of the meeting's people.
-    ExtensionSheetRoom extensionSheetRoom() const;
     // Debug gestures of the timer pill (development builds only).
     void onTimerTap();
     void showDebugMenu();

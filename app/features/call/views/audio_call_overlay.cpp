@@ -45,8 +45,6 @@ AudioCallOverlay::AudioCallOverlay(Inputs inputs, QWidget* parent)
                 tap();
         };
         m_tapAreas.append(area);
-        if (m_tapAreas.size() == 1)
-            area->setEnabled(m_inputs.isMicAvailable);
     }
 }
 
@@ -161,7 +159,6 @@ void AudioCallOverlay::paintEvent(QPaintEvent*)
     for (int i = 0; i < all.size(); ++i) {
         const Button& button = all[i];
         const bool end = i == 2;
-        painter.setOpacity(i == 0 && !m_inputs.isMicAvailable ? style.disabledOpacity : 1.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(end ? style.endCallFill : button.isActive ? style.buttonFill : style.audioInactiveFill);
         painter.drawEllipse(button.circle);
@@ -176,5 +173,4 @@ void AudioCallOverlay::paintEvent(QPaintEvent*)
                              style.audioLabel.lineHeight()),
             Qt::AlignCenter, button.label);
     }
-    painter.setOpacity(1.0);
 }

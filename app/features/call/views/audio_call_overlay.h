@@ -17,8 +17,6 @@ public:
         QString partnerName {};
         QString partnerAvatar {};
         bool isMicEnabled = true;
-        // Without a microphone the mute button is faint and takes no taps.
-        bool isMicAvailable = true;
         bool isSpeakerOn = false;
         qint64 elapsedMs = 0;
         // The room's repeating pulse; its value is the avatar's scale. None: no pulse.

@@ -43,8 +43,6 @@ void CallControlButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(CallViewsStyle::standard().disabledOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColor());
     painter.drawEllipse(rect());

@@ -11,8 +11,7 @@
 class CallTapTarget;
 
 // A 56-pixel white circle with an icon: black when active, faded when not, or white on the
-// active colour. An inactive button still takes taps; only a button for a device the machine lacks
-// is disabled, drawn faint and taking none.
+// active colour. It never disables: an inactive button still takes taps.
 class CallControlButton : public QWidget {
     Q_OBJECT
 public:

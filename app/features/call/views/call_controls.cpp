@@ -27,7 +27,6 @@ CallControls::CallControls(Inputs inputs, QWidget* parent)
     tray->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
     m_mic = new CallControlButton(
         m_inputs.isMicEnabled ? CallIcon::mic : CallIcon::mic_off, m_inputs.isMicEnabled, m_inputs.onToggleAudio);
-    m_mic->setEnabled(m_inputs.isMicAvailable);
     m_camera = new CallControlButton(m_inputs.isVideoEnabled ? CallIcon::videocam : CallIcon::videocam_off,
         m_inputs.isVideoEnabled, m_inputs.onToggleVideo);
     tray->addWidget(m_mic);

@@ -23,8 +23,6 @@ public:
         std::function<void()> onSwitchCamera {};
         std::function<void()> onToggleExpanded {};
         bool showCameraSwitch = true;
-        // Without a microphone its button is off and takes no taps.
-        bool isMicAvailable = true;
     };
 
     explicit CallControls(Inputs inputs, QWidget* parent = nullptr);

@@ -63,7 +63,6 @@ CallViewsStyle callViewsStyle()
         .buttonFill = white,
         .buttonIcon = argb(AppColors::black),
         .buttonIconInactive = callViewsColour(AppColors::black, 0.5),
-        .disabledOpacity = 0.4,
         .onColour = white,
         .chevronBorder = argb(AppColors::white25),
         .chevronBorderWidth = 1.0,

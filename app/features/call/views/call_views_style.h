@@ -53,8 +53,6 @@ struct CallViewsStyle {
     QColor buttonFill;
     QColor buttonIcon;
     QColor buttonIconInactive;
-    // A button for a device the machine lacks.
-    double disabledOpacity;
     QColor onColour;
     QColor chevronBorder;
     double chevronBorderWidth;

@@ -7,6 +7,7 @@
 #include "app/utils/json_record_list.h"
 #include "app/utils/preferences.h"
 
+#include <QDebug>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -119,8 +120,8 @@ QCoro::Task<QList<IcebreakerQuestion>> IcebreakerService::getQuestions()
         }
         co_return fetched;
     } catch (...) {
-        icebreakerServiceLog(QStringLiteral("Fetching questions failed; using the built-in ones: ")
-            + exceptionText(std::current_exception()));
+        qDebug().noquote() << QStringLiteral("IcebreakerService: API error, using fallback - ")
+                + exceptionText(std::current_exception());
     }
     co_return builtInQuestions();
 }
