@@ -92,7 +92,7 @@ private slots:
         const QList<SharePlugin::File> files { { QStringLiteral("talvio_clip_1.mp4"), QStringLiteral("video/mp4"),
             QByteArray("mp4") } };
         QCOMPARE(TaskTest::failureText(share.shareFiles(files, QStringLiteral("Check out this moment on Talvio!"))),
-            QStringLiteral("PlatformException(unavailable, This desktop has no share sheet for files)"));
+            QStringLiteral("This desktop has no share sheet for files."));
     }
 
     // A sound that cannot be had fails, and the effect it would have played goes.
@@ -102,7 +102,7 @@ private slots:
         QtShortSoundPlayer player;
         auto playing = player.play(QStringLiteral(":/no/such/sound.wav"));
         QVERIFY(clock.advanceUntil([&] { return playing.isReady(); }, QtShortSoundPlayer::kLoadTimeoutMs + 100));
-        QVERIFY(TaskTest::failureText(std::move(playing)).startsWith(QStringLiteral("PlatformException(error, ")));
+        QCOMPARE(TaskTest::platformCode(std::move(playing)), QStringLiteral("error"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(player.findChildren<QObject*>().isEmpty());
     }
@@ -160,8 +160,7 @@ private slots:
         ModuleLocation position;
         QCOMPARE(TaskTest::waitForTask(position.checkPermission()), LocationPermission::denied);
         QCOMPARE(TaskTest::waitForTask(position.requestPermission()), LocationPermission::denied);
-        QVERIFY(TaskTest::failureText(position.currentPosition())
-                    .startsWith(QStringLiteral("PlatformException(PERMISSION_DENIED")));
+        QCOMPARE(TaskTest::platformCode(position.currentPosition()), QStringLiteral("PERMISSION_DENIED"));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("images.sqlite"));
