@@ -15,12 +15,14 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QNetworkCacheMetaData>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
@@ -76,9 +78,52 @@ private slots:
         else
             qputenv("BROWSER", browserVariable.toUtf8());
         DesktopUrlLauncher launcher;
-        QCOMPARE(launcher.canLaunch(QUrl(url)), opens);
+        QCOMPARE(TaskTest::waitForTask(launcher.canLaunch(QUrl(url))), opens);
         if (!opens)
-            QVERIFY(!launcher.launch(QUrl(url)));
+            QVERIFY(!TaskTest::waitForTask(launcher.launch(QUrl(url))));
+    }
+
+    // Asking the desktop for its browser can take seconds: the window goes on meanwhile, and the
+    // answer comes when the desktop gives it.
+    void theBrowserIsLookedForOffTheUiThread()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray variable = qgetenv("BROWSER");
+        const bool hadVariable = qEnvironmentVariableIsSet("BROWSER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            if (hadVariable)
+                qputenv("BROWSER", variable);
+            else
+                qunsetenv("BROWSER");
+        });
+        QTemporaryDir bin;
+        // The desktop's answer waits for the test's word: the file "answer" appearing.
+        QFile program(bin.filePath(QStringLiteral("xdg-mime")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\nwhile [ ! -e \"${0%/*}/answer\" ]; do /bin/sleep 0.01; done\necho firefox.desktop\n");
+        program.close();
+        QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // Only the folder made here: no browser of the machine's own.
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qunsetenv("BROWSER");
+
+        DesktopUrlLauncher launcher;
+        QElapsedTimer called;
+        called.start();
+        const auto asking = TaskTest::start(launcher.canLaunch(QUrl(QStringLiteral("https://billing.example/p/1"))));
+        QVERIFY2(called.elapsed() < 500, qPrintable(QString::number(called.elapsed())));
+        QVERIFY(!asking.done());
+        // Events keep being handled while the desktop has not answered.
+        bool timerRan = false;
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        QTRY_VERIFY(timerRan);
+        QVERIFY(!asking.done());
+
+        QFile answer(bin.filePath(QStringLiteral("answer")));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.close();
+        QVERIFY(asking.finish());
     }
 
     // Text goes to the clipboard, and says so; files cannot be shared here, and say that.
