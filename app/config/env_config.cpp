@@ -31,6 +31,11 @@ QString boolText(bool value)
 
 QString EnvConfig::environment()
 {
+    return QStringLiteral("alpha");
+}
+
+QString EnvConfig::buildEnvironment()
+{
     return QStringLiteral(TALVIO_ENVIRONMENT);
 }
 

@@ -5,8 +5,11 @@
 // The settings compiled into the build.
 class EnvConfig {
 public:
-    // "development" (Debug builds, the local fake backend) or "production" (Release).
+    // The environment's name in log texts: "alpha".
     static QString environment();
+    // The build's kind: "development" (Debug builds, the local fake backend) or "production"
+    // (Release).
+    static QString buildEnvironment();
     static bool isDevelopment();
     // The backend's base address, without a trailing slash. A development build takes the local
     // fake backend's address from the environment variable kDevelopmentBackendVariable when it
@@ -58,6 +61,6 @@ public:
     static QString developerUserId();
     static QString developerEmail();
 
-    // Prints the configuration, one line per call.
+    // Prints the configuration, one line per call; the build's kind is not among them.
     static void debugPrintConfig();
 };

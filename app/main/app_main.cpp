@@ -96,7 +96,10 @@ QCoro::Task<> runMain(QPointer<AppView> view)
             FeatureFlags::init();
             appMainLog(QStringLiteral("🚀 [main] FeatureFlags loaded"));
         });
-        runStep(QStringLiteral("EnvConfig"), [] { EnvConfig::debugPrintConfig(); });
+        runStep(QStringLiteral("EnvConfig"), [] {
+            EnvConfig::debugPrintConfig();
+            appMainLog(QStringLiteral("🚀 [main] Build: ") + EnvConfig::buildEnvironment());
+        });
         // The zone every request names, read before the first request.
         runStep(QStringLiteral("TimezoneHelper"), [] {
             TimezoneHelper::initialize();

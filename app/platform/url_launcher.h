@@ -4,13 +4,16 @@
 
 #include <QUrl>
 
-// Opens addresses with the desktop's handlers (browser, mail, ...).
+#include <QCoro/QCoroTask>
+
+// Opens addresses with the desktop's handlers (browser, mail, ...). Finding a handler may take a
+// while (a browser is looked for), so both complete later and keep the UI thread free meanwhile.
 class UrlLauncher : public PlatformPlugin {
     Q_OBJECT
 public:
     static constexpr auto kChannel = "talvio/url_launcher";
     using PlatformPlugin::PlatformPlugin;
 
-    virtual bool canLaunch(const QUrl& url) const = 0;
-    virtual bool launch(const QUrl& url) = 0;
+    virtual QCoro::Task<bool> canLaunch(QUrl url) = 0;
+    virtual QCoro::Task<bool> launch(QUrl url) = 0;
 };

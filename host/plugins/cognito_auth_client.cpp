@@ -404,7 +404,8 @@ QCoro::Task<SignInResult> CognitoAuthClient::signInWithWebUI(AuthProvider provid
     });
     authorize.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launch"));
-    if (!launcher.launch(authorize))
+    const bool opened = co_await launcher.launch(authorize);
+    if (!opened)
         throw error(AuthException::kHostedUi, QStringLiteral("The browser could not be opened for the sign-in."));
     qDebug() << "[CognitoAuth] waiting for the hosted sign-in in the browser";
 

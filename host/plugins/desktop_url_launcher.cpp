@@ -3,6 +3,11 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <QCoro/QCoroThread>
+
+#include <memory>
 
 namespace {
 
@@ -36,21 +41,26 @@ bool DesktopUrlLauncher::hasWebBrowser(const QString& scheme)
         && !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
-bool DesktopUrlLauncher::canLaunch(const QUrl& url) const
+QCoro::Task<bool> DesktopUrlLauncher::canLaunch(QUrl url)
 {
     if (!url.isValid() || url.scheme().isEmpty())
-        return false;
+        co_return false;
     // xdg-open starts, and so reports success, even when it then finds nothing to open a web
     // page with: without a browser, a web page cannot be opened.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return hasWebBrowser(scheme);
-    return true;
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        co_return true;
+    auto found = std::make_shared<bool>(false);
+    const std::unique_ptr<QThread> lookup(QThread::create([scheme, found] { *found = hasWebBrowser(scheme); }));
+    lookup->start();
+    co_await qCoro(lookup.get()).waitForFinished();
+    co_return *found;
 }
 
-bool DesktopUrlLauncher::launch(const QUrl& url)
+QCoro::Task<bool> DesktopUrlLauncher::launch(QUrl url)
 {
-    if (!canLaunch(url))
-        return false;
-    return QDesktopServices::openUrl(url);
+    const bool openable = co_await canLaunch(url);
+    if (!openable)
+        co_return false;
+    co_return QDesktopServices::openUrl(url);
 }

@@ -572,8 +572,9 @@ private slots:
         QTest::addColumn<QStringList>("controllerNotices");
         QTest::addColumn<QStringList>("appNotices");
         QTest::addColumn<int>("signOuts");
+        // A failed hosted page is the plain snack bar; a failure after it, the error toast.
         QTest::newRow("page cancelled") << true << QStringList()
-                                        << QStringList { "Error: Sign in failed. Please try again." } << 1;
+                                        << QStringList { "Plain: Sign in failed. Please try again." } << 1;
         QTest::newRow("no address after the page")
             << false << QStringList { "Error: Sign in failed. Please try again." } << QStringList() << 2;
     }

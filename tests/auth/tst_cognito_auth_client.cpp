@@ -38,11 +38,11 @@ public:
         : UrlLauncher(QString::fromLatin1(kChannel))
     {
     }
-    bool canLaunch(const QUrl&) const override { return true; }
-    bool launch(const QUrl& url) override
+    QCoro::Task<bool> canLaunch(QUrl) override { co_return true; }
+    QCoro::Task<bool> launch(QUrl url) override
     {
         launched << url;
-        return true;
+        co_return true;
     }
     QList<QUrl> launched;
 };

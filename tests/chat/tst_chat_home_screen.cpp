@@ -16,7 +16,11 @@
 #include "app/services/voice_recording_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
+#include "packages/design_system/foundation/overlay_layer.h"
+#include "packages/design_system/molecules/feedback/app_toast.h"
+#include "packages/design_system/molecules/feedback/toast_widget.h"
 #include "tests/chat/chat_home_rig.h"
+#include "tests/support/fake_audio_recorder.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
@@ -479,6 +483,36 @@ private slots:
         s.rig.f.clock.advance(1000);
         QCOMPARE(s.rig.messages().size(), before);
         QCOMPARE(ChatHomeScreen::randomQuestions().size(), 30);
+    }
+
+    // The chat's own notices are toasts of their style over the window: a typed send with
+    // nothing in it warns, and a microphone that cannot start says why in words.
+    void theChatsNoticesAreToastsOfTheirStyle()
+    {
+        ScreenRig s;
+        const auto toastsOf = [&] {
+            QStringList shown;
+            for (const ToastWidget* toast : OverlayLayer::of(&s.root.navigator)->entries<ToastWidget>())
+                shown << toast->type().name() + QStringLiteral(": ") + toast->message();
+            return shown;
+        };
+        s.rig.type(QString());
+        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
+        QCOMPARE(toastsOf(), QStringList { ToastType::warning.name() + QStringLiteral(": Please enter a message") });
+        s.rig.f.clock.advance(AppToast::kDurationMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(toastsOf().isEmpty());
+
+        s.rig.enableVoice();
+        PluginRegistry::instance().find<FakeAudioRecorder>()->startError = QStringLiteral("No microphone is available");
+        TaskTest::waitForTask(s.rig.state->toggleVoiceMode());
+        QVERIFY(!s.rig.state->isVoiceInput());
+        // The recording service's report and the page's own say the same.
+        const QStringList shown = toastsOf();
+        QVERIFY(!shown.isEmpty());
+        for (const QString& toast : shown)
+            QCOMPARE(toast,
+                ToastType::error.name() + QStringLiteral(": Failed to start recording: No microphone is available."));
     }
 
     // The starter question opens the text bar and leaves voice mode as it is.

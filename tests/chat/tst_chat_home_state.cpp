@@ -437,6 +437,34 @@ private slots:
         QCOMPARE(WireJson::text(sent.first().json()["sessionId"]), rig.state->sessionId());
     }
 
+    // A guest's reply that cannot reach the stream shows the network snack bar: the no-network
+    // icon on the warning colour, for the default 4 s.
+    void aGuestsNetworkFailureShowsTheNetworkSnackBar()
+    {
+        ChatHomeRig rig;
+        UserSession::instance().saveUserId(EnvConfig::developerUserId());
+        rig.state.reset(new ChatHomeState(QString(), QString()));
+        rig.state->start();
+        rig.settle();
+        QVERIFY(rig.state->isGuest());
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
+        rig.backend.area<FaultArea>().refuse(600'000);
+        const int reply = rig.send(QStringLiteral("Hello from a guest"));
+        QVERIFY(rig.replyEnded(reply));
+        QList<QVariant> shown;
+        for (const QList<QVariant>& posted : notices) {
+            if (posted.at(1).toString()
+                == QLatin1String("Network error occurred. Please check your connection and try again."))
+                shown = posted;
+        }
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.at(0).value<AppNotices::Kind>(), AppNotices::Kind::Plain);
+        QCOMPARE(shown.at(2).value<AppNotices::SnackBar>(),
+            (AppNotices::SnackBar { .icon = AppNotices::SnackBar::Icon::noNetwork,
+                .panel = AppNotices::SnackBar::Panel::warning,
+                .durationMs = 4000 }));
+    }
+
     // After signing out and in again the chat page opens on today's session, as after the first
     // sign-in, although the session service has known it since.
     void todaysSessionOpensAfterSigningInAgain()

@@ -137,6 +137,12 @@ private slots:
         TaskTest::waitForTask(rig.state->handleSaveAction(index, false));
         QVERIFY(!rig.messages().at(index).saved);
         QCOMPARE(noticesOf(notices), QStringList({ "Message saved to bookmarks", "Bookmark removed" }));
+        // Floating snack bars, not toasts.
+        for (const QList<QVariant>& posted : notices) {
+            QCOMPARE(posted.at(0).value<AppNotices::Kind>(), AppNotices::Kind::Plain);
+            QCOMPARE(posted.at(2).value<AppNotices::SnackBar>(),
+                (AppNotices::SnackBar { .durationMs = 2000, .hidesCurrent = true }));
+        }
         const nlohmann::ordered_json stored = rig.backend.area<ChatStreamArea>().messagesOf(rig.userId);
         for (const auto& item : stored)
             QCOMPARE(item.value("is_saved", true), false);
@@ -247,6 +253,12 @@ private slots:
         QCOMPARE(QString::fromStdString(body.value("sender", std::string())), QStringLiteral("user"));
         QCOMPARE(timeOf(body), *message.timestamp);
         QCOMPARE(noticesOf(notices), QStringList({ "Message deleted" }));
+        // The floating snack bar with its check mark, in place of the one on screen, for 2 s.
+        QCOMPARE(notices.last().at(0).value<AppNotices::Kind>(), AppNotices::Kind::Plain);
+        const auto look = notices.last().at(2).value<AppNotices::SnackBar>();
+        QCOMPARE(look.icon, AppNotices::SnackBar::Icon::checkMark);
+        QCOMPARE(look.durationMs, 2000);
+        QVERIFY(look.hidesCurrent);
         QCOMPARE(rig.backend.area<ChatStreamArea>().messagesOf(rig.userId).size(), 3u);
     }
 

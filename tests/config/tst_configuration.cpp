@@ -82,6 +82,7 @@ private slots:
         QCOMPARE(m_env->preferences().value("ff_monetization_depletion_cta"), std::optional<PrefValue>(false));
     }
 
+    // Exactly its lines, the environment's name among them; the build's kind is not one of them.
     void envConfigPrintsItsSettings()
     {
         qunsetenv("TALVIO_ELEVENLABS_API_KEY");
@@ -89,7 +90,7 @@ private slots:
         EnvConfig::debugPrintConfig();
         const QStringList expected = {
             "=== EnvConfig ===",
-            "Environment: development",
+            "Environment: alpha",
             "API Base URL: " + EnvConfig::apiBaseUrl(),
             "Cognito Region: us-west-2",
             "ElevenLabs Key: NOT SET",

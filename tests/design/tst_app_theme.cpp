@@ -1,16 +1,25 @@
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/app_theme.h"
+#include "app/features/chat/chat_home_state.h"
+#include "app/features/chat/chat_message_list_view.h"
+#include "app/features/connect/home/connect_scroll_area.h"
+#include "app/features/intake/intake_select_page.h"
 #include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/foundation/text_editing_controller.h"
 #include "packages/design_system/tokens/color_scheme.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QVBoxLayout>
 
 class TestAppTheme : public QObject {
     Q_OBJECT
@@ -127,6 +136,70 @@ private slots:
         QVERIFY2(std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2
                 && seen.blue() == 255,
             qPrintable(seen.name()));
+    }
+
+    // The lists that once drew their own scroll bars take the theme's too.
+    void everyListsScrollBarHasTheThemesColours_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("the Connect tab's scroll areas") << "connect";
+        QTest::newRow("the chat's messages") << "chat";
+        QTest::newRow("the intake's searchable list") << "intake";
+    }
+    void everyListsScrollBarHasTheThemesColours()
+    {
+        QFETCH(QString, list);
+        AppTheme::apply();
+        TestEnvironment environment;
+        QWidget host;
+        host.resize(400, 600);
+        auto* layout = new QVBoxLayout(&host);
+        QScrollBar* bar = nullptr;
+        std::unique_ptr<ChatHomeState> chat;
+        if (list == QLatin1String("connect")) {
+            QScrollArea* area = makeConnectScrollArea(&host);
+            layout->addWidget(area);
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            bar = area->verticalScrollBar();
+        } else if (list == QLatin1String("chat")) {
+            chat = std::make_unique<ChatHomeState>(QString(), QString());
+            auto* view = new ChatMessageListView(chat.get(), {}, &host);
+            layout->addWidget(view);
+            // The bar that floats over the rows.
+            bar = view->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        } else {
+            auto* page
+                = new IntakeSelectPage(QStringLiteral("Cultural background"), QString(), { QStringLiteral("Asian") },
+                    {}, new TextEditingController(QString(), &host), { 0, 1, [] {}, [] {}, {} }, &host);
+            layout->addWidget(page);
+            page->list()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            bar = page->list()->verticalScrollBar();
+        }
+        QVERIFY(bar);
+        host.show();
+        QCoreApplication::processEvents();
+        bar->setRange(0, 100);
+        bar->setPageStep(10);
+        bar->setValue(0);
+        QCOMPARE(bar->sizeHint().width(), AppTheme::scrollbarThickness);
+        QVERIFY(bar->height() > 40);
+        const QImage image = bar->grab().toImage();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 10;
+        const QRect thumb
+            = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        QCOMPARE(image.pixelColor(thumb.center()), argb(AppTheme::scrollbarThumbColor));
+        // The track: the pale blue, at least half opaque where nothing lies under it.
+        const QPoint trackPoint(bar->width() / 2, bar->height() - 3);
+        QVERIFY(!thumb.contains(trackPoint));
+        const QColor track = image.pixelColor(trackPoint);
+        QVERIFY2(track.alpha() >= 0x7E && std::abs(track.red() - 0x96) <= 3 && std::abs(track.green() - 0xE2) <= 3
+                && track.blue() == 255,
+            qPrintable(track.name(QColor::HexArgb)));
     }
 
     // The overflow icons of menu bars and tool bars load when first drawn: they are still Fusion's,

@@ -1,6 +1,7 @@
 #include "app/core/design/app_fonts.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/typography.h"
+#include "app/features/call/in_call/chat_bubble.h"
 #include "packages/design_system/foundation/backdrop_blur.h"
 #include "packages/design_system/foundation/box_shadow.h"
 #include "packages/design_system/foundation/image_blur.h"
@@ -147,6 +148,79 @@ private slots:
         QVERIFY(!shortText.didExceedMaxLines());
         QCOMPARE(shortText.visibleText(), QStringLiteral("Short"));
         QCOMPARE(shortText.size().height(), 22.5);
+    }
+
+    // A line feed in a label's text breaks the line there: the text takes one line more than
+    // with a space in its place, at a width where either would fit on one line, and draws ink on
+    // that line.
+    void labelsBreakTheirLinesAtLineFeeds_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("extraLines");
+        QTest::newRow("the results card's thanks") << "styled"
+                                                   << "Thank you for showing up\nfor that conversation." << 1;
+        QTest::newRow("the code page's number") << "styled"
+                                                << "Enter the 6-digit code sent to\n+12025550143" << 1;
+        QTest::newRow("a label on one line") << "one line"
+                                             << "Emotional Support\n& Prayer" << 1;
+        QTest::newRow("a paragraph's gap") << "styled"
+                                           << "Block Maya?\n\nYou will no longer be matched with this person." << 2;
+        QTest::newRow("a button's label") << "painter"
+                                          << "Your match paid for you!\n2 min grace period applies" << 1;
+        QTest::newRow("an in-call chat message") << "chat bubble"
+                                                 << "See you\nat noon" << 1;
+    }
+    void labelsBreakTheirLinesAtLineFeeds()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        QFETCH(int, extraLines);
+        constexpr int kWide = 1000;
+        const TextStyle style = AppTypography::body();
+        const QString joined = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const auto heightOf = [&](const QString& shown) -> int {
+            if (label == QLatin1String("styled"))
+                return StyledText(shown, style).heightForWidth(kWide);
+            if (label == QLatin1String("one line")) {
+                StyledText oneLine(shown, style);
+                oneLine.setWordWrap(false);
+                return oneLine.sizeHint().height();
+            }
+            if (label == QLatin1String("painter")) {
+                TextPainter painter(shown, style);
+                painter.layout(kWide);
+                return static_cast<int>(painter.size().height());
+            }
+            return ChatBubble(
+                { .sender = QStringLiteral("Maya"), .text = shown, .timestamp = QStringLiteral("01:15") }, false, false)
+                .heightForWidth(kWide);
+        };
+        const int one = heightOf(joined);
+        const int broken = heightOf(text);
+        QVERIFY2(broken > one, qPrintable(QStringLiteral("%1 against %2").arg(broken).arg(one)));
+        if (label != QLatin1String("chat bubble")) {
+            const int lineHeight = static_cast<int>(std::ceil(style.lineHeight()));
+            QVERIFY(std::abs(broken - one - extraLines * lineHeight) <= 1);
+        }
+        if (label == QLatin1String("styled")) {
+            // The last line is drawn, below the first.
+            StyledText shown(text, style);
+            shown.resize(kWide, broken);
+            QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            shown.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            int inkRows = 0;
+            for (int y = broken - one; y < broken; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0) {
+                        ++inkRows;
+                        break;
+                    }
+                }
+            }
+            QVERIFY(inkRows > 0);
+        }
     }
 
     // Every icon draws something inside its square in its colour, and nothing outside.

@@ -17,6 +17,9 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/design/typography.h"
+#include "app/core/navigation/scaffold_messenger.h"
+#include "app/core/notices/app_notices.h"
+#include "app/main/notice_snack_bar.h"
 #include "app/widgets/common_styles.h"
 #include "app/widgets/cyberpunk_background.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -272,6 +275,42 @@ QWidget* designCSnackBarErrorScreen()
 GALLERY_SCREEN("design-c-snack-bar-error", QSize(420, 360), [] { return designCSnackBarErrorScreen(); });
 GALLERY_SCREEN("design-c-snack-bar-warning", QSize(420, 360),
     [] { return snackBarScreen(CSnackBar::warning, QStringLiteral("Please select feature")); });
+
+// The snack bars of the app's notices with a look of their own, over a page as the app shows
+// them: a done action's check mark, and a guest's lost connection and network error.
+QWidget* noticeSnackBarScreen(const QString& message, AppNotices::SnackBar look)
+{
+    auto* messenger = new ScaffoldMessenger;
+    messenger->setChild(new CScaffoldSheet(QStringLiteral("Talvio"), new QWidget));
+    ClockTimer::singleShot(2000, messenger, [messenger, message, look] {
+        ScaffoldMessenger::SnackBar snackBar;
+        snackBar.message = message;
+        snackBar.durationMs = look.durationMs;
+        snackBar.persist = look.dismissAction;
+        snackBar.view = [message, look] { return new NoticeSnackBar(message, look); };
+        messenger->showSnackBar(snackBar);
+    });
+    return messenger;
+}
+
+GALLERY_SCREEN("design-notice-snack-bar-done", QSize(420, 360), [] {
+    return noticeSnackBarScreen(QStringLiteral("Message deleted"),
+        { .icon = AppNotices::SnackBar::Icon::checkMark, .durationMs = 2000, .hidesCurrent = true });
+});
+GALLERY_SCREEN("design-notice-snack-bar-connection-lost", QSize(420, 360), [] {
+    return noticeSnackBarScreen(
+        QStringLiteral("Connection lost. The server may be experiencing issues. Please try again."),
+        { .icon = AppNotices::SnackBar::Icon::error,
+            .panel = AppNotices::SnackBar::Panel::error,
+            .durationMs = 5000,
+            .dismissAction = true });
+});
+GALLERY_SCREEN("design-notice-snack-bar-network", QSize(420, 360), [] {
+    return noticeSnackBarScreen(QStringLiteral("Network error occurred. Please check your connection and try again."),
+        { .icon = AppNotices::SnackBar::Icon::noNetwork,
+            .panel = AppNotices::SnackBar::Panel::warning,
+            .durationMs = 4000 });
+});
 
 // The design-system atoms on a plain white page.
 QWidget* whitePage(QVBoxLayout** column)

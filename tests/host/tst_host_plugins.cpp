@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
@@ -83,9 +85,52 @@ private slots:
         else
             qputenv("BROWSER", browserVariable.toUtf8());
         DesktopUrlLauncher launcher;
-        QCOMPARE(launcher.canLaunch(QUrl(url)), opens);
+        QCOMPARE(TaskTest::waitForTask(launcher.canLaunch(QUrl(url))), opens);
         if (!opens)
-            QVERIFY(!launcher.launch(QUrl(url)));
+            QVERIFY(!TaskTest::waitForTask(launcher.launch(QUrl(url))));
+    }
+
+    // Asking the desktop for its browser can take seconds: the window goes on meanwhile, and the
+    // answer comes when the desktop gives it.
+    void theBrowserIsLookedForOffTheUiThread()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray variable = qgetenv("BROWSER");
+        const bool hadVariable = qEnvironmentVariableIsSet("BROWSER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            if (hadVariable)
+                qputenv("BROWSER", variable);
+            else
+                qunsetenv("BROWSER");
+        });
+        QTemporaryDir bin;
+        // The desktop's answer waits for the test's word: the file "answer" appearing.
+        QFile program(bin.filePath(QStringLiteral("xdg-mime")));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\nwhile [ ! -e \"${0%/*}/answer\" ]; do /bin/sleep 0.01; done\necho firefox.desktop\n");
+        program.close();
+        QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // Only the folder made here: no browser of the machine's own.
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qunsetenv("BROWSER");
+
+        DesktopUrlLauncher launcher;
+        QElapsedTimer called;
+        called.start();
+        const auto asking = TaskTest::start(launcher.canLaunch(QUrl(QStringLiteral("https://billing.example/p/1"))));
+        QVERIFY2(called.elapsed() < 500, qPrintable(QString::number(called.elapsed())));
+        QVERIFY(!asking.done());
+        // Events keep being handled while the desktop has not answered.
+        bool timerRan = false;
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        QTRY_VERIFY(timerRan);
+        QVERIFY(!asking.done());
+
+        QFile answer(bin.filePath(QStringLiteral("answer")));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.close();
+        QVERIFY(asking.finish());
     }
 
     // The file panel hands back a JPEG within the pick's bounds for every picture it can read:
@@ -181,7 +226,7 @@ private slots:
         const QList<SharePlugin::File> files { { QStringLiteral("talvio_clip_1.mp4"), QStringLiteral("video/mp4"),
             QByteArray("mp4") } };
         QCOMPARE(TaskTest::failureText(share.shareFiles(files, QStringLiteral("Check out this moment on Talvio!"))),
-            QStringLiteral("PlatformException(unavailable, This desktop has no share sheet for files)"));
+            QStringLiteral("This desktop has no share sheet for files."));
     }
 
     // A sound that cannot be had fails, and the effect it would have played goes.
@@ -191,7 +236,7 @@ private slots:
         QtShortSoundPlayer player;
         auto playing = player.play(QStringLiteral(":/no/such/sound.wav"));
         QVERIFY(clock.advanceUntil([&] { return playing.isReady(); }, QtShortSoundPlayer::kLoadTimeoutMs + 100));
-        QVERIFY(TaskTest::failureText(std::move(playing)).startsWith(QStringLiteral("PlatformException(error, ")));
+        QCOMPARE(TaskTest::platformCode(std::move(playing)), QStringLiteral("error"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(player.findChildren<QObject*>().isEmpty());
     }
@@ -249,8 +294,7 @@ private slots:
         ModuleLocation position;
         QCOMPARE(TaskTest::waitForTask(position.checkPermission()), LocationPermission::denied);
         QCOMPARE(TaskTest::waitForTask(position.requestPermission()), LocationPermission::denied);
-        QVERIFY(TaskTest::failureText(position.currentPosition())
-                    .startsWith(QStringLiteral("PlatformException(PERMISSION_DENIED")));
+        QCOMPARE(TaskTest::platformCode(position.currentPosition()), QStringLiteral("PERMISSION_DENIED"));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("images.sqlite"));

@@ -87,8 +87,7 @@ private slots:
         QFETCH(QString, failure);
         MissingMediaModule missing;
         LogCapture log;
-        QCOMPARE(call(),
-            QStringLiteral("PlatformException(unavailable, %1: the media module is not available)").arg(failure));
+        QCOMPARE(call(), QStringLiteral("%1: the media module is not available.").arg(failure));
         // Why the module did not load is logged once.
         QCOMPARE(log.linesStartingWith(QStringLiteral("[Media] Unavailable: /nonexistent/talvio-media.so")).size(), 1);
         QVERIFY(!AppModule<MediaPlugins>::shared().isLoaded());
@@ -110,8 +109,7 @@ private slots:
         LazyCamera camera;
         QVERIFY(!TaskTest::waitForTask(camera.start()));
         QVERIFY(camera.previewFrame().isNull());
-        QCOMPARE(TaskTest::failureText(camera.capture()),
-            QStringLiteral("PlatformException(camera_not_started, The camera is not running)"));
+        QCOMPARE(TaskTest::failureText(camera.capture()), QStringLiteral("The camera is not running."));
         camera.stop();
 
         // The app's audio player then fails every load.
@@ -121,8 +119,7 @@ private slots:
         });
         AudioPlayer player;
         QCOMPARE(TaskTest::failureText(player.setAudioSource(nullptr)),
-            QStringLiteral("PlatformException(unimplemented, No implementation found for method setAudioSource on "
-                           "channel talvio/streaming_audio_player)"));
+            QStringLiteral("Streaming audio player is not available on this computer."));
     }
 
     // With the module, each stand-in answers with the module's plugin: the device checks and
@@ -133,7 +130,7 @@ private slots:
         LazyShortSoundPlayer sounds;
         auto playing = sounds.play(QStringLiteral(":/no/such/sound.wav"));
         QVERIFY(clock.advanceUntil([&] { return playing.isReady(); }, 3'100));
-        QVERIFY(TaskTest::failureText(std::move(playing)).startsWith(QStringLiteral("PlatformException(error, ")));
+        QCOMPARE(TaskTest::platformCode(std::move(playing)), QStringLiteral("error"));
         QVERIFY(AppModule<MediaPlugins>::shared().isLoaded());
 
         const bool microphone = !QMediaDevices::defaultAudioInput().isNull();
@@ -142,7 +139,7 @@ private slots:
         if (!microphone) {
             QTemporaryDir dir;
             QCOMPARE(TaskTest::failureText(recorder.start(RecordConfig {}, dir.filePath(QStringLiteral("note.m4a")))),
-                QStringLiteral("PlatformException(unavailable, No microphone is available)"));
+                QStringLiteral("No microphone is available."));
         }
         LazyCamera camera;
         if (QMediaDevices::videoInputs().isEmpty())
@@ -187,8 +184,7 @@ private slots:
         QCOMPARE(calls, (QStringList { "hasPermission", "start", "stop" }));
 
         QCOMPARE(TaskTest::failureText(LazyShortSoundPlayer().play(QStringLiteral(":/assets/sounds/match.wav"))),
-            QStringLiteral(
-                "PlatformException(unavailable, No sound can be played: the media module is not available)"));
+            QStringLiteral("No sound can be played: the media module is not available."));
     }
 
     // A clip served on this machine plays through the module's player; skipped where GStreamer

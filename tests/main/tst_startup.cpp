@@ -1,6 +1,7 @@
 #include "app/activities/enhanced_splash_screen.h"
 #include "app/api/api_base_service.h"
 #include "app/auth/aws_authentication.h"
+#include "app/config/env_config.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/main/app_view.h"
@@ -82,6 +83,8 @@ private slots:
             "🚀 [main] StorageService initialized",
             "🚀 [main] FeatureFlags loaded",
             "=== EnvConfig ===",
+            "=================",
+            "🚀 [main] Build: " + EnvConfig::buildEnvironment(),
             "🚀 [main] Time zone: ",
             "🚀 [main] Install id loaded",
             "🚀 [main] Stream version: v3",

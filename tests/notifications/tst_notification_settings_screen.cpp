@@ -101,9 +101,9 @@ private slots:
         m_f->events.take();
         flip(main);
         QVERIFY(WidgetTest::waitFor([&] { return failed.size() == 1; }));
-        // The missing service in words, not as the channel's exception.
+        // The error's own text after the page's words: the missing service in a plain sentence.
         QCOMPARE(failed.first().first().toString(),
-            QString("Error enabling notifications: notifications are not available on this computer."));
+            QString("Error enabling notifications: Permission handler is not available on this computer."));
         QVERIFY(!screen->controller()->isLoading());
         QVERIFY(!row(screen, "mainSwitch")->switchControl()->value());
         QVERIFY(m_f->server.requestsTo("/notifications/register").isEmpty());

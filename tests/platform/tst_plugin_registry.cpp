@@ -1,4 +1,5 @@
 #include "app/platform/method_channel.h"
+#include "app/platform/platform_exception.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
 
@@ -66,6 +67,53 @@ private slots:
             QFAIL("expected MissingPluginException");
         } catch (const MissingPluginException& e) {
             QCOMPARE(e.message(), QString("No implementation found for method enable on channel talvio/wakelock"));
+        }
+    }
+
+    // A page shows an error after its own words ("Failed to start recording: "): the platform's
+    // errors read as plain sentences, a missing service in words.
+    void platformErrorsReadAsPlainSentences_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("method"); // set: no plugin answered it
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no microphone") << "unavailable"
+                                       << "No microphone is available" << QString() << "No microphone is available.";
+        QTest::newRow("a sentence already") << "record_failed"
+                                            << "The device is busy." << QString() << "The device is busy.";
+        QTest::newRow("a question") << "error"
+                                    << "Is a sound card there?" << QString() << "Is a sound card there?";
+        QTest::newRow("lower-case, spaced") << "unavailable"
+                                            << "  no time zone name " << QString() << "No time zone name.";
+        QTest::newRow("no message") << "record_failed"
+                                    << "" << QString() << "The desktop reported an error (record_failed).";
+        QTest::newRow("no permission service") << ""
+                                               << "talvio/permission_handler"
+                                               << "checkPermissionStatus"
+                                               << "Permission handler is not available on this computer.";
+        QTest::newRow("no screenshot protection") << ""
+                                                  << "com.talvio_ai_mobile/screenshot_prevention"
+                                                  << "enable"
+                                                  << "Screenshot prevention is not available on this computer.";
+    }
+    void platformErrorsReadAsPlainSentences()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, method);
+        QFETCH(QString, text);
+        if (method.isEmpty()) {
+            const PlatformException error(code, message);
+            QCOMPARE(QString::fromUtf8(error.what()), text);
+            QCOMPARE(error.code(), code);
+            QCOMPARE(error.message(), message);
+        } else {
+            // The channel is in the message, for the log.
+            const MissingPluginException error(method, message);
+            QCOMPARE(QString::fromUtf8(error.what()), text);
+            QCOMPARE(error.code(), QStringLiteral("unimplemented"));
+            QVERIFY(error.message().contains(method));
         }
     }
 

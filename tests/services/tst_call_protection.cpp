@@ -211,9 +211,7 @@ private slots:
         TaskTest::waitForTask(protection().enable());
         LogCapture log;
         m_events->fail("capture_monitor", "display server went away");
-        QCOMPARE(log.lines(),
-            QStringList { "[ScreenshotPrevention] Event channel error: PlatformException(capture_monitor, display "
-                          "server went away)" });
+        QCOMPARE(log.lines(), QStringList { "[ScreenshotPrevention] Event channel error: Display server went away." });
         QCOMPARE(room.screenshots + room.recordings, 0);
     }
 
@@ -242,7 +240,7 @@ private slots:
                 TaskTest::waitForTask(protection().enable());
                 TaskTest::waitForTask(protection().disable());
                 QVERIFY(!protection().isListening());
-            }) << "[ScreenshotPrevention] Failed to disable: PlatformException(refused, protection stuck)";
+            }) << "[ScreenshotPrevention] Failed to disable: Protection stuck.";
         QTest::newRow("disabled while the platform was enabling") << RoomScenario(
             [](FakeProtectionChannel& channel, ProtectedRoom&) {
                 Completion answer;
@@ -278,11 +276,10 @@ private slots:
         QCOMPARE(shortcuts.count(), before);
         QVERIFY(!protection().isListening());
         QCOMPARE(protectionLines(log),
-            (QStringList { "[ScreenshotPrevention] Failed to enable: PlatformException(unimplemented, No "
-                           "implementation found for method enable on channel "
-                           "com.talvio_ai_mobile/screenshot_prevention)",
-                "[ScreenshotPrevention] Failed to disable: PlatformException(unimplemented, No implementation "
-                "found for method disable on channel com.talvio_ai_mobile/screenshot_prevention)" }));
+            (QStringList { "[ScreenshotPrevention] Failed to enable: Screenshot prevention is not available on "
+                           "this computer.",
+                "[ScreenshotPrevention] Failed to disable: Screenshot prevention is not available on this "
+                "computer." }));
     }
 };
 

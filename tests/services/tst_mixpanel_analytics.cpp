@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(m_sdk->events[0].properties["error_type"], QVariant("String"));
         QCOMPARE(m_sdk->events[0].properties["error_message"], QVariant("boom"));
         QCOMPARE(m_sdk->events[1].properties["error_type"], QVariant("override"));
-        QCOMPARE(m_sdk->events[1].properties["error_message"], QVariant("PlatformException(unavailable, no mic)"));
+        QCOMPARE(m_sdk->events[1].properties["error_message"], QVariant("No mic."));
         QCOMPARE(m_sdk->events[5].properties["chat_step"], QVariant("stream_opened"));
         QCOMPARE(m_sdk->events[6].properties["button"], QVariant("send_message"));
     }

@@ -769,7 +769,7 @@ private slots:
         LogCapture log;
         TaskTest::waitForTask(TTSService::stopAnyActiveTTS());
         QCOMPARE(TTSService::activeInstance(), nullptr);
-        QVERIFY(!log.lines().filter("device gone").isEmpty());
+        QVERIFY(!log.lines().filter("Device gone.").isEmpty());
         m_players->stopError.clear();
         TaskTest::waitForTask(tts->forceStop());
         QVERIFY(drive([&] { return *done; }, { tts.get() }));

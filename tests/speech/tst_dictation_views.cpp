@@ -177,8 +177,7 @@ private slots:
         click(&button);
         QVERIFY(waitFor([&] { return toasts(logs).size() == 2; }));
         QCOMPARE(toasts(logs),
-            (QStringList { "Failed to start recording: PlatformException(record_failed, The device is busy)",
-                "Failed to start recording" }));
+            (QStringList { "Failed to start recording: The device is busy.", "Failed to start recording" }));
         QVERIFY(!button.isRecording());
     }
 

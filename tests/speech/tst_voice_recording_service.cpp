@@ -272,8 +272,7 @@ private slots:
         m_recorder->startError = "The device is busy";
         QVERIFY_THROWS_EXCEPTION(PlatformException, TaskTest::waitForTask(service.startRecording()));
         QVERIFY(!service.isRecording());
-        QCOMPARE(reports.errors,
-            QStringList { "Failed to start recording: PlatformException(record_failed, The device is busy)" });
+        QCOMPARE(reports.errors, QStringList { "Failed to start recording: The device is busy." });
 
         m_recorder->startError.clear();
         m_recorder->writeNothing = true;

@@ -36,8 +36,8 @@ public:
     bool browses = false;
     QList<QUrl> launched;
 
-    bool canLaunch(const QUrl&) const override { return opens; }
-    bool launch(const QUrl& url) override
+    QCoro::Task<bool> canLaunch(QUrl) override { co_return opens; }
+    QCoro::Task<bool> launch(QUrl url) override
     {
         if (raises)
             throw PlatformException(QStringLiteral("LAUNCH_FAILED"), QStringLiteral("launcher failed"));
@@ -46,7 +46,7 @@ public:
             QNetworkReply* reply = m_browser.get(QNetworkRequest(url));
             connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         }
-        return opens;
+        co_return opens;
     }
 
 private:

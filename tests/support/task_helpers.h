@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/platform_exception.h"
+
 #include <QString>
 #include <QTest>
 
@@ -107,6 +109,19 @@ QString failureText(QCoro::Task<T> task, int timeoutMs = 10'000)
         waitForTask(std::move(task), timeoutMs);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Runs the task to its end; the code of the PlatformException it raised, or empty text when it
+// raised none.
+template <class T> QString platformCode(QCoro::Task<T> task, int timeoutMs = 10'000)
+{
+    try {
+        waitForTask(std::move(task), timeoutMs);
+    } catch (const PlatformException& e) {
+        return e.code();
+    } catch (...) {
     }
     return {};
 }

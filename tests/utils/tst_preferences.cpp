@@ -260,19 +260,19 @@ private slots:
     {
         TaskTest::waitForTask(UserSession::instance().saveToken(QString("stale")));
         m_auth->signIn("cognito-id-token");
-        QTest::ignoreMessage(QtDebugMsg, "UserSession: Got fresh token from Cognito");
+        QTest::ignoreMessage(QtDebugMsg, "Preferences: Got fresh token from Cognito");
         QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("cognito-id-token"));
         QCOMPARE(m_env->secureStore().values.value("user_token"), QString("cognito-id-token"));
 
         m_auth->fetchError = AuthException("NetworkException", "offline");
-        QTest::ignoreMessage(QtDebugMsg, "UserSession: Cognito token refresh failed: NetworkException: offline");
+        QTest::ignoreMessage(QtDebugMsg, "Preferences: Cognito token refresh failed: NetworkException: offline");
         QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("cognito-id-token"));
 
         m_auth->fetchError.reset();
         m_auth->session.userPoolTokens.reset();
         m_auth->session.userPoolTokensError = AuthException("SessionExpiredException", "Session expired");
         QTest::ignoreMessage(
-            QtDebugMsg, "UserSession: Cognito token refresh failed: SessionExpiredException: Session expired");
+            QtDebugMsg, "Preferences: Cognito token refresh failed: SessionExpiredException: Session expired");
         QCOMPARE(TaskTest::waitForTask(UserSession::instance().token()), std::optional<QString>("cognito-id-token"));
     }
 
@@ -280,7 +280,7 @@ private slots:
     {
         prefs().setString("user_id", "old-user");
         m_auth->signIn(FakeAuthClient::idTokenWithPayload(R"({"sub":"user-42","exp":1})"));
-        QTest::ignoreMessage(QtDebugMsg, "UserSession: Syncing userId from Cognito: user-42 (was: old-user)");
+        QTest::ignoreMessage(QtDebugMsg, "Preferences: Syncing userId from Cognito: user-42 (was: old-user)");
         QCOMPARE(TaskTest::waitForTask(UserSession::instance().userId()), std::optional<QString>("user-42"));
         QCOMPARE(prefs().getString("user_id"), std::optional<QString>("user-42"));
         // The bridge was refreshed with the new id.
@@ -308,10 +308,10 @@ private slots:
         QTest::newRow("no sub") << FakeAuthClient::idTokenWithPayload(R"({"email":"x"})") << "";
         QTest::newRow("empty sub") << FakeAuthClient::idTokenWithPayload(R"({"sub":""})") << "";
         QTest::newRow("sub not text") << FakeAuthClient::idTokenWithPayload(R"({"sub":7})")
-                                      << "UserSession: Failed to sync userId from Cognito: JWT.sub: expected a string, "
+                                      << "Preferences: Failed to sync userId from Cognito: JWT.sub: expected a string, "
                                          "found integer";
         QTest::newRow("payload not JSON") << "a.bm90IGpzb24.c"
-                                          << "UserSession: Failed to sync userId from Cognito: invalid JSON: "
+                                          << "Preferences: Failed to sync userId from Cognito: invalid JSON: "
                                              "[json.exception.parse_error.101] parse error at line 1, column 2: syntax "
                                              "error while parsing value - invalid literal; last read: 'no'";
     }

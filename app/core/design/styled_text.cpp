@@ -53,14 +53,14 @@ void StyledText::setWordWrap(bool wrap)
 
 bool StyledText::isElided() const
 {
-    TextPainter painter(m_text, m_style, m_wordWrap ? m_maxLines : 1);
+    TextPainter painter(m_text, m_style, m_maxLines);
     painter.layout(m_wordWrap ? width() : -1.0);
     return painter.didExceedMaxLines();
 }
 
 QSize StyledText::sizeHint() const
 {
-    TextPainter painter(m_text, m_style, m_wordWrap ? m_maxLines : 1);
+    TextPainter painter(m_text, m_style, m_maxLines);
     painter.layout();
     const QSizeF size = painter.size();
     return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
@@ -82,7 +82,7 @@ int StyledText::heightForWidth(int width) const
 
 void StyledText::paintEvent(QPaintEvent*)
 {
-    TextPainter text(m_text, m_style, m_wordWrap ? m_maxLines : 1, m_alignment);
+    TextPainter text(m_text, m_style, m_maxLines, m_alignment);
     text.layout(m_wordWrap ? width() : -1.0);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -20,7 +20,7 @@ public:
     void setMaxLines(int maxLines);
     int maxLines() const { return m_maxLines; }
     void setAlignment(Qt::Alignment alignment);
-    // Off: one line, as wide as the text.
+    // Off: not wrapped at the width; a line only ends where the text breaks it.
     void setWordWrap(bool wrap);
 
     // Whether the text as laid out at the current width had to be cut.

@@ -98,7 +98,8 @@ void ScaffoldMessenger::showNext()
         m_view->place(size());
         m_view->show();
         m_view->raise();
-        m_timer->start(next.durationMs);
+        if (!next.persist)
+            m_timer->start(next.durationMs);
         return;
     }
     m_label->setText(next.message);
@@ -109,7 +110,8 @@ void ScaffoldMessenger::showNext()
     placeSnackBar();
     m_bar->show();
     m_bar->raise();
-    m_timer->start(next.durationMs);
+    if (!next.persist)
+        m_timer->start(next.durationMs);
 }
 
 void ScaffoldMessenger::placeSnackBar()

@@ -31,6 +31,8 @@ public:
         QColor backgroundColor = argb(AppColors::snackBarBackground);
         QColor textColor = argb(AppColors::snackBarText);
         qint64 durationMs = 4000;
+        // Stays until it is hidden, whatever its duration.
+        bool persist = false;
         // Builds the snack bar's own view when its turn comes; without it the messenger shows
         // the message on its plain panel.
         std::function<SnackBarView*()> view;

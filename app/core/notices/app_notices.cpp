@@ -8,7 +8,12 @@ AppNotices& AppNotices::instance()
 
 void AppNotices::post(const QString& text, Kind kind)
 {
-    emit notice(kind, text);
+    emit notice(kind, text, SnackBar {});
+}
+
+void AppNotices::postSnackBar(const QString& text, const SnackBar& snackBar)
+{
+    emit notice(Kind::Plain, text, snackBar);
 }
 
 void AppNotices::reportSessionLost()

@@ -24,6 +24,12 @@ void sessionLog(const QString& line)
     qDebug().noquote() << "UserSession: " + line;
 }
 
+// The session store's own lines, which carry their tag in the text.
+void preferencesLog(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
 SecureStore* secureStore()
 {
     return PluginRegistry::instance().find<SecureStore>();
@@ -154,11 +160,12 @@ QCoro::Task<std::optional<QString>> UserSession::token()
             const std::optional<QString> current = co_await storedToken();
             if (current != idToken)
                 co_await storeToken(idToken);
-            sessionLog(QStringLiteral("Got fresh token from Cognito"));
+            preferencesLog(QStringLiteral("Preferences: Got fresh token from Cognito"));
             co_return idToken;
         }
     } catch (...) {
-        sessionLog(QStringLiteral("Cognito token refresh failed: ") + exceptionText(std::current_exception()));
+        preferencesLog(
+            QStringLiteral("Preferences: Cognito token refresh failed: ") + exceptionText(std::current_exception()));
     }
     const std::optional<QString> stored = co_await storedToken();
     co_return stored;
@@ -173,8 +180,8 @@ QCoro::Task<std::optional<QString>> UserSession::userId()
             if (sub && !sub->isEmpty()) {
                 const std::optional<QString> stored = heldUserId();
                 if (stored != sub) {
-                    sessionLog(QStringLiteral("Syncing userId from Cognito: ") + LogRedaction::identifier(*sub)
-                        + QStringLiteral(" (was: ")
+                    preferencesLog(QStringLiteral("Preferences: Syncing userId from Cognito: ")
+                        + LogRedaction::identifier(*sub) + QStringLiteral(" (was: ")
                         + (stored ? LogRedaction::identifier(*stored) : QStringLiteral("null")) + QLatin1Char(')'));
                     saveUserId(*sub);
                 }
@@ -182,7 +189,8 @@ QCoro::Task<std::optional<QString>> UserSession::userId()
             }
         }
     } catch (...) {
-        sessionLog(QStringLiteral("Failed to sync userId from Cognito: ") + exceptionText(std::current_exception()));
+        preferencesLog(QStringLiteral("Preferences: Failed to sync userId from Cognito: ")
+            + exceptionText(std::current_exception()));
     }
     co_return heldUserId();
 }

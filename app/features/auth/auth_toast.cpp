@@ -1,5 +1,6 @@
 #include "app/features/auth/auth_toast.h"
 
+#include "app/widgets/common_functions.h"
 #include "packages/design_system/molecules/feedback/app_toast.h"
 
 void AuthToast::show(QWidget* context, AppNotices::Kind kind, const QString& text)
@@ -16,6 +17,9 @@ void AuthToast::show(QWidget* context, AppNotices::Kind kind, const QString& tex
         break;
     case AppNotices::Kind::Info:
         AppToast::info(context, text);
+        break;
+    case AppNotices::Kind::Plain:
+        CommonFunction::showToast(text);
         break;
     }
 }

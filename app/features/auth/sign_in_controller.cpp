@@ -169,7 +169,7 @@ QCoro::Task<SignInController::Next> SignInController::handleSocialSignIn(AuthPro
         signInLog("Social sign-in failed: " + error);
         if (self)
             self->setLoading(false);
-        AppNotices::instance().post(kSignInFailed, AppNotices::Kind::Error);
+        AppNotices::instance().post(kSignInFailed);
         signInTrack(QStringLiteral("social_auth_error"),
             { { QStringLiteral("provider"), name }, { QStringLiteral("error"), error } });
         co_return Next::stay;

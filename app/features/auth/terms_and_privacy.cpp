@@ -328,11 +328,12 @@ QWidget* TermsAndPrivacy::buildLinks()
     return links;
 }
 
-void TermsAndPrivacy::launchUrl(const QUrl& url)
+QCoro::Task<> TermsAndPrivacy::launchUrl(QUrl url)
 {
     try {
         UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launchUrl"));
-        if (!launcher.launch(url))
+        const bool opened = co_await launcher.launch(url);
+        if (!opened)
             qDebug().noquote() << "Could not launch " + url.toString();
     } catch (...) {
         qDebug().noquote() << "Error launching URL: " + exceptionText(std::current_exception());

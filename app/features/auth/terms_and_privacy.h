@@ -4,9 +4,12 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
+
+#include <QCoro/QCoroTask>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -46,7 +49,7 @@ private:
     void build();
     QWidget* buildCard(const CardData& card);
     QWidget* buildLinks();
-    static void launchUrl(const QUrl& url);
+    static QCoro::Task<> launchUrl(QUrl url);
 
     QDateTime m_createdAt;
     QList<CardData> m_cards;

@@ -342,11 +342,13 @@ void UnifiedAuthScreen::openTermsScreen()
     appNavigator().push(this, new TermsAndPrivacy({}, false));
 }
 
-void UnifiedAuthScreen::openPrivacyPolicy()
+QCoro::Task<> UnifiedAuthScreen::openPrivacyPolicy()
 {
+    // Nothing of the screen is touched once the browser is asked: it may be gone by then.
     try {
         UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launchUrl"));
-        if (!launcher.launch(TermsAndPrivacy::privacyPolicyUrl()))
+        const bool opened = co_await launcher.launch(TermsAndPrivacy::privacyPolicyUrl());
+        if (!opened)
             unifiedAuthScreenLog(QStringLiteral("Could not open the privacy policy"));
     } catch (...) {
         unifiedAuthScreenLog("Could not open the privacy policy: " + exceptionText(std::current_exception()));

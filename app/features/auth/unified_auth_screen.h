@@ -82,7 +82,7 @@ private:
     void handleMockAuthentication();
     void cancel();
     void openTermsScreen();
-    void openPrivacyPolicy();
+    QCoro::Task<> openPrivacyPolicy();
 
     SignInController* m_controller;
     AuthMode m_mode = AuthMode::initial;

@@ -984,13 +984,18 @@ void ChatHomeState::onStreamError(Key target, quint64 stream, const QString& err
     if (!m_isGuest)
         return;
     if (error.contains(QLatin1String("Connection closed while receiving data"))) {
-        AppNotices::instance().post(
+        AppNotices::instance().postSnackBar(
             QStringLiteral("Connection lost. The server may be experiencing issues. Please try again."),
-            AppNotices::Kind::Error);
+            { .icon = AppNotices::SnackBar::Icon::error,
+                .panel = AppNotices::SnackBar::Panel::error,
+                .durationMs = 5000,
+                .dismissAction = true });
     } else if (error.contains(QLatin1String("ClientException")) || error.contains(QLatin1String("SocketException"))) {
-        AppNotices::instance().post(
+        AppNotices::instance().postSnackBar(
             QStringLiteral("Network error occurred. Please check your connection and try again."),
-            AppNotices::Kind::Warning);
+            { .icon = AppNotices::SnackBar::Icon::noNetwork,
+                .panel = AppNotices::SnackBar::Panel::warning,
+                .durationMs = 4000 });
     }
 }
 

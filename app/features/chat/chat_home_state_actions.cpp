@@ -42,6 +42,13 @@ void postNotice(const char* text, AppNotices::Kind kind)
     AppNotices::instance().post(QString::fromUtf8(text), kind);
 }
 
+// The floating snack bar of a done action, in place of the one on screen, for 2 s.
+void postDone(const char* text, AppNotices::SnackBar::Icon icon = AppNotices::SnackBar::Icon::none)
+{
+    AppNotices::instance().postSnackBar(
+        QString::fromUtf8(text), { .icon = icon, .durationMs = 2000, .hidesCurrent = true });
+}
+
 } // namespace
 
 bool ChatHomeState::isAssistantMessage(const ChatDisplayMessagesResponse& message)
@@ -104,7 +111,7 @@ void ChatHomeState::trackMessageAction(int index, MessageAction action, bool sav
 void ChatHomeState::handleCopyAction(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
-    postNotice("Message copied to clipboard", AppNotices::Kind::Success);
+    postDone("Message copied to clipboard");
     mixpanelAnalytics().track(QStringLiteral("message_copied"),
         QVariantMap { { QStringLiteral("source"), QString::fromLatin1(kChatHomeSource) },
             { QStringLiteral("screen"), QString::fromLatin1(kChatHomeSource) } });
@@ -175,7 +182,7 @@ QCoro::Task<> ChatHomeState::handleSaveAction(int index, bool save)
     if (record)
         record->saved = save;
     emit changed();
-    postNotice(save ? "Message saved to bookmarks" : "Bookmark removed", AppNotices::Kind::Success);
+    postDone(save ? "Message saved to bookmarks" : "Bookmark removed");
     mixpanelAnalytics().track(save ? QStringLiteral("chat_message_saved") : QStringLiteral("chat_message_unsaved"),
         QVariantMap { { QStringLiteral("session_id"), session },
             { QStringLiteral("message_type"), messageTypeOf(message) }, { QStringLiteral("message_id"), id },
@@ -233,7 +240,7 @@ QCoro::Task<bool> ChatHomeState::deleteMessage(int index)
         mixpanelAnalytics().track(QStringLiteral("message_deleted"),
             QVariantMap { { QStringLiteral("message_index"), index }, { QStringLiteral("message_type"), sender },
                 { QStringLiteral("session_id"), session } });
-        postNotice("Message deleted", AppNotices::Kind::Success);
+        postDone("Message deleted", AppNotices::SnackBar::Icon::checkMark);
         co_return true;
     }
     removed.deleting = false;

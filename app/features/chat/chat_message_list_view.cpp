@@ -1,5 +1,6 @@
 #include "app/features/chat/chat_message_list_view.h"
 
+#include "app/core/design/app_theme.h"
 #include "app/core/design/scroll_controller.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/chat/chat_icons.h"
@@ -40,7 +41,6 @@ constexpr double kWorkingDot = 6;
 constexpr qint64 kWorkingDotTickMs = 350;
 constexpr qint64 kWorkingLabelTickMs = 500;
 constexpr double kBottomSlack = 4;
-constexpr int kThumbWidth = 6;
 // How far past its row a bubble's shadow or its pop-in can draw.
 constexpr int kAnimatedReach = 32;
 // The standard ease-in.
@@ -81,13 +81,6 @@ ChatMessageListView::ChatMessageListView(ChatHomeState* state, Actions actions, 
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    // A slim light thumb on the brand ground, no track.
-    m_thumb->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 2px 4px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; background: none; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(cssColor(argb(AppColors::white30))));
     // The latest companion header's logo animates on its own, over the painted rows.
     m_liveLogo = new TalvioLogoWidget(
         m_style.headerLogoSize, true, m_style.onAccent, m_style.accent, false,
@@ -866,7 +859,7 @@ void ChatMessageListView::resizeEvent(QResizeEvent* event)
 {
     const bool follow = isAtBottom();
     QAbstractScrollArea::resizeEvent(event);
-    m_thumb->setGeometry(width() - kThumbWidth, 0, kThumbWidth, height());
+    m_thumb->setGeometry(width() - AppTheme::scrollbarThickness, 0, AppTheme::scrollbarThickness, height());
     m_thumb->raise();
     relayout();
     if (follow)

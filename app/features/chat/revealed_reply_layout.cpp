@@ -1,6 +1,7 @@
 #include "app/features/chat/revealed_reply_layout.h"
 
 #include "app/services/chat_text_rendering_service.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -105,7 +106,7 @@ qreal RevealedReplyLayout::height() const
 void RevealedReplyLayout::layOut(Block& block, qreal top)
 {
     ++m_layoutPasses;
-    block.layout.setText(block.text);
+    block.layout.setText(TextPainter::withLineBreaks(block.text));
     block.layout.setFont(m_style.font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -181,13 +181,8 @@ IntakeSelectPage::IntakeSelectPage(const QString& title, const QString& infoText
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setItemDelegate(new IntakeSelectDelegate(m_style, m_list));
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(cssColor(m_style.onPageFaint)));
+    // The scroll bar is the theme's.
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     body->addWidget(m_list, 1);

@@ -1,7 +1,6 @@
 #include "app/features/notifications/notification_settings_controller.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
-#include "app/platform/platform_exception.h"
 #include "app/services/notifications/enhanced_notification_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
@@ -21,22 +20,6 @@ void trackToggle(const QString& setting, bool enabled)
     MixpanelAnalyticsService::instance().track(QStringLiteral("notification_toggle_changed"),
         QVariantMap { { QStringLiteral("enabled"), enabled }, { QStringLiteral("setting"), setting },
             { QStringLiteral("source"), QStringLiteral("notification_settings") } });
-}
-
-// The error as the user reads it: a service this computer lacks is said in words, not as the
-// plugin channel's exception.
-QString enableErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlatformException& e) {
-        settingsLog(QStringLiteral("Error enabling notifications: ") + QString::fromUtf8(e.what()));
-        if (e.code() == QLatin1String("unimplemented") || e.code() == QLatin1String(kPlatformUnavailable))
-            return QStringLiteral("notifications are not available on this computer.");
-        return e.message().isEmpty() ? e.code() : e.message();
-    } catch (...) {
-        return exceptionText(error);
-    }
 }
 
 } // namespace
@@ -168,7 +151,8 @@ QCoro::Task<> NotificationSettingsController::enableNotifications()
             failure = QStringLiteral("Permission denied. Please enable in device settings.");
         }
     } catch (...) {
-        failure = QStringLiteral("Error enabling notifications: ") + enableErrorText(std::current_exception());
+        failure = QStringLiteral("Error enabling notifications: ") + exceptionText(std::current_exception());
+        settingsLog(failure);
     }
     if (!self)
         co_return;

@@ -305,19 +305,22 @@ void SettingsScreen::trackAndNavigate(
         navigator->push(page());
 }
 
-void SettingsScreen::openSubscriptionManagement()
+QCoro::Task<> SettingsScreen::openSubscriptionManagement()
 {
     mixpanelAnalytics().track(QStringLiteral("settings_navigation"),
         QVariantMap { { QStringLiteral("setting_item"), QStringLiteral("manage_subscription") },
             { QStringLiteral("destination_screen"), QStringLiteral("PlatformSubscriptionManagement") },
             { QStringLiteral("source"), QStringLiteral("settings_screen") } });
+    QPointer<SettingsScreen> self(this);
     try {
         UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("canLaunch"));
         const QUrl page(QString::fromLatin1(kPlaySubscriptionsUrl));
-        if (launcher.canLaunch(page))
-            launcher.launch(page);
-        else
-            CSnackBar::errorLasting(this, QStringLiteral("Unable to open subscription management"), kSnackBarMs);
+        const bool openable = co_await launcher.canLaunch(page);
+        if (openable) {
+            co_await launcher.launch(page);
+        } else if (self) {
+            CSnackBar::errorLasting(self, QStringLiteral("Unable to open subscription management"), kSnackBarMs);
+        }
     } catch (...) {
         qDebug().noquote() << "Error opening subscription management: " + exceptionText(std::current_exception());
     }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class AnimationController;
@@ -35,7 +37,7 @@ private:
     void placeList();
     void trackAndNavigate(const QString& settingItem, const QString& destination, std::function<QWidget*()> page);
     // The Play Store's subscription page in the browser, or a snack bar when none can open it.
-    void openSubscriptionManagement();
+    QCoro::Task<> openSubscriptionManagement();
 
     bool m_showDeveloperSection = false;
     bool m_entryStarted = false;

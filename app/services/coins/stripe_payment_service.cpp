@@ -158,7 +158,8 @@ QCoro::Task<QString> StripePaymentService::createAndOpen(QString path, QString t
             co_return QString();
         }
         UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launchUrl"));
-        if (!launcher.launch(page)) {
+        const bool opened = co_await launcher.launch(page);
+        if (!opened) {
             stripePaymentLog(logs.failed + QStringLiteral("the browser did not open the page"));
             co_return QString();
         }

@@ -20,7 +20,7 @@ void TextPainter::layout(double maxWidth)
 {
     const QFont font = m_style.font();
     const QFontMetricsF metrics(font);
-    m_layout = std::make_unique<QTextLayout>(m_text, font);
+    m_layout = std::make_unique<QTextLayout>(withLineBreaks(m_text), font);
     QTextOption option;
     option.setWrapMode(maxWidth < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);
@@ -97,4 +97,10 @@ void TextPainter::paint(QPainter& painter, const QPointF& topLeft) const
             line.draw(&painter, at - line.position());
     }
     painter.restore();
+}
+
+QString TextPainter::withLineBreaks(QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
 }

@@ -29,6 +29,11 @@ public:
     // Paints at topLeft; lines align within the width that was laid out.
     void paint(QPainter& painter, const QPointF& topLeft) const;
 
+    // The text as QTextLayout must be given it: each line feed becomes the line separator, the
+    // only forced break it knows (a "\n" would show as nothing, its lines run together). The
+    // length and every position stay as they were.
+    static QString withLineBreaks(QString text);
+
 private:
     QString m_text;
     TextStyle m_style;

@@ -391,8 +391,9 @@ QUrl DesktopVideoRoomController::browserFallbackUrl(const QString& baseUrl, cons
     return QUrl::fromEncoded(address, QUrl::StrictMode);
 }
 
-void DesktopVideoRoomController::openInBrowser()
+QCoro::Task<> DesktopVideoRoomController::openInBrowser()
 {
+    QPointer<DesktopVideoRoomController> self(this);
     if (m_localServer)
         m_localServer->close();
     const QString base = EnvConfig::apiBaseUrl();
@@ -404,13 +405,16 @@ void DesktopVideoRoomController::openInBrowser()
         desktopRoomLog(QStringLiteral("DesktopVideo: Failed to open browser: the backend address is not https"));
     } else {
         try {
-            if (!PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launch")).launch(url))
+            UrlLauncher& launcher = PluginRegistry::instance().require<UrlLauncher>(QStringLiteral("launch"));
+            const bool opened = co_await launcher.launch(url);
+            if (!opened)
                 desktopRoomLog(QStringLiteral("DesktopVideo: Failed to open browser: no handler took the address"));
         } catch (const std::exception& error) {
             desktopRoomLog(QStringLiteral("DesktopVideo: Failed to open browser: ") + QString::fromUtf8(error.what()));
         }
     }
-    emit closeRequested();
+    if (self)
+        emit closeRequested();
 }
 
 void DesktopVideoRoomController::runJs(const QString& script)

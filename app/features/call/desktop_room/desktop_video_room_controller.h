@@ -194,7 +194,7 @@ private:
     void onMediaDevices(bool camera, bool microphone);
     // The page's renderer is gone, and the meeting with it: a lost connection.
     void onPageLost(const QString& reason);
-    void openInBrowser();
+    QCoro::Task<> openInBrowser();
     void leavePage();
     // The partner told, the page and the backend room left; nothing may start again.
     void leaveCall();

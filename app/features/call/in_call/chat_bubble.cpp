@@ -1,6 +1,7 @@
 #include "app/features/call/in_call/chat_bubble.h"
 
 #include "app/features/call/in_call/in_call_style.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,7 +19,7 @@ constexpr qreal kSharp = 4;
 QStringList chatBubbleLines(const QString& text, const QFont& font, qreal width, int maxLines)
 {
     QStringList lines;
-    QTextLayout layout(text, font);
+    QTextLayout layout(TextPainter::withLineBreaks(text), font);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();

@@ -1,6 +1,7 @@
 #include "app/features/call/in_call/icebreaker_card.h"
 
 #include "app/features/call/in_call/in_call_style.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -39,7 +40,7 @@ void IcebreakerCard::paint(QPainter& painter, const QRectF& box, const QString& 
     // The question, wrapped, centred in the height left under the chip.
     const QFont questionFont = style.cardQuestion.font();
     const qreal lineHeight = style.cardQuestion.lineHeight();
-    QTextLayout layout(question, questionFont);
+    QTextLayout layout(TextPainter::withLineBreaks(question), questionFont);
     QStringList lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

@@ -126,13 +126,17 @@ QCoro::Task<> CreateRoomScreen::share()
         showSnackBar(AppShare::invitationNotice(outcome));
 }
 
-void CreateRoomScreen::launchSetup()
+QCoro::Task<> CreateRoomScreen::launchSetup()
 {
     HapticFeedback::lightImpact();
+    // The launcher outlives the screen, which nothing here touches after the first wait.
     UrlLauncher* launcher = PluginRegistry::instance().find<UrlLauncher>();
+    if (!launcher)
+        co_return;
     const QUrl url(CreateRoomController::setupUrl());
-    if (launcher && launcher->canLaunch(url))
-        launcher->launch(url);
+    const bool openable = co_await launcher->canLaunch(url);
+    if (openable)
+        co_await launcher->launch(url);
 }
 
 void CreateRoomScreen::showSnackBar(const QString& message)

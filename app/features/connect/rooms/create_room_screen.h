@@ -35,7 +35,7 @@ private:
     void copyCode();
     void copyLink();
     QCoro::Task<> share();
-    void launchSetup();
+    QCoro::Task<> launchSetup();
     void showSnackBar(const QString& message);
     void close(const QVariant& result);
 

@@ -3,6 +3,7 @@
 #include "app/features/social/media/dm_audio_service.h"
 #include "app/features/social/media/dm_media_glyphs.h"
 #include "app/features/social/media/dm_media_rules.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -28,7 +29,7 @@ constexpr double kDragSlop = 4;
 QStringList noteTranscriptLines(const QString& text, const QFont& font, int width, int maxLines)
 {
     QStringList lines;
-    QTextLayout layout(text, font);
+    QTextLayout layout(TextPainter::withLineBreaks(text), font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
