@@ -437,9 +437,9 @@ private slots:
         QCOMPARE(WireJson::text(sent.first().json()["sessionId"]), rig.state->sessionId());
     }
 
-    // After signing out and in again the chat page opens on today's session, as after the first
-    // sign-in, although the session service has known it since.
-    void todaysSessionOpensAfterSigningInAgain()
+    // Opened without a session, the chat page takes today's session from the session service once
+    // that is ready, and loads no history for it: the history loads only for a session handed in.
+    void todaysSessionIsTakenWithoutItsHistory()
     {
         ChatHomeRig rig;
         QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Good morning"))));
@@ -449,13 +449,21 @@ private slots:
         Preferences::instance().clearAll();
         UserSession::instance().saveUserId(rig.userId);
         TaskTest::waitForTask(UserSession::instance().saveToken(rig.token));
+        rig.backend.server().clearRequests();
         rig.state.reset(new ChatHomeState(QString(), QString()));
         rig.state->start();
-        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryReady(); }));
-        QCOMPARE(rig.state->sessionId(), today);
-        QCOMPARE(rig.messages().size(), 2);
-        QCOMPARE(rig.messages().first().messageText, QStringLiteral("Good morning"));
-        QCOMPARE(replyOf(rig.messages().last()), ChatStreamArea::replyTo(QStringLiteral("Good morning")));
+        QVERIFY(rig.waitFor([&] { return rig.state->sessionId() == today; }));
+        rig.settle();
+        QVERIFY(rig.messages().isEmpty());
+        QVERIFY(!rig.state->isHistoryReady());
+        QVERIFY(rig.backend.server().requestsTo("/getConversationThread").isEmpty());
+
+        // The next send goes on in today's session.
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Still tired"))));
+        QVERIFY(rig.backend.server().requestsTo("/createDailySession").isEmpty());
+        const QList<RecordedRequest> sent = rig.backend.server().requestsTo("/talkToTalvio/stream/v2");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(WireJson::text(sent.first().json()["session_id"]), today);
     }
 
     // Choosing a past session builds the new page before the old one goes: the old page's going

@@ -452,9 +452,9 @@ QCoro::Task<> ChatHomeState::getUserData()
     UserService::updateUserTimezone(TimezoneHelper::getDeviceTimezone(), m_authToken, m_userId);
     if (!m_sessionId.isEmpty()) {
         getChatHistory();
+        checkKeyboardState();
         scrollListener();
     }
-    bindSession();
 }
 
 QCoro::Task<> ChatHomeState::loadPremiumStatus()
@@ -1027,33 +1027,26 @@ QCoro::Task<> ChatHomeState::initializeSessionManagement()
 QCoro::Task<> ChatHomeState::bindSession()
 {
     QPointer<ChatHomeState> self(this);
-    // Both the session service and the user must be known, whichever comes last; once.
-    if (!isMounted() || !m_sessionServiceReady || m_userId.isEmpty() || m_sessionBound)
+    // Once the session service is ready, and only for a user known by then: the user data loads
+    // meanwhile, and a user not known yet leaves the session to the first send. It sets the
+    // session only; the history loads with the user data.
+    if (!isMounted() || !m_sessionServiceReady || m_userId.isEmpty())
         co_return;
-    m_sessionBound = true;
     if (!m_handedSessionId.isEmpty()) {
         m_sessionId = m_handedSessionId;
         co_return;
     }
     try {
-        if (m_sessionId.isEmpty()) {
-            const std::optional<ActiveSession> active
-                = co_await SessionManagementService::instance().getActiveSessionFromBackend();
-            if (!self || !isMounted())
-                co_return;
-            // A session kept from an account signed out before is not this user's.
-            if (active && m_sessionId.isEmpty() && (active->userId.isEmpty() || active->userId == m_userId))
-                m_sessionId = active->sessionId;
-        }
+        const std::optional<ActiveSession> active
+            = co_await SessionManagementService::instance().getActiveSessionFromBackend();
+        if (!self || !isMounted())
+            co_return;
+        // A session kept from an account signed out before is not this user's, and one made by a
+        // send meanwhile stays.
+        if (active && m_sessionId.isEmpty() && (active->userId.isEmpty() || active->userId == m_userId))
+            m_sessionId = active->sessionId;
     } catch (...) {
         logChatHome("Active session unavailable: " + exceptionText(std::current_exception()));
-        if (!self)
-            co_return;
-    }
-    // Today's conversation shows as it does after a first sign-in, unless something was sent here meanwhile.
-    if (!m_sessionId.isEmpty() && m_messages.isEmpty() && !m_historyLoading && !m_historyReady) {
-        emit changed();
-        getChatHistory();
     }
 }
 

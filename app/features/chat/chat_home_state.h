@@ -284,7 +284,6 @@ private:
     // The reply being asked for; a queued dictation waits until it has ended.
     std::optional<Key> m_replyInFlight;
     bool m_sessionServiceReady = false;
-    bool m_sessionBound = false;
     bool m_isGuest = false;
     bool m_pageActive = false;
     bool m_speakReplies = true;
