@@ -259,9 +259,70 @@ private slots:
             return;
         }
         QCOMPARE(rig.messages().size(), count + 1);
+        QCOMPARE(rig.messages().at(count).messageText, message);
+        QCOMPARE(rig.messages().at(count).hasAnimated, std::optional<bool>(true));
         QVERIFY(rig.replyEnded(count));
         QCOMPARE(replyOf(rig.messages().at(count)), ChatStreamArea::replyTo(message));
         QCOMPARE(rig.backend.server().requestsTo("/talkToTalvio/stream/v2").size(), 1);
+    }
+
+    // A replay goes out like every send: for the last record, whichever record still waited for
+    // the message.
+    void aReplayStreamsIntoTheLastRecord()
+    {
+        ChatHomeRig rig;
+        const QString message = QStringLiteral("Hello there");
+        QVERIFY(rig.replyEnded(rig.send(message)));
+        const int last = static_cast<int>(rig.messages().size()) - 1;
+        const int waiting = last - 1;
+        QVERIFY(ChatHomeState::awaitsReply(rig.messages().at(waiting), message));
+        Preferences::instance().saveLastApiRequest(rig.state->sessionId(), message, QString::number(waiting));
+        rig.backend.server().clearRequests();
+
+        TaskTest::Running<void> replay(rig.state->checkForPendingRequests());
+        QVERIFY(rig.waitFor([&] { return replay.done(); }));
+        QCOMPARE(statusOf(rig.messages().at(last)), QStringLiteral("processing"));
+        QVERIFY(rig.replyEnded(last));
+        QCOMPARE(rig.messages().size(), last + 1);
+        QCOMPARE(replyOf(rig.messages().at(last)), ChatStreamArea::replyTo(message));
+        QCOMPARE(replyOf(rig.messages().at(waiting)), QString());
+        QCOMPARE(rig.messages().at(waiting).messageText, message);
+        QCOMPARE(rig.backend.server().requestsTo("/talkToTalvio/stream/v2").size(), 1);
+    }
+
+    // A request replayed while the first history page of the session is still on its way is not
+    // lost when the page arrives: its record follows the page and the reply streams into it, and
+    // the index saved for it is one the list has.
+    void aReplayRacingTheFirstHistoryPageKeepsItsReply()
+    {
+        ChatHomeRig rig;
+        rig.backend.server().on("GET", "/getConversationThread",
+            FakeResponse::rawJson(R"({"status":"success","messages":[
+                {"message_text":"Hello there","sender":"user","timestamp":1700000000,"message_id":"m-1"},
+                {"message_text":"Hi! How are you?","sender":"assistant","timestamp":1700000001,
+                 "assistant_message_id":"m-2"}]})")
+                .after(400));
+        rig.state.reset(new ChatHomeState(QStringLiteral("s-race"), QString()));
+        rig.state->start();
+        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryLoading() && rig.messages().size() == 1; }));
+        const QString message = QStringLiteral("Are you still there?");
+        Preferences::instance().saveLastApiRequest(QStringLiteral("s-race"), message, QStringLiteral("1"));
+        QStringList indexesSaved;
+        TaskTest::Running<void> replay(rig.state->checkForPendingRequests());
+        QVERIFY(rig.waitFor([&] {
+            if (const auto saved = Preferences::instance().getLastApiRequest())
+                indexesSaved.append(saved->value(QStringLiteral("messageIndex")));
+            return replay.done() && rig.state->isHistoryReady()
+                && statusOf(rig.messages().last()) != QLatin1String("processing");
+        }));
+        QVERIFY(!indexesSaved.contains(QStringLiteral("-1")));
+        QStringList texts;
+        for (const ChatDisplayMessagesResponse& record : rig.messages())
+            texts << record.messageText.value_or(QString()) + "|" + replyOf(record);
+        QCOMPARE(texts,
+            (QStringList { "Hello there|", "|Hi! How are you?", message + "|" + ChatStreamArea::replyTo(message) }));
+        QCOMPARE(statusOf(rig.messages().last()), QStringLiteral("success"));
+        QVERIFY(!Preferences::instance().getLastApiRequest());
     }
 
     // A saved request is sent again only into a record that still waits for it.

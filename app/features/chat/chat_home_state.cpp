@@ -200,6 +200,30 @@ void ChatHomeState::replaceRecords(Messages records, bool prepend)
     m_thinkingLive.clear();
 }
 
+void ChatHomeState::replaceFirstPage(Messages records, Key addedFrom)
+{
+    Messages added;
+    QList<Key> addedKeys;
+    QHash<Key, QList<Json>> phases;
+    QHash<Key, bool> thinkingLive;
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        const Key key = m_keys.at(i);
+        if (key < addedFrom)
+            continue;
+        added.append(m_messages.at(i));
+        addedKeys.append(key);
+        if (m_phases.contains(key))
+            phases.insert(key, m_phases.value(key));
+        if (m_thinkingLive.contains(key))
+            thinkingLive.insert(key, m_thinkingLive.value(key));
+    }
+    replaceRecords(std::move(records), false);
+    m_messages += added;
+    m_keys += addedKeys;
+    m_phases = std::move(phases);
+    m_thinkingLive = std::move(thinkingLive);
+}
+
 int ChatHomeState::indexOf(Key key) const
 {
     return static_cast<int>(m_keys.indexOf(key));
@@ -1170,6 +1194,8 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
             emit changed();
         }
     }
+    // What is added while the page loads (a send, a replayed request) stays after it.
+    const Key addedFrom = m_nextKey;
 
     try {
         // A named cursor, not a ?: temporary: GCC 12 destroys such a temporary inside co_await twice.
@@ -1194,9 +1220,10 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
         if (append) {
             replaceRecords(records, true);
         } else {
-            replaceRecords(records, false);
+            const bool placeholderLast = !records.isEmpty() && isProcessing(records.last());
+            replaceFirstPage(std::move(records), addedFrom);
             m_isSessionCreated = true;
-            if (!m_messages.isEmpty() && isProcessing(m_messages.last()))
+            if (placeholderLast)
                 m_loadingPlaceholder = true;
         }
         emit changed();
@@ -1225,9 +1252,9 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
             co_return;
         if (!append) {
             if (m_resuming)
-                replaceRecords({}, false);
+                replaceFirstPage({}, addedFrom);
             else
-                replaceRecords({ companionLine(QString::fromLatin1(kGreeting), std::nullopt) }, false);
+                replaceFirstPage({ companionLine(QString::fromLatin1(kGreeting), std::nullopt) }, addedFrom);
             emit changed();
             if (m_resuming) {
                 m_resuming = false;
@@ -1335,7 +1362,6 @@ QCoro::Task<> ChatHomeState::checkForPendingRequests()
     if (!ok)
         index = -1;
 
-    Key target = 0;
     if (index < 0 || index >= m_messages.size()) {
         if (index != m_messages.size()) {
             prefs.clearLastApiRequest();
@@ -1346,21 +1372,19 @@ QCoro::Task<> ChatHomeState::checkForPendingRequests()
         replay.responseText = QString();
         replay.status = QString::fromLatin1(kProcessing);
         replay.timestamp = nowMilliseconds();
-        target = appendRecord(replay);
+        replay.hasAnimated = true;
+        appendRecord(replay);
         emit changed();
-    } else {
-        if (!awaitsReply(m_messages.at(index), message)) {
-            prefs.clearLastApiRequest();
-            co_return;
-        }
-        target = m_keys.at(index);
+    } else if (!awaitsReply(m_messages.at(index), message)) {
+        prefs.clearLastApiRequest();
+        co_return;
     }
     co_await Clock::delay(100);
     if (!self || !isMounted())
         co_return;
     AppNotices::instance().post(QStringLiteral("Resuming previous conversation..."), AppNotices::Kind::Info);
-    // The reply goes into the record the saved request names.
-    talkToTalvioFor(target, message, std::nullopt);
+    // Like every send, into the last record.
+    talkToTalvio(message);
 }
 
 // ---- Voice ----

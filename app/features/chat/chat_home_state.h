@@ -216,6 +216,9 @@ private:
     Key appendRecord(ChatDisplayMessagesResponse record);
     void startExchange(ChatDisplayMessagesResponse user, std::optional<QString> imageBase64 = std::nullopt);
     void replaceRecords(Messages records, bool prepend);
+    // The first history page in place of the list; the records from addedFrom on (added while
+    // the page loaded) keep their keys and follow it.
+    void replaceFirstPage(Messages records, Key addedFrom);
     int indexOf(Key key) const;
     ChatDisplayMessagesResponse* recordOf(Key key);
 
