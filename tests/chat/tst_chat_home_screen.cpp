@@ -1,5 +1,6 @@
 #include "app/core/design/drawer_scaffold.h"
 #include "app/core/design/focus_node.h"
+#include "app/core/design/scroll_controller.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/random/random_source.h"
 #include "app/features/chat/chat_bottom_bar.h"
@@ -552,7 +553,8 @@ private slots:
 
     // On this large screen the input keeps the focus: lost to nothing or to the page itself (a
     // click on the list gives it up), it comes back after the frame and the newest message comes
-    // into view 450 ms after; taken by a field elsewhere, it stays there.
+    // into view 450 ms after, also while the user reads further up or the side menu is open;
+    // taken by a field elsewhere, it stays there.
     void theInputKeepsItsFocus()
     {
         ScreenRig s;
@@ -579,6 +581,25 @@ private slots:
         QTest::mouseClick(s.list()->viewport(), Qt::LeftButton, {}, empty.toPoint());
         s.rig.f.clock.advance(20);
         QVERIFY(field->hasFocus());
+
+        ScrollController* scroll = s.rig.state->scrollController();
+        scroll->setMaxScrollExtent(2000);
+        scroll->jumpTo(2000);
+        scroll->jumpTo(1000);
+        QVERIFY(s.rig.state->userScrolledUp());
+        s.screen->scaffold()->openEndDrawer();
+        s.rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
+        QVERIFY(s.screen->isEndDrawerOpen());
+        field->clearFocus();
+        s.rig.f.clock.advance(20);
+        QVERIFY(field->hasFocus());
+        scrolls.clear();
+        s.rig.f.clock.advance(ChatHomeState::kFocusScrollDelayMs - 30);
+        const qsizetype beforeDelay = scrolls.size();
+        s.rig.f.clock.advance(20);
+        QCOMPARE(scrolls.size(), beforeDelay + 1);
+        s.screen->closeEndDrawer();
+        s.rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
 
         auto* elsewhere = new QLineEdit(&s.root.navigator);
         elsewhere->show();

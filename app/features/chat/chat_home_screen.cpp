@@ -221,15 +221,11 @@ void ChatHomeScreen::keyPressEvent(QKeyEvent* event)
 
 bool ChatHomeScreen::mayTakeFocusBack() const
 {
-    if (!isVisible() || m_scaffold->isEndDrawerOpen())
-        return false;
-    // Given up to nothing, or to a control of this page; not taken from another field, page or sheet.
+    // Given up to nothing, or to a control of this page. Not taken from a widget elsewhere (a
+    // field, or a route on top that took the keyboard): what is typed there would land in this
+    // input, and Enter would send it to the companion.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this && !isAncestorOf(focus))
-        return false;
-    const Navigator* navigator = Navigator::of(this);
-    const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
-    return !top || !top->widget() || top->widget() == this || top->widget()->isAncestorOf(this);
+    return !focus || focus == this || isAncestorOf(focus);
 }
 
 void ChatHomeScreen::paintEvent(QPaintEvent*)

@@ -1586,10 +1586,9 @@ void ChatHomeState::handleInputFocusChange(bool focused)
     if (!isMounted())
         return;
     if (focused) {
-        // Not while the user reads further up: a click on the list gives the focus back too.
-        if (!m_messages.isEmpty() && !m_userScrolledUp) {
+        if (!m_messages.isEmpty()) {
             Clock::instance().schedule(kFocusScrollDelayMs, this, [this] {
-                if (isMounted())
+                if (isMounted() && scrollController())
                     scrollToBottom();
             });
         }

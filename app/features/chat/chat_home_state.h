@@ -112,8 +112,8 @@ public:
     // later; on this large screen a focus lost while no keyboard shows is taken back after the
     // frame, when the view allows it then.
     void handleInputFocusChange(bool focused);
-    // Whether the input may take the focus back now: its page shows and nothing above it, or
-    // elsewhere, took the focus. Unset, it may.
+    // Whether the input may take the focus back now: no widget outside its page took the focus.
+    // Unset, it may.
     void setFocusReturnAllowed(std::function<bool()> allowed) { m_focusReturnAllowed = std::move(allowed); }
     // A tap on the list that no control took: the keyboard goes, then the keyboard check and the
     // scroll listener run.
