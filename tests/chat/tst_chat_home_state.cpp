@@ -12,6 +12,7 @@
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/chat/chat_home_rig.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -667,6 +668,25 @@ private slots:
         ProgressiveTextRevealManager::instance().initializeSentences(index, { QStringLiteral("A.") });
         rig.f.clock.advance(50);
         QCOMPARE(scrolledWithin(220), growthScrolls);
+    }
+
+    // The screen makes its widget renderer and layout manager at start-up and releases them with
+    // itself; a premium flag that cannot be read is logged and the screen goes on.
+    void theScreensHelpersAndItsLogLines()
+    {
+        ChatHomeRig rig;
+        rig.state.reset();
+        Preferences::instance().setString(QStringLiteral("is_premium_user"), QStringLiteral("yes"));
+        LogCapture log;
+        rig.state.reset(new ChatHomeState(QString(), QString()));
+        rig.state->start();
+        rig.settle();
+        QCOMPARE(log.linesStartingWith(QStringLiteral("ChatHome: Failed to load premium status: ")).size(), 1);
+        QVERIFY(!rig.state->isPremium());
+        rig.state.reset();
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[ChatWidgetRenderer] disposed")).size(), 1);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[ChatUILayoutManager] disposed")).size(), 1);
+        Preferences::instance().remove(QStringLiteral("is_premium_user"));
     }
 
     // Equal times are ordered by message id; an empty first page shows the greeting, or while a

@@ -12,6 +12,8 @@
 #include "app/features/chat/chat_rendering_integration_service.h"
 #include "app/features/chat/chat_text_highlighting_manager.h"
 #include "app/features/chat/chat_tts_manager.h"
+#include "app/features/chat/chat_ui_layout_manager.h"
+#include "app/features/chat/chat_widget_renderer.h"
 #include "app/features/chat/sentence_reveal_controller.h"
 #include "app/services/adjust_analytics_service.h"
 #include "app/services/api/chat_service.h"
@@ -267,7 +269,7 @@ int ChatHomeState::wordCount(const QString& text)
 
 QString ChatHomeState::stripEndOfTurnTokens(const QString& text)
 {
-    static const QRegularExpression endOfTurn(QStringLiteral("<\\|?[eE][oO][tT](?:_[iI][dD])?\\|?>"));
+    static const QRegularExpression endOfTurn(QStringLiteral(R"(<\|?[eE][oO][tT](?:_[iI][dD])?\|?>)"));
     QString stripped = text;
     stripped.remove(endOfTurn);
     return stripped.trimmed();
@@ -325,6 +327,10 @@ void ChatHomeState::start()
         },
         this);
     loadDisplayPreferences();
+    m_widgetRenderer = std::make_unique<ChatWidgetRenderer>();
+    m_widgetRenderer->initialize();
+    m_uiLayoutManager = std::make_unique<ChatUILayoutManager>();
+    m_uiLayoutManager->initialize();
     m_animationManager->initialize();
 
     Clock::instance().schedule(0, this, [this] { decideGuestMode(); });
@@ -410,6 +416,10 @@ void ChatHomeState::dispose()
             m_renderingService->dispose();
     });
     guarded("layout and voice", [this] {
+        if (m_widgetRenderer)
+            m_widgetRenderer->dispose();
+        if (m_uiLayoutManager)
+            m_uiLayoutManager->dispose();
         // The service is shared: a chat page built since (choosing a past session builds the new
         // page before the old one goes) has put its own callbacks in, and keeps them.
         VoiceRecordingService& voice = VoiceRecordingService::instance();
@@ -493,7 +503,7 @@ QCoro::Task<> ChatHomeState::loadPremiumStatus()
         const QString version = premium ? QStringLiteral("v3") : QStringLiteral("v2");
         co_await ApiEndpointManager::instance().setVersion(version);
     } catch (...) {
-        logChatHome("Failed to load premium status: " + exceptionText(std::current_exception()));
+        qDebug().noquote() << "ChatHome: Failed to load premium status: " + exceptionText(std::current_exception());
     }
 }
 

@@ -22,6 +22,8 @@
 class ChatAnimationManager;
 class ChatRenderingIntegrationService;
 class ChatTTSManager;
+class ChatUILayoutManager;
+class ChatWidgetRenderer;
 class FocusNode;
 class ScrollController;
 class SentenceRevealController;
@@ -327,6 +329,8 @@ private:
     ChatTTSManager* m_ttsManager = nullptr;
     ChatRenderingIntegrationService* m_renderingService = nullptr;
     SentenceRevealController* m_revealController = nullptr;
+    std::unique_ptr<ChatWidgetRenderer> m_widgetRenderer;
+    std::unique_ptr<ChatUILayoutManager> m_uiLayoutManager;
     QMetaObject::Connection m_sessionConnection;
     QMetaObject::Connection m_lifecycleConnection;
     bool m_started = false;
