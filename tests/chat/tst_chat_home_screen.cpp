@@ -11,9 +11,11 @@
 #include "app/features/chat/chat_message_renderer_widget.h"
 #include "app/features/chat/chat_session_loading_overlay.h"
 #include "app/features/chat/progressive_text_reveal_manager.h"
+#include "app/features/chat/report_pop_up.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/chat/response_pace_settings_state.h"
 #include "app/features/navigation/side_navigation_screen.h"
+#include "app/services/tts_service.h"
 #include "app/services/voice_recording_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -609,6 +611,30 @@ private slots:
         QVERIFY(elsewhere->hasFocus());
         QVERIFY(!field->hasFocus());
         delete elsewhere;
+    }
+
+    // Escape closes the report form like any route on top, without a report: the page is active
+    // again and its replies are heard at the usual volume.
+    void escapeClosesTheReportForm()
+    {
+        ScreenRig s;
+        const int index = s.indexOf(ChatStreamArea::replyTo(QStringLiteral("I slept badly again.")));
+        QVERIFY(index >= 0);
+        s.screen->handleMessageLongPress(index);
+        auto* sheet = s.top<ChatMessageActionsSheet>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->entry(QStringLiteral("Report response")), Qt::LeftButton);
+        QVERIFY(s.rig.waitFor([&] { return s.top<ReportPopUp>() != nullptr; }));
+        QVERIFY(!s.rig.state->isPageActive());
+        QCOMPARE(s.rig.state->ttsService()->player().volume(), 0.0);
+
+        QTest::keyClick(s.top<ReportPopUp>(), Qt::Key_Escape);
+        QVERIFY(s.rig.waitFor([&] { return s.root.navigator.depth() == 2; }));
+        QCOMPARE(s.root.navigator.currentScreen(), s.screen);
+        QVERIFY(s.rig.state->isPageActive());
+        QVERIFY(!s.rig.state->isReportOpen());
+        QCOMPARE(s.rig.state->ttsService()->player().volume(), 1.0);
+        QVERIFY(!s.rig.messages().at(index).reported);
     }
 
     // Escape is this desktop's back: it leaves the chat page's route.

@@ -360,19 +360,21 @@ QCoro::Task<> ChatHomeScreen::handleReportAction(int index)
                 self->m_state->endReport(result);
         },
         [self] {
-            if (!self)
-                return;
-            if (Navigator* navigator = Navigator::of(self))
-                navigator->pop();
-            self->m_state->endReport(std::nullopt);
+            // Cancel: closed without a result, as by Escape.
+            if (self) {
+                if (Navigator* navigator = Navigator::of(self))
+                    navigator->pop();
+            }
         });
     PopupRouteOptions options;
     options.barrierColor = argb(AppColors::reportBarrier);
     options.barrierDismissible = false;
     const RouteSettings settings { QStringLiteral("report_response"), {} };
-    // The back action leaves the form open: only Submit or Cancel close it.
-    Navigator::setClosesOnEscape(form, false);
-    co_await navigator->pushPopup(form, options, settings);
+    const QVariant closedWith = co_await navigator->pushPopup(form, options, settings);
+    // A submitted report ends when its result comes; a form closed otherwise (Cancel, or Escape,
+    // which closes the top route) ends it at once, so replies are spoken again.
+    if (self && closedWith != QVariant(QString::fromLatin1(ReportPopUp::kSubmitted)) && self->m_state->isReportOpen())
+        self->m_state->endReport(std::nullopt);
 }
 
 QCoro::Task<> ChatHomeScreen::showAttachmentPicker()

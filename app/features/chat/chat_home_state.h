@@ -157,6 +157,7 @@ public:
     // The report form closed; result "Success" marks the reply reported, anything else, or none
     // (the form was closed), leaves it as it was.
     void endReport(const std::optional<QString>& result);
+    bool isReportOpen() const { return m_reportTarget.has_value(); }
     static constexpr qint64 kDeleteFadeMs = 300;
 
     // ---- What the view reads ----

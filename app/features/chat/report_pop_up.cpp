@@ -244,8 +244,7 @@ ReportPopUp::ReportPopUp(
     chipArea->setWidget(chips);
 
     auto* field = new SpeechToTextWidgetSpeech(
-        m_feedback, QStringLiteral("Provide additional feedback"), style.hint, Qt::ImhNone,
-        {}, {},
+        m_feedback, QStringLiteral("Provide additional feedback"), style.hint, Qt::ImhNone, {}, {},
         [this](const QString&) { m_state.onListening(); }, std::nullopt, this);
     field->setFixedHeight(kReportFeedbackHeight);
     // Every change of the text counts, typed or dictated.
@@ -299,7 +298,7 @@ void ReportPopUp::submit()
     const QString messageId = m_messageId;
     const std::function<void(const QString&)> onResult = m_onResult;
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pop();
+        navigator->pop(QString::fromLatin1(kSubmitted));
     sendReport(messageId, *report, onResult);
 }
 
