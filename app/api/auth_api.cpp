@@ -54,7 +54,7 @@ bool AuthApi::isRefusal(const AuthException& error)
         || error.is("NotAuthorizedException") || error.is("UserNotFoundException") || error.is(kUnauthorizedKind);
 }
 
-QCoro::Task<> AuthApi::logout()
+QCoro::Task<> AuthApi::endIdentitySession()
 {
     try {
         AuthClientPlugin& client = authApiClient("signOut");
@@ -62,6 +62,11 @@ QCoro::Task<> AuthApi::logout()
     } catch (...) {
         qDebug().noquote() << "[AuthApi] Sign-out failed: " + exceptionText(std::current_exception());
     }
+}
+
+QCoro::Task<> AuthApi::logout()
+{
+    co_await endIdentitySession();
     try {
         co_await UserSession::instance().signOut();
     } catch (...) {

@@ -32,6 +32,8 @@ public:
     // Signs out of the client, then wipes the session store, even when signing out failed.
     // Never raises.
     static QCoro::Task<> logout();
+    // Signs out of the client only; a failure is logged. Never raises.
+    static QCoro::Task<> endIdentitySession();
     // Whether the client reports a signed-in session; false when it cannot tell.
     static QCoro::Task<bool> isLoggedIn();
 };

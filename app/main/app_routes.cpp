@@ -6,6 +6,7 @@
 #include "app/features/account/modern_language_picker_screen.h"
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
+#include "app/features/auth/unified_auth_screen.h"
 #include "app/features/call/coach/coach_by_hand.h"
 #include "app/features/call/in_call/in_call_features_by_hand.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
@@ -17,8 +18,8 @@
 #include "app/features/connect/party_lobby_by_hand.h"
 #include "app/features/history/match_history_screen.h"
 #include "app/features/insights/memory_graph_screen.h"
-#include "app/features/intake/intake_wizard.h"
 #include "app/features/insights/session_graph_screen.h"
+#include "app/features/intake/intake_wizard.h"
 #include "app/features/navigation/side_navigation_screen.h"
 #include "app/features/profile/profile_edit_screen.h"
 #include "app/features/results/call_results_by_hand.h"
@@ -97,6 +98,7 @@ QHash<QString, Navigator::RouteFactory> named()
                     session.value(0), 0, title.isEmpty() ? std::nullopt : std::optional<QString>(title));
             } },
         { QString::fromLatin1(ShellRoutes::kMemoriesRoute), plain<MemoryGraphScreen>() },
+        { QString::fromLatin1(ShellRoutes::kSignInRoute), plain<UnifiedAuthScreen>() },
         { QString::fromLatin1(AppNavigator::kLanguagePickerRoute), plain<ModernLanguagePickerScreen>() },
         { QString::fromLatin1(ConnectHomeRoutes::kIntakeGateRoute),
             [](const RouteSettings& settings) -> QWidget* {

@@ -11,11 +11,14 @@
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/shell_header.h"
 #include "app/features/shell/shell_pager.h"
+#include "app/platform/plugin_registry.h"
 #include "app/services/ban_status_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/tracked_events.h"
@@ -31,6 +34,34 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const Json kNotBanned = { { "is_banned", false } };
+
+// A preferences store that keeps what it is given and cannot remove anything.
+class RefusingKeyValueStore final : public KeyValueStore {
+public:
+    explicit RefusingKeyValueStore(const KeyValueStore& from)
+        : KeyValueStore(QString::fromLatin1(kChannel))
+    {
+        for (const QString& key : from.keys())
+            m_values.insert(key, *from.value(key));
+    }
+    std::optional<PrefValue> value(const QString& key) const override
+    {
+        const auto it = m_values.constFind(key);
+        return it == m_values.constEnd() ? std::nullopt : std::optional<PrefValue>(*it);
+    }
+    bool setValue(const QString& key, const PrefValue& value) override
+    {
+        m_values.insert(key, value);
+        return true;
+    }
+    bool remove(const QString&) override { throw std::runtime_error("the preferences file is read-only"); }
+    bool clear() override { throw std::runtime_error("the preferences file is read-only"); }
+    QStringList keys() const override { return m_values.keys(); }
+    void reload() override { }
+
+private:
+    QHash<QString, PrefValue> m_values;
+};
 
 } // namespace
 
@@ -227,6 +258,29 @@ private slots:
         QVERIFY(!shell->findChild<BanGate*>()->bannedScreen());
         QCOMPARE(root.navigator.currentScreen(), shell);
         QVERIFY(UserSession::instance().heldToken().has_value());
+    }
+
+    // A sign-out that fails is logged and leaves the banned screen where it is.
+    void aFailedSignOutChangesNothingOnScreen()
+    {
+        answer(Json::parse(R"({"is_banned":true,"ban_type":"permanent_ban"})"));
+        RootNavigator root;
+        ChatHomeWrapper* shell = openShell(root);
+        BanGate* gate = shell->findChild<BanGate*>();
+        QVERIFY(WidgetTest::waitFor([&] { return gate->bannedScreen() != nullptr; }));
+        PluginRegistry::instance().registerPlugin(std::make_unique<RefusingKeyValueStore>(m_f->env.preferences()));
+        const int signOutsBefore = m_f->auth->signOutCount;
+        LogCapture log;
+        WidgetTest::find<QAbstractButton>(gate->bannedScreen(), "signOutButton")->click();
+        QVERIFY(WidgetTest::waitFor([&] {
+            return !log.linesStartingWith(QStringLiteral("[ChatHomeWrapper] Error during logout: ")).isEmpty();
+        }));
+        QTest::qWait(50);
+        QCOMPARE(m_f->auth->signOutCount, signOutsBefore + 1);
+        QCOMPARE(root.navigator.currentScreen(), shell);
+        QCOMPARE(root.navigator.depth(), 2);
+        QVERIFY(gate->bannedScreen());
+        PluginRegistry::instance().registerPlugin(std::make_unique<InMemoryKeyValueStore>());
     }
 
     // "Sign Out" ends the session, forgets the ban and leaves the sign-in screen alone.

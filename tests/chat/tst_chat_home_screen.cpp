@@ -1,5 +1,6 @@
 #include "app/core/design/drawer_scaffold.h"
 #include "app/core/design/focus_node.h"
+#include "app/core/design/scroll_controller.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/random/random_source.h"
 #include "app/features/chat/chat_bottom_bar.h"
@@ -10,9 +11,11 @@
 #include "app/features/chat/chat_message_renderer_widget.h"
 #include "app/features/chat/chat_session_loading_overlay.h"
 #include "app/features/chat/progressive_text_reveal_manager.h"
+#include "app/features/chat/report_pop_up.h"
 #include "app/features/chat/response_pace_settings_screen.h"
 #include "app/features/chat/response_pace_settings_state.h"
 #include "app/features/navigation/side_navigation_screen.h"
+#include "app/services/tts_service.h"
 #include "app/services/voice_recording_service.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/talvio_logo_widget.h"
@@ -586,7 +589,8 @@ private slots:
 
     // On this large screen the input keeps the focus: lost to nothing or to the page itself (a
     // click on the list gives it up), it comes back after the frame and the newest message comes
-    // into view 450 ms after; taken by a field elsewhere, it stays there.
+    // into view 450 ms after, also while the user reads further up or the side menu is open;
+    // taken by a field elsewhere, it stays there.
     void theInputKeepsItsFocus()
     {
         ScreenRig s;
@@ -614,6 +618,25 @@ private slots:
         s.rig.f.clock.advance(20);
         QVERIFY(field->hasFocus());
 
+        ScrollController* scroll = s.rig.state->scrollController();
+        scroll->setMaxScrollExtent(2000);
+        scroll->jumpTo(2000);
+        scroll->jumpTo(1000);
+        QVERIFY(s.rig.state->userScrolledUp());
+        s.screen->scaffold()->openEndDrawer();
+        s.rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
+        QVERIFY(s.screen->isEndDrawerOpen());
+        field->clearFocus();
+        s.rig.f.clock.advance(20);
+        QVERIFY(field->hasFocus());
+        scrolls.clear();
+        s.rig.f.clock.advance(ChatHomeState::kFocusScrollDelayMs - 30);
+        const qsizetype beforeDelay = scrolls.size();
+        s.rig.f.clock.advance(20);
+        QCOMPARE(scrolls.size(), beforeDelay + 1);
+        s.screen->closeEndDrawer();
+        s.rig.f.clock.advance(DrawerScaffold::kSlideDurationMs + 50);
+
         auto* elsewhere = new QLineEdit(&s.root.navigator);
         elsewhere->show();
         elsewhere->setFocus();
@@ -622,6 +645,30 @@ private slots:
         QVERIFY(elsewhere->hasFocus());
         QVERIFY(!field->hasFocus());
         delete elsewhere;
+    }
+
+    // Escape closes the report form like any route on top, without a report: the page is active
+    // again and its replies are heard at the usual volume.
+    void escapeClosesTheReportForm()
+    {
+        ScreenRig s;
+        const int index = s.indexOf(ChatStreamArea::replyTo(QStringLiteral("I slept badly again.")));
+        QVERIFY(index >= 0);
+        s.screen->handleMessageLongPress(index);
+        auto* sheet = s.top<ChatMessageActionsSheet>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->entry(QStringLiteral("Report response")), Qt::LeftButton);
+        QVERIFY(s.rig.waitFor([&] { return s.top<ReportPopUp>() != nullptr; }));
+        QVERIFY(!s.rig.state->isPageActive());
+        QCOMPARE(s.rig.state->ttsService()->player().volume(), 0.0);
+
+        QTest::keyClick(s.top<ReportPopUp>(), Qt::Key_Escape);
+        QVERIFY(s.rig.waitFor([&] { return s.root.navigator.depth() == 2; }));
+        QCOMPARE(s.root.navigator.currentScreen(), s.screen);
+        QVERIFY(s.rig.state->isPageActive());
+        QVERIFY(!s.rig.state->isReportOpen());
+        QCOMPARE(s.rig.state->ttsService()->player().volume(), 1.0);
+        QVERIFY(!s.rig.messages().at(index).reported);
     }
 
     // Escape is this desktop's back: it leaves the chat page's route.

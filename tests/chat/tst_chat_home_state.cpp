@@ -12,6 +12,7 @@
 #include "packages/design_system/foundation/text_editing_controller.h"
 #include "tests/chat/chat_home_rig.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/chat_stream_area.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -259,9 +260,70 @@ private slots:
             return;
         }
         QCOMPARE(rig.messages().size(), count + 1);
+        QCOMPARE(rig.messages().at(count).messageText, message);
+        QCOMPARE(rig.messages().at(count).hasAnimated, std::optional<bool>(true));
         QVERIFY(rig.replyEnded(count));
         QCOMPARE(replyOf(rig.messages().at(count)), ChatStreamArea::replyTo(message));
         QCOMPARE(rig.backend.server().requestsTo("/talkToTalvio/stream/v2").size(), 1);
+    }
+
+    // A replay goes out like every send: for the last record, whichever record still waited for
+    // the message.
+    void aReplayStreamsIntoTheLastRecord()
+    {
+        ChatHomeRig rig;
+        const QString message = QStringLiteral("Hello there");
+        QVERIFY(rig.replyEnded(rig.send(message)));
+        const int last = static_cast<int>(rig.messages().size()) - 1;
+        const int waiting = last - 1;
+        QVERIFY(ChatHomeState::awaitsReply(rig.messages().at(waiting), message));
+        Preferences::instance().saveLastApiRequest(rig.state->sessionId(), message, QString::number(waiting));
+        rig.backend.server().clearRequests();
+
+        TaskTest::Running<void> replay(rig.state->checkForPendingRequests());
+        QVERIFY(rig.waitFor([&] { return replay.done(); }));
+        QCOMPARE(statusOf(rig.messages().at(last)), QStringLiteral("processing"));
+        QVERIFY(rig.replyEnded(last));
+        QCOMPARE(rig.messages().size(), last + 1);
+        QCOMPARE(replyOf(rig.messages().at(last)), ChatStreamArea::replyTo(message));
+        QCOMPARE(replyOf(rig.messages().at(waiting)), QString());
+        QCOMPARE(rig.messages().at(waiting).messageText, message);
+        QCOMPARE(rig.backend.server().requestsTo("/talkToTalvio/stream/v2").size(), 1);
+    }
+
+    // A request replayed while the first history page of the session is still on its way is not
+    // lost when the page arrives: its record follows the page and the reply streams into it, and
+    // the index saved for it is one the list has.
+    void aReplayRacingTheFirstHistoryPageKeepsItsReply()
+    {
+        ChatHomeRig rig;
+        rig.backend.server().on("GET", "/getConversationThread",
+            FakeResponse::rawJson(R"({"status":"success","messages":[
+                {"message_text":"Hello there","sender":"user","timestamp":1700000000,"message_id":"m-1"},
+                {"message_text":"Hi! How are you?","sender":"assistant","timestamp":1700000001,
+                 "assistant_message_id":"m-2"}]})")
+                .after(400));
+        rig.state.reset(new ChatHomeState(QStringLiteral("s-race"), QString()));
+        rig.state->start();
+        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryLoading() && rig.messages().size() == 1; }));
+        const QString message = QStringLiteral("Are you still there?");
+        Preferences::instance().saveLastApiRequest(QStringLiteral("s-race"), message, QStringLiteral("1"));
+        QStringList indexesSaved;
+        TaskTest::Running<void> replay(rig.state->checkForPendingRequests());
+        QVERIFY(rig.waitFor([&] {
+            if (const auto saved = Preferences::instance().getLastApiRequest())
+                indexesSaved.append(saved->value(QStringLiteral("messageIndex")));
+            return replay.done() && rig.state->isHistoryReady()
+                && statusOf(rig.messages().last()) != QLatin1String("processing");
+        }));
+        QVERIFY(!indexesSaved.contains(QStringLiteral("-1")));
+        QStringList texts;
+        for (const ChatDisplayMessagesResponse& record : rig.messages())
+            texts << record.messageText.value_or(QString()) + "|" + replyOf(record);
+        QCOMPARE(texts,
+            (QStringList { "Hello there|", "|Hi! How are you?", message + "|" + ChatStreamArea::replyTo(message) }));
+        QCOMPARE(statusOf(rig.messages().last()), QStringLiteral("success"));
+        QVERIFY(!Preferences::instance().getLastApiRequest());
     }
 
     // A saved request is sent again only into a record that still waits for it.
@@ -465,9 +527,9 @@ private slots:
                 .durationMs = 4000 }));
     }
 
-    // After signing out and in again the chat page opens on today's session, as after the first
-    // sign-in, although the session service has known it since.
-    void todaysSessionOpensAfterSigningInAgain()
+    // Opened without a session, the chat page takes today's session from the session service once
+    // that is ready, and loads no history for it: the history loads only for a session handed in.
+    void todaysSessionIsTakenWithoutItsHistory()
     {
         ChatHomeRig rig;
         QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Good morning"))));
@@ -477,13 +539,21 @@ private slots:
         Preferences::instance().clearAll();
         UserSession::instance().saveUserId(rig.userId);
         TaskTest::waitForTask(UserSession::instance().saveToken(rig.token));
+        rig.backend.server().clearRequests();
         rig.state.reset(new ChatHomeState(QString(), QString()));
         rig.state->start();
-        QVERIFY(rig.waitFor([&] { return rig.state->isHistoryReady(); }));
-        QCOMPARE(rig.state->sessionId(), today);
-        QCOMPARE(rig.messages().size(), 2);
-        QCOMPARE(rig.messages().first().messageText, QStringLiteral("Good morning"));
-        QCOMPARE(replyOf(rig.messages().last()), ChatStreamArea::replyTo(QStringLiteral("Good morning")));
+        QVERIFY(rig.waitFor([&] { return rig.state->sessionId() == today; }));
+        rig.settle();
+        QVERIFY(rig.messages().isEmpty());
+        QVERIFY(!rig.state->isHistoryReady());
+        QVERIFY(rig.backend.server().requestsTo("/getConversationThread").isEmpty());
+
+        // The next send goes on in today's session.
+        QVERIFY(rig.replyEnded(rig.send(QStringLiteral("Still tired"))));
+        QVERIFY(rig.backend.server().requestsTo("/createDailySession").isEmpty());
+        const QList<RecordedRequest> sent = rig.backend.server().requestsTo("/talkToTalvio/stream/v2");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(WireJson::text(sent.first().json()["session_id"]), today);
     }
 
     // Choosing a past session builds the new page before the old one goes: the old page's going
@@ -626,6 +696,25 @@ private slots:
         ProgressiveTextRevealManager::instance().initializeSentences(index, { QStringLiteral("A.") });
         rig.f.clock.advance(50);
         QCOMPARE(scrolledWithin(220), growthScrolls);
+    }
+
+    // The screen makes its widget renderer and layout manager at start-up and releases them with
+    // itself; a premium flag that cannot be read is logged and the screen goes on.
+    void theScreensHelpersAndItsLogLines()
+    {
+        ChatHomeRig rig;
+        rig.state.reset();
+        Preferences::instance().setString(QStringLiteral("is_premium_user"), QStringLiteral("yes"));
+        LogCapture log;
+        rig.state.reset(new ChatHomeState(QString(), QString()));
+        rig.state->start();
+        rig.settle();
+        QCOMPARE(log.linesStartingWith(QStringLiteral("ChatHome: Failed to load premium status: ")).size(), 1);
+        QVERIFY(!rig.state->isPremium());
+        rig.state.reset();
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[ChatWidgetRenderer] disposed")).size(), 1);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[ChatUILayoutManager] disposed")).size(), 1);
+        Preferences::instance().remove(QStringLiteral("is_premium_user"));
     }
 
     // Equal times are ordered by message id; an empty first page shows the greeting, or while a

@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(ResponsePaceLevel::of(9).name, QStringLiteral("Balanced"));
     }
 
-    // The backend's level is cut to its integer part; anything else keeps the stored level.
+    // The backend's level is cut to its integer part; anything else (another value, one out of
+    // range, no level, no answer) shows "Balanced", and the level shown is stored.
     void loading_data()
     {
         QTest::addColumn<QByteArray>("reply");
@@ -49,11 +50,19 @@ private slots:
         QTest::newRow("3") << QByteArray(R"({"preferences":{"response_pace_level":3}})") << 200 << "Detailed" << 3;
         QTest::newRow("2.9") << QByteArray(R"({"preferences":{"response_pace_level":2.9}})") << 200 << "Balanced" << 2;
         QTest::newRow("1.5") << QByteArray(R"({"preferences":{"response_pace_level":1.5}})") << 200 << "Brief" << 1;
-        QTest::newRow("7") << QByteArray(R"({"preferences":{"response_pace_level":7}})") << 200 << "Very Brief" << 0;
-        QTest::newRow("text") << QByteArray(R"({"preferences":{"response_pace_level":"3"}})") << 200 << "Very Brief"
-                              << 0;
-        QTest::newRow("missing") << QByteArray(R"({"preferences":{}})") << 200 << "Very Brief" << 0;
-        QTest::newRow("error") << QByteArray(R"({"message":"down"})") << 500 << "Very Brief" << 0;
+        QTest::newRow("0") << QByteArray(R"({"preferences":{"response_pace_level":0}})") << 200 << "Very Brief" << 0;
+        QTest::newRow("7") << QByteArray(R"({"preferences":{"response_pace_level":7}})") << 200 << "Balanced" << 2;
+        QTest::newRow("-1") << QByteArray(R"({"preferences":{"response_pace_level":-1}})") << 200 << "Balanced" << 2;
+        QTest::newRow("2^32 + 1, no int")
+            << QByteArray(R"({"preferences":{"response_pace_level":4294967297}})") << 200 << "Balanced" << 2;
+        QTest::newRow("-(2^32) + 3, no int")
+            << QByteArray(R"({"preferences":{"response_pace_level":-4294967293}})") << 200 << "Balanced" << 2;
+        QTest::newRow("2^64 - 1") << QByteArray(R"({"preferences":{"response_pace_level":18446744073709551615}})")
+                                  << 200 << "Balanced" << 2;
+        QTest::newRow("text") << QByteArray(R"({"preferences":{"response_pace_level":"3"}})") << 200 << "Balanced" << 2;
+        QTest::newRow("missing") << QByteArray(R"({"preferences":{}})") << 200 << "Balanced" << 2;
+        QTest::newRow("error") << QByteArray(R"({"message":"down"})") << 500 << "Balanced" << 2;
+        QTest::newRow("no answer") << QByteArray() << 0 << "Balanced" << 2;
     }
     void loading()
     {
@@ -62,8 +71,9 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, stored);
         ApiTestFixture f;
-        storePace(0);
-        f.server.on("GET", "/user/preferences", FakeResponse::rawJson(reply, status));
+        storePace(1);
+        f.server.on(
+            "GET", "/user/preferences", status == 0 ? FakeResponse::drop() : FakeResponse::rawJson(reply, status));
         ResponsePaceSettingsState state;
         TaskTest::Running<void> loading(state.load());
         QVERIFY(QTest::qWaitFor([&] {

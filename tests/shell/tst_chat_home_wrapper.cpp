@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -313,6 +314,59 @@ private slots:
         QCOMPARE(m_root->navigator.topRoute()->widget(), shell);
         press(Qt::Key_Equal);
         QVERIFY(sheetOnTop());
+    }
+
+    // With no one signed in, the sign-in screen takes the shell's route; the routes below stay.
+    void noOneSignedInReplacesTheShellsRouteOnly()
+    {
+        m_f->env.preferences().remove(QStringLiteral("user_id"));
+        TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+        auto* created = new ChatHomeWrapper;
+        QPointer<ChatHomeWrapper> shell(created);
+        m_root->navigator.resize(420, 760);
+        m_root->navigator.push(created);
+        m_root->navigator.show();
+        QVERIFY(m_f->clock.advanceUntil(
+            [&] {
+                return m_root->navigator.currentScreen()->metaObject()->className() == QByteArray("UnifiedAuthScreen");
+            },
+            5000, 50));
+        QCOMPARE(m_root->navigator.depth(), 2);
+        QCOMPARE(m_root->navigator.routeAt(0)->widget()->objectName(), QStringLiteral("home"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shell || shell->isHidden());
+    }
+
+    // The shell's keys act also while a route lies above it: the arrows move its tabs and Escape
+    // closes the route on top. A shell opened above another takes the keys for itself.
+    void keysUnderARouteAboveTheShell()
+    {
+        ChatHomeWrapper* shell = openShell();
+        QCOMPARE(shell->state().currentPage(), 2);
+        auto* above = new QLabel(QStringLiteral("above"));
+        above->setObjectName(QStringLiteral("above"));
+        m_root->navigator.push(above);
+        m_f->clock.advance(1000);
+        QVERIFY(!shell->isVisible());
+        QTest::keyClick(m_root->navigator.window(), Qt::Key_Left);
+        QCOMPARE(shell->state().currentPage(), 1);
+        QCOMPARE(m_root->top(), QStringLiteral("above"));
+        m_f->clock.advance(600);
+        QTest::keyClick(m_root->navigator.window(), Qt::Key_Escape);
+        QCOMPARE(m_root->navigator.currentScreen(), shell);
+        QCOMPARE(m_root->navigator.depth(), 2);
+
+        auto* second = new ChatHomeWrapper;
+        m_root->navigator.push(second);
+        m_f->clock.advance(1000);
+        QCOMPARE(second->state().currentPage(), 2);
+        QTest::keyClick(m_root->navigator.window(), Qt::Key_Left);
+        QCOMPARE(second->state().currentPage(), 1);
+        QCOMPARE(shell->state().currentPage(), 1);
+        m_f->clock.advance(600);
+        QTest::keyClick(m_root->navigator.window(), Qt::Key_Escape);
+        QCOMPARE(m_root->navigator.currentScreen(), shell);
+        QCOMPARE(m_root->navigator.depth(), 2);
     }
 
     // A row is as tall as its text at the list's present width, also after the width changed

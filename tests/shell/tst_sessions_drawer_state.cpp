@@ -25,13 +25,14 @@ ordered_json drawerSession(int i, const std::optional<QString>& title)
     return session;
 }
 
-// A backend holding count titled sessions that answers offset and limit as asked, or, when
-// ignoresPaging, its first page to every request.
+// A backend holding count titled sessions that answers offset and limit as asked (its first 20
+// when asked for neither), or, when ignoresPaging, its first page to every request.
 FakeHandler pastSessions(int count, bool ignoresPaging)
 {
     return [count, ignoresPaging](const RecordedRequest& request) {
         int offset = request.queryValue("offset").toInt();
-        int limit = request.queryValue("limit").toInt();
+        int limit = request.queryValue("limit").isEmpty() ? SessionsDrawerState::kPageSize
+                                                          : request.queryValue("limit").toInt();
         if (ignoresPaging) {
             offset = 0;
             limit = SessionsDrawerState::kPageSize;
@@ -74,19 +75,20 @@ private slots:
     }
     void cleanup() { m_fixture.reset(); }
 
-    // Scrolling to the end asks for the sessions after those listed until a short page comes;
-    // a backend that answers the same page again adds nothing twice.
+    // The first load asks with the user id alone; scrolling to the end asks for the sessions
+    // after those listed until a short page comes; a backend that answers the same page again
+    // adds nothing twice.
     void paging_data()
     {
         QTest::addColumn<int>("available");
         QTest::addColumn<bool>("ignoresPaging");
         QTest::addColumn<QList<int>>("listedAfterEachLoad");
         QTest::addColumn<QStringList>("offsetsAsked");
-        QTest::newRow("45 sessions") << 45 << false << QList<int> { 20, 40, 45 } << QStringList { "0", "20", "40" };
-        QTest::newRow("exactly 40") << 40 << false << QList<int> { 20, 40, 40 } << QStringList { "0", "20", "40" };
-        QTest::newRow("19: one short page") << 19 << false << QList<int> { 19 } << QStringList { "0" };
+        QTest::newRow("45 sessions") << 45 << false << QList<int> { 20, 40, 45 } << QStringList { "", "20", "40" };
+        QTest::newRow("exactly 40") << 40 << false << QList<int> { 20, 40, 40 } << QStringList { "", "20", "40" };
+        QTest::newRow("19: one short page") << 19 << false << QList<int> { 19 } << QStringList { "" };
         QTest::newRow("backend repeats its first page")
-            << 45 << true << QList<int> { 20, 20, 20 } << QStringList { "0", "20", "20" };
+            << 45 << true << QList<int> { 20, 20, 20 } << QStringList { "", "20", "20" };
     }
     void paging()
     {
@@ -120,12 +122,14 @@ private slots:
             QCOMPARE(pastSessionRequests().size(), asked);
         }
         QStringList offsets;
-        for (const RecordedRequest& request : pastSessionRequests()) {
-            offsets.append(request.queryValue("offset"));
-            QCOMPARE(request.queryValue("limit"), QStringLiteral("20"));
-            QCOMPARE(request.queryValue("user_id"), QStringLiteral("u-1"));
+        const QList<RecordedRequest> requests = pastSessionRequests();
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            offsets.append(requests.at(i).queryValue("offset"));
+            QCOMPARE(requests.at(i).queryValue("limit"), i == 0 ? QString() : QStringLiteral("20"));
+            QCOMPARE(requests.at(i).queryValue("user_id"), QStringLiteral("u-1"));
         }
         QCOMPARE(offsets, offsetsAsked);
+        QCOMPARE(requests.first().rawQuery, QByteArray("user_id=u-1"));
     }
 
     // The search waits for 300 ms of quiet, filters by the lower-cased display title, records one

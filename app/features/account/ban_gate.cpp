@@ -3,9 +3,12 @@
 #include "app/api/auth_api.h"
 #include "app/core/analytics/mixpanel_analytics_service.h"
 #include "app/core/notices/app_notices.h"
+#include "app/core/session/user_session.h"
 #include "app/features/account/banned_user_screen.h"
 #include "app/services/ban_status_service.h"
+#include "app/utils/exception_text.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QWidget>
 
@@ -75,8 +78,15 @@ QCoro::Task<> BanGate::check(bool forceRefresh)
 QCoro::Task<> BanGate::signOut()
 {
     QPointer<BanGate> self(this);
-    co_await AuthApi::logout();
-    BanStatusService::instance().clearCache();
+    try {
+        // The identity session ends first: left open, it would sign the user in again.
+        co_await AuthApi::endIdentitySession();
+        co_await UserSession::instance().signOut();
+        BanStatusService::instance().clearCache();
+    } catch (...) {
+        qDebug().noquote() << "[ChatHomeWrapper] Error during logout: " + exceptionText(std::current_exception());
+        co_return;
+    }
     if (!self || !m_shell)
         co_return;
     // The app's notice routing leaves the sign-in screen as the only route.

@@ -13,7 +13,8 @@ class QWidget;
 // Shows the banned notice in place of the signed-in shell while the ban status says the user is
 // banned: the shell is told, so it puts its pages away (no focus, no keys reach them) until
 // "Check Again" finds the ban over. "Sign Out" ends the session, forgets the ban status and leaves
-// the sign-in screen as the only route. A check that fails shows nothing and signs nobody out.
+// the sign-in screen as the only route; a sign-out that fails is logged and changes nothing on
+// screen. A check that fails shows nothing and signs nobody out.
 class BanGate : public QObject {
     Q_OBJECT
 public:

@@ -219,15 +219,11 @@ void ChatHomeScreen::keyPressEvent(QKeyEvent* event)
 
 bool ChatHomeScreen::mayTakeFocusBack() const
 {
-    if (!isVisible() || m_scaffold->isEndDrawerOpen())
-        return false;
-    // Given up to nothing, or to a control of this page; not taken from another field, page or sheet.
+    // Given up to nothing, or to a control of this page. Not taken from a widget elsewhere (a
+    // field, or a route on top that took the keyboard): what is typed there would land in this
+    // input, and Enter would send it to the companion.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this && !isAncestorOf(focus))
-        return false;
-    const Navigator* navigator = Navigator::of(this);
-    const NavigatorRoute* top = navigator ? navigator->topRoute() : nullptr;
-    return !top || !top->widget() || top->widget() == this || top->widget()->isAncestorOf(this);
+    return !focus || focus == this || isAncestorOf(focus);
 }
 
 void ChatHomeScreen::paintEvent(QPaintEvent*)
@@ -362,19 +358,21 @@ QCoro::Task<> ChatHomeScreen::handleReportAction(int index)
                 self->m_state->endReport(result);
         },
         [self] {
-            if (!self)
-                return;
-            if (Navigator* navigator = Navigator::of(self))
-                navigator->pop();
-            self->m_state->endReport(std::nullopt);
+            // Cancel: closed without a result, as by Escape.
+            if (self) {
+                if (Navigator* navigator = Navigator::of(self))
+                    navigator->pop();
+            }
         });
     PopupRouteOptions options;
     options.barrierColor = argb(AppColors::reportBarrier);
     options.barrierDismissible = false;
     const RouteSettings settings { QStringLiteral("report_response"), {} };
-    // The back action leaves the form open: only Submit or Cancel close it.
-    Navigator::setClosesOnEscape(form, false);
-    co_await navigator->pushPopup(form, options, settings);
+    const QVariant closedWith = co_await navigator->pushPopup(form, options, settings);
+    // A submitted report ends when its result comes; a form closed otherwise (Cancel, or Escape,
+    // which closes the top route) ends it at once, so replies are spoken again.
+    if (self && closedWith != QVariant(QString::fromLatin1(ReportPopUp::kSubmitted)) && self->m_state->isReportOpen())
+        self->m_state->endReport(std::nullopt);
 }
 
 QCoro::Task<> ChatHomeScreen::showAttachmentPicker()

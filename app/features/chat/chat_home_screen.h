@@ -39,8 +39,8 @@ public:
 
     // The back press (Escape here): closes the end drawer, else pops the top route; handled.
     bool onBackPressed();
-    // Whether the input may take the focus back now: the page shows, no drawer or route lies
-    // above it, and the focus has not gone to anything outside it.
+    // Whether the input may take the focus back now: the focus has gone to nothing or stayed on
+    // this page, not to a widget outside it.
     bool mayTakeFocusBack() const;
 
     // The questions the large logo offers, one at random per tap.

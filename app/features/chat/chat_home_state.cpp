@@ -12,6 +12,8 @@
 #include "app/features/chat/chat_rendering_integration_service.h"
 #include "app/features/chat/chat_text_highlighting_manager.h"
 #include "app/features/chat/chat_tts_manager.h"
+#include "app/features/chat/chat_ui_layout_manager.h"
+#include "app/features/chat/chat_widget_renderer.h"
 #include "app/features/chat/sentence_reveal_controller.h"
 #include "app/services/adjust_analytics_service.h"
 #include "app/services/api/chat_service.h"
@@ -200,6 +202,30 @@ void ChatHomeState::replaceRecords(Messages records, bool prepend)
     m_thinkingLive.clear();
 }
 
+void ChatHomeState::replaceFirstPage(Messages records, Key addedFrom)
+{
+    Messages added;
+    QList<Key> addedKeys;
+    QHash<Key, QList<Json>> phases;
+    QHash<Key, bool> thinkingLive;
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        const Key key = m_keys.at(i);
+        if (key < addedFrom)
+            continue;
+        added.append(m_messages.at(i));
+        addedKeys.append(key);
+        if (m_phases.contains(key))
+            phases.insert(key, m_phases.value(key));
+        if (m_thinkingLive.contains(key))
+            thinkingLive.insert(key, m_thinkingLive.value(key));
+    }
+    replaceRecords(std::move(records), false);
+    m_messages += added;
+    m_keys += addedKeys;
+    m_phases = std::move(phases);
+    m_thinkingLive = std::move(thinkingLive);
+}
+
 int ChatHomeState::indexOf(Key key) const
 {
     return static_cast<int>(m_keys.indexOf(key));
@@ -243,7 +269,7 @@ int ChatHomeState::wordCount(const QString& text)
 
 QString ChatHomeState::stripEndOfTurnTokens(const QString& text)
 {
-    static const QRegularExpression endOfTurn(QStringLiteral("<\\|?[eE][oO][tT](?:_[iI][dD])?\\|?>"));
+    static const QRegularExpression endOfTurn(QStringLiteral(R"(<\|?[eE][oO][tT](?:_[iI][dD])?\|?>)"));
     QString stripped = text;
     stripped.remove(endOfTurn);
     return stripped.trimmed();
@@ -301,6 +327,10 @@ void ChatHomeState::start()
         },
         this);
     loadDisplayPreferences();
+    m_widgetRenderer = std::make_unique<ChatWidgetRenderer>();
+    m_widgetRenderer->initialize();
+    m_uiLayoutManager = std::make_unique<ChatUILayoutManager>();
+    m_uiLayoutManager->initialize();
     m_animationManager->initialize();
 
     Clock::instance().schedule(0, this, [this] { decideGuestMode(); });
@@ -386,6 +416,10 @@ void ChatHomeState::dispose()
             m_renderingService->dispose();
     });
     guarded("layout and voice", [this] {
+        if (m_widgetRenderer)
+            m_widgetRenderer->dispose();
+        if (m_uiLayoutManager)
+            m_uiLayoutManager->dispose();
         // The service is shared: a chat page built since (choosing a past session builds the new
         // page before the old one goes) has put its own callbacks in, and keeps them.
         VoiceRecordingService& voice = VoiceRecordingService::instance();
@@ -452,9 +486,9 @@ QCoro::Task<> ChatHomeState::getUserData()
     UserService::updateUserTimezone(TimezoneHelper::getDeviceTimezone(), m_authToken, m_userId);
     if (!m_sessionId.isEmpty()) {
         getChatHistory();
+        checkKeyboardState();
         scrollListener();
     }
-    bindSession();
 }
 
 QCoro::Task<> ChatHomeState::loadPremiumStatus()
@@ -469,7 +503,7 @@ QCoro::Task<> ChatHomeState::loadPremiumStatus()
         const QString version = premium ? QStringLiteral("v3") : QStringLiteral("v2");
         co_await ApiEndpointManager::instance().setVersion(version);
     } catch (...) {
-        logChatHome("Failed to load premium status: " + exceptionText(std::current_exception()));
+        qDebug().noquote() << "ChatHome: Failed to load premium status: " + exceptionText(std::current_exception());
     }
 }
 
@@ -1032,33 +1066,26 @@ QCoro::Task<> ChatHomeState::initializeSessionManagement()
 QCoro::Task<> ChatHomeState::bindSession()
 {
     QPointer<ChatHomeState> self(this);
-    // Both the session service and the user must be known, whichever comes last; once.
-    if (!isMounted() || !m_sessionServiceReady || m_userId.isEmpty() || m_sessionBound)
+    // Once the session service is ready, and only for a user known by then: the user data loads
+    // meanwhile, and a user not known yet leaves the session to the first send. It sets the
+    // session only; the history loads with the user data.
+    if (!isMounted() || !m_sessionServiceReady || m_userId.isEmpty())
         co_return;
-    m_sessionBound = true;
     if (!m_handedSessionId.isEmpty()) {
         m_sessionId = m_handedSessionId;
         co_return;
     }
     try {
-        if (m_sessionId.isEmpty()) {
-            const std::optional<ActiveSession> active
-                = co_await SessionManagementService::instance().getActiveSessionFromBackend();
-            if (!self || !isMounted())
-                co_return;
-            // A session kept from an account signed out before is not this user's.
-            if (active && m_sessionId.isEmpty() && (active->userId.isEmpty() || active->userId == m_userId))
-                m_sessionId = active->sessionId;
-        }
+        const std::optional<ActiveSession> active
+            = co_await SessionManagementService::instance().getActiveSessionFromBackend();
+        if (!self || !isMounted())
+            co_return;
+        // A session kept from an account signed out before is not this user's, and one made by a
+        // send meanwhile stays.
+        if (active && m_sessionId.isEmpty() && (active->userId.isEmpty() || active->userId == m_userId))
+            m_sessionId = active->sessionId;
     } catch (...) {
         logChatHome("Active session unavailable: " + exceptionText(std::current_exception()));
-        if (!self)
-            co_return;
-    }
-    // Today's conversation shows as it does after a first sign-in, unless something was sent here meanwhile.
-    if (!m_sessionId.isEmpty() && m_messages.isEmpty() && !m_historyLoading && !m_historyReady) {
-        emit changed();
-        getChatHistory();
     }
 }
 
@@ -1182,6 +1209,8 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
             emit changed();
         }
     }
+    // What is added while the page loads (a send, a replayed request) stays after it.
+    const Key addedFrom = m_nextKey;
 
     try {
         // A named cursor, not a ?: temporary: GCC 12 destroys such a temporary inside co_await twice.
@@ -1206,9 +1235,10 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
         if (append) {
             replaceRecords(records, true);
         } else {
-            replaceRecords(records, false);
+            const bool placeholderLast = !records.isEmpty() && isProcessing(records.last());
+            replaceFirstPage(std::move(records), addedFrom);
             m_isSessionCreated = true;
-            if (!m_messages.isEmpty() && isProcessing(m_messages.last()))
+            if (placeholderLast)
                 m_loadingPlaceholder = true;
         }
         emit changed();
@@ -1237,9 +1267,9 @@ QCoro::Task<> ChatHomeState::getChatHistory(bool append)
             co_return;
         if (!append) {
             if (m_resuming)
-                replaceRecords({}, false);
+                replaceFirstPage({}, addedFrom);
             else
-                replaceRecords({ companionLine(QString::fromLatin1(kGreeting), std::nullopt) }, false);
+                replaceFirstPage({ companionLine(QString::fromLatin1(kGreeting), std::nullopt) }, addedFrom);
             emit changed();
             if (m_resuming) {
                 m_resuming = false;
@@ -1347,7 +1377,6 @@ QCoro::Task<> ChatHomeState::checkForPendingRequests()
     if (!ok)
         index = -1;
 
-    Key target = 0;
     if (index < 0 || index >= m_messages.size()) {
         if (index != m_messages.size()) {
             prefs.clearLastApiRequest();
@@ -1358,21 +1387,19 @@ QCoro::Task<> ChatHomeState::checkForPendingRequests()
         replay.responseText = QString();
         replay.status = QString::fromLatin1(kProcessing);
         replay.timestamp = nowMilliseconds();
-        target = appendRecord(replay);
+        replay.hasAnimated = true;
+        appendRecord(replay);
         emit changed();
-    } else {
-        if (!awaitsReply(m_messages.at(index), message)) {
-            prefs.clearLastApiRequest();
-            co_return;
-        }
-        target = m_keys.at(index);
+    } else if (!awaitsReply(m_messages.at(index), message)) {
+        prefs.clearLastApiRequest();
+        co_return;
     }
     co_await Clock::delay(100);
     if (!self || !isMounted())
         co_return;
     AppNotices::instance().post(QStringLiteral("Resuming previous conversation..."), AppNotices::Kind::Info);
-    // The reply goes into the record the saved request names.
-    talkToTalvioFor(target, message, std::nullopt);
+    // Like every send, into the last record.
+    talkToTalvio(message);
 }
 
 // ---- Voice ----
@@ -1574,10 +1601,9 @@ void ChatHomeState::handleInputFocusChange(bool focused)
     if (!isMounted())
         return;
     if (focused) {
-        // Not while the user reads further up: a click on the list gives the focus back too.
-        if (!m_messages.isEmpty() && !m_userScrolledUp) {
+        if (!m_messages.isEmpty()) {
             Clock::instance().schedule(kFocusScrollDelayMs, this, [this] {
-                if (isMounted())
+                if (isMounted() && scrollController())
                     scrollToBottom();
             });
         }

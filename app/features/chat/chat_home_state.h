@@ -22,6 +22,8 @@
 class ChatAnimationManager;
 class ChatRenderingIntegrationService;
 class ChatTTSManager;
+class ChatUILayoutManager;
+class ChatWidgetRenderer;
 class FocusNode;
 class ScrollController;
 class SentenceRevealController;
@@ -112,8 +114,8 @@ public:
     // later; on this large screen a focus lost while no keyboard shows is taken back after the
     // frame, when the view allows it then.
     void handleInputFocusChange(bool focused);
-    // Whether the input may take the focus back now: its page shows and nothing above it, or
-    // elsewhere, took the focus. Unset, it may.
+    // Whether the input may take the focus back now: no widget outside its page took the focus.
+    // Unset, it may.
     void setFocusReturnAllowed(std::function<bool()> allowed) { m_focusReturnAllowed = std::move(allowed); }
     // A tap on the list that no control took: the keyboard goes, then the keyboard check and the
     // scroll listener run.
@@ -155,6 +157,7 @@ public:
     // The report form closed; result "Success" marks the reply reported, anything else, or none
     // (the form was closed), leaves it as it was.
     void endReport(const std::optional<QString>& result);
+    bool isReportOpen() const { return m_reportTarget.has_value(); }
     static constexpr qint64 kDeleteFadeMs = 300;
 
     // ---- What the view reads ----
@@ -216,6 +219,9 @@ private:
     Key appendRecord(ChatDisplayMessagesResponse record);
     void startExchange(ChatDisplayMessagesResponse user, std::optional<QString> imageBase64 = std::nullopt);
     void replaceRecords(Messages records, bool prepend);
+    // The first history page in place of the list; the records from addedFrom on (added while
+    // the page loaded) keep their keys and follow it.
+    void replaceFirstPage(Messages records, Key addedFrom);
     int indexOf(Key key) const;
     ChatDisplayMessagesResponse* recordOf(Key key);
 
@@ -284,7 +290,6 @@ private:
     // The reply being asked for; a queued dictation waits until it has ended.
     std::optional<Key> m_replyInFlight;
     bool m_sessionServiceReady = false;
-    bool m_sessionBound = false;
     bool m_isGuest = false;
     bool m_pageActive = false;
     bool m_speakReplies = true;
@@ -325,6 +330,8 @@ private:
     ChatTTSManager* m_ttsManager = nullptr;
     ChatRenderingIntegrationService* m_renderingService = nullptr;
     SentenceRevealController* m_revealController = nullptr;
+    std::unique_ptr<ChatWidgetRenderer> m_widgetRenderer;
+    std::unique_ptr<ChatUILayoutManager> m_uiLayoutManager;
     QMetaObject::Connection m_sessionConnection;
     QMetaObject::Connection m_lifecycleConnection;
     bool m_started = false;

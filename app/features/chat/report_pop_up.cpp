@@ -321,7 +321,7 @@ void ReportPopUp::submit()
     const QString messageId = m_messageId;
     const std::function<void(const QString&)> onResult = m_onResult;
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pop();
+        navigator->pop(QString::fromLatin1(kSubmitted));
     sendReport(messageId, *report, onResult);
 }
 

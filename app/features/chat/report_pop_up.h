@@ -49,6 +49,9 @@ private:
 class ReportPopUp : public QWidget {
     Q_OBJECT
 public:
+    // What the form's route is popped with when Submit closes it.
+    static constexpr auto kSubmitted = "submitted";
+
     ReportPopUp(QString messageId, std::function<void(const QString&)> onResult, std::function<void()> onCancel,
         QWidget* parent = nullptr);
 

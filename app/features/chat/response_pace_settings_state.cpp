@@ -42,27 +42,29 @@ int ResponsePaceSettingsState::storedLevel()
 QCoro::Task<> ResponsePaceSettingsState::load()
 {
     QPointer<ResponsePaceSettingsState> self(this);
-    m_paceLevel = storedLevel();
-    m_savedLevel = m_paceLevel;
-    emit changed();
-    const std::optional<QString> token = co_await UserSession::instance().token();
-    if (!self)
-        co_return;
-    m_authToken = token.value_or(QString());
-    const std::optional<int> fromBackend = co_await ResponsePaceService::getPaceLevel(m_authToken);
-    if (!self)
-        co_return;
-    // A move made while loading wins over what the backend had.
-    if (fromBackend && ResponsePaceLevel::isValid(*fromBackend) && !m_moved) {
-        m_paceLevel = *fromBackend;
+    try {
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        if (!self)
+            co_return;
+        m_authToken = token.value_or(QString());
+        const std::optional<int> fromBackend = co_await ResponsePaceService::getPaceLevel(m_authToken);
+        // A move made while loading wins over what the backend had.
+        if (!self || m_moved)
+            co_return;
+        // No answer, an error or another value: the default, stored as the local copy too.
+        m_paceLevel
+            = fromBackend && ResponsePaceLevel::isValid(*fromBackend) ? *fromBackend : ResponsePaceLevel::kDefaultLevel;
         m_savedLevel = m_paceLevel;
-        try {
-            Preferences::instance().setInt(QString::fromLatin1(ResponsePaceLevel::kStorageKey), m_paceLevel);
-        } catch (...) {
-            qDebug().noquote() << "[ResponsePace] Storing the level failed: " + exceptionText(std::current_exception());
-        }
+        emit changed();
+        Preferences::instance().setInt(QString::fromLatin1(ResponsePaceLevel::kStorageKey), m_paceLevel);
+    } catch (...) {
+        qDebug().noquote() << "[ResponsePace] Loading the level failed: " + exceptionText(std::current_exception());
+        if (!self || m_moved)
+            co_return;
+        m_paceLevel = storedLevel();
+        m_savedLevel = m_paceLevel;
+        emit changed();
     }
-    emit changed();
 }
 
 QCoro::Task<> ResponsePaceSettingsState::save(double sliderValue)

@@ -16,8 +16,9 @@ class ResponsePaceSettingsState : public QObject {
 public:
     explicit ResponsePaceSettingsState(QObject* parent = nullptr);
 
-    // The backend's level when it is one of the four, stored locally; otherwise (no answer, an
-    // error, another value) the stored level is kept and shown.
+    // Shows the backend's level when it is one of the four, else the default (no answer, an
+    // error, another value), and stores the level shown locally. Only when that fails midway is
+    // the stored level shown (the default when it is none of the four).
     QCoro::Task<> load();
     // The slider moved to sliderValue: the nearest level, clamped, is shown at once and sent.
     // Saves go one after the other, and a level chosen while one is on its way is sent after it,

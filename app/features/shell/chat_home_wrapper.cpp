@@ -8,6 +8,7 @@
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/connect/home/connect_home_screen_v2.h"
+#include "app/features/profile/me/me_screen.h"
 #include "app/features/reels/reels_feed_screen.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/sessions_drawer.h"
@@ -18,11 +19,13 @@
 #include "app/features/shell/shell_style.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
-#include "app/features/profile/me/me_screen.h"
+#include "app/utils/exception_text.h"
+#include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -96,11 +99,10 @@ ChatHomeWrapper::ChatHomeWrapper(
     });
     connect(m_state, &ChatHomeWrapperState::tabChanged, this, &ChatHomeWrapper::animateTabValue);
     connect(m_state, &ChatHomeWrapperState::profileTransition, this, &ChatHomeWrapper::onProfileTransition);
-    connect(m_state, &ChatHomeWrapperState::profileChanged, this,
-        [this] {
-            m_header->setInitials(m_state->userInitials());
-            m_header->setAvatarUrl(m_state->avatarUrl());
-        });
+    connect(m_state, &ChatHomeWrapperState::profileChanged, this, [this] {
+        m_header->setInitials(m_state->userInitials());
+        m_header->setAvatarUrl(m_state->avatarUrl());
+    });
     connect(m_state, &ChatHomeWrapperState::sessionChosen, this, [this] {
         // A fresh chat page for the chosen session: whatever the previous one was still loading
         // ends with it and can no longer show.
@@ -111,8 +113,7 @@ ChatHomeWrapper::ChatHomeWrapper(
             appNavigator().pushNamed(
                 this, QString::fromLatin1(ShellRoutes::kSessionDetailsRoute), QStringList { id, title });
         });
-    // The app's notice routing leaves the sign-in screen as the only route.
-    connect(m_state, &ChatHomeWrapperState::signedOut, this, [] { AppNotices::instance().reportSessionLost(); });
+    connect(m_state, &ChatHomeWrapperState::signedOut, this, [this] { showSignIn(false); });
 
     installKeyTargets();
     qApp->installEventFilter(this);
@@ -213,19 +214,67 @@ void ChatHomeWrapper::onNewChat()
     appNavigator().pushAndRemoveUntil(this, new ChatHomeWrapper);
 }
 
+void ChatHomeWrapper::showSignIn(bool deferred)
+{
+    Navigator* navigator = Navigator::of(this);
+    // The check may end before the shell is on the navigator: its route is then taken once it is.
+    if (!navigator && !deferred) {
+        Clock::instance().schedule(0, this, [this] { showSignIn(true); });
+        return;
+    }
+    QWidget* signIn
+        = navigator ? navigator->buildRoute({ QString::fromLatin1(ShellRoutes::kSignInRoute), {} }) : nullptr;
+    if (!signIn) {
+        AppNotices::instance().reportSessionLost();
+        return;
+    }
+    // The shell's own route only: the routes below it stay.
+    const RouteSettings settings { QString::fromLatin1(ShellRoutes::kSignInRoute), {} };
+    if (isTopScreen()) {
+        navigator->pushReplacement(signIn, settings);
+        return;
+    }
+    navigator->push(signIn, settings);
+    navigator->removeRoute(this);
+}
+
 bool ChatHomeWrapper::popTopRoute()
 {
-    if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen()) {
-        chat->closeEndDrawer();
-        return true;
+    // The drawers lie over the shell's pages, below any route pushed above the shell.
+    if (isTopScreen()) {
+        if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen()) {
+            chat->closeEndDrawer();
+            return true;
+        }
+        if (m_drawer && !m_drawer->isClosing()) {
+            m_drawer->close();
+            return true;
+        }
     }
-    if (m_drawer && !m_drawer->isClosing()) {
-        m_drawer->close();
-        return true;
-    }
-    // A route that keeps itself on Escape (a progress indicator) stays.
+    // A route that keeps itself on Escape (a progress indicator, a live room) stays.
     Navigator* navigator = Navigator::of(this);
     return navigator && navigator->maybePop();
+}
+
+bool ChatHomeWrapper::receivesKeys() const
+{
+    const Navigator* navigator = Navigator::of(this);
+    if (!navigator)
+        return isVisible();
+    // Also under routes pushed above it, unless one of them holds another shell, whose keys they are.
+    bool inStack = false;
+    for (int i = 0; i < navigator->depth(); ++i) {
+        const NavigatorRoute* route = navigator->routeAt(i);
+        const QWidget* screen = route ? route->widget() : nullptr;
+        if (!screen)
+            continue;
+        if (screen == this || screen->isAncestorOf(this)) {
+            inStack = true;
+        } else if (inStack && (qobject_cast<const ChatHomeWrapper*>(screen) || screen->findChild<ChatHomeWrapper*>())) {
+            return false;
+        }
+    }
+    return inStack;
 }
 
 bool ChatHomeWrapper::isTopScreen() const
@@ -246,8 +295,12 @@ bool ChatHomeWrapper::attachmentSheetOnTop() const
 
 QCoro::Task<> ChatHomeWrapper::openAttachmentSheet(std::function<void()> onClosed)
 {
-    if (QPointer<ChatHomeScreen> chat = chatPage())
-        co_await chat->showAttachmentPicker();
+    try {
+        if (QPointer<ChatHomeScreen> chat = chatPage())
+            co_await chat->showAttachmentPicker();
+    } catch (...) {
+        qDebug().noquote() << "Error in file picker: " + exceptionText(std::current_exception());
+    }
     onClosed();
 }
 
@@ -282,7 +335,7 @@ void ChatHomeWrapper::installKeyTargets()
 
 bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !isVisible())
+    if (event->type() != QEvent::KeyPress || !receivesKeys())
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window())
@@ -298,12 +351,9 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     m_lastKeyEvent = event;
     m_lastKeyTime = key->timestamp();
     m_lastKeyReceiver = widget;
-    // Above the shell only Escape is its business (it closes what is on top), and the key that
-    // opened the chat's photo sheet closes it again.
-    const bool sheetKey = (key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus) && attachmentSheetOnTop();
-    if (!isTopScreen() && key->key() != Qt::Key_Escape && !sheetKey)
-        return false;
-    // The chat page's side menu lies above the pages: Escape closes it, its own keys are its own.
+    // The shell's keys act also while a route lies above it (the room suspends them); Escape
+    // closes what is on top. The chat page's side menu lies above the pages: Escape closes it,
+    // its own keys are its own.
     if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen() && !m_state->isBanned()
         && m_state->currentPage() == ChatHomeWrapperState::chatPage && isTopScreen()) {
         if (key->key() != Qt::Key_Escape)

@@ -50,8 +50,13 @@ private:
     void onProfileTransition(bool toProfile, bool pill);
     void animateTabValue(int tab);
     void onNewChat();
+    // No one is signed in: the sign-in screen takes the shell's route.
+    void showSignIn(bool deferred);
     bool popTopRoute();
     bool isTopScreen() const;
+    // The shell's keys reach it while its route is on the stack, under routes pushed above it
+    // too, unless a shell opened above it takes them.
+    bool receivesKeys() const;
     // The chat's photo sheet is the top route.
     bool attachmentSheetOnTop() const;
     QCoro::Task<> openAttachmentSheet(std::function<void()> onClosed);

@@ -142,8 +142,11 @@ QCoro::Task<> SessionsDrawerState::loadSessions()
             co_return;
         }
         const bool append = m_loadCount > 0;
-        const SessionService::Page page { .offset = append ? static_cast<int>(m_sessions.size()) : 0,
-            .limit = kPageSize };
+        // The first load asks with the user id alone; a later one asks for the sessions after
+        // those listed.
+        std::optional<SessionService::Page> page;
+        if (append)
+            page = SessionService::Page { .offset = static_cast<int>(m_sessions.size()), .limit = kPageSize };
         const std::optional<SessionsResponse> response
             = co_await SessionService::getPastSessions(identity->userId, identity->token, page);
         if (!self)

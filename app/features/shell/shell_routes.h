@@ -11,5 +11,7 @@ inline constexpr auto kChatHomeOnSessionRoute = "/home/session";
 inline constexpr auto kSessionDetailsRoute = "/session-details";
 // What the companion remembers about the user.
 inline constexpr auto kMemoriesRoute = "/memories";
+// The sign-in screen, in the shell's place when no one is signed in.
+inline constexpr auto kSignInRoute = "/sign-in";
 
 } // namespace ShellRoutes

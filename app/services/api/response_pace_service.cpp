@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -23,8 +24,19 @@ std::optional<int> paceLevelOf(const Json& body)
     const auto level = preferences->find("response_pace_level");
     if (level == preferences->end())
         return std::nullopt;
-    if (level->is_number_integer())
-        return static_cast<int>(level->get<qint64>());
+    // A number no int holds is no level, not one wrapped into range.
+    if (level->is_number_unsigned()) {
+        const auto value = level->get<quint64>();
+        return value <= static_cast<quint64>(std::numeric_limits<int>::max())
+            ? std::optional<int>(static_cast<int>(value))
+            : std::nullopt;
+    }
+    if (level->is_number_integer()) {
+        const auto value = level->get<qint64>();
+        return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()
+            ? std::optional<int>(static_cast<int>(value))
+            : std::nullopt;
+    }
     if (level->is_number_float()) {
         const double value = level->get<double>();
         if (!std::isfinite(value) || std::abs(value) > 1e9)
