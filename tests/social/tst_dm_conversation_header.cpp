@@ -273,17 +273,22 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("remove") << "remove_friend"
-                                << "Remove"
-                                << "/friends/" + kMaya << "Maya removed from friends." << false;
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QColor>("confirmColour");
+        const QColor orange = argb(AppColors::signalOrange);
+        const QColor red = DialogStyle::standard().destructive;
+        QTest::newRow("remove, in orange")
+            << "remove_friend"
+            << "Remove"
+            << "/friends/" + kMaya << "Maya removed from friends." << false << "Remove" << orange;
         QTest::newRow("remove, cancelled") << "remove_friend"
-                                           << "Cancel" << QString() << QString() << false;
-        QTest::newRow("block") << "block"
-                               << "Block"
-                               << "/blockUser"
-                               << "Maya has been blocked." << true;
+                                           << "Cancel" << QString() << QString() << false << "Remove" << orange;
+        QTest::newRow("block, in red") << "block"
+                                       << "Block"
+                                       << "/blockUser"
+                                       << "Maya has been blocked." << true << "Block" << red;
         QTest::newRow("block, cancelled") << "block"
-                                          << "Cancel" << QString() << QString() << false;
+                                          << "Cancel" << QString() << QString() << false << "Block" << red;
     }
     void removeAndBlock()
     {
@@ -292,10 +297,20 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, snack);
         QFETCH(bool, closes);
+        QFETCH(QString, confirm);
+        QFETCH(QColor, confirmColour);
         HeaderBackend b;
         DmChatScreen* screen = b.open(false, kMaya);
         QPointer<DmChatScreen> alive(screen);
         b.choose(action);
+        QPushButton* confirmButton = nullptr;
+        QVERIFY(WidgetTest::waitFor([&] {
+            confirmButton
+                = b.root.navigator.topRoute()->widget()->findChild<QPushButton*>(QStringLiteral("dialogPrimaryAction"));
+            return confirmButton != nullptr;
+        }));
+        QCOMPARE(confirmButton->text(), confirm);
+        QCOMPARE(confirmButton->property("fillColor").value<QColor>(), confirmColour);
         QVERIFY(b.answerDialog(answer));
         if (path.isEmpty()) {
             b.f.clock.advance(1000);

@@ -140,7 +140,8 @@ QCoro::Task<> DmConversationActions::removeFriend()
     const QString title = QStringLiteral("Remove Friend?");
     const QString message = QStringLiteral("Remove ") + m_args.contactName
         + QStringLiteral(" from your friends? You can add them again later.");
-    const bool yes = co_await confirmWithDialog(m_screen, title, message, QStringLiteral("Remove"));
+    const bool yes = co_await confirmWithDialog(
+        m_screen, title, message, QStringLiteral("Remove"), QStringLiteral("Cancel"), argb(AppColors::signalOrange));
     if (!self || !m_screen || !yes)
         co_return;
     const std::optional<QString> token = co_await UserSession::instance().token();
