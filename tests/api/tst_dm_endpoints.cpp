@@ -5,9 +5,11 @@
 #include "app/models/get_channels_response.h"
 #include "app/models/get_messages_response.h"
 #include "app/services/api/dm_service.h"
+#include "app/utils/log_redaction.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 
 #include <QTest>
@@ -454,8 +456,14 @@ private slots:
             { "register none", [&] { return ok(dm.registerDMUser(std::nullopt, token)); } },
             { "credentials", [&] { return ok(dm.getWebSocketCredentials(token)); } },
         };
+        LogCapture log;
         QVERIFY(calls.at(operation)());
         QCOMPARE(f.server.requestCount(), 1);
+        // The direct channel's look-up says whom it is for.
+        const QString directLine = QStringLiteral("DMService: Creating/getting direct channel with ");
+        QCOMPARE(log.linesStartingWith(directLine),
+            operation == QLatin1String("direct") ? QStringList { directLine + LogRedaction::identifier("u-2") }
+                                                 : QStringList());
         const RecordedRequest sent = f.server.requests().constLast();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.rawPath, path);

@@ -148,9 +148,9 @@ class TestAppFaults : public QObject {
 private slots:
     // The backend hangs for 46 s while a message is sent. The request core sends it once: after
     // its 15 s time-out the bubble says "Not sent · Tap to retry", and nothing is sent again by
-    // itself, for the backend may have it. Awake again, the backend stores that one POST; the next
-    // fetch of the conversation (Maya's reply brings one) shows the stored message in the failed
-    // bubble's place, once.
+    // itself, for the backend may have it. Awake again, the backend stores that one POST; Maya's
+    // reply comes live and fetches nothing, and the next load of the conversation shows the stored
+    // message in the failed bubble's place, once.
     void aTimedOutSendIsPostedOnce()
     {
         Faults t;
@@ -175,14 +175,19 @@ private slots:
 
         // The backend wakes and stores the one POST it took; nothing more is sent.
         QVERIFY(t.settle([&] { return t.posts() == 1; }, 60'000));
-        QVERIFY(t.settle([&] { return t.listed("Are you there?") == QList { DMMessageStatus::sent }; }));
         QVERIFY(t.settle([&] { return t.model().messages().constLast().senderId == kMaya; }));
         t.f.clock.advance(DmArea::kPartnerReplyMs * 3);
         QCOMPARE(t.posts(), 1);
+        QCOMPARE(t.listed("Are you there?"), QList { DMMessageStatus::failed });
         const QStringList stored = t.stored();
         QCOMPARE(stored.size(), before + 2);
         QCOMPARE(stored.count("Are you there?"), 1);
-        QCOMPARE(t.listed("Are you there?").size(), 1);
+
+        t.root->navigator.pop();
+        QVERIFY(WidgetTest::waitFor([&] { return !t.chat; }));
+        t.openMaya();
+        QCOMPARE(t.listed("Are you there?"), QList { DMMessageStatus::sent });
+        QCOMPARE(t.posts(), 1);
     }
 
     // While the backend refuses connections every attempt fails: the bubble says so with its
@@ -222,8 +227,9 @@ private slots:
         QCOMPARE(t.stored().count("Still there?"), 1);
     }
 
-    // The backend goes away for 90 s: the socket tries again, backing off to a minute, and is back
-    // within a minute of the backend's return; what Maya wrote meanwhile shows once.
+    // The backend goes away for 90 s: the socket tries again, its waits capped at 30 s, and is
+    // back within 30 s of the backend's return. What Maya wrote meanwhile is not fetched on the
+    // way: it shows, once, when the conversation is opened again; a later message arrives live.
     void theSocketComesBackAfterAnOutage()
     {
         Faults t;
@@ -237,11 +243,16 @@ private slots:
         QVERIFY(!ChimeMessagingService::instance().isConnected());
         QVERIFY(t.settle([] { return ChimeMessagingService::instance().isConnected(); },
             ChimeMessagingService::kMaxReconnectDelayMs + 1000));
-        QVERIFY(t.settle([&] { return t.listed("Written while you were away").size() == 1; }, 5000));
         // A later message arrives live, once.
         t.area<DmArea>().postDirect(kMaya, t.myId, QStringLiteral("And now live"));
         QVERIFY(t.settle([&] { return t.listed("And now live").size() == 1; }, 5000));
         t.f.clock.advance(5000);
+        QCOMPARE(t.listed("Written while you were away").size(), 0);
+        QCOMPARE(t.listed("And now live").size(), 1);
+
+        t.root->navigator.pop();
+        QVERIFY(WidgetTest::waitFor([&] { return !t.chat; }));
+        t.openMaya();
         QCOMPARE(t.listed("Written while you were away").size(), 1);
         QCOMPARE(t.listed("And now live").size(), 1);
     }
@@ -419,35 +430,41 @@ private slots:
         QVERIFY(!later->list()->rows().isEmpty());
     }
 
-    // Maya answers while her conversation is open: shown there, so read; the inbox shows no
-    // unread badge for it when the conversation closes.
-    void aMessageShownInAnOpenConversationIsRead()
+    // Maya answers while her conversation is open: shown there as it comes, with no request
+    // after it, so the backend still counts it unread and the inbox shows its badge when the
+    // conversation closes. Opening the conversation loads it, which the backend counts as read.
+    void aMessageShownLiveAsksNothingMore()
     {
         Faults t;
         t.openInbox();
-        const QList<DMChannel> rows = t.inbox->controller()->visibleChannels();
-        const auto maya = std::find_if(rows.begin(), rows.end(), [](const DMChannel& c) {
-            return !c.participants.isEmpty() && c.participants.constFirst().userId == kMaya;
-        });
-        QVERIFY(maya != rows.end());
-        t.inbox->controller()->openRow(int(maya - rows.begin()));
-        t.chat = qobject_cast<DmChatScreen*>(t.root->navigator.currentScreen());
-        QVERIFY(t.chat);
-        QVERIFY(t.settle([&] { return !t.chat->controller()->isLoading(); }));
+        const auto openMayaRow = [&t] {
+            const QList<DMChannel> rows = t.inbox->controller()->visibleChannels();
+            const auto maya = std::find_if(rows.begin(), rows.end(), [](const DMChannel& c) {
+                return !c.participants.isEmpty() && c.participants.constFirst().userId == kMaya;
+            });
+            if (maya == rows.end())
+                return false;
+            t.inbox->controller()->openRow(int(maya - rows.begin()));
+            t.chat = qobject_cast<DmChatScreen*>(t.root->navigator.currentScreen());
+            return t.chat && t.settle([&t] { return !t.chat->controller()->isLoading(); });
+        };
+        QVERIFY(openMayaRow());
         const auto pages
             = [&] { return t.backend->server().requestsTo("/dm/channel/{channelId}/messages", "GET").size(); };
         const qsizetype before = pages();
         t.type(QStringLiteral("Hi Maya"));
         QVERIFY(t.settle([&] { return t.model().messages().constLast().senderId == kMaya; }));
-        // Shown, so read: the conversation fetches its newest page, which the backend counts.
-        QVERIFY(t.settle([&] { return pages() > before; }, 5000));
+        t.f.clock.advance(5000);
+        QCOMPARE(pages(), before);
+        t.root->navigator.pop();
+        QVERIFY(t.settle([&] { return !t.chat && !t.inbox->controller()->isRefreshing(); }, 5000));
+        QCOMPARE(t.mayaRow()->unreadCount, 1);
+
+        QVERIFY(openMayaRow());
+        QCOMPARE(pages(), before + 1);
         t.root->navigator.pop();
         QVERIFY(t.settle([&] { return !t.chat && !t.inbox->controller()->isRefreshing(); }, 5000));
         QCOMPARE(t.mayaRow()->unreadCount, 0);
-
-        // A message that comes while the conversation is closed stays unread.
-        t.area<DmArea>().postDirect(kMaya, t.myId, QStringLiteral("Are you still there?"));
-        QVERIFY(t.settle([&] { return t.mayaRow()->unreadCount == 1; }, 5000));
     }
 };
 

@@ -400,15 +400,21 @@ private slots:
         QCOMPARE(m.errors, QStringList());
     }
 
-    void binaryFramesAreIgnored()
+    // A binary frame and a text that is no JSON are logged as parse errors and ignored; the
+    // connection stays up.
+    void unreadableFramesAreLoggedAndIgnored()
     {
         Messaging m;
         QVERIFY(m.connect(m.me));
+        LogCapture log;
         m.sockets().sendBinaryFrame(m.myId, QByteArray("\x00\x01{}", 4));
-        m.deliver({});
+        m.deliver({ QStringLiteral("garbage{") });
         QCOMPARE(m.messages, QStringList());
         QVERIFY(m.service.isConnected());
         QCOMPARE(m.sockets().openSocketCount(m.myId), 1);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("DM_WS: Error parsing message: ")),
+            QStringList({ QStringLiteral("DM_WS: Error parsing message: a binary frame (4 bytes)"),
+                QStringLiteral("DM_WS: Error parsing message: not a JSON object (8 characters)") }));
     }
 
     // A frame past the limit is never read into a message: the socket closes instead.
@@ -542,19 +548,19 @@ private slots:
         QCOMPARE(m.messages.size(), 1);
     }
 
-    // While the service stays out of reach the reconnects come 1, 2, 4, 8, 16 and 32 s apart, then
-    // every minute: the connection never gives up while the user is signed in. A screen
+    // While the service stays out of reach the reconnects come 1, 2, 4, 8 and 16 s apart, then every
+    // 30 s, never longer: the connection never gives up while the user is signed in. A screen
     // connecting, the network coming back or the app being resumed starts afresh at once, and the
     // count begins again.
-    void anOutageBacksOffToAMinuteAndNeverGivesUp_data()
+    void anOutageBacksOffToThirtySecondsAndNeverGivesUp_data()
     {
         QTest::addColumn<QString>("trigger");
         QTest::newRow("a screen connects") << "connect";
         QTest::newRow("the network is back") << "network";
         QTest::newRow("the app is resumed") << "resume";
-        QTest::newRow("the next minute comes") << "wait";
+        QTest::newRow("the next 30 s come") << "wait";
     }
-    void anOutageBacksOffToAMinuteAndNeverGivesUp()
+    void anOutageBacksOffToThirtySecondsAndNeverGivesUp()
     {
         QFETCH(QString, trigger);
         Messaging m;
@@ -563,7 +569,7 @@ private slots:
         m.sockets().cut(m.myId);
         QTRY_COMPARE(m.connection, QList<bool>({ true, false }));
         int failures = 0;
-        for (const qint64 delay : { 1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000 }) {
+        for (const qint64 delay : { 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000, 30000 }) {
             const int before = m.credentialRequests();
             m.advance(delay - 1);
             QCOMPARE(m.credentialRequests(), before);

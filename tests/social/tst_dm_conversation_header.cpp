@@ -1,6 +1,7 @@
 #include "app/config/env_config.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
+#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/calls/outgoing_call_screen.h"
 #include "app/features/social/contact_profile_screen.h"
@@ -11,11 +12,13 @@
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/dm_message_model.h"
-#include "app/features/social/dm_muted_channels.h"
-#include "app/features/call/in_call/report_user_dialog.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/user_api_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
+#include "app/widgets/modals/dialog_style.h"
+#include "packages/design_system/foundation/brand_colors.h"
+#include "packages/design_system/tokens/app_colors.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
@@ -233,7 +236,7 @@ private slots:
         QCOMPARE(b.f.events.take(QStringLiteral("dm_menu_view_profile")).size(), 1);
     }
 
-    // Mute marks the conversation muted for the account; Undo unmutes it.
+    // Mute only says so: nothing is stored or sent, and Undo only closes the notice.
     void muteAndUndo()
     {
         HeaderBackend b;
@@ -245,8 +248,10 @@ private slots:
         args.recipientUserId = kMaya;
         auto* screen = DmChatScreen::preview(args, {}, b.myId);
         messenger.setChild(screen);
+        const QStringList keysBefore = SharedPreferences::instance().getKeys();
+        const qsizetype requestsBefore = b.backend.server().requests().size();
         screen->actions()->handleMenuAction(QStringLiteral("mute"));
-        QVERIFY(DmMutedChannels::isMuted(UserSession::instance().heldUserId(), QStringLiteral("channel-9")));
+        QCOMPARE(SharedPreferences::instance().getKeys(), keysBefore);
         auto* bar = qobject_cast<DmActionSnackBar*>(messenger.currentSnackBar());
         QVERIFY(bar);
         QCOMPARE(bar->message(), QStringLiteral("Maya muted. You won't receive notifications from this conversation."));
@@ -254,11 +259,13 @@ private slots:
         b.f.clock.advance(60'000);
         QCOMPARE(messenger.currentSnackBar(), bar);
         WidgetTest::click(bar->actionButton());
-        QVERIFY(!DmMutedChannels::isMuted(UserSession::instance().heldUserId(), QStringLiteral("channel-9")));
         QVERIFY(!messenger.currentSnackBar());
+        QCOMPARE(SharedPreferences::instance().getKeys(), keysBefore);
+        QCOMPARE(b.backend.server().requests().size(), requestsBefore);
     }
 
-    // Remove, block: asked first; the outcome as a snack bar; only a block leaves the conversation.
+    // Remove, block: asked first, with "Remove" in orange and "Block" in red; the outcome as a
+    // snack bar; only a block leaves the conversation.
     void removeAndBlock_data()
     {
         QTest::addColumn<QString>("action");
@@ -266,17 +273,22 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("remove") << "remove_friend"
-                                << "Remove"
-                                << "/friends/" + kMaya << "Maya removed from friends." << false;
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QColor>("confirmColour");
+        const QColor orange = argb(AppColors::signalOrange);
+        const QColor red = DialogStyle::standard().destructive;
+        QTest::newRow("remove, in orange")
+            << "remove_friend"
+            << "Remove"
+            << "/friends/" + kMaya << "Maya removed from friends." << false << "Remove" << orange;
         QTest::newRow("remove, cancelled") << "remove_friend"
-                                           << "Cancel" << QString() << QString() << false;
-        QTest::newRow("block") << "block"
-                               << "Block"
-                               << "/blockUser"
-                               << "Maya has been blocked." << true;
+                                           << "Cancel" << QString() << QString() << false << "Remove" << orange;
+        QTest::newRow("block, in red") << "block"
+                                       << "Block"
+                                       << "/blockUser"
+                                       << "Maya has been blocked." << true << "Block" << red;
         QTest::newRow("block, cancelled") << "block"
-                                          << "Cancel" << QString() << QString() << false;
+                                          << "Cancel" << QString() << QString() << false << "Block" << red;
     }
     void removeAndBlock()
     {
@@ -285,10 +297,20 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, snack);
         QFETCH(bool, closes);
+        QFETCH(QString, confirm);
+        QFETCH(QColor, confirmColour);
         HeaderBackend b;
         DmChatScreen* screen = b.open(false, kMaya);
         QPointer<DmChatScreen> alive(screen);
         b.choose(action);
+        QPushButton* confirmButton = nullptr;
+        QVERIFY(WidgetTest::waitFor([&] {
+            confirmButton
+                = b.root.navigator.topRoute()->widget()->findChild<QPushButton*>(QStringLiteral("dialogPrimaryAction"));
+            return confirmButton != nullptr;
+        }));
+        QCOMPARE(confirmButton->text(), confirm);
+        QCOMPARE(confirmButton->property("fillColor").value<QColor>(), confirmColour);
         QVERIFY(b.answerDialog(answer));
         if (path.isEmpty()) {
             b.f.clock.advance(1000);

@@ -6,7 +6,6 @@
 #include "app/features/social/inbox/dm_inbox_list_model.h"
 #include "app/features/social/inbox/dm_inbox_list_view.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
-#include "app/features/social/dm_muted_channels.h"
 #include "app/features/social/pull_to_refresh.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
@@ -192,19 +191,6 @@ private slots:
         // A muted channel still reads as unread: strong title and time, only no badge.
         QCOMPARE(row.unread, unread > 0);
         QCOMPARE(row.muted, muted);
-    }
-
-    // Mutes are kept per account, so compose and the conversation menu share them.
-    void mutesAreKeptPerAccount()
-    {
-        TestEnvironment env;
-        DMInboxController c({});
-        c.showLoaded({ inboxChannel(QStringLiteral("a"), 1) }, QStringLiteral("me"));
-        c.setMuted(QStringLiteral("a"), true);
-        QVERIFY(DmMutedChannels::isMuted(QStringLiteral("me"), QStringLiteral("a")));
-        QVERIFY(!DmMutedChannels::isMuted(QStringLiteral("someone-else"), QStringLiteral("a")));
-        c.setMuted(QStringLiteral("a"), false);
-        QVERIFY(DmMutedChannels::load(QStringLiteral("me")).isEmpty());
     }
 
     void filterAndQuery_data()

@@ -1,7 +1,6 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/social/dm_action_snack_bar.h"
 #include "app/features/social/dm_chat_screen.h"
-#include "app/features/social/dm_muted_channels.h"
 #include "app/features/social/friends/friend_search.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/friends/user_profile_sheet.h"
@@ -15,6 +14,7 @@
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/features/social/inbox/dm_inbox_search_bar.h"
 #include "app/features/social/inbox/dm_inbox_sheet.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/messaging/chime_messaging_service.h"
 #include "tests/social/social_backend.h"
@@ -400,7 +400,7 @@ private slots:
         QVERIFY(w.f.events.take(QStringLiteral("dm_group_chat_created")).isEmpty());
     }
 
-    // Mute, then Undo: unmuted again, stored for the account each time, tracked twice.
+    // Mute, then Undo: unmuted again, tracked twice.
     void muteAndUndo()
     {
         ApiTestFixture f;
@@ -411,13 +411,11 @@ private slots:
         messenger.setChild(screen);
         screen->toggleMute(ana);
         QVERIFY(screen->controller()->isMuted(QStringLiteral("a")));
-        QVERIFY(DmMutedChannels::isMuted(QStringLiteral("me"), QStringLiteral("a")));
         auto* bar = qobject_cast<DmActionSnackBar*>(messenger.currentSnackBar());
         QVERIFY(bar);
         QCOMPARE(bar->message(), QStringLiteral("Ana muted"));
         WidgetTest::click(bar->actionButton());
         QVERIFY(!screen->controller()->isMuted(QStringLiteral("a")));
-        QVERIFY(!DmMutedChannels::isMuted(QStringLiteral("me"), QStringLiteral("a")));
         bar = qobject_cast<DmActionSnackBar*>(messenger.currentSnackBar());
         QVERIFY(bar);
         QCOMPARE(bar->message(), QStringLiteral("Ana unmuted"));
@@ -432,16 +430,22 @@ private slots:
         QVERIFY(!messenger.currentSnackBar());
     }
 
-    // A mute made in one inbox holds in the next one (a restart).
-    void muteSurvivesARestart()
+    // Mutes live in the inbox's memory: nothing is stored or sent, and a new inbox starts with no
+    // channel muted.
+    void aNewInboxStartsUnmuted()
     {
         ControlsWorld w;
         w.open();
         const DMChannel maya = w.mayaChannel();
+        const QStringList keysBefore = SharedPreferences::instance().getKeys();
+        const qsizetype requestsBefore = w.backend.server().requests().size();
         w.screen->toggleMute(maya);
+        QVERIFY(w.c().isMuted(maya.channelId));
+        QCOMPARE(SharedPreferences::instance().getKeys(), keysBefore);
+        QCOMPARE(w.backend.server().requests().size(), requestsBefore);
         w.root.navigator.pop();
         w.open();
-        QVERIFY(w.c().isMuted(maya.channelId));
+        QVERIFY(!w.c().isMuted(maya.channelId));
     }
 
     // Delete through the channel's sheet and the dialog: gone from the inbox, also from later

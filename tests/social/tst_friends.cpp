@@ -4,6 +4,7 @@
 #include "app/utils/matching_preferences.h"
 #include "app/utils/preferences.h"
 #include "tests/social/social_backend.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -121,7 +122,8 @@ private slots:
         QCOMPARE(request.timeRemainingFormatted(), text);
     }
 
-    // Seen ids are saved 2 s after a successful load, every received id; never after a failure.
+    // Seen ids are saved 2 s after a successful load, every received id; never after a failure,
+    // which is logged.
     void seenIdsAfterSuccessOnly_data()
     {
         QTest::addColumn<bool>("fails");
@@ -132,6 +134,7 @@ private slots:
     {
         QFETCH(bool, fails);
         FriendsBackend b;
+        LogCapture log;
         if (fails)
             b.backend.server().on("GET", "/friend-requests", FakeResponse::json({ { "error", "down" } }, 500));
         else
@@ -139,6 +142,8 @@ private slots:
                                  requestJson("r2", "partner-priya", "me", "declined", kHourMs) }),
                 Json::array());
         FriendsController& c = b.start();
+        QCOMPARE(log.linesStartingWith(QStringLiteral("Error loading friend requests: ")),
+            fails ? QStringList { QStringLiteral("Error loading friend requests: down") } : QStringList());
         if (!fails)
             QVERIFY(c.isNew(c.receivedRequests().first()));
         b.f.clock.advance(FriendsController::kMarkSeenDelayMs - 1);

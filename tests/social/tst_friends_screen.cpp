@@ -128,6 +128,37 @@ private slots:
         QCOMPARE(b.headings(), QStringList { "My Friends (2)" });
     }
 
+    // While the friends load again, the My Friends heading keeps its count and a small progress
+    // indicator stands in place of the tiles.
+    void aReloadShowsTheHeadingOverASmallIndicator()
+    {
+        FriendsScreenBackend b;
+        FriendsScreen* screen = b.open(0);
+        const auto shown = [screen](const char* name) {
+            int count = 0;
+            for (QWidget* widget : screen->findChildren<QWidget*>(QLatin1String(name)))
+                count += widget->isVisibleTo(screen) ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(b.headings(), QStringList { "My Friends (1)" });
+        QCOMPARE(shown("friendName"), 1);
+        QCOMPARE(shown("friendsReloading"), 0);
+
+        // The backend takes the reload in and never answers it.
+        b.backend.server().on(
+            "GET", "/friends", FakeResponse::json({ { "friends", Json::array() }, { "count", 0 } }).after(3'600'000));
+        screen->controller().loadFriends();
+        QVERIFY(WidgetTest::waitFor([&] { return shown("friendsReloading") == 1; }));
+        QCOMPARE(b.headings(), QStringList { "My Friends (1)" });
+        QCOMPARE(shown("friendName"), 0);
+
+        // It gives up: the friends held before show again.
+        QVERIFY(b.f.clock.advanceUntil([&] { return !screen->controller().isLoadingFriends(); }, 600'000));
+        QVERIFY(WidgetTest::waitFor([&] { return shown("friendName") == 1; }));
+        QCOMPARE(shown("friendsReloading"), 0);
+        QCOMPARE(b.headings(), QStringList { "My Friends (1)" });
+    }
+
     // An empty tab shows its own icon over its texts: My Friends a people icon, Requests an
     // outlined add-person icon.
     void emptyTabs_data()

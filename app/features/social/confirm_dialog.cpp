@@ -6,7 +6,7 @@
 #include <QPointer>
 
 QCoro::Task<bool> confirmWithDialog(
-    QWidget* context, QString title, QString message, QString confirmLabel, QString cancelLabel)
+    QWidget* context, QString title, QString message, QString confirmLabel, QString cancelLabel, QColor confirmColour)
 {
     if (!context)
         co_return false;
@@ -19,8 +19,10 @@ QCoro::Task<bool> confirmWithDialog(
     };
     QList<DialogAction> actions;
     actions.append(DialogAction(std::move(cancelLabel), [closeWith] { closeWith(false); }));
-    actions.append(DialogAction(
-        std::move(confirmLabel), [closeWith] { closeWith(true); }, true, true));
+    DialogAction confirm(
+        std::move(confirmLabel), [closeWith] { closeWith(true); }, true, true);
+    confirm.fill = confirmColour;
+    actions.append(std::move(confirm));
     const QVariant confirmed = co_await BaseDialog::show(context, title, message, nullptr, actions);
     co_return confirmed.toBool();
 }

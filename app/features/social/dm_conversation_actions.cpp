@@ -5,13 +5,12 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/core/session/user_session.h"
+#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/features/social/block_within_deadline.h"
 #include "app/features/social/calls/call_service.h"
 #include "app/features/social/confirm_dialog.h"
 #include "app/features/social/contact_profile_screen.h"
 #include "app/features/social/dm_action_snack_bar.h"
-#include "app/features/social/dm_muted_channels.h"
-#include "app/features/call/in_call/report_user_dialog.h"
 #include "app/features/social/within_deadline.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/safety_api.h"
@@ -112,9 +111,8 @@ QCoro::Task<> DmConversationActions::openViewProfile()
 
 void DmConversationActions::muteConversation()
 {
+    // Only a notice: nothing is stored or sent, and Undo only closes it.
     track("dm_menu_mute_tapped");
-    const QString channel = m_channelId ? m_channelId() : m_args.channelId;
-    DmMutedChannels::setMuted(UserSession::instance().heldUserId(), channel, true);
     ScaffoldMessenger* messenger = m_screen ? ScaffoldMessenger::maybeOf(m_screen) : nullptr;
     const QString message
         = m_args.contactName + QStringLiteral(" muted. You won't receive notifications from this conversation.");
@@ -127,9 +125,8 @@ void DmConversationActions::muteConversation()
     // It stays until the user closes it or takes it back.
     snackBar.durationMs = std::numeric_limits<int>::max();
     QPointer<ScaffoldMessenger> guard(messenger);
-    snackBar.view = [message, channel, guard] {
-        return new DmActionSnackBar(message, argb(BrandColors::magenta), QStringLiteral("Undo"), [channel, guard] {
-            DmMutedChannels::setMuted(UserSession::instance().heldUserId(), channel, false);
+    snackBar.view = [message, guard] {
+        return new DmActionSnackBar(message, argb(BrandColors::magenta), QStringLiteral("Undo"), [guard] {
             if (guard)
                 guard->hideCurrentSnackBar();
         });
@@ -143,7 +140,8 @@ QCoro::Task<> DmConversationActions::removeFriend()
     const QString title = QStringLiteral("Remove Friend?");
     const QString message = QStringLiteral("Remove ") + m_args.contactName
         + QStringLiteral(" from your friends? You can add them again later.");
-    const bool yes = co_await confirmWithDialog(m_screen, title, message, QStringLiteral("Remove"));
+    const bool yes = co_await confirmWithDialog(
+        m_screen, title, message, QStringLiteral("Remove"), QStringLiteral("Cancel"), argb(AppColors::signalOrange));
     if (!self || !m_screen || !yes)
         co_return;
     const std::optional<QString> token = co_await UserSession::instance().token();

@@ -162,7 +162,6 @@ QCoro::Task<> DmConversationController::loadMessages()
         if (page.success() && page.data()) {
             takePage(page.data()->messages);
             m_nextToken = page.data()->nextToken;
-            m_historyLoaded = true;
             emit scrollToEndRequested();
         } else {
             qDebug().noquote() << "Error loading messages: " + page.error().value_or(QStringLiteral("Unknown error"));
@@ -170,34 +169,6 @@ QCoro::Task<> DmConversationController::loadMessages()
     }
     m_isLoading = false;
     emit changed();
-}
-
-QCoro::Task<> DmConversationController::fetchNewest()
-{
-    QPointer<DmConversationController> self(this);
-    m_fetchingNewest = true;
-    do {
-        m_fetchAgain = false;
-        const std::optional<QString> token = co_await UserSession::instance().token();
-        if (!self)
-            co_return;
-        if (!token)
-            break;
-        const ApiResponse<GetMessagesResponse> page = co_await DMService::instance().getMessages(m_channelId, *token);
-        if (!self)
-            co_return;
-        if (page.success() && page.data())
-            takePage(page.data()->messages);
-    } while (m_fetchAgain);
-    m_fetchingNewest = false;
-}
-
-void DmConversationController::markReadSoon()
-{
-    if (m_fetchingNewest)
-        m_fetchAgain = true;
-    else if (m_historyLoaded)
-        fetchNewest();
 }
 
 void DmConversationController::setupWebSocketCallbacks()
@@ -213,8 +184,6 @@ void DmConversationController::setupWebSocketCallbacks()
             return;
         m_model->addLive(m);
         checkPartyStatuses();
-        // Shown here, so read: the backend counts a channel read up to the page last fetched.
-        markReadSoon();
     });
     m_subscriptions << connect(
         messaging, &ChimeMessagingService::messageUpdatedStream, this, [this](const DMMessage& m) {
@@ -227,8 +196,6 @@ void DmConversationController::setupWebSocketCallbacks()
                 listed.editedAt = m.editedAt;
             });
         });
-    // What came while the socket was down came over no socket: the newest page brings it.
-    m_subscriptions << connect(messaging, &ChimeMessagingService::reconnected, this, [this] { markReadSoon(); });
 }
 
 void DmConversationController::watchOutbox()

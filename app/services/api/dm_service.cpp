@@ -2,6 +2,9 @@
 
 #include "app/api/direct_request.h"
 #include "app/models/create_channel_request.h"
+#include "app/utils/log_redaction.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -83,6 +86,8 @@ QCoro::Task<ApiResponse<DMChannel>> DMService::createChannel(
 
 QCoro::Task<ApiResponse<DMChannel>> DMService::getOrCreateDirectChannel(QString otherUserId, QString token)
 {
+    qDebug().noquote() << QStringLiteral("DMService: Creating/getting direct channel with ")
+            + LogRedaction::identifier(otherUserId);
     return createChannel(false, { otherUserId }, std::move(token));
 }
 

@@ -26,6 +26,12 @@ void dmWsLog(const QString& line)
     qDebug().noquote() << "DM_WS: " + line;
 }
 
+// A frame not taken: what was wrong with it, never its text.
+void dmWsParseError(const QString& error)
+{
+    qDebug().noquote() << QStringLiteral("DM_WS: Error parsing message: ") + error;
+}
+
 // A type named by the other side, as a log shows it.
 QString dmWsShort(const QString& text)
 {
@@ -236,7 +242,7 @@ void ChimeMessagingService::attach(QWebSocket* socket)
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& frame) {
         if (socket == m_socket)
             heardFromSocket();
-        dmWsLog(QStringLiteral("Error parsing message: a binary frame (%1 bytes)").arg(frame.size()));
+        dmWsParseError(QStringLiteral("a binary frame (%1 bytes)").arg(frame.size()));
     });
     QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
         if (socket != m_socket)
@@ -394,7 +400,7 @@ void ChimeMessagingService::onFrame(QWebSocket* socket, const QString& text)
     heardFromSocket();
     const std::optional<Json> frame = WireJson::tryParse(text.toUtf8());
     if (!frame || !frame->is_object()) {
-        dmWsLog(QStringLiteral("Error parsing message: not a JSON object (%1 characters)").arg(text.size()));
+        dmWsParseError(QStringLiteral("not a JSON object (%1 characters)").arg(text.size()));
         return;
     }
     if (frame->contains("Headers")) {

@@ -25,7 +25,7 @@ class QWebSocket;
 // sends typing frames. It only receives: sending, editing and reacting go over REST (DMService).
 //
 // While a user is signed in it never gives up: after a drop, a failed opening or credentials not
-// had, it tries again 1, 2, 4, 8, 16 and 32 s later, then every minute. A socket that has been
+// had, it tries again 1, 2, 4, 8 and 16 s later, then every 30 s. A socket that has been
 // quiet for a while is asked with a WebSocket ping; one that does not answer it in time is dead
 // (a network gone without a word) and counts as dropped. The service's own keep-alive frames are
 // answered but not counted on: nothing says how often they come.
@@ -39,7 +39,7 @@ class ChimeMessagingService : public QObject {
 public:
     static constexpr auto kRegion = "us-east-1";
     static constexpr auto kService = "chime";
-    static constexpr qint64 kMaxReconnectDelayMs = 60'000;
+    static constexpr qint64 kMaxReconnectDelayMs = 30'000;
     // Quiet this long, the socket is asked with a WebSocket ping; with no pong (nor anything
     // else) within kPongTimeoutMs after it, the socket is dead.
     static constexpr qint64 kKeepAliveIntervalMs = 30'000;

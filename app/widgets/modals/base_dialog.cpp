@@ -46,7 +46,9 @@ QPushButton* actionButton(const DialogAction& action, QWidget* parent)
         return button;
     }
     QColor fill = style.secondary;
-    if (action.isPrimary)
+    if (action.isPrimary && action.fill.isValid())
+        fill = action.fill;
+    else if (action.isPrimary)
         fill = action.isDestructive ? style.destructive : style.accent;
     const QColor text = action.isPrimary ? style.onAccent : style.title;
     button->setObjectName(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -34,6 +35,9 @@ public:
     bool isPrimary = false;
     // Red fill; only together with isPrimary.
     bool isDestructive = false;
+    // A primary action's own fill, when valid (an orange confirm); it takes the place of the
+    // accent or the red.
+    QColor fill;
     std::function<void()> onPressed;
 
 private:

@@ -94,6 +94,8 @@ QCoro::Task<> FriendsController::loadFriendRequests()
     if (!self)
         co_return;
     const bool ok = loaded.success() && loaded.data();
+    if (!loaded.success())
+        qDebug().noquote() << "Error loading friend requests: " + loaded.error().value_or(QString());
     applyRequests(seen, ok ? &loaded.data()->received : nullptr, ok ? &loaded.data()->sent : nullptr);
     if (ok)
         markRequestsAsSeenAfterDelay();

@@ -318,12 +318,19 @@ QWidget* FriendsScreen::buildFriendsTab()
     }
     if (!friends.isEmpty()) {
         column->addWidget(FriendRows::heading(m_style, QStringLiteral("My Friends (%1)").arg(friends.size()), box));
-        for (const FriendInfo& friendInfo : friends) {
-            column->addWidget(FriendRows::friendTile(
-                m_style, friendInfo, [this, friendInfo] { openFriendProfile(friendInfo); },
-                [this, friendInfo] { openFriendChat(friendInfo); }, box));
+        if (m_controller->isLoadingFriends()) {
+            // A reload: the heading keeps the count, a small ring stands for the list.
+            auto* reloading = new CircularProgressIndicator(m_style.brand, 2.0, 20.0, box);
+            reloading->setObjectName(QStringLiteral("friendsReloading"));
+            column->addWidget(reloading, 0, Qt::AlignHCenter);
+        } else {
+            for (const FriendInfo& friendInfo : friends) {
+                column->addWidget(FriendRows::friendTile(
+                    m_style, friendInfo, [this, friendInfo] { openFriendProfile(friendInfo); },
+                    [this, friendInfo] { openFriendChat(friendInfo); }, box));
+            }
+            column->addSpacing(16);
         }
-        column->addSpacing(16);
     }
     if (QWidget* section = FriendSuggestionsSection::build(
             m_style, *m_suggestions, m_controller->sentContactRequestIds(), [this] { m_suggestions->requestPermission(); },

@@ -5,7 +5,6 @@
 #include "app/core/session/user_session.h"
 #include "app/features/social/inbox/dm_deleted_channels.h"
 #include "app/features/social/inbox/dm_demo_channels.h"
-#include "app/features/social/dm_muted_channels.h"
 #include "app/models/dm_message.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/api/friend_request_service.h"
@@ -72,7 +71,6 @@ QCoro::Task<> DMInboxController::initializeDM()
         m_currentUserId = co_await UserSession::instance().userId();
         if (!self)
             co_return;
-        m_muted = DmMutedChannels::load(m_currentUserId);
         m_isTestAccount = DmDemoChannels::isTestAccount(Preferences::instance().getEmail());
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!self)
@@ -376,7 +374,6 @@ void DMInboxController::setMuted(const QString& channelId, bool muted)
         m_muted.insert(channelId);
     else
         m_muted.remove(channelId);
-    DmMutedChannels::setMuted(m_currentUserId, channelId, muted);
     emit changed();
 }
 
