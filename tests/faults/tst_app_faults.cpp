@@ -228,8 +228,8 @@ private slots:
     }
 
     // The backend goes away for 90 s: the socket tries again, its waits capped at 30 s, and is
-    // back within 30 s of the backend's return. What Maya wrote meanwhile is not fetched on the
-    // way: it shows, once, when the conversation is opened again; a later message arrives live.
+    // back within 30 s of the backend's return; what Maya wrote meanwhile shows once, and a later
+    // message arrives live, once.
     void theSocketComesBackAfterAnOutage()
     {
         Faults t;
@@ -243,16 +243,11 @@ private slots:
         QVERIFY(!ChimeMessagingService::instance().isConnected());
         QVERIFY(t.settle([] { return ChimeMessagingService::instance().isConnected(); },
             ChimeMessagingService::kMaxReconnectDelayMs + 1000));
+        QVERIFY(t.settle([&] { return t.listed("Written while you were away").size() == 1; }, 5000));
         // A later message arrives live, once.
         t.area<DmArea>().postDirect(kMaya, t.myId, QStringLiteral("And now live"));
         QVERIFY(t.settle([&] { return t.listed("And now live").size() == 1; }, 5000));
         t.f.clock.advance(5000);
-        QCOMPARE(t.listed("Written while you were away").size(), 0);
-        QCOMPARE(t.listed("And now live").size(), 1);
-
-        t.root->navigator.pop();
-        QVERIFY(WidgetTest::waitFor([&] { return !t.chat; }));
-        t.openMaya();
         QCOMPARE(t.listed("Written while you were away").size(), 1);
         QCOMPARE(t.listed("And now live").size(), 1);
     }

@@ -265,53 +265,45 @@ private slots:
         QCOMPARE(posts[0].json()["client_message_id"].get<QString>(), *DmOutbox::clientIdOf(failed));
     }
 
-    // A live message is shown as it comes, with no request after it. A reply that comes while the
-    // socket is down is not fetched after the reconnection: it shows, once, when the conversation
-    // is loaded again.
+    // A live message is shown as it comes, with no request after it.
     void liveMessagesMakeNoRequest()
     {
         Conversation c;
         c.openLive();
-        const auto partnerReplies = [&](int count) {
-            return c.advance(DmArea::kPartnerReplyMs, [&c, count] {
-                return c.model().messages().size() == count
-                    && c.model().messages().constLast().senderId == QLatin1String(DmArea::kSeedPartner);
-            });
-        };
         c.send(QStringLiteral("Are you there?"));
         QVERIFY(c.idle());
-        const qsizetype requestsBefore = c.backend.server().requests().size();
-        QVERIFY(partnerReplies(int(c.model().messages().size()) + 1));
-        QCOMPARE(c.backend.server().requests().size(), requestsBefore);
-
-        c.send(QStringLiteral("Still there?"));
+        const qsizetype pagesBefore = c.requests("GET", "/messages").size();
+        const int before = int(c.model().messages().size());
+        QVERIFY(c.advance(DmArea::kPartnerReplyMs, [&c, before] {
+            return c.model().messages().size() == before + 1
+                && c.model().messages().constLast().senderId == QLatin1String(DmArea::kSeedPartner);
+        }));
+        // A round trip of its own lets any request the reply caused go out first.
+        c.send(QStringLiteral("ok"));
         QVERIFY(c.idle());
+        QCOMPARE(c.requests("GET", "/messages").size(), pagesBefore);
+    }
+
+    // While the socket is down Maya replies; after the reconnection the newest page brings the
+    // reply, shown once.
+    void aReplyMissedWhileDisconnectedShowsOnce()
+    {
+        Conversation c;
+        c.openLive();
+        c.send(QStringLiteral("Are you there?"));
+        QVERIFY(c.idle());
+        const int before = int(c.model().messages().size());
         QVERIFY(c.advance(DmArea::kPartnerReplyMs - 500, [] { return true; }));
         QCOMPARE(c.backend.area<MessagingSocketArea>().cut(c.myId), 1);
         QVERIFY(WidgetTest::waitFor([] { return !ChimeMessagingService::instance().isConnected(); }));
         QVERIFY(c.advance(500, [] { return true; }));
+        QCOMPARE(c.model().messages().size(), before);
         const int pagesBefore = int(c.requests("GET", "/messages").size());
-        QVERIFY(c.advance(1000, [] { return ChimeMessagingService::instance().isConnected(); }));
-        // Live again: the next reply comes over the socket, and the missed one stays away.
-        c.send(QStringLiteral("ok"));
-        QVERIFY(c.idle());
-        QVERIFY(partnerReplies(int(c.model().messages().size()) + 1));
-        QCOMPARE(c.requests("GET", "/messages").size(), pagesBefore);
-        QSet<QString> shown;
-        for (const DMMessage& m : c.model().messages())
-            shown.insert(m.messageId);
-
-        c.root.navigator.pop();
-        c.openLive();
+        QVERIFY(c.advance(1000, [&] { return c.model().messages().size() == before + 1; }));
         QCOMPARE(c.requests("GET", "/messages").size(), pagesBefore + 1);
-        QList<DMMessage> added;
-        for (const DMMessage& m : c.model().messages()) {
-            if (!shown.contains(m.messageId))
-                added << m;
-        }
-        QCOMPARE(added.size(), 1);
-        QCOMPARE(added.constFirst().senderId, QString::fromLatin1(DmArea::kSeedPartner));
-        QCOMPARE(c.count(added.constFirst().content), 1);
+        const QString reply = c.model().messages().constLast().content;
+        QCOMPARE(c.count(reply), 1);
+        QCOMPARE(c.model().messages().constLast().senderId, QString::fromLatin1(DmArea::kSeedPartner));
     }
 
     // Typing sends a frame at once, then at most one every 3 s; clearing sends none.

@@ -162,6 +162,7 @@ QCoro::Task<> DmConversationController::loadMessages()
         if (page.success() && page.data()) {
             takePage(page.data()->messages);
             m_nextToken = page.data()->nextToken;
+            m_historyLoaded = true;
             emit scrollToEndRequested();
         } else {
             qDebug().noquote() << "Error loading messages: " + page.error().value_or(QStringLiteral("Unknown error"));
@@ -169,6 +170,32 @@ QCoro::Task<> DmConversationController::loadMessages()
     }
     m_isLoading = false;
     emit changed();
+}
+
+QCoro::Task<> DmConversationController::fetchMissed()
+{
+    if (!m_historyLoaded)
+        co_return;
+    if (m_fetchingMissed) {
+        m_fetchAgain = true;
+        co_return;
+    }
+    QPointer<DmConversationController> self(this);
+    m_fetchingMissed = true;
+    do {
+        m_fetchAgain = false;
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        if (!self)
+            co_return;
+        if (!token)
+            break;
+        const ApiResponse<GetMessagesResponse> page = co_await DMService::instance().getMessages(m_channelId, *token);
+        if (!self)
+            co_return;
+        if (page.success() && page.data())
+            takePage(page.data()->messages);
+    } while (m_fetchAgain);
+    m_fetchingMissed = false;
 }
 
 void DmConversationController::setupWebSocketCallbacks()
@@ -196,6 +223,8 @@ void DmConversationController::setupWebSocketCallbacks()
                 listed.editedAt = m.editedAt;
             });
         });
+    // What came while the socket was down came over no socket: the newest page brings it.
+    m_subscriptions << connect(messaging, &ChimeMessagingService::reconnected, this, [this] { fetchMissed(); });
 }
 
 void DmConversationController::watchOutbox()

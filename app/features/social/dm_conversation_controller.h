@@ -31,15 +31,15 @@ struct DmConversationArgs {
 };
 
 // The logic of one conversation, without widgets: start-up, the history with its older pages,
-// sending, live messages and edits from the messaging connection (merged by id), typing frames,
-// reactions, editing, search, and the actions of the event cards. A conversation is live when it
-// has a channel and the flag dm_mock_data is off; otherwise it is local and nothing leaves the
-// device.
+// sending, live messages and edits from the messaging connection (merged by id, the newest page
+// fetched again after a reconnection), typing frames, reactions, editing, search, and the actions
+// of the event cards. A conversation is live when it has a channel and the flag dm_mock_data is
+// off; otherwise it is local and nothing leaves the device.
 //
 // A text sent goes through the app's outbox (DmOutbox): it shows at once as sending, then as the
 // backend stored it, or as failed with a retry; it outlives the screen. A live message is taken as
-// it comes, with no request of its own; one that came while the socket was down shows when the
-// conversation is loaded again.
+// it comes, with no request of its own; what came while the socket was down is fetched once it is
+// back.
 class DmConversationController : public QObject {
     Q_OBJECT
 public:
@@ -112,6 +112,8 @@ private:
     QCoro::Task<> initializeChat();
     QCoro::Task<bool> resolveChannel();
     QCoro::Task<> loadMessages();
+    // After a reconnection: one fetch of the newest page at a time, one more when asked meanwhile.
+    QCoro::Task<> fetchMissed();
     void setupWebSocketCallbacks();
     // The outbox's entries of this channel as rows, and its answers as the stored messages.
     void watchOutbox();
@@ -141,6 +143,9 @@ private:
     bool m_isLoading = true;
     bool m_isSending = false;
     bool m_loadingOlder = false;
+    bool m_historyLoaded = false;
+    bool m_fetchingMissed = false;
+    bool m_fetchAgain = false;
     std::optional<QString> m_nextToken;
     std::optional<QString> m_currentUserId;
     std::optional<QString> m_editingMessageId;
