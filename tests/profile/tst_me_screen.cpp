@@ -6,6 +6,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/auth/email_auth_controller.h"
+#include "app/features/auth/sign_in_controller.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/coins/get_coins_modal.h"
@@ -37,6 +38,7 @@
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
+#include "tools/fake-backend/intake_area.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -680,14 +682,24 @@ private slots:
         QVERIFY(!prefs.getString(QString::fromLatin1(CoinsService::kCacheKey)));
     }
 
-    // After Sign Out a new account signs up: the header's initials are the new account's, never
-    // the previous account's (whose first and last names the sign-out wipe leaves stored).
-    void aNewAccountAfterSignOutShowsItsOwnInitials()
+    // After Sign Out another account comes in, by signing up or by signing in to an account that
+    // has answered its questions: the header's initials are that account's, never the previous
+    // account's (whose first and last names the sign-out wipe leaves stored).
+    void anotherAccountAfterSignOutShowsItsOwnInitials_data()
     {
+        QTest::addColumn<bool>("signsUp");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("a new account signs up") << true << "NQ";
+        QTest::newRow("an onboarded account signs in") << false << "AL";
+    }
+    void anotherAccountAfterSignOutShowsItsOwnInitials()
+    {
+        QFETCH(bool, signsUp);
+        QFETCH(QString, initials);
         MeRig rig;
         Preferences& prefs = Preferences::instance();
-        prefs.setString(QStringLiteral("first_name"), QStringLiteral("Demo"));
-        prefs.setString(QStringLiteral("last_name"), QStringLiteral("User"));
+        prefs.setString(QStringLiteral("first_name"), QStringLiteral("Paul"));
+        prefs.setString(QStringLiteral("last_name"), QStringLiteral("Vance"));
         MeScreen* screen = rig.open();
         QVERIFY(rig.loaded());
         WidgetTest::click(screen->signOutButton());
@@ -695,30 +707,45 @@ private slots:
         WidgetTest::click(rig.dialogButton("Sign Out"));
         QVERIFY(rig.waitFor([&] { return qobject_cast<UnifiedAuthScreen*>(rig.top()) != nullptr; }));
 
-        // The sign-up against the backend's user pool: the form, then the e-mailed code.
+        // Against the backend's user pool: the sign-up form and its e-mailed code, or the password.
         auto* pool = new CognitoAuthClient;
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
-        pool->configure(rig.backend.area<CognitoArea>().clientConfiguration(probe.serverPort()));
+        CognitoArea& accounts = rig.backend.area<CognitoArea>();
+        pool->configure(accounts.clientConfiguration(probe.serverPort()));
         PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(pool));
-        const QString address = QStringLiteral("nora.quinn@example.com");
-        EmailAuthController signUp(AuthMode::signup, address);
-        signUp.passwordText()->setText(QStringLiteral("Secret123!"));
-        signUp.firstNameText()->setText(QStringLiteral("Nora"));
-        signUp.lastNameText()->setText(QStringLiteral("Quinn"));
-        signUp.submit();
-        QVERIFY(rig.waitFor([&] { return !signUp.isLoading(); }));
-        const QString code = rig.backend.area<CognitoArea>().confirmationCode(address);
-        QVERIFY(!code.isEmpty());
-        TaskTest::waitForTask(signUp.verifyCode(address, code));
-        QCOMPARE(prefs.getString(QStringLiteral("user_id")),
-            std::optional<QString>(rig.backend.area<CognitoArea>().accountState(address)->userId));
+        QString address;
+        if (signsUp) {
+            address = QStringLiteral("nora.quinn@example.com");
+            EmailAuthController signUp(AuthMode::signup, address);
+            signUp.passwordText()->setText(QStringLiteral("Secret123!"));
+            signUp.firstNameText()->setText(QStringLiteral("Nora"));
+            signUp.lastNameText()->setText(QStringLiteral("Quinn"));
+            signUp.submit();
+            QVERIFY(rig.waitFor([&] { return !signUp.isLoading(); }));
+            const QString code = accounts.confirmationCode(address);
+            QVERIFY(!code.isEmpty());
+            TaskTest::waitForTask(signUp.verifyCode(address, code));
+        } else {
+            address = QString::fromLatin1(CognitoArea::kDemoEmail);
+            rig.backend.area<IntakeArea>().setAnswer(
+                accounts.accountState(address)->userId, QStringLiteral("gender"), QStringLiteral("female"));
+            EmailAuthController signIn(AuthMode::password, address);
+            signIn.passwordText()->setText(QString::fromLatin1(CognitoArea::kDemoPassword));
+            signIn.submit();
+            QVERIFY(rig.waitFor([&] { return !signIn.isLoading(); }));
+        }
+        // What the sign-in screen runs once the form has signed in.
+        SignInController completion;
+        TaskTest::waitForTask(completion.completeSignIn());
+        QCOMPARE(
+            prefs.getString(QStringLiteral("user_id")), std::optional<QString>(accounts.accountState(address)->userId));
 
         ChatHomeWrapperState shell(std::nullopt, std::nullopt);
         QSignalSpy profile(&shell, &ChatHomeWrapperState::profileChanged);
         shell.start();
         QVERIFY(rig.waitFor([&] { return profile.count() > 0; }));
-        QCOMPARE(shell.userInitials(), QStringLiteral("NQ"));
+        QCOMPARE(shell.userInitials(), initials);
     }
 
     // "Cancel" closes the dialog and nothing else happens.

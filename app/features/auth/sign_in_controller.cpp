@@ -274,6 +274,9 @@ QCoro::Task<SignInController::Next> SignInController::checkAndNavigateUser(bool 
                 if (firstName || lastName) {
                     if (const QString joined = joinedName(firstName, lastName); !joined.isEmpty())
                         preferences.saveName(joined);
+                } else {
+                    // The names kept on this machine may be another account's, signed out before.
+                    co_await storeRecordNames(user, *token);
                 }
             } else {
                 try {
@@ -296,19 +299,7 @@ QCoro::Task<SignInController::Next> SignInController::checkAndNavigateUser(bool 
                 }
             }
         } else if (!isSocialSignIn) {
-            try {
-                const UserModel record = co_await UserService::getUserData(user, token);
-                if (!nameLockedByUser()) {
-                    const QString first = record.firstName.value_or(QString());
-                    const QString last = record.lastName.value_or(QString());
-                    preferences.setString(QStringLiteral("first_name"), first);
-                    preferences.setString(QStringLiteral("last_name"), last);
-                    if (const QString joined = joinedName(first, last); !joined.isEmpty())
-                        preferences.saveName(joined);
-                }
-            } catch (...) {
-                signInLog("Fetching the user's names failed: " + exceptionText(std::current_exception()));
-            }
+            co_await storeRecordNames(user, *token);
         }
     } catch (...) {
         if (self)
@@ -318,6 +309,24 @@ QCoro::Task<SignInController::Next> SignInController::checkAndNavigateUser(bool 
     if (!self)
         co_return Next::stay;
     co_return acceptTermsAndHandOver();
+}
+
+QCoro::Task<> SignInController::storeRecordNames(QString userId, QString token)
+{
+    try {
+        const UserModel record = co_await UserService::getUserData(userId, token);
+        if (nameLockedByUser())
+            co_return;
+        Preferences& preferences = Preferences::instance();
+        const QString first = record.firstName.value_or(QString());
+        const QString last = record.lastName.value_or(QString());
+        preferences.setString(QStringLiteral("first_name"), first);
+        preferences.setString(QStringLiteral("last_name"), last);
+        if (const QString joined = joinedName(first, last); !joined.isEmpty())
+            preferences.saveName(joined);
+    } catch (...) {
+        signInLog("Fetching the user's names failed: " + exceptionText(std::current_exception()));
+    }
 }
 
 QCoro::Task<bool> SignInController::checkIfUserHasSeenOnboarding(QString userId)
