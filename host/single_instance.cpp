@@ -79,7 +79,9 @@ bool SingleInstance::listen()
     }
     if (!m_lock->isLocked() && !m_lock->tryLock(0)) {
         m_heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
-        qDebug() << "[SingleInstance] Another start holds the socket";
+        m_listenError = m_heldElsewhere ? QStringLiteral("Another start holds the socket")
+                                        : QStringLiteral("The socket's lock file cannot be made");
+        qDebug().noquote() << "[SingleInstance] " + m_listenError;
         return false;
     }
     m_heldElsewhere = false;
@@ -94,7 +96,8 @@ bool SingleInstance::listen()
     if (m_server->serverError() == QAbstractSocket::AddressInUseError && QLocalServer::removeServer(m_serverName)
         && m_server->listen(m_serverName))
         return true;
-    qDebug().noquote() << "[SingleInstance] Not listening for later starts: " + m_server->errorString();
+    m_listenError = m_server->errorString();
+    qDebug().noquote() << "[SingleInstance] Not listening for later starts: " + m_listenError;
     return false;
 }
 

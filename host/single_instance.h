@@ -38,6 +38,8 @@ public:
     // handOver, retried for up to kHandOverTimeoutMs while the holder of the lock starts listening.
     bool handOverWhenReady(const QString& link) const;
     bool isListening() const;
+    // Why the last listen() failed, in words.
+    QString listenError() const { return m_listenError; }
     QString fullServerName() const;
 
 signals:
@@ -52,4 +54,5 @@ private:
     QLocalServer* m_server = nullptr;
     std::unique_ptr<QLockFile> m_lock;
     bool m_heldElsewhere = false;
+    QString m_listenError;
 };

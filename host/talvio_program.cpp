@@ -54,6 +54,10 @@ int runTalvio(int argc, char* argv[])
     // page runs in a helper; the registrant puts the plugin in its place among the others.
     setWebViewPluginFactory([] { return std::make_unique<LazyMeetingPagePlugin>(); });
     MainWindow* window = loadMainInterface(delegate);
+    if (!instance.isListening()) {
+        if (auto* links = PluginRegistry::instance().find<DesktopAppLinks>())
+            links->fail(instance.listenError());
+    }
     QObject::connect(&instance, &SingleInstance::messageReceived, window, [window](const QString& handedOver) {
         qDebug().noquote() << QStringLiteral("[Talvio] Another start handed over ")
                 + (handedOver.isEmpty() ? QStringLiteral("no link") : QStringLiteral("a link"));

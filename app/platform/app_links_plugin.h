@@ -18,4 +18,6 @@ public:
 
 signals:
     void linkReceived(const QString& link);
+    // The stream of later links failed; links sent after it may not arrive.
+    void linkStreamFailed(const QString& error);
 };

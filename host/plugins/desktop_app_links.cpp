@@ -38,10 +38,21 @@ void DesktopAppLinks::deliver(const QString& link)
     m_waiting << link;
 }
 
+void DesktopAppLinks::fail(const QString& error)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&AppLinksPlugin::linkStreamFailed))) {
+        emit linkStreamFailed(error);
+        return;
+    }
+    m_waitingErrors << error;
+}
+
 void DesktopAppLinks::connectNotify(const QMetaMethod& signal)
 {
     // Not from inside connect(): the listener may not be ready for a link before it returns.
     if (signal == QMetaMethod::fromSignal(&AppLinksPlugin::linkReceived) && !m_waiting.isEmpty())
+        QMetaObject::invokeMethod(this, &DesktopAppLinks::deliverWaiting, Qt::QueuedConnection);
+    if (signal == QMetaMethod::fromSignal(&AppLinksPlugin::linkStreamFailed) && !m_waitingErrors.isEmpty())
         QMetaObject::invokeMethod(this, &DesktopAppLinks::deliverWaiting, Qt::QueuedConnection);
 }
 
@@ -49,4 +60,6 @@ void DesktopAppLinks::deliverWaiting()
 {
     while (!m_waiting.isEmpty() && isListenedTo())
         emit linkReceived(m_waiting.takeFirst());
+    while (!m_waitingErrors.isEmpty() && isSignalConnected(QMetaMethod::fromSignal(&AppLinksPlugin::linkStreamFailed)))
+        emit linkStreamFailed(m_waitingErrors.takeFirst());
 }

@@ -19,6 +19,8 @@ public:
 
     // Passes link on to the app now, or as soon as it listens.
     void deliver(const QString& link);
+    // Tells the app that later links cannot arrive, now or as soon as it listens.
+    void fail(const QString& error);
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;
@@ -29,4 +31,5 @@ private:
 
     std::optional<QString> m_launchLink;
     QStringList m_waiting;
+    QStringList m_waitingErrors;
 };

@@ -104,6 +104,23 @@ private slots:
         QCOMPARE(received.last(), QString("talvio://d"));
     }
 
+    // A stream that failed before the app listened says so once it does, and links still come.
+    void aFailureBeforeTheAppListensIsToldOnceItDoes()
+    {
+        DesktopAppLinks links(std::nullopt);
+        links.fail(QStringLiteral("Address in use"));
+        QStringList errors;
+        QStringList received;
+        connect(&links, &AppLinksPlugin::linkStreamFailed, this, [&](const QString& error) { errors << error; });
+        connect(&links, &AppLinksPlugin::linkReceived, this, [&](const QString& link) { received << link; });
+        QVERIFY(errors.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 2000));
+        links.fail(QStringLiteral("Gone"));
+        links.deliver(QStringLiteral("talvio://a"));
+        QCOMPARE(errors, (QStringList { "Address in use", "Gone" }));
+        QCOMPARE(received, QStringList { "talvio://a" });
+    }
+
     // A later start hands its link, or nothing, to the running instance; with none running the
     // hand-over fails and the later start runs itself.
     void aLaterStartHandsItsLinkOver()

@@ -153,6 +153,18 @@ private slots:
         QCOMPARE(stored(QStringLiteral("referral_code")), referral);
     }
 
+    // A failed stream of links is logged and the subscription stays: a later link is handled.
+    void aStreamErrorIsLoggedAndLinksStillCome()
+    {
+        startService();
+        LogCapture log;
+        m_links->failStream(QStringLiteral("Address in use"));
+        QCOMPARE(log.linesStartingWith("[DeepLink] Stream error: "),
+            QStringList { "[DeepLink] Stream error: Address in use" });
+        m_links->send(QStringLiteral("https://talvio.app/?ref=TALVIO-S1"));
+        QCOMPARE(stored(QStringLiteral("referral_code")), std::optional<QString>("TALVIO-S1"));
+    }
+
     // The same link let through at most once in 3 s; a suppressed repeat does not renew the
     // window, and a path written another way is the same link.
     void repeatsWithinThreeSecondsAreSuppressed()

@@ -32,4 +32,5 @@ public:
     }
 
     void send(const QString& link) { emit linkReceived(link); }
+    void failStream(const QString& error) { emit linkStreamFailed(error); }
 };

@@ -46,6 +46,9 @@ void DeepLinkService::init()
     if (auto* links = PluginRegistry::instance().find<AppLinksPlugin>()) {
         m_subscription = QObject::connect(
             links, &AppLinksPlugin::linkReceived, links, [this](const QString& link) { handleLink(link); });
+        // The subscription stays: later links may still come.
+        m_streamErrors = QObject::connect(links, &AppLinksPlugin::linkStreamFailed, links,
+            [](const QString& error) { qDebug().noquote() << "[DeepLink] Stream error: " + error; });
     }
     Completion capture;
     m_capture = capture;
@@ -56,6 +59,7 @@ void DeepLinkService::init()
 void DeepLinkService::dispose()
 {
     QObject::disconnect(m_subscription);
+    QObject::disconnect(m_streamErrors);
     m_initialized = false;
     // A later init starts over: no link counts as a repeat of one from before.
     m_lastLink.reset();

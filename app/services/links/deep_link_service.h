@@ -51,6 +51,7 @@ private:
 
     bool m_initialized = false;
     QMetaObject::Connection m_subscription;
+    QMetaObject::Connection m_streamErrors;
     std::optional<Completion> m_capture;
     std::optional<QString> m_pendingInitialLink;
     std::optional<QString> m_lastLink;
