@@ -214,6 +214,8 @@ private slots:
     {
         QFETCH(QString, push);
         QFETCH(bool, leaves);
+        // Whoever reaches this screen is signed in, so the shell it leaves for stays.
+        m_f->auth->signIn(m_rawToken);
         if (push == QLatin1String("desktop")) {
             PluginRegistry::instance().registerPlugin(std::make_unique<UnavailableFirebaseCore>());
             PluginRegistry::instance().registerPlugin(std::make_unique<UnavailablePushMessaging>());
