@@ -7,8 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace {
@@ -95,16 +93,10 @@ QString NoticeSnackBar::message() const
 
 void NoticeSnackBar::place(const QSize& area)
 {
-    const int width = std::max(0, area.width() - 2 * kNoticeSnackMargin);
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    setGeometry(kNoticeSnackMargin, area.height() - kNoticeSnackMargin - height, width, height);
+    placeAlongBottom(area, kNoticeSnackMargin, kNoticeSnackMargin);
 }
 
 void NoticeSnackBar::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kNoticeSnackRadius, kNoticeSnackRadius);
-    painter.fillPath(shape, m_panel);
+    paintPanel(m_panel, kNoticeSnackRadius);
 }

@@ -5,6 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -12,6 +14,23 @@ constexpr int kMargin = 15;
 constexpr int kSnackBarRadius = 4;
 
 } // namespace
+
+void SnackBarView::placeAlongBottom(const QSize& area, int side, int bottom)
+{
+    const int width = std::max(0, area.width() - 2 * side);
+    const int height
+        = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    setGeometry(side, area.height() - bottom - height, width, height);
+}
+
+void SnackBarView::paintPanel(const QColor& colour, double radius)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(shape, colour);
+}
 
 ScaffoldMessenger::ScaffoldMessenger(QWidget* parent)
     : QWidget(parent)

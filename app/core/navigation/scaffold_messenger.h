@@ -19,6 +19,13 @@ class SnackBarView : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void place(const QSize& area) = 0;
+
+protected:
+    // Lays the view along the area's bottom, side apart from either edge and bottom above it, as
+    // tall as its width needs.
+    void placeAlongBottom(const QSize& area, int side, int bottom);
+    // Fills the whole view as one panel with rounded corners.
+    void paintPanel(const QColor& colour, double radius);
 };
 
 // Shows snack bars over its child (the app's navigator): one at a time, floating at the bottom,

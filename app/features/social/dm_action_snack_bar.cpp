@@ -8,8 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace {
@@ -65,18 +63,12 @@ QString DmActionSnackBar::message() const
 
 void DmActionSnackBar::place(const QSize& area)
 {
-    const int width = std::max(0, area.width() - 2 * kActionSnackSide);
-    const int height = layout()->heightForWidth(width);
-    setGeometry(kActionSnackSide, area.height() - kActionSnackBottom - height, width, height);
+    placeAlongBottom(area, kActionSnackSide, kActionSnackBottom);
 }
 
 void DmActionSnackBar::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kActionSnackRadius, kActionSnackRadius);
-    painter.fillPath(shape, m_background);
+    paintPanel(m_background, kActionSnackRadius);
 }
 
 void DmActionSnackBar::mouseReleaseEvent(QMouseEvent*)
