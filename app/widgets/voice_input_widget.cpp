@@ -71,8 +71,8 @@ VoiceInputWidget::~VoiceInputWidget()
 
 QString VoiceInputWidget::appendTranscription(const QString& existing, const QString& addition)
 {
-    if (existing.isEmpty() || existing.back().isSpace())
-        return existing + addition;
+    if (existing.isEmpty())
+        return addition;
     return existing + QLatin1Char(' ') + addition;
 }
 

@@ -28,7 +28,7 @@ public:
     bool isReady() const { return m_isReady; }
     bool isRecording() const { return m_isRecording; }
 
-    // existing with addition after one space (none when existing is empty or ends in a space).
+    // existing with addition after one space (none when existing is empty).
     static QString appendTranscription(const QString& existing, const QString& addition);
 
     static constexpr qint64 kLookChangeMs = 220;

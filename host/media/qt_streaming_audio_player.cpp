@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -47,8 +49,19 @@ QtAudioPlayer::~QtAudioPlayer()
 {
     cancelRelease();
     m_loading.complete(QStringLiteral("The player was released"));
-    if (m_player)
-        m_player->stop();
+    deletePlayer();
+}
+
+// QtMultimedia 6.4 reads the media player's freed state when a player is deleted with its source
+// still attached (the decoder's pads go while the player is half destroyed), now and then a
+// crash: the source goes first, while the player is whole.
+void QtAudioPlayer::deletePlayer()
+{
+    if (!m_player)
+        return;
+    m_player->stop();
+    m_player->setSourceDevice(nullptr);
+    delete std::exchange(m_player, nullptr);
 }
 
 // The media backend loads tens of megabytes of codecs and plugins, so a screen that may speak
@@ -64,7 +77,12 @@ void QtAudioPlayer::ensurePlayer()
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::onMediaStatusChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::onError);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &PlatformAudioPlayer::positionChanged);
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 positionMs) {
+        // Playback from the start until a waiting seek lands is not where the audio stands.
+        if (!m_pendingSeek)
+            emit positionChanged(positionMs);
+    });
+    connect(m_player, &QMediaPlayer::durationChanged, this, &QtAudioPlayer::onDurationChanged);
 }
 
 void QtAudioPlayer::attachSource()
@@ -88,6 +106,7 @@ QCoro::Task<std::optional<qint64>> QtAudioPlayer::load(QByteArray bytes, QString
     m_reloading = false;
     m_playOnLoad = false;
     m_resumeAt = 0;
+    m_pendingSeek.reset();
     m_silent = holdsNoWholeFrame(bytes, contentType);
     if (m_silent) {
         m_bytes.clear();
@@ -148,6 +167,7 @@ void QtAudioPlayer::stop()
 {
     m_playOnLoad = false;
     m_resumeAt = 0;
+    m_pendingSeek.reset();
     if (m_player)
         m_player->stop();
     releaseWhenIdle();
@@ -160,7 +180,24 @@ void QtAudioPlayer::seek(qint64 positionMs)
     if (m_released || m_reloading)
         m_resumeAt = positionMs;
     else if (m_player)
-        m_player->setPosition(positionMs);
+        seekWithin(positionMs);
+}
+
+void QtAudioPlayer::seekWithin(qint64 positionMs)
+{
+    const qint64 duration = m_player->duration();
+    if (duration <= 0) {
+        m_pendingSeek = positionMs;
+        return;
+    }
+    m_pendingSeek.reset();
+    m_player->setPosition(std::clamp<qint64>(positionMs, 0, duration));
+}
+
+void QtAudioPlayer::onDurationChanged(qint64 durationMs)
+{
+    if (durationMs > 0 && m_pendingSeek)
+        seekWithin(*m_pendingSeek);
 }
 
 void QtAudioPlayer::setVolume(double volume)
@@ -176,6 +213,8 @@ qint64 QtAudioPlayer::position() const
         return 0;
     if (m_released || m_reloading)
         return m_resumeAt;
+    if (m_pendingSeek)
+        return *m_pendingSeek;
     return m_player ? m_player->position() : 0;
 }
 
@@ -202,9 +241,9 @@ void QtAudioPlayer::releasePipeline()
     if (!m_player || m_player->playbackState() == QMediaPlayer::PlayingState || !m_loading.isCompleted())
         return;
     if (!m_reloading)
-        m_resumeAt = m_player->position();
-    m_player->stop();
-    delete std::exchange(m_player, nullptr);
+        m_resumeAt = m_pendingSeek.value_or(m_player->position());
+    m_pendingSeek.reset();
+    deletePlayer();
     m_pipelineInUse.reset();
     delete std::exchange(m_output, nullptr);
     delete std::exchange(m_buffer, nullptr);
@@ -220,7 +259,7 @@ void QtAudioPlayer::resumeReload()
     if (!std::exchange(m_reloading, false))
         return;
     if (m_resumeAt > 0)
-        m_player->setPosition(m_resumeAt);
+        seekWithin(m_resumeAt);
     if (std::exchange(m_playOnLoad, false))
         m_player->play();
     else

@@ -35,8 +35,12 @@ private:
     void releaseWhenIdle();
     void cancelRelease();
     void releasePipeline();
+    void deletePlayer();
     void attachSource();
     void resumeReload();
+    // Moves within what the pipeline knows of the audio (see m_pendingSeek).
+    void seekWithin(qint64 positionMs);
+    void onDurationChanged(qint64 durationMs);
     void onMediaStatusChanged();
     void onError();
 
@@ -57,6 +61,9 @@ private:
     qint64 m_resumeAt = 0;
     // A reload plays once loaded.
     bool m_playOnLoad = false;
+    // A seek waiting for the pipeline to learn the audio's length: it only knows it once the
+    // audio plays, and a seek before that ends the segment at 0, so the move fails.
+    std::optional<qint64> m_pendingSeek;
 };
 
 // The streaming audio player of this desktop.

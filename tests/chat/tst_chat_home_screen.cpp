@@ -3,9 +3,11 @@
 #include "app/core/design/scroll_controller.h"
 #include "app/core/notices/app_notices.h"
 #include "app/core/random/random_source.h"
+#include "app/features/chat/chat_attachment_picker.h"
 #include "app/features/chat/chat_bottom_bar.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_style.h"
+#include "app/features/chat/chat_info_sheet.h"
 #include "app/features/chat/chat_message_actions_sheet.h"
 #include "app/features/chat/chat_message_list_view.h"
 #include "app/features/chat/chat_message_renderer_widget.h"
@@ -547,6 +549,59 @@ private slots:
         QCOMPARE(ChatHomeStyle::current().body, QColor::fromRgba(0xFFB8205B));
     }
 
+    // The info sheet and the photo sheet are white panels by day and by night, their texts dark
+    // on them; the photo sheet's title is the brand magenta.
+    void theInfoAndPhotoSheetsStayWhite_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("info, noon") << "info" << QTime(12, 0);
+        QTest::newRow("info, nine in the evening") << "info" << QTime(21, 0);
+        QTest::newRow("photo, noon") << "photo" << QTime(12, 0);
+        QTest::newRow("photo, nine in the evening") << "photo" << QTime(21, 0);
+    }
+    void theInfoAndPhotoSheetsStayWhite()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QTime, time);
+        VirtualClock clock(QDateTime(QDate(2026, 1, 15), time));
+        std::unique_ptr<ChatSheetFrame> frame;
+        if (sheet == "info")
+            frame = std::make_unique<ChatInfoSheet>();
+        else
+            frame = std::make_unique<ChatAttachmentPicker>([] {}, [] {});
+        frame->resize(420, frame->sizeHint().height());
+        frame->QWidget::show();
+        const QImage shot = frame->grab().toImage();
+        // Beside the grab handle, and near the bottom corner.
+        QCOMPARE(QColor(shot.pixel(60, 12)), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(6, shot.height() - 4)), QColor(Qt::white));
+
+        const QList<QLabel*> labels = frame->findChildren<QLabel*>();
+        QVERIFY(!labels.isEmpty());
+        for (const QLabel* label : labels) {
+            // The strongest ink of the label's text.
+            const QImage text = shot.copy(label->geometry());
+            QColor ink(Qt::white);
+            for (int y = 0; y < text.height(); ++y) {
+                for (int x = 0; x < text.width(); ++x) {
+                    const QColor c = text.pixelColor(x, y);
+                    if (c.lightness() < ink.lightness())
+                        ink = c;
+                }
+            }
+            QVERIFY2(ink.lightness() < 140, qPrintable(label->text() + " drawn in " + ink.name()));
+            if (label->text() == QLatin1String("Add Photo")) {
+                bool magenta = false;
+                for (int y = 0; y < text.height() && !magenta; ++y) {
+                    for (int x = 0; x < text.width() && !magenta; ++x)
+                        magenta = text.pixel(x, y) == 0xFFB8205B;
+                }
+                QVERIFY2(magenta, "the title is not magenta");
+            }
+        }
+    }
+
     // While the list is empty the side menu pulls out from the right edge: it follows the pointer,
     // opens past half way or with a flick and springs back otherwise; Escape closes it and leaves
     // the page. Once the conversation has a message the edge no longer pulls.
@@ -669,6 +724,37 @@ private slots:
         QVERIFY(!s.rig.state->isReportOpen());
         QCOMPARE(s.rig.state->ttsService()->player().volume(), 1.0);
         QVERIFY(!s.rig.messages().at(index).reported);
+    }
+
+    // The report form's barrier blurs the chat behind it under its 20 % grey.
+    void theReportFormBlursTheChatBehindIt()
+    {
+        ScreenRig s;
+        const int index = s.indexOf(ChatStreamArea::replyTo(QStringLiteral("I slept badly again.")));
+        QVERIFY(index >= 0);
+        const QImage before = s.root.navigator.grab().toImage();
+        s.screen->handleMessageLongPress(index);
+        auto* sheet = s.top<ChatMessageActionsSheet>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->entry(QStringLiteral("Report response")), Qt::LeftButton);
+        QVERIFY(s.rig.waitFor([&] { return s.top<ReportPopUp>() != nullptr; }));
+        // The band above the form: how sharply neighbouring pixels differ, before and behind it.
+        const int band = s.top<ReportPopUp>()->mapTo(&s.root.navigator, QPoint(0, 0)).y();
+        QVERIFY(band > 20);
+        const auto sharpness = [band](const QImage& image) {
+            qint64 sum = 0;
+            for (int y = 0; y < band; ++y) {
+                for (int x = 1; x < image.width(); ++x)
+                    sum += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+            }
+            return sum;
+        };
+        const qint64 sharp = sharpness(before);
+        QVERIFY(sharp > 0);
+        // A dimmed copy keeps 80 % of the edges; a blurred one keeps far fewer.
+        QVERIFY(s.rig.waitFor([&] { return sharpness(s.root.navigator.grab().toImage()) * 2 < sharp; }, 3000));
+        QTest::keyClick(s.top<ReportPopUp>(), Qt::Key_Escape);
+        QVERIFY(s.rig.waitFor([&] { return s.root.navigator.depth() == 2; }));
     }
 
     // Escape is this desktop's back: it leaves the chat page's route.

@@ -6,8 +6,11 @@
 #include "app/core/design/drawer_scaffold.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/chat/chat_attachment_picker.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
+#include "app/features/chat/chat_home_style.h"
+#include "app/features/chat/chat_info_sheet.h"
 #include "app/features/chat/chat_message_actions_sheet.h"
 #include "app/features/chat/chat_message_list_view.h"
 #include "app/features/chat/report_pop_up.h"
@@ -153,6 +156,27 @@ GALLERY_SCREEN("chat-message-actions", QSize(420, 420), [] {
     column->addWidget(new ChatMessageActionsSheet(reply, page));
     return page;
 });
+
+// A chat sheet on the page's magenta body, along the bottom edge.
+QWidget* onChatBody(QWidget* sheet)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("chatSheetPage"));
+    page->setStyleSheet(
+        QStringLiteral("#chatSheetPage { background: %1; }").arg(cssColor(ChatHomeStyle::current().body)));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    column->addWidget(sheet);
+    return page;
+}
+
+// The companion's info sheet.
+GALLERY_SCREEN("chat-info-sheet", QSize(420, 520), [] { return onChatBody(new ChatInfoSheet); });
+
+// The photo sheet with both sources.
+GALLERY_SCREEN(
+    "chat-attachment-picker", QSize(420, 420), [] { return onChatBody(new ChatAttachmentPicker([] {}, [] {})); });
 
 // The report form over the chat's dimmed barrier, a reason highlighted.
 GALLERY_SCREEN("chat-report-popup", QSize(420, 760), [] {

@@ -16,10 +16,27 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaFormat>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+
+// The desktop's streaming player, keeping a pointer to each player it makes.
+class KeptQtPlayers final : public StreamingAudioPlayerPlugin {
+public:
+    KeptQtPlayers()
+        : StreamingAudioPlayerPlugin(QString::fromLatin1(kChannel))
+    {
+    }
+    std::unique_ptr<PlatformAudioPlayer> createPlayer() override
+    {
+        auto player = std::make_unique<QtAudioPlayer>();
+        made.append(player.get());
+        return player;
+    }
+    QList<QtAudioPlayer*> made;
+};
 
 // The desktop's player over QMediaPlayer, on the real decoder.
 class TestQtStreamingAudioPlayer : public QObject {
@@ -155,6 +172,62 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         clock.advance(QtAudioPlayer::kReleaseIdleMs);
         QVERIFY(!native.holdsPipeline());
+    }
+
+    // Overlapping replies on the real decoder, as the chat drives the speaker: the first reply is
+    // paused mid-way (the window left), stands idle until its pipeline goes, plays on when the
+    // window is back, then a second reply stops it and plays to its end, and its pipeline goes
+    // too. The reply plays on from where it stood: the pipeline knows no length before it plays
+    // again, and a seek made before then fails and starts the audio over. Several rounds, as
+    // the fault behind it showed only now and then.
+    void overlappingRepliesResumeWhereTheyStood()
+    {
+        if (!canDecodeMp3())
+            QSKIP("No MP3 decoder on this machine");
+        TestEnvironment env;
+        StorageService::instance().init();
+        auto plugin = std::make_unique<KeptQtPlayers>();
+        const KeptQtPlayers& players = *plugin;
+        PluginRegistry::instance().registerPlugin(std::move(plugin));
+        VirtualClock clock;
+        FakeBackend backend;
+        QVERIFY(backend.listen());
+        qputenv("TALVIO_ELEVENLABS_BASE_URL", backend.baseUrl().toString().toUtf8());
+        auto unset = qScopeGuard([] { qunsetenv("TALVIO_ELEVENLABS_BASE_URL"); });
+        TTSService tts(
+            [](int, const QList<CharAlignment>&, const QList<int>&, const std::optional<QList<WordAlignment>>&) {},
+            [](const PlayerState&) {}, [](qint64) {});
+        QCOMPARE(players.made.size(), 1);
+        const QPointer<QtAudioPlayer> native = players.made.first();
+        for (int round = 0; round < 3; ++round) {
+            clock.advance(TTSService::kRequestSpacingMs);
+            TaskTest::Running<void> first(tts.speak(QStringLiteral("Hello, I am here with you.")));
+            QVERIFY(
+                WidgetTest::waitFor([&] { return tts.player().playing() && tts.player().position() > 1000; }, 20'000));
+            tts.player().pause();
+            const qint64 stood = tts.player().position();
+            clock.advance(QtAudioPlayer::kReleaseIdleMs);
+            QVERIFY(native && !native->holdsPipeline());
+
+            QSignalSpy positions(&tts.player(), &AudioPlayer::positionChanged);
+            tts.handleAppLifecycleChange(true);
+            tts.player().play();
+            QVERIFY(WidgetTest::waitFor([&] { return tts.player().position() > stood + 300; }, 5000));
+            for (const QList<QVariant>& at : std::as_const(positions))
+                QVERIFY2(at.value(0).toLongLong() >= stood - 100,
+                    qPrintable(QStringLiteral("stood at %1, played from %2").arg(stood).arg(at.value(0).toLongLong())));
+
+            // The next message stops the reply; the next reply plays to its end.
+            tts.player().pause();
+            tts.player().stop();
+            tts.resetRequestingState();
+            clock.advance(TTSService::kRequestSpacingMs);
+            TaskTest::Running<void> second(tts.speak(QStringLiteral("And a second reply to that.")));
+            QVERIFY(WidgetTest::waitFor([&] { return second.done(); }, 20'000));
+            QCOMPARE(tts.player().processingState(), ProcessingState::completed);
+            clock.advance(QtAudioPlayer::kReleaseIdleMs);
+            QVERIFY(native && !native->holdsPipeline());
+        }
     }
 
     // Playing again before the idle time keeps the pipeline.

@@ -242,10 +242,22 @@ private slots:
         QTest::newRow("today") << QDateTime(QDate(2026, 3, 1), QTime(15, 5)) << false << now << "Today 3:05 PM";
         QTest::newRow("today, milliseconds")
             << QDateTime(QDate(2026, 3, 1), QTime(0, 7)) << true << now << "Today 12:07 AM";
-        QTest::newRow("yesterday across a month")
-            << QDateTime(QDate(2026, 2, 28), QTime(23, 59)) << false << now << "Yesterday 11:59 PM";
-        QTest::newRow("yesterday across a year") << QDateTime(QDate(2025, 12, 31), QTime(9, 30)) << true
-                                                 << QDateTime(QDate(2026, 1, 1), QTime(8, 0)) << "Yesterday 9:30 AM";
+        QTest::newRow("yesterday") << QDateTime(QDate(2026, 3, 14), QTime(23, 59)) << false
+                                   << QDateTime(QDate(2026, 3, 15), QTime(0, 5)) << "Yesterday 11:59 PM";
+        QTest::newRow("yesterday, milliseconds") << QDateTime(QDate(2024, 2, 28), QTime(9, 30)) << true
+                                                 << QDateTime(QDate(2024, 2, 29), QTime(8, 0)) << "Yesterday 9:30 AM";
+        // "Yesterday" needs the same year and month: the day before the first is a date.
+        QTest::newRow("last day of February, viewed on 1 March")
+            << QDateTime(QDate(2026, 2, 28), QTime(23, 59)) << false << now << "Feb 28, 11:59 PM";
+        QTest::newRow("29 February, viewed on 1 March")
+            << QDateTime(QDate(2024, 2, 29), QTime(20, 0)) << true << QDateTime(QDate(2024, 3, 1), QTime(7, 0))
+            << "Feb 29, 8:00 PM";
+        QTest::newRow("31 December, viewed on 1 January")
+            << QDateTime(QDate(2025, 12, 31), QTime(9, 30)) << true << QDateTime(QDate(2026, 1, 1), QTime(8, 0))
+            << "Dec 31, 2025";
+        QTest::newRow("same day number, a month before")
+            << QDateTime(QDate(2026, 2, 28), QTime(12, 0)) << false << QDateTime(QDate(2026, 3, 29), QTime(9, 0))
+            << "Feb 28, 12:00 PM";
         QTest::newRow("two days ago across a month")
             << QDateTime(QDate(2026, 2, 27), QTime(12, 0)) << false << now << "Feb 27, 12:00 PM";
         QTest::newRow("day before's number, last month")

@@ -109,9 +109,16 @@ private slots:
         QTest::newRow("after one space") << "I like"
                                          << "music a lot."
                                          << "I like music a lot.";
-        QTest::newRow("no second space") << "I like "
-                                         << "music"
-                                         << "I like music";
+        // The field's own text is left as it is: one space always goes between.
+        QTest::newRow("field ends in a space") << "I like "
+                                               << "music"
+                                               << "I like  music";
+        QTest::newRow("field ends in a line break") << "Dear Sam,\n"
+                                                    << "thank you"
+                                                    << "Dear Sam,\n thank you";
+        QTest::newRow("field holds only a space") << " "
+                                                  << "Hello"
+                                                  << "  Hello";
     }
 
     void voiceInputBeforeInitialisationSaysNotReady()

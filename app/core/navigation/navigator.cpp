@@ -2,6 +2,7 @@
 
 #include "app/core/design/page_transitions.h"
 #include "app/core/navigation/navigator_key.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
 #include "packages/design_system/foundation/keyboard_focus.h"
 #include "packages/design_system/molecules/feedback/focus_ring.h"
 
@@ -27,10 +28,20 @@ public:
         setAttribute(Qt::WA_NoMousePropagation);
         content->setParent(this);
         content->show();
+        if (m_options.backdropBlurSigma > 0) {
+            m_backdrop = new BackdropBlur(this, m_options.backdropBlurSigma);
+            connect(m_backdrop, &BackdropBlur::changed, this, qOverload<>(&QWidget::update));
+        }
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_options.barrierColor); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (m_backdrop && !m_backdrop->image().isNull())
+            painter.drawImage(QPointF(0, 0), m_backdrop->image());
+        painter.fillRect(rect(), m_options.barrierColor);
+    }
     void resizeEvent(QResizeEvent*) override
     {
         if (!m_content)
@@ -68,6 +79,7 @@ private:
     QPointer<QWidget> m_content;
     PopupRouteOptions m_options;
     std::function<void()> m_dismiss;
+    BackdropBlur* m_backdrop = nullptr;
 };
 
 constexpr char kKeepsOnEscape[] = "talvioKeepsOnEscape";

@@ -19,9 +19,10 @@ constexpr double kOptionIconDisc = 52;
 
 } // namespace
 
-OptionCard::OptionCard(ChatIcon icon, const QString& label, std::function<void()> onTap, QWidget* parent)
+OptionCard::OptionCard(
+    ChatIcon icon, const QString& label, std::function<void()> onTap, const ChatHomeStyle& style, QWidget* parent)
     : QAbstractButton(parent)
-    , m_style(ChatHomeStyle::current())
+    , m_style(style)
     , m_icon(icon)
 {
     setText(label);
@@ -61,7 +62,7 @@ void OptionCard::paintEvent(QPaintEvent*)
 
 ChatAttachmentPicker::ChatAttachmentPicker(
     std::function<void()> onLibrary, std::function<void()> onCamera, QWidget* parent)
-    : ChatSheetFrame(parent)
+    : ChatSheetFrame(ChatHomeStyle::whiteSheet(), parent)
 {
     const ChatHomeStyle& s = style();
     auto* title = plainLabel(QStringLiteral("Add Photo"), this);
@@ -85,9 +86,9 @@ ChatAttachmentPicker::ChatAttachmentPicker(
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
     const QString library = PlatformChecker::isMacOS() ? QStringLiteral("Choose File") : QStringLiteral("Library");
-    m_options.append(new OptionCard(ChatIcon::photoLibrary, library, std::move(onLibrary), this));
+    m_options.append(new OptionCard(ChatIcon::photoLibrary, library, std::move(onLibrary), s, this));
     if (onCamera)
-        m_options.append(new OptionCard(ChatIcon::cameraAlt, QStringLiteral("Camera"), std::move(onCamera), this));
+        m_options.append(new OptionCard(ChatIcon::cameraAlt, QStringLiteral("Camera"), std::move(onCamera), s, this));
     for (OptionCard* card : m_options)
         cards->addWidget(card, 1);
     column()->addLayout(cards);

@@ -13,7 +13,8 @@
 class OptionCard : public QAbstractButton {
     Q_OBJECT
 public:
-    OptionCard(ChatIcon icon, const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
+    OptionCard(ChatIcon icon, const QString& label, std::function<void()> onTap, const ChatHomeStyle& style,
+        QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -26,7 +27,8 @@ private:
 };
 
 // The sheet that adds a photo to the chat: "Add Photo", a close control, and the library card
-// ("Choose File" on this desktop) with, when a camera action is given, the "Camera" card.
+// ("Choose File" on this desktop) with, when a camera action is given, the "Camera" card. The
+// sheet is white, its title magenta, by night as well.
 class ChatAttachmentPicker : public ChatSheetFrame {
     Q_OBJECT
 public:

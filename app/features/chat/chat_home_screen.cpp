@@ -9,6 +9,7 @@
 #include "app/features/chat/chat_bottom_bar.h"
 #include "app/features/chat/chat_home_state.h"
 #include "app/features/chat/chat_home_style.h"
+#include "app/features/chat/chat_info_sheet.h"
 #include "app/features/chat/chat_message_actions_sheet.h"
 #include "app/features/chat/chat_message_list_view.h"
 #include "app/features/chat/chat_session_loading_overlay.h"
@@ -21,12 +22,10 @@
 #include "app/widgets/modals/base_dialog.h"
 #include "app/widgets/talvio_logo_widget.h"
 #include "packages/core/clock/clock.h"
-#include "packages/design_system/foundation/plain_label.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -35,21 +34,10 @@
 
 namespace {
 
-constexpr auto kTalvioVersion = "Version 2.0.139";
+// The chat behind the report dialog is blurred this much.
+constexpr double kReportBlurSigma = 5;
 // What the photo library's pick is sent as.
 constexpr ImagePickOptions kPickedImageOptions { .maxWidth = 1920, .maxHeight = 1920, .imageQuality = 85 };
-constexpr double kInfoLogoSize = 72;
-
-QLabel* chatSheetLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = plainLabel(text, parent);
-    label->setFont(style.font());
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name(QColor::HexArgb)));
-    return label;
-}
-
 } // namespace
 
 ChatHomeScreen::ChatHomeScreen(QString sessionId, QString sessionMessage, QWidget* parent)
@@ -265,27 +253,8 @@ void ChatHomeScreen::startConversationWithPrompt()
 
 QCoro::Task<> ChatHomeScreen::showTalvioInfo()
 {
-    const ChatHomeStyle style = ChatHomeStyle::current();
-    auto* sheet = new ChatSheetFrame;
-    auto* logo = new TalvioLogoWidget(
-        kInfoLogoSize, true, style.onAccent, style.accent, false, {}, RandomSource::system(), sheet);
-    sheet->column()->addSpacing(8);
-    sheet->column()->addWidget(logo, 0, Qt::AlignHCenter);
-    sheet->column()->addSpacing(14);
-    sheet->column()->addWidget(chatSheetLabel(QStringLiteral("Talvio AI"), style.infoTitle, sheet));
-    sheet->column()->addSpacing(6);
-    sheet->column()->addWidget(
-        chatSheetLabel(QStringLiteral("Your AI companion for meaningful conversations"), style.infoText, sheet));
-    sheet->column()->addSpacing(18);
-    auto* line = new QFrame(sheet);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(style.divider.name(QColor::HexArgb)));
-    sheet->column()->addWidget(line);
-    sheet->column()->addSpacing(14);
-    sheet->column()->addWidget(chatSheetLabel(QString::fromLatin1(kTalvioVersion), style.sheetItemSubtitle, sheet));
-    sheet->column()->addSpacing(16);
     const QString name = QStringLiteral("talvio_info");
-    co_await ChatSheetFrame::show(this, sheet, name);
+    co_await ChatSheetFrame::show(this, new ChatInfoSheet, name);
 }
 
 QCoro::Task<> ChatHomeScreen::handleMessageLongPress(int index)
@@ -367,6 +336,7 @@ QCoro::Task<> ChatHomeScreen::handleReportAction(int index)
     PopupRouteOptions options;
     options.barrierColor = argb(AppColors::reportBarrier);
     options.barrierDismissible = false;
+    options.backdropBlurSigma = kReportBlurSigma;
     const RouteSettings settings { QStringLiteral("report_response"), {} };
     const QVariant closedWith = co_await navigator->pushPopup(form, options, settings);
     // A submitted report ends when its result comes; a form closed otherwise (Cancel, or Escape,

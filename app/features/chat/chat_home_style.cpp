@@ -101,3 +101,23 @@ ChatHomeStyle ChatHomeStyle::current()
             .haptic = true },
     };
 }
+
+ChatHomeStyle ChatHomeStyle::whiteSheet()
+{
+    ChatHomeStyle style = current();
+    const QColor primary = argb(AppColors::darkText);
+    const QColor secondary = argb(AppColors::greyText);
+    style.sheetBg = argb(AppColors::white);
+    style.sheetHandle = argb(AppColors::line);
+    style.divider = argb(AppColors::line);
+    style.sheetTitle.color = argb(BrandColors::magenta);
+    style.sheetItem.color = primary;
+    style.sheetItemSubtitle.color = secondary;
+    style.sheetIcon = primary;
+    style.sheetDisabled = argb(AppColors::lightGrey);
+    style.optionCardFill = argb(AppColors::magenta15);
+    style.optionLabel.color = primary;
+    style.infoTitle.color = primary;
+    style.infoText.color = secondary;
+    return style;
+}

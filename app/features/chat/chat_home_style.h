@@ -90,4 +90,7 @@ struct ChatHomeStyle {
     FilledButton::Style sendButton;
 
     static ChatHomeStyle current();
+    // current() for a sheet that stays white at every hour (the info and photo sheets): its
+    // colours are the day palette's.
+    static ChatHomeStyle whiteSheet();
 };

@@ -16,7 +16,12 @@ BottomSheetFrame::Look chatFrameLook(const ChatHomeStyle& style)
 } // namespace
 
 ChatSheetFrame::ChatSheetFrame(QWidget* parent)
-    : BottomSheetFrame(chatFrameLook(ChatHomeStyle::current()), parent)
-    , m_style(ChatHomeStyle::current())
+    : ChatSheetFrame(ChatHomeStyle::current(), parent)
+{
+}
+
+ChatSheetFrame::ChatSheetFrame(const ChatHomeStyle& style, QWidget* parent)
+    : BottomSheetFrame(chatFrameLook(style), parent)
+    , m_style(style)
 {
 }

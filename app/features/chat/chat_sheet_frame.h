@@ -9,6 +9,7 @@ class ChatSheetFrame : public BottomSheetFrame {
     Q_OBJECT
 public:
     explicit ChatSheetFrame(QWidget* parent = nullptr);
+    ChatSheetFrame(const ChatHomeStyle& style, QWidget* parent = nullptr);
 
     const ChatHomeStyle& style() const { return m_style; }
 

@@ -295,7 +295,10 @@ QString SessionsDrawerState::formatTimestamp(double x, const QDateTime& now)
     const QLocale locale = sessionsDrawerLocale();
     if (t.date() == local.date())
         return QStringLiteral("Today ") + locale.toString(t, QStringLiteral("h:mm AP"));
-    if (t.date() == local.date().addDays(-1))
+    // Only within one month: the last day of the month before is never "Yesterday".
+    const QDate day = t.date();
+    const QDate today = local.date();
+    if (day.year() == today.year() && day.month() == today.month() && today.day() == day.day() + 1)
         return QStringLiteral("Yesterday ") + locale.toString(t, QStringLiteral("h:mm AP"));
     if (t.date().year() == local.date().year())
         return locale.toString(t, QStringLiteral("MMM d, h:mm AP"));
