@@ -10,10 +10,13 @@
 
 #include "app/core/navigation/scaffold_messenger.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -552,6 +555,29 @@ private slots:
         QCOMPARE(screen->controller()->currentIndex(), 1);
         QVERIFY(!screen->isMoving());
         QVERIFY(!press(Qt::Key_Left));
+    }
+
+    // A page built active after another widget of the window took the focus (the shell builds
+    // the reels page when its tab is clicked) takes the focus itself: the arrow keys reach it.
+    void builtActiveTakesTheArrowKeys()
+    {
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.on("GET", kFeedPath, feedPage({ "a", "b" }));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* tab = new QPushButton(QStringLiteral("Reels"), &window);
+        column->addWidget(tab);
+        window.resize(400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        tab->setFocus();
+        auto* screen = new ReelsFeedScreen(true);
+        column->addWidget(screen, 1);
+        QVERIFY(WidgetTest::waitFor([&] { return screen->controller()->clips().size() == 2; }));
+        QVERIFY(WidgetTest::waitFor([&] { return QApplication::focusWidget() == screen; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(screen->controller()->currentIndex(), 1);
     }
 
     // A clip moved away from and back to shows its video again: the page that is let go leaves

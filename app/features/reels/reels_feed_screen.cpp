@@ -116,8 +116,9 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     };
     render();
     m_controller->loadFeed();
+    // Built active: the focus is taken once the page is shown (a hidden widget takes none).
     if (isActive)
-        setFocus();
+        requestFocusSoon();
 }
 
 ReelsFeedScreen::~ReelsFeedScreen()
@@ -135,13 +136,23 @@ void ReelsFeedScreen::setActive(bool active)
     if (active == m_controller->isActive())
         return;
     m_controller->setActive(active);
-    if (active) {
-        QPointer<ReelsFeedScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && !self->hasFocus())
-                self->setFocus();
-        });
-    }
+    if (active)
+        requestFocusSoon();
+}
+
+void ReelsFeedScreen::requestFocusSoon()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_controller->isActive() && isVisible() && !hasFocus())
+            setFocus();
+    });
+}
+
+void ReelsFeedScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_controller->isActive())
+        requestFocusSoon();
 }
 
 void ReelsFeedScreen::setSaveLocationChooser(std::function<QString(const QString&)> chooser)
