@@ -328,7 +328,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("ids");
-        // A search whose answer cannot be read logs "Search rooms error: " and the error.
+        // A search or history whose answer cannot be read logs "Search rooms error: " or "Get video
+        // history error: " and the error.
         QTest::addColumn<bool>("searchError");
         const Json two = { { "rooms", Json::array({ room("r-1"), room("r-2") }) } };
         Json oneBad = two;
@@ -359,6 +360,7 @@ private slots:
         QCOMPARE(f.server.requests()[0].rawQuery, QByteArray("q=book%20club&limit=30"));
         QCOMPARE(f.server.requests()[1].rawQuery, QByteArray("limit=20"));
         QCOMPARE(logs.linesStartingWith(QStringLiteral("Search rooms error: ")).size(), searchError ? 1 : 0);
+        QCOMPARE(logs.linesStartingWith(QStringLiteral("Get video history error: ")).size(), searchError ? 1 : 0);
     }
 
     // A room call that fails on the way logs why: "Leave room error: " and "Get room details

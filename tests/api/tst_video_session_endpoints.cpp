@@ -369,7 +369,10 @@ private slots:
         f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::rawJson(kCompleted));
         for (const std::optional<QString>& token : { std::optional<QString>(), std::optional<QString>("") }) {
             videoSessionEndpointsStoreToken(token);
+            LogCapture noToken;
             QVERIFY(!TaskTest::waitForTask(VideoSessionService::getTranscript("r-1")));
+            QCOMPARE(noToken.linesStartingWith(QStringLiteral("VideoSessionService:")),
+                QStringList { QStringLiteral("VideoSessionService: No auth token available") });
         }
         QCOMPARE(f.server.requestCount(), 0);
 
@@ -393,7 +396,7 @@ private slots:
         });
         int updates = 0;
         const auto poll = TaskTest::start(
-            VideoSessionService::pollForTranscript("r-1", nullptr, [&](const VideoTranscriptData&) { ++updates; }));
+            VideoSessionService::pollForTranscript("r-1", [&](const VideoTranscriptData&) { ++updates; }));
         const QList<qint64> waits = drivePoll(f, poll);
         QCOMPARE(waits, QList<qint64>({ 5, 7, 10, 15, 22, 30, 30, 30, 30, 30 }));
         QVERIFY(!poll.result());
@@ -413,22 +416,28 @@ private slots:
                 FakeResponse::empty(500), FakeResponse::rawJson(kPending), FakeResponse::rawJson(kCompleted) });
         QStringList seen;
         const auto poll = TaskTest::start(VideoSessionService::pollForTranscript(
-            "r-1", nullptr, [&](const VideoTranscriptData& data) { seen << data.status; }));
+            "r-1", [&](const VideoTranscriptData& data) { seen << data.status; }));
         QCOMPARE(drivePoll(f, poll), QList<qint64>({ 5, 7, 10, 10, 10 }));
         QCOMPARE(poll.result()->summary, QStringLiteral("A good talk"));
         // Failed fetches reach no callback; the final answer does, before it is returned.
         QCOMPARE(seen, QStringList({ "pending", "pending", "pending", "completed" }));
     }
 
+    // Each failed fetch is logged before its wait, and so is the end of the time allowed.
     void pollOfFailuresOnlyWaitsFiveSeconds()
     {
         ApiTestFixture f;
         videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::empty(403));
-        const auto poll = TaskTest::start(VideoSessionService::pollForTranscript("r-1", nullptr, {}));
+        LogCapture logs;
+        const auto poll = TaskTest::start(VideoSessionService::pollForTranscript("r-1", {}));
         const QList<qint64> waits = drivePoll(f, poll);
         QCOMPARE(waits, QList<qint64>(36, 5));
         QVERIFY(!poll.result());
+        QCOMPARE(logs.linesStartingWith(QStringLiteral("VideoSessionService: Poll failed")),
+            QStringList(36, QStringLiteral("VideoSessionService: Poll failed, waiting to retry...")));
+        QCOMPARE(logs.linesStartingWith(QStringLiteral("VideoSessionService: Transcript polling")),
+            QStringList { QStringLiteral("VideoSessionService: Transcript polling timed out after 180 seconds") });
     }
 
     void failedTranscriptEndsThePollAtOnce()
@@ -437,41 +446,10 @@ private slots:
         videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
         f.server.on(
             "GET", "/video/transcript/{roomId}", FakeResponse::rawJson(R"({"status":"failed","error":"no audio"})"));
-        const auto poll = TaskTest::start(VideoSessionService::pollForTranscript("r-1", nullptr, {}));
+        const auto poll = TaskTest::start(VideoSessionService::pollForTranscript("r-1", {}));
         QVERIFY(drivePoll(f, poll).isEmpty());
         QCOMPARE(poll.result()->status, QStringLiteral("failed"));
         QCOMPARE(f.server.requestCount(), 1);
-    }
-
-    // A caller that goes away hears nothing more, and the poll stops asking.
-    void pollStopsWhenItsCallerGoesAway()
-    {
-        ApiTestFixture f;
-        videoSessionEndpointsStoreToken(videoSessionEndpointsValidToken());
-        f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::rawJson(kPending));
-        auto* screen = new QObject;
-        int updates = 0;
-        const auto poll
-            = TaskTest::start(VideoSessionService::pollForTranscript("r-1", screen, [&](const VideoTranscriptData&) {
-                  if (++updates == 2)
-                      delete screen;
-              }));
-        // The wait already begun runs out; then the poll ends without asking again.
-        QCOMPARE(drivePoll(f, poll), QList<qint64>({ 5, 7 }));
-        QVERIFY(poll.done());
-        QVERIFY(!poll.result());
-        QCOMPARE(updates, 2);
-        QCOMPARE(f.server.requestCount(), 2);
-        QCOMPARE(f.clock.pendingCount(), 0);
-
-        // Gone while a fetch is on its way: its answer is dropped.
-        auto* other = new QObject;
-        const auto second = TaskTest::start(
-            VideoSessionService::pollForTranscript("r-1", other, [&](const VideoTranscriptData&) { ++updates; }));
-        delete other;
-        QVERIFY(QTest::qWaitFor([&] { return second.done(); }));
-        QVERIFY(!second.result());
-        QCOMPARE(updates, 2);
     }
 
     // ---- ClipService ----

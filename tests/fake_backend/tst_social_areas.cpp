@@ -484,7 +484,7 @@ private slots:
         QList<qint64> progress;
         const std::optional<VideoTranscriptData> done = finishPoll(b,
             VideoSessionService::pollForTranscript(
-                room, nullptr, [&](const VideoTranscriptData& update) { progress << update.progress.value_or(-1); }));
+                room, [&](const VideoTranscriptData& update) { progress << update.progress.value_or(-1); }));
         QVERIFY(done && done->isCompleted());
         QVERIFY(done->insights->whoYouMet.description.startsWith("Maya"));
         QCOMPARE(progress.last(), 100);

@@ -186,7 +186,8 @@ private slots:
         QVERIFY(b.controller.isPollPending());
     }
 
-    // Approve and Decline send one answer per tap, update the clip on success and keep it on failure.
+    // Approve and Decline send one answer per tap, a second tap while the first is on its way
+    // included; the clip is updated on success and kept on failure.
     void consent_data()
     {
         QTest::addColumn<bool>("approved");
@@ -216,16 +217,15 @@ private slots:
         QVERIFY(b.controller.showsConsent(clip));
         QSignalSpy snacks(&b.controller, &ClipsTabController::snackBar);
         b.controller.handleConsent(clip, approved);
-        QVERIFY(b.controller.isConsentBusy(clip.clipId));
         b.controller.handleConsent(clip, approved);
-        QVERIFY(WidgetTest::waitFor([&] { return snacks.size() == 1; }));
-        QVERIFY(!b.controller.isConsentBusy(clip.clipId));
+        QVERIFY(WidgetTest::waitFor([&] { return snacks.size() == 2; }));
         QCOMPARE(snacks.first().first().toString(), snack);
+        QCOMPARE(snacks.last().first().toString(), snack);
         QTEST(b.controller.clips().first().consentStatus, "consent");
         const auto sent = b.r.f.server.requestsTo(QStringLiteral("/video/clips/a/consent"), "POST");
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.first().json().at("approved").get<bool>(), approved);
-        QCOMPARE(b.r.f.events.take(QStringLiteral("session_detail_clip_consent")).size(), 1);
+        QCOMPARE(b.r.f.events.take(QStringLiteral("session_detail_clip_consent")).size(), 2);
     }
 
     // Consent is the partner's to give; Share needs a finished, approved clip; a finished clip

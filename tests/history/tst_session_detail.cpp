@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(sent.first().json().at("target_user_id").get<QString>(), QStringLiteral("p-ann"));
     }
 
-    // A report names the room shown and says how it went.
+    // A report is filed as a general one, not with the room shown, and says how it went.
     void report_data()
     {
         QTest::addColumn<int>("status");
@@ -211,7 +211,8 @@ private slots:
         TaskTest::waitForTask(b.open()->submitReport(ReportType::hateSpeech, QStringLiteral("Slurs")));
         QTEST(b.snacks().value(0), "snack");
         const Json body = b.r.f.server.requestsTo("/safety/report", "POST").first().json();
-        QCOMPARE(body.at("room_id").get<QString>(), QStringLiteral("r-1"));
+        QCOMPARE(body.at("room_id").get<QString>(), QStringLiteral("general_report"));
+        QVERIFY(!body.contains("session_id"));
         QCOMPARE(body.at("report_type").get<QString>(), QStringLiteral("hate_speech"));
         QCOMPARE(
             b.r.f.events.take(QStringLiteral("session_detail_user_reported")).first().properties.value("report_type"),

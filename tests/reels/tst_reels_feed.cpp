@@ -3,16 +3,20 @@
 #include "app/platform/plugin_registry.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/fake_network_video_player.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
 #include "app/core/navigation/scaffold_messenger.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -408,23 +412,28 @@ private slots:
     }
 
     // Share saves the export address's file under the clip's name; an address the app does not
-    // load, a failed answer, a file over the size cap or no answer in time save nothing and say so.
+    // load, a failed answer, a file over the size cap or no answer in time save nothing, and the
+    // failure goes to the debug log only.
     void exportClip_data()
     {
         QTest::addColumn<QString>("exported"); // "local": the test server's own file
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("local file") << "local" << 200 << true;
-        QTest::newRow("plain http elsewhere") << "http://cdn.example.com/a.mp4" << 200 << false;
-        QTest::newRow("export refused") << "local" << 500 << false;
-        QTest::newRow("over the size cap") << "huge" << 200 << false;
-        QTest::newRow("no answer in time") << "silent" << 200 << false;
+        QTest::addColumn<QString>("logged"); // the start of the failure's log line
+        QTest::newRow("local file") << "local" << 200 << true << "";
+        QTest::newRow("plain http elsewhere")
+            << "http://cdn.example.com/a.mp4" << 200 << false << "Failed to share clip: ";
+        QTest::newRow("export refused") << "local" << 500 << false << "Failed to get export URL: ";
+        QTest::newRow("over the size cap") << "huge" << 200 << false << "Failed to share clip: ";
+        QTest::newRow("no answer in time") << "silent" << 200 << false << "Failed to share clip: ";
     }
     void exportClip()
     {
         QFETCH(QString, exported);
         QFETCH(int, answer);
         QFETCH(bool, saved);
+        QFETCH(QString, logged);
+        LogCapture logs;
         ResultsFixture r;
         FakePlayers players;
         r.f.server.on("GET", kFeedPath, feedPage({ "a" }));
@@ -439,10 +448,11 @@ private slots:
         QString address = exported;
         if (exported == "local" || exported == "huge" || exported == "silent")
             address = r.f.server.url("/files/" + (exported == "local" ? QStringLiteral("a") : exported) + ".mp4");
-        r.f.server.on("GET", "/video/clips/{clipId}/export-url",
-            FakeResponse::json({ { "export_url", address } }, answer));
+        r.f.server.on(
+            "GET", "/video/clips/{clipId}/export-url", FakeResponse::json({ { "export_url", address } }, answer));
         ScaffoldMessenger messenger;
         messenger.resize(400, 700);
+        messenger.show();
         auto* screen = new ReelsFeedScreen(true);
         messenger.setChild(screen);
         QVERIFY(WidgetTest::waitFor([&] { return screen->shownState() == "clips"; }));
@@ -454,14 +464,16 @@ private slots:
         });
         screen->shareClip(0);
         if (exported == "silent") {
-            QVERIFY(WidgetTest::waitFor(
-                [&] { return !r.f.server.requestsTo("/files/" + exported + ".mp4").isEmpty(); }));
+            QVERIFY(
+                WidgetTest::waitFor([&] { return !r.f.server.requestsTo("/files/" + exported + ".mp4").isEmpty(); }));
             r.f.clock.advance(ReelsFeedController::kExportTimeoutMs);
         }
-        QVERIFY(WidgetTest::waitFor([&] {
-            return !suggested.isEmpty() || WidgetTest::findByText(&messenger, QStringLiteral("Could not save the clip"));
-        }, 20'000));
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return !suggested.isEmpty() || (!logged.isEmpty() && !logs.linesStartingWith(logged).isEmpty()); },
+            20'000));
         QCOMPARE(!suggested.isEmpty(), saved);
+        QTest::qWait(50);
+        QVERIFY(!messenger.currentSnackBar());
         if (exported.startsWith("http://"))
             QVERIFY(r.f.server.requestsTo("/files/a.mp4").isEmpty());
         if (!saved)
@@ -472,7 +484,7 @@ private slots:
         QFile file(folder.filePath(suggested));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), video);
-        QVERIFY(!WidgetTest::findByText(&messenger, QStringLiteral("Could not save the clip")));
+        QVERIFY(logs.linesStartingWith(QStringLiteral("Failed to")).isEmpty());
     }
 
     void formatCount_data()
@@ -543,6 +555,29 @@ private slots:
         QCOMPARE(screen->controller()->currentIndex(), 1);
         QVERIFY(!screen->isMoving());
         QVERIFY(!press(Qt::Key_Left));
+    }
+
+    // A page built active after another widget of the window took the focus (the shell builds
+    // the reels page when its tab is clicked) takes the focus itself: the arrow keys reach it.
+    void builtActiveTakesTheArrowKeys()
+    {
+        ResultsFixture r;
+        FakePlayers players;
+        r.f.server.on("GET", kFeedPath, feedPage({ "a", "b" }));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* tab = new QPushButton(QStringLiteral("Reels"), &window);
+        column->addWidget(tab);
+        window.resize(400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        tab->setFocus();
+        auto* screen = new ReelsFeedScreen(true);
+        column->addWidget(screen, 1);
+        QVERIFY(WidgetTest::waitFor([&] { return screen->controller()->clips().size() == 2; }));
+        QVERIFY(WidgetTest::waitFor([&] { return QApplication::focusWidget() == screen; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(screen->controller()->currentIndex(), 1);
     }
 
     // A clip moved away from and back to shows its video again: the page that is let go leaves

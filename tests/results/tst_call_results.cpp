@@ -4,6 +4,7 @@
 #include "app/features/results/video_session_result.h"
 #include "app/models/video_transcript_data.h"
 #include "tests/results/results_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_registration.h"
 
 #include <QSignalSpy>
@@ -143,6 +144,10 @@ private slots:
                               << "";
         QTest::newRow("user unknown, two") << QStringList { "a", "b" } << ""
                                            << "b";
+        QTest::newRow("user not among two") << QStringList { "a", "b" } << "me"
+                                            << "b";
+        QTest::newRow("user not among three") << QStringList { "a", "b", "c" } << "me"
+                                              << "b";
         QTest::newRow("user unknown, one") << QStringList { "a" } << ""
                                            << "a";
     }
@@ -360,7 +365,8 @@ private slots:
         QVERIFY(r.f.clock.monotonicMs() >= 180'000);
     }
 
-    // A screen closed while its poll runs is left alone: the poll stops at its next step.
+    // A screen closed while its poll runs is left alone: the poll cannot be cancelled and runs on
+    // to its own end (ten fetches in 180 s), and nothing of it reaches the closed screen.
     void closedScreenGetsNothing()
     {
         ResultsFixture r;
@@ -371,12 +377,19 @@ private slots:
         int changes = 0;
         controller->start();
         connect(controller, &VideoCallResultsController::changed, [&] { ++changes; });
+        QVERIFY(r.runUntil([&] { return r.f.server.requestsTo("/video/transcript/room-1").size() == 1; }));
+        QTest::qWait(50);
+        changes = 0;
         delete controller;
-        QTest::qWait(50);
-        r.f.clock.advance(200'000);
-        QTest::qWait(50);
+        LogCapture logs;
+        QVERIFY(r.runUntil(
+            [&] {
+                return !logs.linesStartingWith(QStringLiteral("VideoSessionService: Transcript polling timed out"))
+                            .isEmpty();
+            },
+            260'000));
+        QCOMPARE(r.f.server.requestsTo("/video/transcript/room-1").size(), 10);
         QCOMPARE(changes, 0);
-        QVERIFY(r.f.server.requestsTo("/video/transcript/room-1").size() <= 1);
     }
 
     // The companion hand-over is offered once insights arrived or the transcript completed.

@@ -2,8 +2,8 @@
 #include "app/features/results/conversation_reflection_card.h"
 #include "app/features/results/conversation_reflection_controller.h"
 #include "app/features/results/video_call_results_screen.h"
-#include "app/widgets/entrance_effect.h"
 #include "app/utils/preferences.h"
+#include "app/widgets/entrance_effect.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/test_registration.h"
 
@@ -112,19 +112,21 @@ private slots:
                 + R"("response":"no","attributions":["felt_unsafe"],"concerns":["age_misrepresentation"],)"
                   R"("details":"He lied","submission_stage":"final","is_final":true,"feedback_schema_version":2})"
                                                                      << QString(safe);
-        // Back from the safety step with concerns still chosen: they are not sent, so the thanks
-        // do not claim a safety report.
+        // Back from the safety step with concerns still chosen: they are not sent, but the thanks
+        // follow the concerns selected.
         QTest::newRow("back, then no chemistry")
             << QStringList { "wait", "no", "chip:felt_unsafe", "concern:spam", "back", "chip:no_chemistry" }
             << head
                 + R"("response":"no","attributions":["no_chemistry"],"submission_stage":"final",)"
                   R"("is_final":true,"feedback_schema_version":2})"
-            << QString(thanks);
+            << QString(safe);
         QTest::newRow("report without a concern does nothing")
             << QStringList { "wait", "no", "chip:felt_unsafe", "report" } << QByteArray() << "";
-        // Leaving the safety step keeps the answer, as leaving the chips does.
+        // Leaving the safety step without submitting sends nothing, unlike leaving the chips.
         QTest::newRow("leave from the safety step")
-            << QStringList { "wait", "no", "chip:felt_unsafe", "concern:spam", "leave" }
+            << QStringList { "wait", "no", "chip:felt_unsafe", "concern:spam", "leave" } << QByteArray() << "";
+        QTest::newRow("back from the safety step, then leave")
+            << QStringList { "wait", "no", "chip:felt_unsafe", "back", "leave" }
             << head
                 + R"("response":"no","attributions":[],"submission_stage":"primary","is_final":false,)"
                   R"("feedback_schema_version":2})"
@@ -151,7 +153,7 @@ private slots:
             QCOMPARE(card->phase() == Phase::submitted, !thanks.isEmpty());
         }
         if (card && card->phase() == Phase::submitted) {
-            QCOMPARE(ConversationReflectionCard::thanksText(card->sentConcerns()), thanks);
+            QCOMPARE(ConversationReflectionCard::thanksText(card->hasConcerns()), thanks);
             card.reset(); // leaving a finished card sends nothing more
             QTest::qWait(50);
             QCOMPARE(r.f.server.requestsTo(kFeedback, "POST").size(), sent.size());

@@ -202,20 +202,18 @@ void ClipCard::paintEvent(QPaintEvent*)
         const int spin = int(m_pulse->value() * 360 * 16);
         p.drawArc(QRectF(row.right() - 110, row.center().y() - 6, 12, 12), -spin, 270 * 16);
     } else if (hasShare()) {
-        paintPill(p, shareRect(), QStringLiteral("Share"), s.brand, s.onAccent, false, true);
+        paintPill(p, shareRect(), QStringLiteral("Share"), s.brand, s.onAccent, false);
     }
     if (hasConsent()) {
-        const bool enabled = !m_controller->isConsentBusy(clip.clipId);
-        paintPill(p, declineRect(), QStringLiteral("Decline"), s.red, s.red, true, enabled);
-        paintPill(p, approveRect(), QStringLiteral("Approve"), s.brand, s.onAccent, false, enabled);
+        paintPill(p, declineRect(), QStringLiteral("Decline"), s.red, s.red, true);
+        paintPill(p, approveRect(), QStringLiteral("Approve"), s.brand, s.onAccent, false);
     }
 }
 
-void ClipCard::paintPill(QPainter& p, const QRectF& box, const QString& label, const QColor& fill, const QColor& ink,
-    bool outlined, bool enabled)
+void ClipCard::paintPill(
+    QPainter& p, const QRectF& box, const QString& label, const QColor& fill, const QColor& ink, bool outlined)
 {
     p.save();
-    p.setOpacity(enabled ? 1.0 : 0.45);
     if (outlined) {
         p.setPen(QPen(fill, 1.5));
         p.setBrush(Qt::NoBrush);
@@ -280,8 +278,7 @@ void ClipCard::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     if (hasConsent() && (approveRect().contains(at) || declineRect().contains(at))) {
-        if (!m_controller->isConsentBusy(clip.clipId))
-            emit consentTapped(approveRect().contains(at));
+        emit consentTapped(approveRect().contains(at));
         return;
     }
     if (hasShare() && shareRect().contains(at)) {

@@ -42,8 +42,8 @@ protected:
 
 private:
     void paintMedia(QPainter& p, const QRectF& media);
-    void paintPill(QPainter& p, const QRectF& box, const QString& label, const QColor& fill, const QColor& ink,
-        bool outlined, bool enabled);
+    void paintPill(
+        QPainter& p, const QRectF& box, const QString& label, const QColor& fill, const QColor& ink, bool outlined);
 
     const ClipsTabController* m_controller;
     const AnimationController* m_pulse;

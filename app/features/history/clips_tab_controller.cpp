@@ -229,28 +229,16 @@ bool ClipsTabController::isPlayable(const ClipItem& clip)
 
 QCoro::Task<> ClipsTabController::handleConsent(ClipItem clip, bool approved)
 {
-    // One answer per tap: the buttons stay disabled until this one has come back.
-    if (m_consentBusy.contains(clip.clipId))
-        co_return;
     QPointer<ClipsTabController> self(this);
-    m_consentBusy.insert(clip.clipId);
-    emit changed();
     const std::optional<QString> token = co_await UserSession::instance().token();
-    if (!self)
+    if (!self || !token)
         co_return;
-    if (!token) {
-        m_consentBusy.remove(clip.clipId);
-        emit changed();
-        co_return;
-    }
     MixpanelAnalyticsService::instance().track(QStringLiteral("session_detail_clip_consent"),
         QVariantMap { { QStringLiteral("clip_id"), clip.clipId }, { QStringLiteral("approved"), approved } });
     const ApiResponse<Json> answer = co_await ClipService::instance().updateConsent(approved, clip.clipId, *token);
     if (!self)
         co_return;
-    m_consentBusy.remove(clip.clipId);
     if (!answer.success()) {
-        emit changed();
         emit snackBar(
             QStringLiteral("Failed: ") + answer.error().value_or(QStringLiteral("Unknown error")), Tone::failure);
         co_return;

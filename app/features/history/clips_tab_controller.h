@@ -5,7 +5,6 @@
 #include "app/models/video_room.h"
 
 #include <QObject>
-#include <QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -57,8 +56,6 @@ public:
 
     // Approve and Decline show for a clip waiting for consent, to its partner only.
     bool showsConsent(const ClipItem& clip) const;
-    // A consent answer for the clip is on its way; its buttons are disabled meanwhile.
-    bool isConsentBusy(const QString& clipId) const { return m_consentBusy.contains(clipId); }
     // Share needs a rendered clip that both people approved.
     static bool showsShare(const ClipItem& clip);
     // A rendered clip with a video address opens the player.
@@ -86,5 +83,4 @@ private:
     int m_pollCount = 0;
     std::optional<qint64> m_pollStartMs;
     std::optional<QString> m_currentUserId;
-    QSet<QString> m_consentBusy;
 };

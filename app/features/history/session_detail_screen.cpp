@@ -355,10 +355,10 @@ QCoro::Task<> SessionDetailScreen::submitReport(ReportType reason, QString descr
         co_return;
     }
     showLoading();
-    // The report names the room shown, so it can be looked into.
+    // Filed without the room, context or session: its room id is "general_report".
     const auto safety = std::make_shared<const SafetyApi>(EnvConfig::apiBaseUrl());
     const std::optional<SafetyApiResponse<Json>> sent = co_await withinDeadline(
-        safety->reportUser(description, reason, partnerId, *token, m_room.roomId), kRequestTimeoutMs, safety);
+        safety->reportUser(description, reason, partnerId, *token), kRequestTimeoutMs, safety);
     if (!self)
         co_return;
     hideLoading();

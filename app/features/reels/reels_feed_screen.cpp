@@ -3,21 +3,20 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/history/clip_glyphs.h"
-#include "app/features/history/session_detail_views.h"
 #include "app/features/reels/reels_clip_menu.h"
 #include "app/features/reels/reels_clip_page.h"
 #include "app/features/reels/reels_feed_controller.h"
 #include "app/features/reels/reels_style.h"
-#include "app/widgets/app_share.h"
 #include "app/utils/off_thread.h"
+#include "app/widgets/app_share.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/atoms/buttons/app_text_button.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/curves.h"
-#include "packages/design_system/tokens/app_colors.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -83,8 +82,8 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* refresh = new AppTextButton(QStringLiteral("Refresh"), [this] { m_controller->loadFeed(true); }, false,
-        ButtonSize::medium, look.accent);
+    auto* refresh = new AppTextButton(
+        QStringLiteral("Refresh"), [this] { m_controller->loadFeed(true); }, false, ButtonSize::medium, look.accent);
     column->addWidget(refresh, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
@@ -117,8 +116,9 @@ ReelsFeedScreen::ReelsFeedScreen(bool isActive, QWidget* parent)
     };
     render();
     m_controller->loadFeed();
+    // Built active: the focus is taken once the page is shown (a hidden widget takes none).
     if (isActive)
-        setFocus();
+        requestFocusSoon();
 }
 
 ReelsFeedScreen::~ReelsFeedScreen()
@@ -136,13 +136,23 @@ void ReelsFeedScreen::setActive(bool active)
     if (active == m_controller->isActive())
         return;
     m_controller->setActive(active);
-    if (active) {
-        QPointer<ReelsFeedScreen> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && !self->hasFocus())
-                self->setFocus();
-        });
-    }
+    if (active)
+        requestFocusSoon();
+}
+
+void ReelsFeedScreen::requestFocusSoon()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_controller->isActive() && isVisible() && !hasFocus())
+            setFocus();
+    });
+}
+
+void ReelsFeedScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_controller->isActive())
+        requestFocusSoon();
 }
 
 void ReelsFeedScreen::setSaveLocationChooser(std::function<QString(const QString&)> chooser)
@@ -386,13 +396,10 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
         co_return;
     const QString clipId = m_controller->clips().at(index).clipId;
     const QString caption = m_controller->clips().at(index).captionText;
+    // Failures are logged by the download; nothing is shown.
     const std::optional<QByteArray> file = co_await m_controller->downloadClip(index);
-    if (!self)
+    if (!self || !file)
         co_return;
-    if (!file) {
-        showHistorySnackBar(this, QStringLiteral("Could not save the clip"), argb(AppColors::red));
-        co_return;
-    }
     const QString fileName = QStringLiteral("talvio_clip_") + clipId + QStringLiteral(".mp4");
     // Named first: GCC 12 mishandles braced temporaries inside a co_await.
     const QList<SharePlugin::File> files { { fileName, QStringLiteral("video/mp4"), *file } };
@@ -407,6 +414,6 @@ QCoro::Task<> ReelsFeedScreen::shareClip(int index)
         co_return;
     // Up to the export's size limit: written off the UI thread, which keeps drawing meanwhile.
     const bool saved = co_await OffThread::writeFile(path, *file);
-    if (self && !saved)
-        showHistorySnackBar(this, QStringLiteral("Could not save the clip"), argb(AppColors::red));
+    if (!saved)
+        qDebug().noquote() << QStringLiteral("Failed to share clip: could not write ") + path;
 }

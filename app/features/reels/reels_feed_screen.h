@@ -58,8 +58,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // After the current event, while active and shown: the arrow keys come here.
+    void requestFocusSoon();
     void render();
     void showPage(int index);
     void layoutPages();

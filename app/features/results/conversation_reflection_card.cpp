@@ -381,7 +381,7 @@ QWidget* ConversationReflectionCard::buildPhase()
                 .fullWidth = false });
         check->setEnabled(false);
         column->addWidget(check, 0, Qt::AlignHCenter);
-        column->addWidget(reflectionCentred(thanksText(m_controller->sentConcerns()), s.cardTitle));
+        column->addWidget(reflectionCentred(thanksText(m_controller->hasConcerns()), s.cardTitle));
         break;
     }
     }

@@ -3,6 +3,7 @@
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/services/api/safety_api.h"
+#include "app/utils/exception_text.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QDebug>
@@ -21,8 +22,8 @@ ConversationReflectionController::ConversationReflectionController(
 
 ConversationReflectionController::~ConversationReflectionController()
 {
-    // The safety step counts as unfinished too: the answer given is still worth keeping.
-    if (m_answer && (m_phase == Phase::chips || m_phase == Phase::safety) && !m_finalSent) {
+    // Only an answer left at its chips is sent; leaving the safety step unsubmitted sends nothing.
+    if (m_answer && m_phase == Phase::chips && !m_finalSent) {
         submitFeedback({ .response = responseName(*m_answer), .isFinal = false, .stage = QStringLiteral("primary") });
     }
 }
@@ -103,10 +104,6 @@ void ConversationReflectionController::submitFeedback(Feedback feedback)
         return;
     m_isSubmitting = true;
     (feedback.isFinal ? m_finalSent : m_primarySent) = true;
-    if (feedback.isFinal && !feedback.concerns.isEmpty()) {
-        m_sentConcerns = true;
-        emit changed();
-    }
     QPointer<ConversationReflectionController> self(this);
     send(m_roomId, m_partnerUserId, std::move(feedback), [self] {
         if (self)
@@ -117,16 +114,19 @@ void ConversationReflectionController::submitFeedback(Feedback feedback)
 QCoro::Task<> ConversationReflectionController::send(
     QString roomId, QString partnerUserId, Feedback feedback, std::function<void()> done)
 {
-    const auto token = co_await UserSession::instance().token();
-    if (token && !token->isEmpty()) {
-        // Named values, not temporaries inside the co_await (GCC 12 may destroy those twice).
-        const SafetyApi api(EnvConfig::apiBaseUrl());
-        const QString tokenText = *token;
-        const auto answer = co_await api.submitFeedbackV2(roomId, partnerUserId, feedback.response,
-            feedback.attributions, feedback.concerns, feedback.details, feedback.stage, feedback.isFinal, tokenText);
-        if (!answer.success())
-            qDebug().noquote() << "[ConversationReflection] FeedbackV2: not accepted (" + feedback.stage + "):"
-                               << answer.error().value_or(QString());
+    try {
+        const auto token = co_await UserSession::instance().token();
+        if (token && !token->isEmpty()) {
+            // Named values, not temporaries inside the co_await (GCC 12 may destroy those twice).
+            const SafetyApi api(EnvConfig::apiBaseUrl());
+            const QString tokenText = *token;
+            // Whatever the answer, the stage is used: nothing is retried.
+            co_await api.submitFeedbackV2(roomId, partnerUserId, feedback.response, feedback.attributions,
+                feedback.concerns, feedback.details, feedback.stage, feedback.isFinal, tokenText);
+        }
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("FeedbackV2: Error submitting (") + feedback.stage + QStringLiteral("): ")
+                + exceptionText(std::current_exception());
     }
     done();
 }

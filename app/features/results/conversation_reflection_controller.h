@@ -43,8 +43,8 @@ public:
     const QStringList& selectedConcerns() const { return m_selectedConcerns; }
     const QString& details() const { return m_details; }
     bool canSubmitReport() const { return !m_selectedConcerns.isEmpty(); }
-    // The final feedback carried safety concerns: the thank-you says so.
-    bool sentConcerns() const { return m_sentConcerns; }
+    // A safety concern is selected: the thank-you says so.
+    bool hasConcerns() const { return !m_selectedConcerns.isEmpty(); }
 
     void onAnswer(ConnectAgain answer);
     void onChipTap(const QString& key);
@@ -86,7 +86,6 @@ private:
     bool m_isSubmitting = false;
     bool m_primarySent = false;
     bool m_finalSent = false;
-    bool m_sentConcerns = false;
     QStringList m_selectedConcerns;
     QString m_details;
     ClockTimer* m_pause = nullptr;

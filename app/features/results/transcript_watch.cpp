@@ -53,7 +53,8 @@ QCoro::Task<> TranscriptWatch::poll(QString roomId, quint64 attempt)
             self->m_transcriptData = data;
             emit self->changed();
         };
-        auto result = co_await VideoSessionService::pollForTranscript(roomId, this, std::move(onUpdate));
+        // The poll runs to its own end; once this watch is gone its answers are dropped here.
+        auto result = co_await VideoSessionService::pollForTranscript(roomId, std::move(onUpdate));
         if (!self || m_attempt != attempt)
             co_return;
         m_transcriptData = std::move(result);
@@ -61,9 +62,9 @@ QCoro::Task<> TranscriptWatch::poll(QString roomId, quint64 attempt)
         emit changed();
         emit finished();
     } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Error loading transcript: ") + QString::fromUtf8(error.what());
         if (!self || m_attempt != attempt)
             co_return;
-        qDebug().noquote() << "[TranscriptWatch] Error loading transcript:" << error.what();
         m_error = QString::fromLatin1(kErrorText);
         m_isLoading = false;
         emit changed();

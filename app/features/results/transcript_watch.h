@@ -10,8 +10,8 @@
 #include <optional>
 
 // Waits for a finished call's transcript and insights and holds what arrived so far, for the
-// results screen and the conversation tab. It polls with itself as the caller: once it is
-// destroyed (its screen closed) nothing of a running poll reaches it.
+// results screen and the conversation tab. Once it is destroyed (its screen closed) a running poll
+// goes on to its end, but nothing of it reaches the watch.
 class TranscriptWatch : public QObject {
     Q_OBJECT
 public:

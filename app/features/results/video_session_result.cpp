@@ -52,9 +52,8 @@ std::optional<QString> VideoSessionResult::partnerUserId(const std::optional<QSt
         return partnerId;
     if (participants.isEmpty())
         return std::nullopt;
-    // Rooms list the user too, and not always first: taking the second entry blindly could pick
-    // the user themselves.
-    if (selfId && !selfId->isEmpty()) {
+    // Rooms may list the user too, and not always first: the user is never their own partner.
+    if (selfId && !selfId->isEmpty() && participants.contains(*selfId)) {
         for (const QString& id : participants) {
             if (id != *selfId)
                 return id;

@@ -30,8 +30,8 @@ struct VideoSessionResult {
     QString durationFormatted() const;
     // "under_30s", "30s_1m", "1m_5m", "5m_15m", "15m_plus".
     QString durationBucket() const;
-    // partnerId; else the first participant who is not the signed-in user (selfId). Without a
-    // known selfId: the only participant, or the second of several.
+    // partnerId; else, when the signed-in user (selfId) is among the participants, the first other
+    // one; otherwise the only participant, or the second of several.
     std::optional<QString> partnerUserId(const std::optional<QString>& selfId) const;
     // A known partner, an ending other than a safety ban or an error, and at least 30 s.
     bool showsPartnerSection() const;

@@ -242,27 +242,27 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::getVideoHistory(QString token)
 
 QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::loadVideoHistory(QString token)
 {
+    if (!CheckConnectivity::isNetworkConnected())
+        co_return std::nullopt;
     const QueryParams params { { QStringLiteral("limit"), QStringLiteral("20") } };
     const HttpRequest request
         = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/history"), params), token);
-    const std::optional<QList<VideoRoom>> rooms = co_await readRoomList(request);
-    co_return rooms;
-}
-
-QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::readRoomList(HttpRequest request)
-{
-    const std::function<QList<VideoRoom>(const Json&)> read = [](const Json& answer) {
+    try {
+        const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
+        if (response.statusCode != 200)
+            co_return std::nullopt;
+        const Json answer = DirectRequest::object(response);
         QList<VideoRoom> rooms;
         // One bad room fails the whole list.
         if (const Json* list = JsonReader(answer).optArray("rooms")) {
             for (const Json& room : *list)
                 rooms.append(VideoRoom::fromJson(room));
         }
-        return rooms;
-    };
-    const std::optional<QList<VideoRoom>> rooms
-        = co_await DirectRequest::readOnSuccess(kVideoChatTag, std::move(request), read);
-    co_return rooms;
+        co_return rooms;
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Get video history error: ") + exceptionText(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<VideoRoom>> VideoChatApi::getRoomDetails(QString roomId, QString token)

@@ -72,7 +72,6 @@ public:
     static Json joinMatchmakingBody(const QStringList& interests, const MatchmakingJoinOptions& options);
 
 private:
-    static QCoro::Task<std::optional<QList<VideoRoom>>> readRoomList(HttpRequest request);
     // The status the client makes for a refused join, or none when the refusal is a failure.
     static std::optional<MatchmakingStatus> refusedJoinStatus(const HttpResponse& response);
     // The answer to a 429 or 409 of respondToMatch.

@@ -5,15 +5,13 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace {
 
 void videoSessionServiceLog(const QString& line)
 {
-    qDebug().noquote() << "[VideoSessionService] " + line;
+    qDebug().noquote() << "VideoSessionService: " + line;
 }
 
 } // namespace
@@ -23,7 +21,7 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty()) {
-            videoSessionServiceLog("No session token; the transcript of room " + roomId + " was not asked for");
+            videoSessionServiceLog(QStringLiteral("No auth token available"));
             co_return std::nullopt;
         }
         const QString endpoint = QStringLiteral("video/transcript/") + DirectRequest::segment(roomId);
@@ -43,37 +41,24 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
 }
 
 QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTranscript(
-    QString roomId, QObject* caller, OnUpdate onUpdate)
+    QString roomId, OnUpdate onUpdate)
 {
-    const bool guarded = caller != nullptr;
-    const QPointer<QObject> guard(caller);
-    const auto callerGone = [&] {
-        if (guarded && !guard) {
-            videoSessionServiceLog(
-                "The caller of the transcript poll for room " + roomId + " went away; polling stopped");
-            return true;
-        }
-        return false;
-    };
-
     const qint64 startedMs = Clock::instance().monotonicMs();
     qint64 waitSeconds = kFirstWaitSeconds;
     while ((Clock::instance().monotonicMs() - startedMs) / 1000 < kPollLimitSeconds) {
         const std::optional<VideoTranscriptData> answer = co_await getTranscript(roomId);
-        if (callerGone())
-            co_return std::nullopt;
         if (answer) {
             if (onUpdate)
                 onUpdate(*answer);
             if (answer->isFinal())
                 co_return answer;
+        } else {
+            videoSessionServiceLog(QStringLiteral("Poll failed, waiting to retry..."));
         }
         co_await Clock::delay(waitSeconds * 1000);
-        if (callerGone())
-            co_return std::nullopt;
         if (answer)
             waitSeconds = std::clamp(waitSeconds * 3 / 2, kFirstWaitSeconds, kLongestWaitSeconds);
     }
-    videoSessionServiceLog("No final transcript for room " + roomId + " after 180 s");
+    videoSessionServiceLog(QStringLiteral("Transcript polling timed out after 180 seconds"));
     co_return std::nullopt;
 }

@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QObject;
-
 // The transcript and insights of a finished call, and the poll that waits for them. It keeps no
 // state: every member is static.
 class VideoSessionService : public ApiBaseService {
@@ -29,8 +27,7 @@ public:
     // Asks for the transcript until it is completed or failed, for at most 180 s, handing every
     // answer to onUpdate (the final one too) and returning the final one; none when time ran out.
     // Waits start at 5 s and grow by half after each unfinished answer (5, 7, 10, 15, 22, 30, 30
-    // ... s); a failed fetch waits again as long. When caller is given and destroyed, the poll
-    // ends at its next step without calling onUpdate again and returns none.
-    static QCoro::Task<std::optional<VideoTranscriptData>> pollForTranscript(
-        QString roomId, QObject* caller, OnUpdate onUpdate);
+    // ... s); a failed fetch waits again as long. It cannot be cancelled: a caller whose screen
+    // may close checks that it is still there before using an update or the result.
+    static QCoro::Task<std::optional<VideoTranscriptData>> pollForTranscript(QString roomId, OnUpdate onUpdate);
 };
