@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -96,12 +97,14 @@ PickedImage::Copy PickedImage::jpegCopyNow(const QString& path, const ImagePickO
     const QSize storedBounds = turned ? bounds.transposed() : bounds;
     const QSize scaled = fitted(stored, storedBounds);
 
+    const qint64 pixels = qint64(stored.width()) * stored.height();
     QImage image;
     if (scaled != stored && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         reader.setScaledSize(scaled);
+        // Some readers (a PNG of 16 bits a sample) decode the whole picture before they scale it.
+        const WholeReadAllowance allowance(std::min(pixels, kMaxWholePixels) * 8);
         image = reader.read();
     } else {
-        const qint64 pixels = qint64(stored.width()) * stored.height();
         if (pixels > kMaxWholePixels)
             return { {}, kTooLarge };
         // Up to 8 bytes a pixel (16 bits a channel) while it is decoded.
@@ -110,7 +113,7 @@ PickedImage::Copy PickedImage::jpegCopyNow(const QString& path, const ImagePickO
     }
     if (image.isNull()) {
         qDebug().noquote() << "[PickedImage] Not read:" << reader.errorString();
-        return { {}, kNotAPicture };
+        return { {}, pixels > kMaxWholePixels ? kTooLarge : kNotAPicture };
     }
     const QSize upright = fitted(image.size(), bounds);
     if (upright != image.size())

@@ -141,6 +141,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("expected"); // empty: the pick fails
         QTest::newRow("9000 x 9000 PNG") << "huge.png" << QSize(1200, 1200);
+        // Decoded whole before it is scaled, at 8 bytes a pixel: beyond Qt's own allocation limit.
+        QTest::newRow("4500 x 4500 PNG of 16 bits a sample") << "deep.png" << QSize(1200, 1200);
         QTest::newRow("48 megapixel JPEG") << "IMG_0001.jpg" << QSize(1200, 900);
         QTest::newRow("SVG drawing") << "logo.svg" << QSize(1200, 600);
         QTest::newRow("random bytes named .png") << "noise.png" << QSize();
@@ -161,6 +163,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         if (name == QLatin1String("huge.png")) {
             file.write(solidTrueColourPng(QSize(9000, 9000), qRgb(0x2B, 0x75, 0x54)));
+        } else if (name == QLatin1String("deep.png")) {
+            file.write(solidTrueColourPng(QSize(4500, 4500), qRgb(0x2B, 0x75, 0x54), 16));
         } else if (name == QLatin1String("IMG_0001.jpg")) {
             QImage photo(8000, 6000, QImage::Format_RGB32);
             photo.fill(QColor(0x40, 0x80, 0xC0));

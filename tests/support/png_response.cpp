@@ -19,23 +19,26 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
 
 } // namespace
 
-QByteArray solidTrueColourPng(QSize size, QRgb colour)
+QByteArray solidTrueColourPng(QSize size, QRgb colour, int bitsPerSample)
 {
     QByteArray png("\x89PNG\r\n\x1A\n", 8);
     QByteArray header(13, '\0');
     qToBigEndian(quint32(size.width()), header.data());
     qToBigEndian(quint32(size.height()), header.data() + 4);
-    header[8] = 8; // bits a sample
+    header[8] = char(bitsPerSample);
     header[9] = 2; // red, green and blue
     appendChunk(png, "IHDR", header);
 
     // Row by row through one deflate stream: the first row spelled out, every other row "as the
-    // row above" (filter type 2 over zero differences).
-    QByteArray first(1 + 3 * size.width(), '\0');
+    // row above" (filter type 2 over zero differences). A 16-bit sample repeats its byte.
+    const int bytes = bitsPerSample / 8;
+    QByteArray first(1 + 3 * bytes * size.width(), '\0');
     for (int x = 0; x < size.width(); ++x) {
-        first[1 + 3 * x] = char(qRed(colour));
-        first[2 + 3 * x] = char(qGreen(colour));
-        first[3 + 3 * x] = char(qBlue(colour));
+        for (int i = 0; i < bytes; ++i) {
+            first[1 + (3 * x + 0) * bytes + i] = char(qRed(colour));
+            first[1 + (3 * x + 1) * bytes + i] = char(qGreen(colour));
+            first[1 + (3 * x + 2) * bytes + i] = char(qBlue(colour));
+        }
     }
     QByteArray same(first.size(), '\0');
     same[0] = 2;

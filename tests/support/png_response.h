@@ -28,9 +28,9 @@ inline FakeResponse pngResponse(const QImage& picture)
     return FakeResponse::text(pngBytes(picture), 200, "image/png");
 }
 
-// A PNG file of size in one colour, red, green and blue a pixel, written without the picture
-// ever being held whole: a huge one costs little to make and stays small.
-QByteArray solidTrueColourPng(QSize size, QRgb colour);
+// A PNG file of size in one colour, red, green and blue a pixel of bitsPerSample (8 or 16) each,
+// written without the picture ever being held whole: a huge one costs little to make and stays small.
+QByteArray solidTrueColourPng(QSize size, QRgb colour, int bitsPerSample = 8);
 
 // A drawing of size filled with colour, as an SVG file.
 inline QByteArray svgDrawing(QSize size, QRgb colour)
