@@ -9,7 +9,7 @@
 // (heaps, thread stacks, decoders' buffers) and the libraries first mapped after the first step
 // (what the media backend loaded: GStreamer's own and its plugins, and the codecs and sound
 // libraries they use). The idle figures come after the players' release delays have run out, so
-// they show what the app keeps once nothing plays.
+// they show what the app keeps once nothing plays; the last one after the reels page has closed.
 #include "app/config/env_config.h"
 #include "app/core/session/user_session.h"
 #include "app/features/reels/reels_feed_controller.h"
@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSet>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -162,6 +163,12 @@ int main(int argc, char** argv)
     }
     turnFor(1000);
     report("reels shown again, a clip playing");
-    delete reels;
+
+    // Leaving the reels page for good, as a sign-out does with the whole shell, from inside the
+    // event loop as the app does (its players are deleted on the loop's next turn): the heap and
+    // the media's mapped files are given back after the trim's delay.
+    QTimer::singleShot(0, [reels] { delete reels; });
+    turnFor(5000);
+    report("reels page closed, nothing playing");
     return 0;
 }
