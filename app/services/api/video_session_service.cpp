@@ -5,6 +5,8 @@
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace {
@@ -21,7 +23,7 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscri
     try {
         const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty()) {
-            videoSessionServiceLog(QStringLiteral("No auth token available"));
+            qDebug().noquote() << "VideoSessionService: No auth token available";
             co_return std::nullopt;
         }
         const QString endpoint = QStringLiteral("video/transcript/") + DirectRequest::segment(roomId);
@@ -53,12 +55,12 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
             if (answer->isFinal())
                 co_return answer;
         } else {
-            videoSessionServiceLog(QStringLiteral("Poll failed, waiting to retry..."));
+            qDebug().noquote() << "VideoSessionService: Poll failed, waiting to retry...";
         }
         co_await Clock::delay(waitSeconds * 1000);
         if (answer)
             waitSeconds = std::clamp(waitSeconds * 3 / 2, kFirstWaitSeconds, kLongestWaitSeconds);
     }
-    videoSessionServiceLog(QStringLiteral("Transcript polling timed out after 180 seconds"));
+    qDebug().noquote() << "VideoSessionService: Transcript polling timed out after 180 seconds";
     co_return std::nullopt;
 }
