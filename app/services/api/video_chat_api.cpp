@@ -38,6 +38,20 @@ Json roomIdBody(const QString& roomId)
     return body;
 }
 
+// The rooms of a list answer; none unless it is a 200. One bad room fails the whole list (raises).
+std::optional<QList<VideoRoom>> roomsIn(const HttpResponse& response)
+{
+    if (response.statusCode != 200)
+        return std::nullopt;
+    const Json answer = DirectRequest::object(response);
+    QList<VideoRoom> rooms;
+    if (const Json* list = JsonReader(answer).optArray("rooms")) {
+        for (const Json& room : *list)
+            rooms.append(VideoRoom::fromJson(room));
+    }
+    return rooms;
+}
+
 } // namespace
 
 Json VideoChatApi::joinMatchmakingBody(const QStringList& interests, const MatchmakingJoinOptions& options)
@@ -218,16 +232,7 @@ QCoro::Task<QList<VideoRoom>> VideoChatApi::searchRooms(QString query, QString t
         = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/rooms/search"), params), token);
     try {
         const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
-        if (response.statusCode != 200)
-            co_return QList<VideoRoom>();
-        const Json answer = DirectRequest::object(response);
-        QList<VideoRoom> rooms;
-        // One bad room fails the whole list.
-        if (const Json* list = JsonReader(answer).optArray("rooms")) {
-            for (const Json& room : *list)
-                rooms.append(VideoRoom::fromJson(room));
-        }
-        co_return rooms;
+        co_return roomsIn(response).value_or(QList<VideoRoom>());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Search rooms error: ") + exceptionText(std::current_exception());
     }
@@ -249,16 +254,7 @@ QCoro::Task<std::optional<QList<VideoRoom>>> VideoChatApi::loadVideoHistory(QStr
         = DirectRequest::jsonRequest("GET", videoChatEndpoint(QStringLiteral("/video/history"), params), token);
     try {
         const HttpResponse response = co_await DirectRequest::send(kVideoChatTag, request);
-        if (response.statusCode != 200)
-            co_return std::nullopt;
-        const Json answer = DirectRequest::object(response);
-        QList<VideoRoom> rooms;
-        // One bad room fails the whole list.
-        if (const Json* list = JsonReader(answer).optArray("rooms")) {
-            for (const Json& room : *list)
-                rooms.append(VideoRoom::fromJson(room));
-        }
-        co_return rooms;
+        co_return roomsIn(response);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Get video history error: ") + exceptionText(std::current_exception());
     }
