@@ -244,8 +244,11 @@ private slots:
         // The flash of the capture.
         QCOMPARE(photo->isCapturing(), photographed);
         f.clock.advance(PhotoFeature::kFlashMs);
-        if (photographed)
+        if (photographed) {
             QVERIFY(f.server.waitForRequests(3));
+            // The upload ends within this test: its tracked event is not left for the next one.
+            QVERIFY(QTest::qWaitFor([&] { return photo->showPhotoSaved(); }));
+        }
         QCOMPARE(f.server.requestsTo(QStringLiteral("/video/photo/upload-url")).size(), photographed ? 1 : 0);
         QCOMPARE(f.server.requestsTo(QStringLiteral("/put/1")).size(), photographed ? 1 : 0);
         QCOMPARE(f.server.requestsTo(QStringLiteral("/video/photo/save")).size(), photographed ? 1 : 0);
