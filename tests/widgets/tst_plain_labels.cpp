@@ -1,4 +1,3 @@
-#include "app/core/design/app_theme.h"
 #include "app/features/call/desktop_room/desktop_chat_history_sheet.h"
 #include "app/features/call/in_call/conversation_history_sheet.h"
 #include "app/features/connect/rooms/create_room_created_view.h"
@@ -7,13 +6,12 @@
 #include "app/features/social/contact_profile_screen.h"
 #include "app/features/social/friends/friend_rows.h"
 #include "app/features/social/friends/friends_style.h"
-#include "tests/gallery/gallery_registry.h"
+#include "tests/gallery/gallery_sweep.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -37,9 +35,7 @@ Q_DECLARE_METATYPE(Build)
 class TestPlainLabels : public QObject {
     Q_OBJECT
 
-    // The gallery's screens share one platform for the whole sweep, as in the gallery program:
-    // their fixtures register what they need once.
-    std::unique_ptr<TestEnvironment> m_galleryPlatform;
+    GallerySweep m_sweep;
 
 private slots:
     void othersTextShowsAsText_data()
@@ -100,31 +96,12 @@ private slots:
     // Every label of every screen the gallery builds, and of every window a screen opens, shows
     // its text as it is. The one label of rich text is the sign-in screen's legal line: the app's
     // own words with two links.
-    void everyScreensLabelsArePlain_data()
-    {
-        QTest::addColumn<QString>("screen");
-        for (const QString& name : GalleryRegistry::instance().names())
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    void everyScreensLabelsArePlain_data() { GallerySweep::addScreenRows(); }
     void everyScreensLabelsArePlain()
     {
         QFETCH(QString, screen);
-        if (!m_galleryPlatform) {
-            m_galleryPlatform = std::make_unique<TestEnvironment>();
-            AppTheme::apply();
-        }
-        VirtualClock clock;
-        const GalleryRegistry::Entry* entry = GalleryRegistry::instance().find(screen);
-        QVERIFY(entry);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        const std::unique_ptr<QWidget> widget(entry->create());
-        widget->resize(entry->size);
-        widget->show();
-        clock.advance(3000);
         QStringList rich;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (before.contains(window) && window != widget.get())
-                continue;
+        QVERIFY(m_sweep.visitWindows(screen, [&](QWidget* window) {
             QList<QLabel*> labels = window->findChildren<QLabel*>();
             if (auto* self = qobject_cast<QLabel*>(window))
                 labels << self;
@@ -136,7 +113,7 @@ private slots:
                                                                         : label->metaObject()->className()),
                                     label->text().left(60));
             }
-        }
+        }));
         QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QStringLiteral("; "))));
     }
 };
