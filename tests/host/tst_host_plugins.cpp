@@ -35,6 +35,32 @@
 
 // The small layers of the host for what Qt has on Linux (the clipboard, short sounds, SQLite) and
 // for what it has not (a share sheet for files).
+// Puts PATH and BROWSER back as they were when it goes.
+class KeptBrowserEnvironment {
+public:
+    KeptBrowserEnvironment()
+        : m_path(qgetenv("PATH"))
+        , m_browser(qgetenv("BROWSER"))
+        , m_hadBrowser(qEnvironmentVariableIsSet("BROWSER"))
+    {
+    }
+    ~KeptBrowserEnvironment()
+    {
+        qputenv("PATH", m_path);
+        if (m_hadBrowser)
+            qputenv("BROWSER", m_browser);
+        else
+            qunsetenv("BROWSER");
+    }
+    KeptBrowserEnvironment(const KeptBrowserEnvironment&) = delete;
+    KeptBrowserEnvironment& operator=(const KeptBrowserEnvironment&) = delete;
+
+private:
+    QByteArray m_path;
+    QByteArray m_browser;
+    bool m_hadBrowser;
+};
+
 class TestHostPlugins : public QObject {
     Q_OBJECT
 
@@ -60,16 +86,7 @@ private slots:
         QFETCH(QString, browserVariable);
         QFETCH(QString, url);
         QFETCH(bool, opens);
-        const QByteArray path = qgetenv("PATH");
-        const QByteArray variable = qgetenv("BROWSER");
-        const bool hadVariable = qEnvironmentVariableIsSet("BROWSER");
-        const auto restore = qScopeGuard([&] {
-            qputenv("PATH", path);
-            if (hadVariable)
-                qputenv("BROWSER", variable);
-            else
-                qunsetenv("BROWSER");
-        });
+        const KeptBrowserEnvironment kept;
         QTemporaryDir bin;
         if (!browser.isEmpty()) {
             QFile program(bin.filePath(browser));
@@ -94,16 +111,7 @@ private slots:
     // answer comes when the desktop gives it.
     void theBrowserIsLookedForOffTheUiThread()
     {
-        const QByteArray path = qgetenv("PATH");
-        const QByteArray variable = qgetenv("BROWSER");
-        const bool hadVariable = qEnvironmentVariableIsSet("BROWSER");
-        const auto restore = qScopeGuard([&] {
-            qputenv("PATH", path);
-            if (hadVariable)
-                qputenv("BROWSER", variable);
-            else
-                qunsetenv("BROWSER");
-        });
+        const KeptBrowserEnvironment kept;
         QTemporaryDir bin;
         // The desktop's answer waits for the test's word: the file "answer" appearing.
         QFile program(bin.filePath(QStringLiteral("xdg-mime")));
