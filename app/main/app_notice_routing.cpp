@@ -20,7 +20,7 @@ void showNoticeSnackBar(const QString& text, const AppNotices::SnackBar& look)
     }
     ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(AppNavigator::context());
     if (!messenger) {
-        qDebug().noquote() << "Toast (macOS): " + text;
+        CommonFunction::logUnshownToast(text);
         return;
     }
     if (look.hidesCurrent)
@@ -53,7 +53,7 @@ void showNoticeToast(AppNotices::Kind kind, const QString& text)
 {
     QWidget* context = AppNavigator::context();
     if (!context) {
-        qDebug().noquote() << "Toast (macOS): " + text;
+        CommonFunction::logUnshownToast(text);
         return;
     }
     AppToast::show(context, text, toastOf(kind));

@@ -25,13 +25,18 @@ void CommonFunction::showToast(const QString& message)
     QWidget* context = AppNavigator::context();
     ScaffoldMessenger* messenger = ScaffoldMessenger::maybeOf(context);
     if (!context || !messenger) {
-        qDebug().noquote() << "Toast (macOS): " + message;
+        logUnshownToast(message);
         return;
     }
     ScaffoldMessenger::SnackBar snackBar;
     snackBar.message = message;
     snackBar.durationMs = kToastDurationMs;
     messenger->showSnackBar(snackBar);
+}
+
+void CommonFunction::logUnshownToast(const QString& message)
+{
+    qDebug().noquote() << "Toast (macOS): " + message;
 }
 
 void CommonFunction::showLoadingDialog(QWidget* context)

@@ -10,6 +10,8 @@ public:
     // A floating snack bar with message for 2 s through the app's navigator; only logged when
     // there is no navigator or no messenger above it.
     static void showToast(const QString& message);
+    // The line a notice with nowhere to show leaves in the log instead.
+    static void logUnshownToast(const QString& message);
     // A dialog holding only a spinner in the app's blue, which a tap outside does not close.
     static void showLoadingDialog(QWidget* context);
     // Pops the top route of context's navigator (the loading dialog).
