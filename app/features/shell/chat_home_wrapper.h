@@ -54,8 +54,8 @@ private:
     void showSignIn(bool deferred);
     bool popTopRoute();
     bool isTopScreen() const;
-    // The shell's keys reach it while its route is on the stack, under routes pushed above it
-    // too, unless a shell opened above it takes them.
+    // The shell's key filter looks at keys while its route is on the stack, under routes pushed
+    // above it too (where only a few keys are its own), unless a shell opened above it takes them.
     bool receivesKeys() const;
     // The chat's photo sheet is the top route.
     bool attachmentSheetOnTop() const;
