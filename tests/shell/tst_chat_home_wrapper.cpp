@@ -14,6 +14,7 @@
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/sessions_drawer.h"
 #include "app/features/shell/sessions_drawer_state.h"
+#include "app/features/shell/shell_blob.h"
 #include "app/features/shell/shell_header.h"
 #include "app/features/shell/shell_pager.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
@@ -419,6 +420,51 @@ private slots:
         QCOMPARE(m_root->navigator.topRoute()->widget(), shell);
         press(Qt::Key_Equal);
         QVERIFY(sheetOnTop());
+    }
+
+    // The blob flies from the messages tab to the avatar when the avatar opens the profile page,
+    // and back when the avatar or the page's back action closes it, or a swipe leaves it; a tab
+    // chosen on the profile page (tapped, or the Left arrow) brings the tabs back without it.
+    void theBlobFliesOnlyByTheAvatarBackOrSwipe_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("blobs");
+        QTest::newRow("avatar tapped again") << "avatar" << 1;
+        QTest::newRow("back action") << "back" << 1;
+        QTest::newRow("swipe") << "swipe" << 1;
+        QTest::newRow("tab tapped") << "tab" << 0;
+        QTest::newRow("Left arrow") << "left" << 0;
+    }
+    void theBlobFliesOnlyByTheAvatarBackOrSwipe()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, blobs);
+        ChatHomeWrapper* shell = openShell();
+        const auto blobsFlying = [shell] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return int(shell->findChildren<ShellBlob*>().size());
+        };
+        const QPoint avatar = shell->header()->avatarRect().center().toPoint();
+        QTest::mouseClick(shell->header(), Qt::LeftButton, Qt::NoModifier, avatar);
+        QCOMPARE(shell->state().currentPage(), 4);
+        QCOMPARE(blobsFlying(), 1);
+        m_f->clock.advance(1000);
+        QCOMPARE(blobsFlying(), 0);
+
+        if (way == "avatar")
+            QTest::mouseClick(shell->header(), Qt::LeftButton, Qt::NoModifier, avatar);
+        else if (way == "back")
+            shell->state().goBackFromProfile();
+        else if (way == "swipe")
+            drag(shell, 100, 300, 6, 50);
+        else if (way == "tab")
+            QTest::mouseClick(
+                shell->header(), Qt::LeftButton, Qt::NoModifier, shell->header()->cellRect(1).center().toPoint());
+        else
+            QTest::keyClick(shell->window(), Qt::Key_Left);
+        // A swipe leaves once its pages come to rest.
+        QVERIFY(m_f->clock.advanceUntil([shell] { return shell->state().currentPage() != 4; }, 1000, 10));
+        QCOMPARE(blobsFlying(), blobs);
     }
 
     // With no one signed in, the sign-in screen takes the shell's route; the routes below stay.

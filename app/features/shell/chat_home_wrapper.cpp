@@ -163,11 +163,13 @@ void ChatHomeWrapper::animateTabValue(int tab)
     m_tabMotion->forward(0.0);
 }
 
-void ChatHomeWrapper::onProfileTransition(bool toProfile, bool pill)
+void ChatHomeWrapper::onProfileTransition(bool toProfile, bool pill, bool blob)
 {
-    const QPointF tab = m_header->mapTo(this, m_header->messagesTabCentre());
-    const QPointF avatar = m_header->mapTo(this, m_header->avatarCentre());
-    new ShellBlob(toProfile ? tab : avatar, toProfile ? avatar : tab, toProfile, this);
+    if (blob) {
+        const QPointF tab = m_header->mapTo(this, m_header->messagesTabCentre());
+        const QPointF avatar = m_header->mapTo(this, m_header->avatarCentre());
+        new ShellBlob(toProfile ? tab : avatar, toProfile ? avatar : tab, toProfile, this);
+    }
     if (toProfile) {
         m_avatarGlow->forward();
         if (pill)

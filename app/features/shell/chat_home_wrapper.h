@@ -47,7 +47,7 @@ private:
     QWidget* buildPage(int index);
     // The banned notice came or went.
     void onBanChanged(bool banned);
-    void onProfileTransition(bool toProfile, bool pill);
+    void onProfileTransition(bool toProfile, bool pill, bool blob);
     void animateTabValue(int tab);
     void onNewChat();
     // No one is signed in: the sign-in screen takes the shell's route.
