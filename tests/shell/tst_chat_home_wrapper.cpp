@@ -1,29 +1,46 @@
+#include "app/config/feature_flags.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
+#include "app/features/call/desktop_room/desktop_video_room_screen.h"
 #include "app/features/chat/chat_attachment_picker.h"
 #include "app/features/chat/chat_home_screen.h"
 #include "app/features/chat/chat_home_state.h"
+#include "app/features/chat/report_pop_up.h"
 #include "app/features/insights/session_graph_screen.h"
+#include "app/features/intake/intake_profile_picture_page.h"
+#include "app/features/intake/intake_question.h"
+#include "app/features/intake/intake_wizard.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/chat_home_wrapper_state.h"
 #include "app/features/shell/sessions_drawer.h"
 #include "app/features/shell/sessions_drawer_state.h"
+#include "app/features/shell/shell_blob.h"
 #include "app/features/shell/shell_header.h"
 #include "app/features/shell/shell_pager.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
+#include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/inbox/dm_inbox_list_view.h"
+#include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/services/ban_status_service.h"
 #include "app/services/profile/profile_image_service.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_meeting_page.h"
 #include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/widget_test_helpers.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +77,94 @@ class TestChatHomeWrapper : public QObject {
         m_f->clock.advance(1000);
         return shell;
     }
+    // A key pressed where the keyboard is, as the user presses it.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_root->navigator.window();
+        QTest::keyClick(target, key, modifiers);
+        m_f->clock.advance(600);
+    }
+    // A screen pushed above the shell, the control of it that takes the keys, and what it shows.
+    struct AboveTheShell {
+        QPointer<QWidget> focus;
+        std::function<QString()> shows;
+    };
+    AboveTheShell openAbove(const QString& name)
+    {
+        Navigator& navigator = m_root->navigator;
+        if (name == "conversation") {
+            DmChatScreen::Args args;
+            args.channelId = QStringLiteral("ch");
+            args.contactName = QStringLiteral("Maya");
+            auto* conversation = DmChatScreen::preview(args, {}, QStringLiteral("u-1"));
+            navigator.push(conversation);
+            m_f->clock.advance(1000);
+            QLineEdit* input = conversation->input();
+            return { input,
+                [input] { return QStringLiteral("%1, caret at %2").arg(input->text()).arg(input->cursorPosition()); } };
+        }
+        if (name == "inbox") {
+            DMChannel ana;
+            ana.channelId = QStringLiteral("ch-ana");
+            ana.name = QStringLiteral("Ana");
+            ana.participants
+                = { DMParticipant { QStringLiteral("u-ana"), QStringLiteral("Ana"), std::nullopt, false } };
+            // The conversation it opens stays on the device.
+            FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), true);
+            auto* inbox = DMInboxScreen::preview(true, { ana }, QStringLiteral("u-1"));
+            navigator.push(inbox);
+            m_f->clock.advance(1000);
+            return { inbox->listView(), [on = &navigator] {
+                        auto* conversation = qobject_cast<DmChatScreen*>(on->currentScreen());
+                        return conversation ? QStringLiteral("conversation with ") + conversation->args.contactName
+                                            : QStringLiteral("inbox");
+                    } };
+        }
+        if (name == "report") {
+            auto* form = new ReportPopUp(QStringLiteral("reply-1"), {}, {});
+            navigator.pushPopup(form, PopupRouteOptions { .barrierDismissible = false });
+            m_f->clock.advance(1000);
+            return { form->reasonChips().first(), [form] {
+                        const std::optional<int> chosen = form->state().selectedIndex();
+                        return chosen ? QStringLiteral("reason %1 chosen").arg(*chosen) : QStringLiteral("none chosen");
+                    } };
+        }
+        if (name == "call") {
+            FakeMeetingPagePlugin::install();
+            m_f->server.on("POST", "/video/room/join", FakeResponse::json(meetingCredentialsSample()));
+            m_f->server.on("POST", "/video/room/leave", FakeResponse::json({ { "success", true } }));
+            auto* room = new DesktopVideoRoomScreen(QStringLiteral("room-42"), QStringLiteral("id-token-1"),
+                QStringLiteral("partner-maya"), QStringLiteral("Maya"), true, false);
+            navigator.push(room);
+            m_f->clock.advance(1000);
+            QWidget* focus = QApplication::focusWidget();
+            return { focus && room->isAncestorOf(focus) ? focus : room, [] { return QStringLiteral("call"); } };
+        }
+        // The intake at its photo step, with the source sheet open.
+        m_f->env.preferences().remove(QStringLiteral("profile_image_url"));
+        InTakeModelRequest answered;
+        answered.gender = QStringLiteral("Female");
+        answered.dob = QStringLiteral("1990-05-01");
+        auto* wizard = new IntakeWizard(IntakeOrigin::connectGate, answered, kPhase1Questions());
+        navigator.push(wizard);
+        m_f->clock.advanceUntil([wizard] { return wizard->currentPage() != nullptr; }, 5000, 50);
+        wizard->controller()->next();
+        m_f->clock.advance(1000);
+        auto* photo = qobject_cast<IntakeProfilePicturePage*>(wizard->currentPage());
+        if (!photo)
+            return {};
+        WidgetTest::click(photo->mainButton());
+        if (!photo->sourceSheet()->isOpen())
+            return {};
+        return { QApplication::focusWidget(), [wizard = QPointer<IntakeWizard>(wizard)] {
+                    if (!wizard)
+                        return QStringLiteral("intake closed");
+                    auto* shown = qobject_cast<IntakeProfilePicturePage*>(wizard->currentPage());
+                    return wizard->currentPageKey()
+                        + (shown && shown->sourceSheet()->isOpen() ? QStringLiteral(", sheet open")
+                                                                   : QStringLiteral(", sheet closed"));
+                } };
+    }
     // Drags on the shell's current page from x to x + travel in steps, stepMs apart.
     void drag(ChatHomeWrapper* shell, double x, double travel, int steps, qint64 stepMs)
     {
@@ -86,6 +191,7 @@ private slots:
     }
     void cleanup()
     {
+        FeatureFlags::removeOverride(QStringLiteral("dm_mock_data"));
         m_root.reset();
         m_f.reset();
     }
@@ -316,6 +422,51 @@ private slots:
         QVERIFY(sheetOnTop());
     }
 
+    // The blob flies from the messages tab to the avatar when the avatar opens the profile page,
+    // and back when the avatar or the page's back action closes it, or a swipe leaves it; a tab
+    // chosen on the profile page (tapped, or the Left arrow) brings the tabs back without it.
+    void theBlobFliesOnlyByTheAvatarBackOrSwipe_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("blobs");
+        QTest::newRow("avatar tapped again") << "avatar" << 1;
+        QTest::newRow("back action") << "back" << 1;
+        QTest::newRow("swipe") << "swipe" << 1;
+        QTest::newRow("tab tapped") << "tab" << 0;
+        QTest::newRow("Left arrow") << "left" << 0;
+    }
+    void theBlobFliesOnlyByTheAvatarBackOrSwipe()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, blobs);
+        ChatHomeWrapper* shell = openShell();
+        const auto blobsFlying = [shell] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return int(shell->findChildren<ShellBlob*>().size());
+        };
+        const QPoint avatar = shell->header()->avatarRect().center().toPoint();
+        QTest::mouseClick(shell->header(), Qt::LeftButton, Qt::NoModifier, avatar);
+        QCOMPARE(shell->state().currentPage(), 4);
+        QCOMPARE(blobsFlying(), 1);
+        m_f->clock.advance(1000);
+        QCOMPARE(blobsFlying(), 0);
+
+        if (way == "avatar")
+            QTest::mouseClick(shell->header(), Qt::LeftButton, Qt::NoModifier, avatar);
+        else if (way == "back")
+            shell->state().goBackFromProfile();
+        else if (way == "swipe")
+            drag(shell, 100, 300, 6, 50);
+        else if (way == "tab")
+            QTest::mouseClick(
+                shell->header(), Qt::LeftButton, Qt::NoModifier, shell->header()->cellRect(1).center().toPoint());
+        else
+            QTest::keyClick(shell->window(), Qt::Key_Left);
+        // A swipe leaves once its pages come to rest.
+        QVERIFY(m_f->clock.advanceUntil([shell] { return shell->state().currentPage() != 4; }, 1000, 10));
+        QCOMPARE(blobsFlying(), blobs);
+    }
+
     // With no one signed in, the sign-in screen takes the shell's route; the routes below stay.
     void noOneSignedInReplacesTheShellsRouteOnly()
     {
@@ -337,8 +488,9 @@ private slots:
         QVERIFY(!shell || shell->isHidden());
     }
 
-    // The shell's keys act also while a route lies above it: the arrows move its tabs and Escape
-    // closes the route on top. A shell opened above another takes the keys for itself.
+    // Under a screen pushed above the shell only Ctrl+F is the shell's: it opens the standalone
+    // inbox on top. The arrows leave the shell's page alone, and each Escape closes one screen. A
+    // shell opened above another takes the keys for itself.
     void keysUnderARouteAboveTheShell()
     {
         ChatHomeWrapper* shell = openShell();
@@ -348,11 +500,17 @@ private slots:
         m_root->navigator.push(above);
         m_f->clock.advance(1000);
         QVERIFY(!shell->isVisible());
-        QTest::keyClick(m_root->navigator.window(), Qt::Key_Left);
-        QCOMPARE(shell->state().currentPage(), 1);
+        QSignalSpy pages(&shell->state(), &ChatHomeWrapperState::pageChanged);
+        press(Qt::Key_Left);
+        press(Qt::Key_Right);
+        QCOMPARE(pages.count(), 0);
         QCOMPARE(m_root->top(), QStringLiteral("above"));
-        m_f->clock.advance(600);
-        QTest::keyClick(m_root->navigator.window(), Qt::Key_Escape);
+        press(Qt::Key_F, Qt::ControlModifier);
+        auto* inbox = qobject_cast<DMInboxScreen*>(m_root->navigator.currentScreen());
+        QVERIFY(inbox && inbox->isStandalone);
+        press(Qt::Key_Escape);
+        QCOMPARE(m_root->top(), QStringLiteral("above"));
+        press(Qt::Key_Escape);
         QCOMPARE(m_root->navigator.currentScreen(), shell);
         QCOMPARE(m_root->navigator.depth(), 2);
 
@@ -360,13 +518,79 @@ private slots:
         m_root->navigator.push(second);
         m_f->clock.advance(1000);
         QCOMPARE(second->state().currentPage(), 2);
-        QTest::keyClick(m_root->navigator.window(), Qt::Key_Left);
+        press(Qt::Key_Left);
         QCOMPARE(second->state().currentPage(), 1);
-        QCOMPARE(shell->state().currentPage(), 1);
-        m_f->clock.advance(600);
-        QTest::keyClick(m_root->navigator.window(), Qt::Key_Escape);
+        QCOMPARE(shell->state().currentPage(), 2);
+        press(Qt::Key_Escape);
         QCOMPARE(m_root->navigator.currentScreen(), shell);
         QCOMPARE(m_root->navigator.depth(), 2);
+    }
+
+    // The keys typed on a screen above the shell are that screen's: a field's caret moves, the
+    // inbox opens its highlighted conversation, a chip toggles, a call keeps its keys, a sheet
+    // closes alone on Escape. Behind, the shell's page stays, no voice mode starts, no photo sheet
+    // opens and the chat's text bar stays shut.
+    void keysGoToTheScreenAbove_data()
+    {
+        QTest::addColumn<QString>("above");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("conversation input, Left and Right")
+            << "conversation" << 3 << QStringList { "a", "b", "c", "d", "e", "f", "Left", "X", "Right" }
+            << "DmChatScreen"
+            << "abcdeXf, caret at 7";
+        QTest::newRow("standalone inbox, Down and Return")
+            << "inbox" << 0 << QStringList { "Down", "Return" } << "DmChatScreen"
+            << "conversation with Ana";
+        QTest::newRow("standalone inbox, Space and +")
+            << "inbox" << 0 << QStringList { "Space", "+" } << "DMInboxScreen"
+            << "inbox";
+        QTest::newRow("report chip, Space") << "report" << 0 << QStringList { "Space" } << "ReportPopUp"
+                                            << "reason 0 chosen";
+        QTest::newRow("call, Left and Right")
+            << "call" << 2 << QStringList { "Left", "Right" } << "DesktopVideoRoomScreen"
+            << "call";
+        QTest::newRow("intake's photo sheet, Escape") << "intake" << 2 << QStringList { "Esc" } << "IntakeWizard"
+                                                      << "profile-picture, sheet closed";
+    }
+    void keysGoToTheScreenAbove()
+    {
+        QFETCH(QString, above);
+        QFETCH(int, page);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, top);
+        QFETCH(QString, shows);
+        LogCapture log;
+        ChatHomeWrapper* shell = openShell(page == 0 ? std::optional<QString>("s-1") : std::nullopt);
+        shell->state().animateToTab(page);
+        m_f->clock.advance(1000);
+        QCOMPARE(shell->state().currentPage(), page);
+        const AboveTheShell screen = openAbove(above);
+        QVERIFY(screen.focus);
+        screen.focus->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), screen.focus.data());
+        QSignalSpy pages(&shell->state(), &ChatHomeWrapperState::pageChanged);
+
+        for (const QString& key : keys) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : shell->window();
+            if (key.size() == 1) {
+                QTest::keyClick(target, key.at(0).toLatin1());
+            } else {
+                const QKeyCombination combination = QKeySequence(key)[0];
+                QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+            }
+            m_f->clock.advance(50);
+        }
+        QCOMPARE(screen.shows(), shows);
+        QCOMPARE(m_root->navigator.topRoute()->widget()->metaObject()->className(), top.toLatin1());
+        QCOMPARE(pages.count(), 0);
+        if (ChatHomeScreen* chat = shell->chatPage())
+            QVERIFY(!chat->state().isTextInputMode());
+        QVERIFY(log.linesStartingWith(QStringLiteral("[ChatHome] Voice mode from the shortcut")).isEmpty());
+        for (int i = 0; i < m_root->navigator.depth(); ++i)
+            QVERIFY(m_root->navigator.routeAt(i)->settings().name != ChatAttachmentPicker::routeName());
     }
 
     // A row is as tall as its text at the list's present width, also after the width changed

@@ -343,11 +343,11 @@ private slots:
         state.onPageSettled(4);
         QCOMPARE(state.tabIndex(), 3);
         QCOMPARE(state.previousPage(), 3);
-        QCOMPARE(transitions.takeFirst(), (QVariantList { true, false }));
+        QCOMPARE(transitions.takeFirst(), (QVariantList { true, false, true }));
         QCOMPARE(ChatHomeWrapperState::pillShrink(4, 0.0), 1.0);
         state.onAvatarTapped();
         QCOMPARE(state.currentPage(), 3);
-        QCOMPARE(transitions.takeFirst(), (QVariantList { false, true }));
+        QCOMPARE(transitions.takeFirst(), (QVariantList { false, true, true }));
 
         state.onPageSettled(1);
         state.onAvatarTapped();
@@ -356,6 +356,11 @@ private slots:
         state.onPageSettled(3);
         QCOMPARE(state.previousPage(), 1);
         QCOMPARE(state.tabIndex(), 3);
+        // A tab chosen on the profile page brings the glow and the pill back, without the blob.
+        state.onAvatarTapped();
+        transitions.clear();
+        state.animateToTab(0);
+        QCOMPARE(transitions.takeFirst(), (QVariantList { false, true, false }));
     }
 
     // The selected tab's icon is white on the pill, the others grey; all grey on the profile page.

@@ -15,10 +15,12 @@
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/molecules/feedback/focus_ring.h"
 #include "packages/design_system/tokens/app_colors.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -383,6 +385,8 @@ IntakePhotoSourceSheet::IntakePhotoSourceSheet(
     , m_style(style)
 {
     setObjectName(QStringLiteral("intakePhotoSourceSheet"));
+    // It holds the focus for its Escape only.
+    FocusRing::setRingless(this);
     m_panel = new QWidget(this);
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(24, 12, 24, 28);
@@ -413,11 +417,29 @@ void IntakePhotoSourceSheet::open()
     setGeometry(parentWidget()->rect());
     raise();
     show();
+    if (QWidget* focus = window()->focusWidget(); focus != this)
+        m_focusBefore = focus;
+    setFocus(Qt::PopupFocusReason);
 }
 
 void IntakePhotoSourceSheet::dismiss()
 {
+    const bool hadFocus = hasFocus();
     hide();
+    if (hadFocus && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
+    m_focusBefore = nullptr;
+}
+
+void IntakePhotoSourceSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        dismiss();
+    event->accept();
 }
 
 void IntakePhotoSourceSheet::resizeEvent(QResizeEvent*)

@@ -86,7 +86,8 @@ private:
 };
 
 // The sheet of photo sources that rises from the bottom over a barrier: "Take Photo" and
-// "Choose a Photo".
+// "Choose a Photo". Open, it holds the keyboard: Escape closes it alone, and the focus goes back
+// where it was.
 class IntakePhotoSourceSheet : public QWidget {
     Q_OBJECT
 public:
@@ -99,10 +100,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     IntakeStyle m_style;
     QWidget* m_panel = nullptr;
+    QPointer<QWidget> m_focusBefore;
 };

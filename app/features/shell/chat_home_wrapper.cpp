@@ -163,11 +163,13 @@ void ChatHomeWrapper::animateTabValue(int tab)
     m_tabMotion->forward(0.0);
 }
 
-void ChatHomeWrapper::onProfileTransition(bool toProfile, bool pill)
+void ChatHomeWrapper::onProfileTransition(bool toProfile, bool pill, bool blob)
 {
-    const QPointF tab = m_header->mapTo(this, m_header->messagesTabCentre());
-    const QPointF avatar = m_header->mapTo(this, m_header->avatarCentre());
-    new ShellBlob(toProfile ? tab : avatar, toProfile ? avatar : tab, toProfile, this);
+    if (blob) {
+        const QPointF tab = m_header->mapTo(this, m_header->messagesTabCentre());
+        const QPointF avatar = m_header->mapTo(this, m_header->avatarCentre());
+        new ShellBlob(toProfile ? tab : avatar, toProfile ? avatar : tab, toProfile, this);
+    }
     if (toProfile) {
         m_avatarGlow->forward();
         if (pill)
@@ -261,7 +263,8 @@ bool ChatHomeWrapper::receivesKeys() const
     const Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return isVisible();
-    // Also under routes pushed above it, unless one of them holds another shell, whose keys they are.
+    // Also under routes pushed above it (for the few keys that act there), unless one of them
+    // holds another shell, whose keys they are.
     bool inStack = false;
     for (int i = 0; i < navigator->depth(); ++i) {
         const NavigatorRoute* route = navigator->routeAt(i);
@@ -351,9 +354,19 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     m_lastKeyEvent = event;
     m_lastKeyTime = key->timestamp();
     m_lastKeyReceiver = widget;
-    // The shell's keys act also while a route lies above it (the room suspends them); Escape
-    // closes what is on top. The chat page's side menu lies above the pages: Escape closes it,
-    // its own keys are its own.
+    // Keys belong to the screen the user sees. Under a screen pushed above the shell only Ctrl+F
+    // is the shell's; every other key, Escape too, is that screen's (the navigator closes it on
+    // Escape, once, unless it answers Escape itself). The photo sheet the "+" shortcut opened
+    // closes again with "+", "=" or Escape.
+    if (!isTopScreen()) {
+        const bool inbox = key->key() == Qt::Key_F && (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        const bool sheetKey
+            = (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus)
+            && m_state->isFilePickerOpen() && attachmentSheetOnTop();
+        if (!inbox && !sheetKey)
+            return false;
+    }
+    // The chat page's side menu lies above the pages: Escape closes it, its own keys are its own.
     if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen() && !m_state->isBanned()
         && m_state->currentPage() == ChatHomeWrapperState::chatPage && isTopScreen()) {
         if (key->key() != Qt::Key_Escape)

@@ -47,15 +47,15 @@ private:
     QWidget* buildPage(int index);
     // The banned notice came or went.
     void onBanChanged(bool banned);
-    void onProfileTransition(bool toProfile, bool pill);
+    void onProfileTransition(bool toProfile, bool pill, bool blob);
     void animateTabValue(int tab);
     void onNewChat();
     // No one is signed in: the sign-in screen takes the shell's route.
     void showSignIn(bool deferred);
     bool popTopRoute();
     bool isTopScreen() const;
-    // The shell's keys reach it while its route is on the stack, under routes pushed above it
-    // too, unless a shell opened above it takes them.
+    // The shell's key filter looks at keys while its route is on the stack, under routes pushed
+    // above it too (where only a few keys are its own), unless a shell opened above it takes them.
     bool receivesKeys() const;
     // The chat's photo sheet is the top route.
     bool attachmentSheetOnTop() const;

@@ -195,10 +195,11 @@ void ChatHomeWrapperState::animateToTab(int tab)
     const int current = m_currentPageIndex;
     if (tab == current)
         return;
+    // A tab chosen away from the profile page brings the glow and the pill back; no blob flies.
     if (current < profilePage)
         m_previousPageIndex = current;
     else
-        emit profileTransition(false, true);
+        emit profileTransition(false, true, false);
     m_currentPageIndex = tab;
     m_tabIndex = tab;
     emit tabChanged(tab);
@@ -219,9 +220,9 @@ void ChatHomeWrapperState::onPageSettled(int page)
         emit tabChanged(page);
     }
     if (page == profilePage)
-        emit profileTransition(true, false);
+        emit profileTransition(true, false, true);
     else if (current == profilePage)
-        emit profileTransition(false, false);
+        emit profileTransition(false, false, true);
     emit pageChanged(page, false);
     recordTabChange(current, page, QStringLiteral("swipe"));
 }
@@ -235,14 +236,14 @@ void ChatHomeWrapperState::onAvatarTapped()
         return;
     }
     m_previousPageIndex = m_currentPageIndex;
-    emit profileTransition(true, true);
+    emit profileTransition(true, true, true);
     m_currentPageIndex = profilePage;
     emit pageChanged(profilePage, true);
 }
 
 void ChatHomeWrapperState::goBackFromProfile()
 {
-    emit profileTransition(false, true);
+    emit profileTransition(false, true, true);
     m_currentPageIndex = m_previousPageIndex;
     emit pageChanged(m_currentPageIndex, true);
     m_tabIndex = m_currentPageIndex;

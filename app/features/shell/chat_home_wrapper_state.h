@@ -112,8 +112,9 @@ signals:
     void pageChanged(int page, bool animated);
     // The tab selection moved (the header animates its pill there).
     void tabChanged(int tab);
-    // Entering (true) or leaving (false) the profile page: blob, glow and, when pill, the pill.
-    void profileTransition(bool toProfile, bool pill);
+    // Entering (true) or leaving (false) the profile page: the glow and, when pill, the pill;
+    // when blob, the blob flies between the messages tab and the avatar.
+    void profileTransition(bool toProfile, bool pill, bool blob);
     void profileChanged();
     // The chat page is to show sessionId (empty for none).
     void sessionChosen(const QString& sessionId);
