@@ -23,6 +23,7 @@
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/messaging_socket_area.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -303,6 +304,36 @@ private slots:
         // Narrowing the list keeps the highlight within it.
         screen->controller()->setSearchQuery(QStringLiteral("a"));
         QCOMPARE(screen->controller()->highlightedIndex(), 0);
+    }
+
+    // Opened on its own, the inbox's list has the keys at once: Down and Return open a
+    // conversation without a click first. As the shell's page it leaves the focus alone.
+    void aStandaloneInboxTakesTheKeysAtOnce_data()
+    {
+        QTest::addColumn<bool>("standalone");
+        QTest::addColumn<int>("opens");
+        QTest::newRow("standalone") << true << 1;
+        QTest::newRow("shell page") << false << 0;
+    }
+
+    void aStandaloneInboxTakesTheKeysAtOnce()
+    {
+        QFETCH(bool, standalone);
+        QFETCH(int, opens);
+        RootNavigator root;
+        root.navigator.show();
+        root.navigator.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&root.navigator));
+        DMInboxScreen* screen = DMInboxScreen::preview(standalone,
+            { inboxChannel(QStringLiteral("a"), 1), inboxChannel(QStringLiteral("b"), 2) }, QStringLiteral("me"));
+        QSignalSpy opened(screen->controller(), &DMInboxController::openConversation);
+        root.navigator.push(screen);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget() == screen->listView(), standalone);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &root.navigator;
+        QTest::keyClick(focus, Qt::Key_Down);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(opened.size(), opens);
     }
 
     void emptyViews_data()

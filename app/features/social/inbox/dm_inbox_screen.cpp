@@ -32,10 +32,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -79,8 +79,8 @@ QPushButton* inboxFilterChip(const DmInboxStyle& s, QWidget* parent)
     return chip;
 }
 
-DmIconButton* inboxBarButton(const DmInboxStyle& s, DmIconButton::Icon icon, const char* name, const QString& tip,
-    QWidget* parent)
+DmIconButton* inboxBarButton(
+    const DmInboxStyle& s, DmIconButton::Icon icon, const char* name, const QString& tip, QWidget* parent)
 {
     auto* button = new DmIconButton(icon, 40, 22, parent);
     button->setObjectName(QLatin1String(name));
@@ -127,6 +127,10 @@ DMInboxScreen::DMInboxScreen(QVariantList contactList, bool standalone, bool liv
 
     m_list = new DmInboxListView(m_model, m_content);
     m_list->setKeyHandler([this](int key) { return m_controller->handleKey(key); });
+    // Opened on its own (Ctrl+F), the focus the inbox takes is its list's, so the arrows and Return
+    // act at once.
+    if (isStandalone)
+        setFocusProxy(m_list);
     auto* card = TalvioTheme::glassCard(m_list, QMargins(0, 8, 0, 8), QMargins(), s.cardRadius);
     card->setParent(m_content);
     m_card = card;
