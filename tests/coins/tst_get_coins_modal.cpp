@@ -118,10 +118,8 @@ private slots:
         ApiTestFixture f;
         FakeUrlLauncher::install();
         f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
-        // Each checkout first notes the balance it is confirmed against; then the refreshes.
         f.server.onSequence("GET", kCreditsBalance,
-            { FakeResponse::json({ { "current_balance", 12 } }), FakeResponse::json({ { "current_balance", 12 } }),
-                FakeResponse::json({ { "error", "down" } }, 500),
+            { FakeResponse::json({ { "error", "down" } }, 500),
                 FakeResponse::json({ { "current_balance", 32 }, { "free_balance", 3 } }) });
         OpenSheet open(12);
         const auto waiting = [&] {
@@ -131,12 +129,12 @@ private slots:
         QVERIFY(waiting());
         open.sheet->waitingView()->backLink()->click();
         QCOMPARE(open.sheet->view(), GetCoinsModal::View::main);
-        QCOMPARE(f.server.requestsTo(kCreditsBalance).size(), 1);
+        QVERIFY(f.server.requestsTo(kCreditsBalance).isEmpty());
 
         QVERIFY(waiting());
         LogCapture log;
         open.sheet->waitingView()->refreshButton()->click();
-        QVERIFY(f.server.waitForRequests(5));
+        QVERIFY(f.server.waitForRequests(3));
         QVERIFY(WidgetTest::waitFor([&] { return log.lines().join('\n').contains("Error refreshing balance: "); }));
         QCOMPARE(open.sheet->view(), GetCoinsModal::View::waiting);
         QVERIFY(open.updates.isEmpty());
@@ -174,9 +172,7 @@ private slots:
         ApiTestFixture f;
         FakeUrlLauncher::install();
         f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
-        // The checkout notes the balance first; then the refresh.
-        f.server.onSequence("GET", kCreditsBalance,
-            { FakeResponse::json({ { "current_balance", 12 } }), FakeResponse::reply(200, reply) });
+        f.server.on("GET", kCreditsBalance, FakeResponse::reply(200, reply));
         OpenSheet open(12);
         open.sheet->mainView()->packCards()[0]->click();
         QVERIFY(WidgetTest::waitFor([&] { return open.sheet->view() == GetCoinsModal::View::waiting; }));

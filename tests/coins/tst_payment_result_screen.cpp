@@ -1,13 +1,10 @@
 #include "app/core/session/user_session.h"
 #include "app/features/coins/payment_result_screen.h"
 #include "app/features/coins/payment_result_view.h"
-#include "app/services/coins/coins_product.h"
-#include "app/services/coins/stripe_payment_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
-#include "tests/support/fake_url_launcher.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
@@ -30,13 +27,14 @@ class TestPaymentResultScreen : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each route and reply ends in its message; a coin pack's return shows the backend's balance
+    // whatever it was before, and a plan's return welcomes aboard whatever the check said.
     void eachOutcomeHasItsMessage()
     {
         QFETCH(bool, isSuccess);
         QFETCH(std::optional<QString>, product);
         QFETCH(std::optional<QString>, tier);
         QFETCH(bool, signedIn);
-        QFETCH(QByteArray, balanceBefore);
         QFETCH(QByteArray, balanceReply);
         QFETCH(QByteArray, subscriptionReply);
         QFETCH(QString, title);
@@ -49,21 +47,8 @@ private slots:
             UserSession::instance().saveUserId(kResultUser);
             TaskTest::waitForTask(UserSession::instance().saveToken(FakeAuthClient::idTokenExpiringIn(600)));
         }
-        const FakeResponse balanceNow = FakeResponse::reply(balanceReply.isEmpty() ? 500 : 200, balanceReply);
-        f.server.on("GET", "/credits/balance", balanceNow);
+        f.server.on("GET", "/credits/balance", FakeResponse::reply(balanceReply.isEmpty() ? 500 : 200, balanceReply));
         f.server.on("GET", "/checkSubscription", FakeResponse::reply(200, subscriptionReply));
-        StripePaymentService& payments = StripePaymentService::instance();
-        if (!balanceBefore.isEmpty()) {
-            // This run opened the pack's checkout, the balance then as given.
-            FakeUrlLauncher::install();
-            f.server.onSequence("GET", "/credits/balance", { FakeResponse::reply(200, balanceBefore), balanceNow });
-            f.server.on("POST", "/stripe/create-checkout-session",
-                FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
-            const CoinsProduct& pack = *std::find_if(CoinsProduct::catalogue().cbegin(),
-                CoinsProduct::catalogue().cend(), [&product](const CoinsProduct& p) { return p.id == *product; });
-            QVERIFY(!TaskTest::waitForTask(payments.purchaseCoins(pack, QStringLiteral("tok"))).isEmpty());
-            f.server.clearRequests();
-        }
 
         PaymentResultScreen screen(isSuccess, product, tier);
         QVERIFY(paymentResultSettled(screen));
@@ -76,8 +61,6 @@ private slots:
         for (const RecordedRequest& request : f.server.requests())
             paths << request.path;
         QCOMPARE(paths, requests);
-        for (const CoinsProduct& pack : CoinsProduct::catalogue())
-            payments.forgetCoinCheckout(pack.id);
     }
     void eachOutcomeHasItsMessage_data()
     {
@@ -85,8 +68,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("product");
         QTest::addColumn<std::optional<QString>>("tier");
         QTest::addColumn<bool>("signedIn");
-        // The balance before this run's checkout of the pack; empty: no checkout this run.
-        QTest::addColumn<QByteArray>("balanceBefore");
+        // Empty: the balance is refused.
         QTest::addColumn<QByteArray>("balanceReply");
         QTest::addColumn<QByteArray>("subscriptionReply");
         QTest::addColumn<QString>("title");
@@ -99,48 +81,39 @@ private slots:
         const QByteArray active = R"({"active":true,"plan_type":"talvio_pro_monthly"})";
         const QByteArray inactive = R"({"active":false,"message":"No active subscription"})";
         const QByteArray balance = R"({"current_balance":12.7,"free_balance":3})";
-        const QByteArray noCheckout;
-        const QByteArray before = R"({"current_balance":-7.3,"free_balance":3})";
         const QStringList noRequests;
         const QStringList balanceRequest { QStringLiteral("/credits/balance") };
         const QStringList checkRequest { QStringLiteral("/checkSubscription") };
 
-        QTest::newRow("cancelled") << false << none << none << true << noCheckout << balance << active
+        QTest::newRow("cancelled") << false << none << none << true << balance << active
                                    << QStringLiteral("Payment Cancelled") << PaymentResultScreen::kCancelledMessage
                                    << QString() << false << noRequests;
-        QTest::newRow("signed out") << true << std::optional<QString>("coins_20") << none << false << noCheckout
-                                    << balance << active << success << PaymentResultScreen::kSignInMessage << QString()
-                                    << false << noRequests;
-        QTest::newRow("coins: the pack arrived")
-            << true << std::optional<QString>("coins_20") << none << true << before << balance << active << success
-            << PaymentResultScreen::kCoinsAddedMessage << QStringLiteral("Balance: 12 coins") << false
-            << balanceRequest;
-        QTest::newRow("coins: not arrived yet")
-            << true << std::optional<QString>("coins_50") << none << true << before << balance << active << success
-            << PaymentResultScreen::kUpdatedShortlyMessage << QStringLiteral("Balance: 12 coins") << false
-            << balanceRequest;
-        QTest::newRow("coins: a link with no checkout of this run")
-            << true << std::optional<QString>("coins_20") << none << true << noCheckout << balance << active << success
-            << PaymentResultScreen::kUpdatedShortlyMessage << QStringLiteral("Balance: 12 coins") << false
-            << balanceRequest;
+        QTest::newRow("signed out") << true << std::optional<QString>("coins_20") << none << false << balance << active
+                                    << success << PaymentResultScreen::kSignInMessage << QString() << false
+                                    << noRequests;
+        QTest::newRow("coins") << true << std::optional<QString>("coins_20") << none << true << balance << active
+                               << success << PaymentResultScreen::kCoinsAddedMessage
+                               << QStringLiteral("Balance: 12 coins") << false << balanceRequest;
         QTest::newRow("coins: no balance in the reply")
-            << true << std::optional<QString>("coins_4") << none << true << before << QByteArray(R"({"balance":3})")
-            << active << success << PaymentResultScreen::kUpdatedShortlyMessage << QString() << false << balanceRequest;
+            << true << std::optional<QString>("coins_4") << none << true << QByteArray(R"({"balance":3})") << active
+            << success << PaymentResultScreen::kCoinsAddedMessage << QString() << false << balanceRequest;
         QTest::newRow("product and tier: the coin branch")
-            << true << std::optional<QString>("coins_20") << std::optional<QString>("pro") << true << before << balance
-            << active << success << PaymentResultScreen::kCoinsAddedMessage << QStringLiteral("Balance: 12 coins")
-            << false << balanceRequest;
+            << true << std::optional<QString>("coins_20") << std::optional<QString>("pro") << true << balance << active
+            << success << PaymentResultScreen::kCoinsAddedMessage << QStringLiteral("Balance: 12 coins") << false
+            << balanceRequest;
         QTest::newRow("coins: balance refused")
-            << true << std::optional<QString>("coins_20") << none << true << before << QByteArray() << active << success
+            << true << std::optional<QString>("coins_20") << none << true << QByteArray() << active << success
             << PaymentResultScreen::kUpdatedShortlyMessage << QString() << false << balanceRequest;
-        QTest::newRow("neither") << true << none << none << true << noCheckout << balance << active << success
+        QTest::newRow("neither") << true << none << none << true << balance << active << success
                                  << PaymentResultScreen::kCompletedMessage << QString() << false << noRequests;
-        QTest::newRow("plan active") << true << none << std::optional<QString>("pro") << true << noCheckout << balance
-                                     << active << success << PaymentResultScreen::kSubscriptionActiveMessage
-                                     << QString() << true << checkRequest;
-        QTest::newRow("plan not active yet")
-            << true << none << std::optional<QString>("basic") << true << noCheckout << balance << inactive << success
-            << PaymentResultScreen::kUpdatedShortlyMessage << QString() << false << checkRequest;
+        QTest::newRow("neither, signed out") << true << none << none << false << balance << active << success
+                                             << PaymentResultScreen::kSignInMessage << QString() << false << noRequests;
+        QTest::newRow("plan active") << true << none << std::optional<QString>("pro") << true << balance << active
+                                     << success << PaymentResultScreen::kSubscriptionActiveMessage << QString() << true
+                                     << checkRequest;
+        QTest::newRow("plan not active") << true << none << std::optional<QString>("basic") << true << balance
+                                         << inactive << success << PaymentResultScreen::kSubscriptionActiveMessage
+                                         << QString() << false << checkRequest;
     }
 
     // Continue leaves only the start route, whatever was below the result.

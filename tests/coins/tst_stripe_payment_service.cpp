@@ -74,6 +74,8 @@ private slots:
             : TaskTest::waitForTask(service.purchaseSubscription(SubscriptionTier::pro, QStringLiteral("tok")));
         QCOMPARE(opened, page);
         QCOMPARE(launcher->launched, QList<QUrl> { QUrl(page) });
+        // The checkout is the one request.
+        QCOMPARE(f.server.requestCount(), 1);
         const RecordedRequest sent = f.server.requestsTo(kCheckoutPath).first();
         QCOMPARE(WireJson::dump(sent.json()), body);
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok"));
@@ -149,7 +151,7 @@ private slots:
     }
 
     // A coin pack bought on the stand-in checkout page: the balance grows by the pack, and the
-    // return address opens the result screen with the new balance.
+    // route of its return shows the result screen with the new balance.
     void aPurchaseEndToEnd()
     {
         ApiTestFixture f;

@@ -1,7 +1,6 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/notices/app_notices.h"
-#include "app/features/coins/payment_result_screen.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/connect/party_join_by_code_screen.h"
 #include "app/main/app_routes.h"
@@ -338,56 +337,47 @@ private slots:
             QVERIFY2(notices.isEmpty(), qPrintable(notices.value(0).value(1).toString()));
     }
 
-    // A checkout's return opens its route while the app runs; at launch the splash screen's
-    // hand-over comes next, so nothing is opened then.
-    void aPaymentReturnOpensItsScreen_data()
+    // A checkout's return is no link of this service: at launch or while the app runs, signed in
+    // with the app on screen, it opens nothing, asks nothing and logs nothing; on the bare domain
+    // its referral code is kept as any other link's.
+    void aPaymentReturnIsIgnored_data()
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("atLaunch");
-        QTest::addColumn<bool>("opened");
-        QTest::addColumn<bool>("success");
-        QTest::addColumn<std::optional<QString>>("product");
-        QTest::addColumn<std::optional<QString>>("tier");
+        QTest::addColumn<std::optional<QString>>("referral");
         const std::optional<QString> none;
 
         QTest::newRow("success with a coin pack")
-            << "talvio://app.talvio.app/payment-success?product=coins_500" << false << true << true
-            << std::optional<QString>("coins_500") << none;
-        QTest::newRow("success with a tier, bare domain") << "https://talvio.app/payment-success?tier=pro" << false
-                                                          << true << true << none << std::optional<QString>("pro");
-        QTest::newRow("cancel") << "talvio://app.talvio.app/payment-cancel" << false << true << false << none << none;
-        QTest::newRow("another host") << "talvio://pay.example/payment-success" << false << false << false << none
-                                      << none;
-        QTest::newRow("as the launch link")
-            << "talvio://app.talvio.app/payment-success?tier=basic" << true << false << false << none << none;
+            << "talvio://app.talvio.app/payment-success?product=coins_20" << false << none;
+        QTest::newRow("success with a tier, bare domain")
+            << "https://talvio.app/payment-success?tier=pro" << false << none;
+        QTest::newRow("cancel") << "talvio://app.talvio.app/payment-cancel" << false << none;
+        QTest::newRow("as the launch link") << "talvio://app.talvio.app/payment-success?tier=basic" << true << none;
+        QTest::newRow("a referral on the bare domain")
+            << "https://talvio.app/payment-success?product=coins_4&ref=TALVIO-PAY1" << false
+            << std::optional<QString>("TALVIO-PAY1");
+        QTest::newRow("a referral on the web app's host")
+            << "https://app.talvio.app/payment-cancel?ref=TALVIO-PAY1" << false << none;
     }
-    void aPaymentReturnOpensItsScreen()
+    void aPaymentReturnIsIgnored()
     {
         QFETCH(QString, link);
         QFETCH(bool, atLaunch);
-        QFETCH(bool, opened);
-        QFETCH(bool, success);
-        QFETCH(std::optional<QString>, product);
-        QFETCH(std::optional<QString>, tier);
+        QFETCH(std::optional<QString>, referral);
         signIn();
         openApp();
-        if (atLaunch) {
-            startService(link);
+        startService(atLaunch ? std::optional<QString>(link) : std::nullopt);
+        LogCapture log;
+        if (atLaunch)
             QVERIFY(TaskTest::waitForTask(DeepLinkService::instance().processPendingInitialLink()));
-        } else {
-            startService();
+        else
             m_links->send(link);
-        }
         clock().advance(100);
 
-        QCOMPARE(m_navigator->depth(), opened ? 2 : 1);
-        if (!opened)
-            return;
-        auto* result = dynamic_cast<PaymentResultScreen*>(m_navigator->currentScreen());
-        QVERIFY(result);
-        QCOMPARE(result->isSuccess, success);
-        QCOMPARE(result->product, product);
-        QCOMPARE(result->tier, tier);
+        QCOMPARE(m_navigator->depth(), 1);
+        QCOMPARE(m_f->server.requestCount(), 0);
+        QCOMPARE(stored(QStringLiteral("referral_code")), referral);
+        QVERIFY2(log.linesStartingWith("[DeepLink]").isEmpty(), qPrintable(log.lines().join('\n')));
     }
 
     // A development build reaches the matchmaking waiting screen by hand, as a search would.

@@ -5,7 +5,6 @@
 #include "app/features/coins/payment_result_view.h"
 #include "app/services/api/credits/credits_service.h"
 #include "app/services/api/subscription/subscription_service.h"
-#include "app/services/coins/stripe_payment_service.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
 
@@ -84,29 +83,17 @@ QCoro::Task<PaymentResultState> PaymentResultScreen::confirmPurchase()
             const auto balance = reply.find("current_balance");
             if (balance != reply.end() && balance->is_number())
                 state.currentBalance = balance->get<double>();
-            // A return address alone proves nothing (anyone can send the link): the coins count as
-            // added only when this run opened the checkout and the backend's balance has grown by
-            // the pack since.
-            StripePaymentService& payments = StripePaymentService::instance();
-            const std::optional<StripePaymentService::CoinCheckout> checkout = payments.coinCheckout(*boughtProduct);
-            const bool confirmed = checkout && checkout->balanceBefore && state.currentBalance
-                && *state.currentBalance >= *checkout->balanceBefore + checkout->coins;
-            if (confirmed)
-                payments.forgetCoinCheckout(*boughtProduct);
-            state.message = confirmed ? kCoinsAddedMessage : kUpdatedShortlyMessage;
+            state.message = kCoinsAddedMessage;
         } else if (!isGiven(boughtTier)) {
             state.message = kCompletedMessage;
         } else {
             const std::optional<QString> userId = co_await UserSession::instance().userId();
-            bool active = false;
             if (isGiven(userId)) {
                 const Json subscription = co_await SubscriptionService::checkSubscription(token, *userId);
-                active = WireJson::valueOr(subscription, "active", false) == Json(true);
-                if (active)
+                if (WireJson::valueOr(subscription, "active", false) == Json(true))
                     Preferences::instance().saveIsPaidUser(true);
             }
-            // Welcomed aboard only once the backend says the plan is active.
-            state.message = active ? kSubscriptionActiveMessage : kUpdatedShortlyMessage;
+            state.message = kSubscriptionActiveMessage;
         }
     } catch (...) {
         qDebug().noquote() << "Error processing payment result: " + exceptionText(std::current_exception());

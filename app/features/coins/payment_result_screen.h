@@ -9,10 +9,9 @@
 class PaymentResultView;
 struct PaymentResultState;
 
-// Where a checkout returns to: confirms the outcome and, after a purchase, the new coin balance
-// or the subscription, then leads back into the app with "Continue" (which leaves only the root
-// route). A coin pack (product) is confirmed with the backend's balance, which must have grown by
-// the pack since this run opened its checkout; a plan (tier) with the subscription check.
+// The page of a checkout's return routes: confirms the outcome and, after a purchase, shows the
+// backend's coin balance (a coin pack, product) or asks for the subscription (a plan, tier), then
+// leads back into the app with "Continue" (which leaves only the root route).
 class PaymentResultScreen : public QWidget {
     Q_OBJECT
 public:

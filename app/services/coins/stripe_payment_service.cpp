@@ -3,7 +3,6 @@
 #include "app/config/env_config.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/url_launcher.h"
-#include "app/services/api/credits/credits_service.h"
 #include "app/services/coins/coins_product.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/log_redaction.h"
@@ -66,17 +65,6 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
         stripePaymentLog(QStringLiteral("StripePaymentService: No Stripe price ID configured for ") + product.id);
         co_return QString();
     }
-    // What the backend holds before the checkout: the return counts the coins as added only once
-    // the balance has grown by the pack.
-    std::optional<double> balanceBefore;
-    try {
-        const Json balance = co_await CreditsService::getBalance(token);
-        if (const Json paid = WireJson::valueOr(balance, "current_balance", nullptr); paid.is_number())
-            balanceBefore = paid.get<double>();
-    } catch (...) {
-        stripePaymentLog(QStringLiteral("StripePaymentService: No balance before the checkout: ")
-            + exceptionText(std::current_exception()));
-    }
     const Json body = {
         { "priceId", priceId },
         { "successUrl", paymentSuccessUrl(QStringLiteral("product=") + product.id) },
@@ -88,23 +76,7 @@ QCoro::Task<QString> StripePaymentService::purchaseCoins(const CoinsProduct& pro
         = co_await createAndOpen(QStringLiteral("/stripe/create-checkout-session"), std::move(token), body,
             { QStringLiteral("StripePaymentService: Checkout failed: "),
                 QStringLiteral("StripePaymentService: Error creating checkout: ") });
-    if (!url.isEmpty())
-        m_coinCheckouts.append({ product.id, product.coins, balanceBefore });
     co_return url;
-}
-
-std::optional<StripePaymentService::CoinCheckout> StripePaymentService::coinCheckout(const QString& productId) const
-{
-    for (auto it = m_coinCheckouts.crbegin(); it != m_coinCheckouts.crend(); ++it) {
-        if (it->productId == productId)
-            return *it;
-    }
-    return std::nullopt;
-}
-
-void StripePaymentService::forgetCoinCheckout(const QString& productId)
-{
-    m_coinCheckouts.removeIf([&productId](const CoinCheckout& checkout) { return checkout.productId == productId; });
 }
 
 QCoro::Task<QString> StripePaymentService::purchaseSubscription(SubscriptionTier tier, QString token)

@@ -5,8 +5,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 struct CoinsProduct;
 class QUrl;
 
@@ -17,14 +15,6 @@ class QUrl;
 // not open it); none raises.
 class StripePaymentService : public ApiBaseService {
 public:
-    // A coin checkout this run opened, with the paid balance the backend gave just before it
-    // (none when it gave none): the return is confirmed against it.
-    struct CoinCheckout {
-        QString productId;
-        int coins = 0;
-        std::optional<double> balanceBefore;
-    };
-
     static StripePaymentService& instance();
     // Coins and plans are always bought through checkout pages.
     static bool isStripePayment() { return true; }
@@ -39,11 +29,6 @@ public:
     // the loopback fake backend.
     static bool isOpenablePage(const QUrl& url);
 
-    // The latest coin checkout of productId this run opened; none when it opened none.
-    std::optional<CoinCheckout> coinCheckout(const QString& productId) const;
-    // A checkout's coins have arrived: its return is not counted again.
-    void forgetCoinCheckout(const QString& productId);
-
 private:
     StripePaymentService() = default;
 
@@ -53,6 +38,4 @@ private:
     };
     // Posts body to path and opens the reply's "url"; the address, or empty.
     static QCoro::Task<QString> createAndOpen(QString path, QString token, Json body, Logs logs);
-
-    QList<CoinCheckout> m_coinCheckouts;
 };

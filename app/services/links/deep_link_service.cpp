@@ -122,10 +122,6 @@ QCoro::Task<> DeepLinkService::handleLink(QString link)
         co_return;
     }
     const QString path = uri.path();
-    if (path == QLatin1String("/payment-success") || path == QLatin1String("/payment-cancel")) {
-        openPaymentReturn(uri);
-        co_return;
-    }
     // A development build's screens that nothing opens yet are reached by hand through "/dev/" links.
     if (EnvConfig::isDevelopment() && path.startsWith(QLatin1String("/dev/"))) {
         // Their screens read the session's token as held now.
@@ -193,21 +189,6 @@ QCoro::Task<> DeepLinkService::handlePartyJoin(QString shareCode)
                     + exceptionText(std::current_exception());
         }
     }
-}
-
-void DeepLinkService::openPaymentReturn(const QUrl& link)
-{
-    // The launch link is handled while the splash screen is up, which then replaces the whole
-    // stack: a screen opened now would never be seen.
-    if (m_handlingInitialLink) {
-        qDebug() << "[DeepLink] Payment return at launch: nothing to show yet";
-        return;
-    }
-    QString route = link.path(QUrl::FullyEncoded);
-    if (link.hasQuery())
-        route += QLatin1Char('?') + link.query(QUrl::FullyEncoded);
-    if (!openRoute || !openRoute(route))
-        qDebug() << "[DeepLink] Payment return before the app is ready: ignored";
 }
 
 void DeepLinkService::saveReferralCode(const QUrl& link)

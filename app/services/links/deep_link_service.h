@@ -15,9 +15,9 @@ class QUrl;
 // Links that open the app, from the app-links plugin: the launch link and links that arrive while
 // it runs. On the web app's host or the bare web domain, "/join/" + a share code leads to the
 // party join screen, or waits in the preferences as a pending party join that the gate after
-// sign-in opens; "/payment-success" and "/payment-cancel" (a checkout's return) open their routes.
-// On the bare web domain, a "ref" (else "invite") code that starts with "TALVIO-" is kept as the
-// referral code, replacing any earlier one. Everything else is ignored. Failures are logged, never raised.
+// sign-in opens. On the bare web domain, a "ref" (else "invite") code that starts with "TALVIO-"
+// is kept as the referral code, replacing any earlier one. Everything else, a checkout's return
+// too, is ignored. Failures are logged, never raised.
 class DeepLinkService {
 public:
     // The same link again within this time is handled once.
@@ -46,7 +46,6 @@ private:
     // False when link repeats the last link let through less than kDuplicateWindowMs ago.
     bool passesDuplicateCheck(const QUrl& link);
     QCoro::Task<> handlePartyJoin(QString shareCode);
-    void openPaymentReturn(const QUrl& link);
     static void saveReferralCode(const QUrl& link);
 
     bool m_initialized = false;
