@@ -89,8 +89,10 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
     if (!held || held->isEmpty())
         co_return std::nullopt;
     if (*held != refusedToken) {
-        if (sameSubject(refusedToken, *held))
-            renewedTokens().insert(refusedToken, *held);
+        // A request of an account signed out since goes no further: never as another's.
+        if (!sameSubject(refusedToken, *held))
+            co_return std::nullopt;
+        renewedTokens().insert(refusedToken, *held);
         co_return held;
     }
     const Result result = co_await refresh();

@@ -799,6 +799,53 @@ private slots:
         }
     }
 
+    // A request of an account signed out since, refused now that another account is signed in,
+    // is never sent again with that account's token, nor does it renew or end that session. A
+    // refused older token of the same account goes once more as the current one.
+    void aRefusedTokenOfAnotherAccountIsNotRepeated()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, sender);
+        QFETCH(int, requests);
+        ApiTestFixture f;
+        // Tokens of this case alone: a token renewed in an earlier case would go as its renewal.
+        const auto tokenOf = [&f](const QString& sub, int n) {
+            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + 600),
+                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+        };
+        const QString current = tokenOf(QStringLiteral("u-2"), 2);
+        const QString refused = tokenOf(sender, 1);
+        f.auth->signIn(current);
+        storeToken(current);
+        f.server.on("*", "/thing", [&](const RecordedRequest& r) {
+            return r.header("Authorization") == "Bearer " + current.toUtf8()
+                ? FakeResponse::json({ { "name", "Bo" } })
+                : FakeResponse::json({ { "message", "Invalid token" } }, 401);
+        });
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        TaskTest::waitForTask(sendThing(client, refused, QUrl(f.server.url("/thing"))));
+        QCOMPARE(f.server.requestCount(), requests);
+        QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + refused.toUtf8());
+        QCOMPARE(f.auth->forcedRefreshCount, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(current));
+    }
+    void aRefusedTokenOfAnotherAccountIsNotRepeated_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("requests");
+        // The clients that send the token their caller holds.
+        for (const char* client : { "ApiBaseService", "BaseApiService", "DirectRequest" }) {
+            QTest::addRow("%s, another account", client) << client << "u-1" << 1;
+            QTest::addRow("%s, the same account", client) << client << "u-2" << 2;
+        }
+    }
+
     // ---- A redirect elsewhere, whichever client followed it ----
 
     // A redirect that would take the token to another origin is refused as a protocol error, and
