@@ -297,11 +297,10 @@ namespace {
 // (no answer, a throttling or failing service); none when the error ends the session.
 std::optional<EnhancedSplashScreen::SessionCheck> sessionKeptFor(const AuthException& error)
 {
-    if (AuthApi::isUnreachable(error))
-        return EnhancedSplashScreen::SessionCheck::unreachable;
-    if (AuthApi::isThrottledOrFailing(error))
-        return EnhancedSplashScreen::SessionCheck::serviceTrouble;
-    return std::nullopt;
+    if (!AuthApi::keepsSession(error))
+        return std::nullopt;
+    return AuthApi::isUnreachable(error) ? EnhancedSplashScreen::SessionCheck::unreachable
+                                         : EnhancedSplashScreen::SessionCheck::serviceTrouble;
 }
 
 } // namespace

@@ -54,6 +54,11 @@ bool AuthApi::isRefusal(const AuthException& error)
         || error.is("NotAuthorizedException") || error.is("UserNotFoundException") || error.is(kUnauthorizedKind);
 }
 
+bool AuthApi::keepsSession(const AuthException& error)
+{
+    return isUnreachable(error) || isThrottledOrFailing(error);
+}
+
 QCoro::Task<> AuthApi::endIdentitySession()
 {
     try {

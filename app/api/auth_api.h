@@ -26,9 +26,13 @@ public:
     // or failing (5xx, its InternalErrorException): its answer says nothing of the session.
     static bool isThrottledOrFailing(const AuthException& error);
     // Whether it says the sign-in service refused the session (expired, revoked, signed out, the
-    // user gone; refreshToken()'s kUnauthorizedKind): the user must sign in again. Nothing else
-    // ends a session.
+    // user gone; refreshToken()'s kUnauthorizedKind).
     static bool isRefusal(const AuthException& error);
+    // Whether the session outlives the error: the sign-in service gave no answer, or answered that
+    // it is throttling or failing (isUnreachable(), isThrottledOrFailing()), so the session is
+    // checked again later. Every other error (a refusal, an answer that cannot be read, a 400, any
+    // other error of the pool) ends it: the user must sign in again.
+    static bool keepsSession(const AuthException& error);
     // Signs out of the client, then wipes the session store, even when signing out failed.
     // Never raises.
     static QCoro::Task<> logout();

@@ -37,6 +37,7 @@ QCoro::Task<QString> AuthenticationService::createNewToken()
 
 QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(std::optional<QString> token)
 {
+    bool sessionOver = true;
     try {
         if (!isTokenExpired(token)) {
             const QString valid = token.value_or(QString());
@@ -50,15 +51,23 @@ QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(std::optiona
             co_return refreshed.token;
         }
         // No network is no refusal: the session stays, and the request fails as it will offline.
-        if (refreshed.outcome == SessionRefresh::Outcome::unreachable && token) {
-            const QString kept = *token;
-            co_return kept;
+        if (refreshed.outcome == SessionRefresh::Outcome::unreachable) {
+            if (token) {
+                const QString kept = *token;
+                co_return kept;
+            }
+            sessionOver = false;
         }
     } catch (...) {
         qDebug().noquote() << "[AuthenticationService] Token validation failed: "
                 + exceptionText(std::current_exception());
     }
-    // Started, not awaited: the caller fails at once while the navigation happens.
-    handleAuthError();
+    // Started, not awaited: the caller fails at once while the navigation happens. A session that
+    // is over is signed out first, so that the sign-in screen does not take it up again; the
+    // development session never is.
+    if (sessionOver && !isDevelopmentMockToken(UserSession::instance().heldToken()))
+        SessionRefresh::sessionLost();
+    else
+        handleAuthError();
     co_return QString();
 }

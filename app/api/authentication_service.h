@@ -14,7 +14,7 @@ public:
     // session cannot be refreshed. Never raises.
     static QCoro::Task<QString> createNewToken();
     // token while it is valid, else a refreshed one (stored); the expired token as it is when the
-    // sign-in service is out of reach. "" when the session is over; the redirect to sign-in has
-    // then been started.
+    // sign-in service is out of reach, throttling or failing. "" when the session is over (any
+    // other failure); the sign-out and the redirect to sign-in have then been started.
     static QCoro::Task<QString> validateAndRefreshToken(std::optional<QString> token);
 };

@@ -57,19 +57,21 @@ void setBearerToken(HttpHeaders& headers, const QString& token)
 
 QCoro::Task<SessionRefresh::Result> SessionRefresh::refresh()
 {
-    Result result;
+    // Only a sign-in service that gave no answer, or answered that it is throttling or failing,
+    // leaves the session for later, as at start-up; any other failure ends it (kept, the expired
+    // token would be refused on every request, and the sign-in screen would never come).
+    Result result { Outcome::refused, {} };
     try {
         const AuthSession session = co_await UserSession::instance().fetchSession(true);
-        if (!session.isSignedIn) {
-            result.outcome = Outcome::refused;
-        } else if (session.userPoolTokens) {
+        if (session.isSignedIn && session.userPoolTokens) {
             result = { Outcome::renewed, session.userPoolTokens->idToken };
-        } else if (session.userPoolTokensError) {
-            result.outcome = AuthApi::isRefusal(*session.userPoolTokensError) ? Outcome::refused : Outcome::unreachable;
+        } else if (session.isSignedIn && session.userPoolTokensError
+            && AuthApi::keepsSession(*session.userPoolTokensError)) {
+            result.outcome = Outcome::unreachable;
         }
     } catch (const AuthException& e) {
-        // Only a refusal ends a session; any other trouble of the client leaves it for later.
-        result.outcome = AuthApi::isRefusal(e) ? Outcome::refused : Outcome::unreachable;
+        if (AuthApi::keepsSession(e))
+            result.outcome = Outcome::unreachable;
     } catch (...) {
         sessionRefreshLog(
             QStringLiteral("The session could not be refreshed: ") + exceptionText(std::current_exception()));
@@ -87,8 +89,10 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
     if (!held || held->isEmpty())
         co_return std::nullopt;
     if (*held != refusedToken) {
-        if (sameSubject(refusedToken, *held))
-            renewedTokens().insert(refusedToken, *held);
+        // A request of an account signed out since goes no further: never as another's.
+        if (!sameSubject(refusedToken, *held))
+            co_return std::nullopt;
+        renewedTokens().insert(refusedToken, *held);
         co_return held;
     }
     const Result result = co_await refresh();
@@ -104,7 +108,7 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
         co_return fresh;
     }
     case Outcome::refused:
-        sessionRefreshLog(QStringLiteral("The sign-in service refused the session: it is over"));
+        sessionRefreshLog(QStringLiteral("The session could not be renewed: it is over"));
         sessionLost();
         break;
     case Outcome::unreachable:

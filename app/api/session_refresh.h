@@ -8,11 +8,11 @@
 
 // What the request clients do when the backend refuses a session token (401): one refresh of
 // the session, shared by every request refused at the same time, and the request sent once more
-// with the new token. A refresh that the sign-in service refuses ends the session, and so does a
-// renewed token that the backend refuses again (more refreshes would be refused alike, forever):
-// the user is signed out and sent to the sign-in screen, once. A sign-in service out of reach (or
-// throttling, or failing) leaves the session as it is: the request fails, and the next one tries
-// again.
+// with the new token. A refresh that fails ends the session, and so does a renewed token that the
+// backend refuses again (more refreshes would be refused alike, forever): the user is signed out
+// and sent to the sign-in screen, once. Only a sign-in service out of reach (or throttling, or
+// failing) leaves the session as it is: the request fails, and the next one tries again. A token
+// of another account than the session's is neither renewed nor sent again.
 class SessionRefresh {
 public:
     enum class Outcome { renewed, refused, unreachable };
@@ -22,13 +22,15 @@ public:
         QString token;
     };
 
-    // A forced refresh of the session through the authentication client: refused when no one is
-    // signed in or the sign-in service said no, unreachable when it could not be asked (or failed
-    // otherwise: only a refusal ends a session). Never raises.
+    // A forced refresh of the session through the authentication client: unreachable when the
+    // sign-in service gave no answer, or answered that it is throttling or failing
+    // (AuthApi::keepsSession); refused for every other failure (no one signed in, a refusal, an
+    // unreadable answer, any other error), which ends the session. Never raises.
     static QCoro::Task<Result> refresh();
-    // A token to send in place of refusedToken: the one stored meanwhile by another refresh, or
-    // a fresh one (stored). None when the session is over (then reported) or could not be
-    // renewed now; none too for the development token and when no one is signed in.
+    // A token to send in place of refusedToken: the one stored meanwhile by another refresh for
+    // the same user, or a fresh one (stored). None when the session is over (then reported) or
+    // could not be renewed now; none too for the development token, when no one is signed in and
+    // when refusedToken is another user's (or names none).
     static QCoro::Task<std::optional<QString>> renew(QString refusedToken);
     // Sends request; a 401 answer to its bearer token is followed by renew() and, with a new
     // token, by one more sending whose answer stands. A 401 to that one too is refusedAgain().

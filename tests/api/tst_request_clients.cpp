@@ -1,6 +1,7 @@
 #include "app/api/api_base_service.h"
 #include "app/api/api_client.h"
 #include "app/api/auth_api.h"
+#include "app/api/authentication_service.h"
 #include "app/api/base_api_service.h"
 #include "app/api/direct_request.h"
 #include "app/api/http_errors.h"
@@ -13,12 +14,14 @@
 #include "app/services/network_services.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
+#include "host/plugins/cognito_auth_client.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/task_helpers.h"
+#include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
 #include <QSignalSpy>
@@ -722,6 +725,124 @@ private slots:
             QTest::addRow("%s, no network", client) << client << "unreachable" << 1 << false;
             QTest::addRow("%s, sign-in service throttles", client) << client << "throttled" << 1 << false;
             QTest::addRow("%s, sign-in service fails", client) << client << "failing" << 1 << false;
+        }
+    }
+
+    // A renewal whose answer says nothing of the session (none came, or the sign-in service is
+    // throttling or failing) keeps it; any other failure ends it as a refusal does, found out by an
+    // expired token or by a refused one: the request core hands back "" and sends nothing again,
+    // and the user is signed out once (the client too, its refresh token revoked) and sent to
+    // sign in, rather than kept in a session whose every request is refused.
+    void aFailedRenewalEndsTheSessionUnlessTheServiceIsAway()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fault);
+        QFETCH(bool, ends);
+        ApiTestFixture f;
+        // The real client, signed in to the user pool of a backend of its own.
+        FakeBackend pool;
+        QVERIFY(pool.listen());
+        auto* client = new CognitoAuthClient;
+        client->configure(pool.area<CognitoArea>().clientConfiguration(53682));
+        PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
+        TaskTest::waitForTask(client->signIn(
+            QString::fromLatin1(CognitoArea::kDemoEmail), QString::fromLatin1(CognitoArea::kDemoPassword)));
+        const QString token = TaskTest::waitForTask(UserSession::instance().token()).value_or(QString());
+        QVERIFY(!token.isEmpty());
+        f.server.on("GET", "/thing", FakeResponse::json({ { "message", "Invalid token" } }, 401));
+        const QHash<QString, FakeResponse> answers {
+            { "not JSON", FakeResponse::text("<html>\x01 not json", 200, "application/json") },
+            { "400", FakeResponse::reply(400, "{}") },
+            { "InvalidParameterException",
+                FakeResponse::text(R"({"__type":"InvalidParameterException","message":"Missing REFRESH_TOKEN"})", 400,
+                    "application/x-amz-json-1.1") },
+            { "no answer", FakeResponse::drop() },
+            { "429", FakeResponse::reply(429, "{}") },
+            { "503", FakeResponse::reply(503, "{}") },
+        };
+        if (fault == "no client")
+            PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
+        else
+            pool.server().on("POST", "/cognito-idp", answers.value(fault));
+        pool.server().clearRequests();
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        if (path == "expired token") {
+            const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
+            const QString result = TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired));
+            QCOMPARE(result, ends ? QString() : expired);
+        } else {
+            const HttpResponse response = TaskTest::waitForTask(ApiBaseService::makeGetRequest("thing", token));
+            QCOMPARE(response.statusCode, 401);
+            QCOMPARE(f.server.requestCount(), 1);
+        }
+        QTRY_COMPARE(lost.size(), ends ? 1 : 0);
+        QTRY_COMPARE(UserSession::instance().heldToken().has_value(), !ends);
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), ends ? 1 : 0);
+        QStringList operations;
+        for (const RecordedRequest& request : pool.server().requestsTo(QStringLiteral("/cognito-idp")))
+            operations << QString::fromLatin1(request.header("X-Amz-Target")).section(QLatin1Char('.'), -1);
+        QCOMPARE(operations.count(QStringLiteral("RevokeToken")), ends && fault != "no client" ? 1 : 0);
+    }
+    void aFailedRenewalEndsTheSessionUnlessTheServiceIsAway_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("ends");
+        for (const char* path : { "expired token", "refused token" }) {
+            // Anything but no answer, a 429 or a 5xx ends the session.
+            for (const char* fault : { "not JSON", "400", "InvalidParameterException", "no client" })
+                QTest::addRow("%s, %s", path, fault) << path << fault << true;
+            for (const char* fault : { "no answer", "429", "503" })
+                QTest::addRow("%s, %s", path, fault) << path << fault << false;
+        }
+    }
+
+    // A request of an account signed out since, refused now that another account is signed in,
+    // is never sent again with that account's token, nor does it renew or end that session. A
+    // refused older token of the same account goes once more as the current one.
+    void aRefusedTokenOfAnotherAccountIsNotRepeated()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, sender);
+        QFETCH(int, requests);
+        ApiTestFixture f;
+        // Tokens of this case alone: a token renewed in an earlier case would go as its renewal.
+        const auto tokenOf = [&f](const QString& sub, int n) {
+            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + 600),
+                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+        };
+        const QString current = tokenOf(QStringLiteral("u-2"), 2);
+        const QString refused = tokenOf(sender, 1);
+        f.auth->signIn(current);
+        storeToken(current);
+        f.server.on("*", "/thing", [&](const RecordedRequest& r) {
+            return r.header("Authorization") == "Bearer " + current.toUtf8()
+                ? FakeResponse::json({ { "name", "Bo" } })
+                : FakeResponse::json({ { "message", "Invalid token" } }, 401);
+        });
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        TaskTest::waitForTask(sendThing(client, refused, QUrl(f.server.url("/thing"))));
+        QCOMPARE(f.server.requestCount(), requests);
+        QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + refused.toUtf8());
+        QCOMPARE(f.auth->forcedRefreshCount, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(current));
+    }
+    void aRefusedTokenOfAnotherAccountIsNotRepeated_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("requests");
+        // The clients that send the token their caller holds.
+        for (const char* client : { "ApiBaseService", "BaseApiService", "DirectRequest" }) {
+            QTest::addRow("%s, another account", client) << client << "u-1" << 1;
+            QTest::addRow("%s, the same account", client) << client << "u-2" << 2;
         }
     }
 

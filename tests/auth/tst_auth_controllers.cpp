@@ -630,6 +630,48 @@ private slots:
         QCOMPARE(w.server().requestCount(), 0);
     }
 
+    // An e-mail sign-in brings no names, so they come from the user's record. When the record
+    // cannot be read, the names stored before (another account's, which the sign-out wipe leaves)
+    // go: none is better than another person's initials.
+    void anUnreadableRecordLeavesNoOtherAccountsNames()
+    {
+        QFETCH(bool, intakeDone);
+        QFETCH(bool, recordRead);
+        AuthWorld w;
+        const QString sub = w.pool().accountState(kControllersDemo)->userId;
+        const QString token = w.pool().signInIdToken(kControllersDemo);
+        w.auth().signIn(token);
+        TaskTest::waitForTask(UserSession::instance().saveToken(token));
+        UserSession::instance().saveUserId(sub);
+        Preferences::instance().setString(QStringLiteral("first_name"), QStringLiteral("Paul"));
+        Preferences::instance().setString(QStringLiteral("last_name"), QStringLiteral("Vance"));
+        w.intakeDone(intakeDone);
+        if (!recordRead)
+            w.server().on("GET", "/getUserInfo", FakeResponse::reply(404, R"({"error":"User not found"})"));
+
+        SignInController c;
+        QCOMPARE(TaskTest::waitForTask(c.completeSignIn()), SignInController::Next::handOver);
+        QCOMPARE(w.server().requestsTo(QStringLiteral("/getUserInfo")).size(), 1);
+        const std::optional<QString> first = w.stored("first_name");
+        const std::optional<QString> last = w.stored("last_name");
+        if (recordRead) {
+            QCOMPARE(first, std::optional<QString>("Demo"));
+            QCOMPARE(last, std::optional<QString>("User"));
+        } else {
+            QCOMPARE(first, std::nullopt);
+            QCOMPARE(last, std::nullopt);
+        }
+    }
+    void anUnreadableRecordLeavesNoOtherAccountsNames_data()
+    {
+        QTest::addColumn<bool>("intakeDone");
+        QTest::addColumn<bool>("recordRead");
+        QTest::newRow("intake answered, record read") << true << true;
+        QTest::newRow("intake answered, record unreadable") << true << false;
+        QTest::newRow("intake open, record read") << false << true;
+        QTest::newRow("intake open, record unreadable") << false << false;
+    }
+
     // ---- the password reset ----
 
     // Nothing is sent until the code is complete, a new password is given and typed twice.

@@ -267,12 +267,14 @@ private slots:
         QCOMPARE(met(), QStringLiteral("10100"));
         // An unmet item is grey regular text, a met one green medium-weight text.
         const PasswordRuleItem* unmet = x->find<PasswordChecklist>("passwordChecklist")->item(1);
+        // Grey: opaque, without a hue, and neither white nor black.
         const QColor grey = unmet->textColor();
         QCOMPARE(grey.alpha(), 255);
         QVERIFY2(
             std::max({ grey.red(), grey.green(), grey.blue() }) - std::min({ grey.red(), grey.green(), grey.blue() })
                 < 8,
             qPrintable(grey.name()));
+        QVERIFY2(grey.lightness() > 16 && grey.lightness() < 250, qPrintable(grey.name()));
         QCOMPARE(unmet->textFont().weight(), QFont::Normal);
         const PasswordRuleItem* metItem = x->find<PasswordChecklist>("passwordChecklist")->item(0);
         QVERIFY(metItem->textColor().green() > metItem->textColor().red());

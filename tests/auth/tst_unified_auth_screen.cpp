@@ -21,6 +21,7 @@
 #include "host/plugins/cognito_auth_client.h"
 #include "packages/design_system/foundation/overlay_layer.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
+#include "packages/design_system/molecules/feedback/focus_ring.h"
 #include "packages/design_system/molecules/feedback/toast_widget.h"
 #include "tests/auth/sign_in_test_support.h"
 #include "tests/support/api_test_fixture.h"
@@ -34,6 +35,8 @@
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -198,6 +201,34 @@ private slots:
         QTRY_VERIFY(!m_screen->authFlow());
         QVERIFY(WidgetTest::find(m_screen, "googleButton"));
         QVERIFY(WidgetTest::find(m_screen, "logoGroup")->isVisibleTo(m_screen));
+    }
+
+    // Tab goes round the sign-in choices only: every stop is a control that acts on its key,
+    // ringed while it holds the focus; nothing that cannot act (the page, its scroll area) is one.
+    void everyTabStopIsARingedControl()
+    {
+        FocusRing::install();
+        open();
+        settle(1500);
+        QStringList stops;
+        for (int tab = 0; tab < 12; ++tab) {
+            QTest::keyClick(m_navigator->windowHandle(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            const QString name = focused->objectName();
+            if (stops.contains(name))
+                break;
+            stops << name;
+            const FocusRing* ring = FocusRing::of(m_screen);
+            QVERIFY2(ring && ring->isShown() && ring->target() == focused, qPrintable(name));
+            QVERIFY2(qobject_cast<QAbstractButton*>(focused), qPrintable(name));
+        }
+        // The same round, from wherever it started.
+        const qsizetype first = stops.indexOf(QStringLiteral("googleButton"));
+        QVERIFY(first >= 0);
+        QCOMPARE(stops.mid(first) + stops.mid(0, first),
+            QStringList({ "googleButton", "appleButton", "emailButton", "cancelButton" }));
     }
 
     // A narrow window takes the smaller texts.

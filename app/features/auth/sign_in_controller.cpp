@@ -326,6 +326,10 @@ QCoro::Task<> SignInController::storeRecordNames(QString userId, QString token)
             preferences.saveName(joined);
     } catch (...) {
         signInLog("Fetching the user's names failed: " + exceptionText(std::current_exception()));
+        // The names kept on this machine may be another account's: none is better.
+        Preferences& preferences = Preferences::instance();
+        preferences.remove(QStringLiteral("first_name"));
+        preferences.remove(QStringLiteral("last_name"));
     }
 }
 

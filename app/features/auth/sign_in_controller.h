@@ -57,7 +57,8 @@ signals:
     void notice(AppNotices::Kind kind, const QString& text);
 
 private:
-    // The account's own names, from its user record, where the header reads them.
+    // The account's own names, from its user record, where the header reads them; none when the
+    // record cannot be read.
     static QCoro::Task<> storeRecordNames(QString userId, QString token);
     // Two attempts, 2 s apart; after both fail the record is left to the inbox to create.
     static QCoro::Task<> createUserRecord(QString firstName, QString lastName, QString token, QString userId);

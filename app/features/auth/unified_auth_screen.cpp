@@ -23,6 +23,7 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
@@ -60,6 +61,8 @@ UnifiedAuthScreen::UnifiedAuthScreen(QWidget* parent)
         = new CyberpunkBackground(argb(AuthStyle::page), argb(AuthStyle::pageGlow), AuthStyle::pageGlowOpacity, this);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("authScroll"));
+    // Not a Tab stop: it cannot act on a key, and focusing a control inside scrolls it into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_content = new QWidget;
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setSpacing(0);
@@ -163,6 +166,9 @@ void UnifiedAuthScreen::buildLowerArea()
 void UnifiedAuthScreen::showInitialView()
 {
     if (m_flow) {
+        // The keyboard stays with the screen, for its keys, rather than move to a choice unasked.
+        if (QWidget* focused = QApplication::focusWidget(); focused && m_flow->isAncestorOf(focused))
+            setFocus(Qt::OtherFocusReason);
         m_flow->hide();
         // The flow may be the one that asked for this change.
         m_flow->deleteLater();
