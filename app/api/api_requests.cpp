@@ -124,8 +124,8 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
         co_return fresh;
     const bool refused = co_await SessionRefresh::isSessionRefused();
     if (!refused) {
-        // Only a refusal loses the session: without a network, or while the sign-in service
-        // throttles or fails, the request fails as it will offline.
+        // Without a network, or while the sign-in service throttles or fails, the session stays
+        // and the request fails as it will offline.
         apiRequestsLog(QStringLiteral("The session could not be renewed now; it stays"));
         co_return token;
     }

@@ -176,12 +176,13 @@ QCoro::Task<bool> SessionRefresh::isSessionRefused()
         if (!session.isSignedIn)
             co_return true;
         co_return !session.userPoolTokens && session.userPoolTokensError
-            && AuthApi::isRefusal(*session.userPoolTokensError);
+            && !AuthApi::keepsSession(*session.userPoolTokensError);
     } catch (const AuthException& e) {
-        co_return AuthApi::isRefusal(e);
+        co_return !AuthApi::keepsSession(e);
     } catch (...) {
     }
-    co_return false;
+    // As a renewal that fails: only an absent, throttling or failing service keeps the session.
+    co_return true;
 }
 
 void SessionRefresh::sessionLost()

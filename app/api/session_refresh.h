@@ -43,9 +43,9 @@ public:
     // The backend refused renewedToken, the token renew() gave: the session is over (once),
     // unless it is no longer the session's token (signed out, or renewed once more meanwhile).
     static void refusedAgain(const QString& renewedToken);
-    // Whether the authentication client says the session is over: no one is signed in, or the
-    // sign-in service refused it (AuthApi::isRefusal). No network, throttling or any other trouble
-    // is no refusal. Never raises.
+    // Whether the authentication client says the session is over: no one is signed in, or its
+    // tokens failed for another reason than no answer, a throttling or a failing service
+    // (AuthApi::keepsSession), as a renewal's failure is judged. Never raises.
     static QCoro::Task<bool> isSessionRefused();
     // The session is over: a sign-out of the authentication client and of the session store,
     // then the sign-in screen, once, whatever number of requests find it out.

@@ -1,5 +1,6 @@
 #include "app/api/api_base_service.h"
 #include "app/api/api_client.h"
+#include "app/api/api_requests.h"
 #include "app/api/auth_api.h"
 #include "app/api/authentication_service.h"
 #include "app/api/base_api_service.h"
@@ -771,6 +772,18 @@ private slots:
             const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
             const QString result = TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired));
             QCOMPARE(result, ends ? QString() : expired);
+        } else if (path == "expired token, direct call") {
+            // The direct calls report the lost session; the app's routing of it signs out. The
+            // client's own tokens have expired too, so it must renew them.
+            f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "message", "Invalid token" } }, 401));
+            f.clock.advance(2 * 3600 * 1000);
+            const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
+            TaskTest::waitForTask(ApiRequests::getChatHistory(QStringLiteral("s-1"), expired));
+            QCOMPARE(f.server.requestsTo(QStringLiteral("/getChatHistory")).isEmpty(), ends);
+            QTRY_COMPARE(lost.size(), ends ? 1 : 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(lost.size(), ends ? 1 : 0);
+            return;
         } else {
             const HttpResponse response = TaskTest::waitForTask(ApiBaseService::makeGetRequest("thing", token));
             QCOMPARE(response.statusCode, 401);
@@ -790,7 +803,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("ends");
-        for (const char* path : { "expired token", "refused token" }) {
+        for (const char* path : { "expired token", "refused token", "expired token, direct call" }) {
             // Anything but no answer, a 429 or a 5xx ends the session.
             for (const char* fault : { "not JSON", "400", "InvalidParameterException", "no client" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << true;
