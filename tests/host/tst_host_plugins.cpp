@@ -197,7 +197,8 @@ private slots:
         const QString notAPicture = QStringLiteral("The file chosen is not a picture that can be opened.");
         const QString tooLarge = QStringLiteral("The picture is too large to open.");
         QTest::newRow("9000 x 9000 PNG") << "huge.png" << QSize(1200, 1200) << QString();
-        // Decoded whole before it is scaled, at 8 bytes a pixel.
+        // Decoded whole before it is scaled, at 8 bytes a pixel: within Qt's allocation limit, or
+        // more pixels than any picture may have.
         QTest::newRow("4000 x 4000 PNG of 16 bits a sample") << "deep.png" << QSize(1200, 1200) << QString();
         QTest::newRow("6400 x 6400 PNG of 16 bits a sample") << "deeper.png" << QSize() << tooLarge;
         // A few dozen bytes whose header claims 8000 x 8000 pixels, decoded whole: a frame of them, or

@@ -266,10 +266,10 @@ private slots:
             QVERIFY(WidgetTest::waitFor([&] { return second.done(); }, 20'000));
             QCOMPARE(tts.player().processingState(), ProcessingState::completed);
 
-            // The message after it, as the chat sends one, while the ended reply still holds its
-            // pipeline or once it went: the speaker still says it plays.
-            const bool atOnce = round != 1;
-            if (!atOnce) {
+            // The message after it, as the chat sends one: at once, while the ended reply still
+            // holds its pipeline, and in one round once the pipeline went. The speaker still says
+            // it plays.
+            if (round == 1) {
                 clock.advance(QtAudioPlayer::kReleaseIdleMs);
                 QVERIFY(native && !native->holdsPipeline());
             }
@@ -281,7 +281,6 @@ private slots:
             QVERIFY(native && !native->holdsPipeline());
             QVERIFY2(criticals.lines().isEmpty(), qPrintable(criticals.lines().join(QLatin1Char('\n'))));
         }
-        QVERIFY2(criticals.lines().isEmpty(), qPrintable(criticals.lines().join(QLatin1Char('\n'))));
     }
 
     // Playing again before the idle time keeps the pipeline.
