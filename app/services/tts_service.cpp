@@ -225,8 +225,8 @@ QCoro::Task<> TTSService::runSpeak(QString text)
         if (result == AttemptResult::abandoned || isStale(self, generation))
             co_return;
         succeeded = result == AttemptResult::succeeded;
-        // No back-off after the last attempt: nothing follows it.
-        if (result == AttemptResult::rateLimited && attemptIndex + 1 < kMaxAttempts) {
+        // A refused attempt ends after its own wait, the last one too.
+        if (result == AttemptResult::rateLimited) {
             co_await Clock::delay((attemptIndex + 1) * 5'000);
             if (isStale(self, generation))
                 co_return;

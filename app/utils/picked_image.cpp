@@ -1,6 +1,7 @@
 #include "app/utils/picked_image.h"
 
 #include "app/platform/platform_exception.h"
+#include "app/utils/picture_format.h"
 #include "app/utils/user_cache.h"
 
 #include <QDebug>
@@ -9,14 +10,15 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QMutex>
 #include <QPainter>
 #include <QPromise>
 #include <QThreadPool>
+#include <QtEndian>
 
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -25,33 +27,67 @@ const auto kNotAPicture = QStringLiteral("The file chosen is not a picture that 
 const auto kTooLarge = QStringLiteral("The picture is too large to open.");
 const auto kNotWritten = QStringLiteral("The picture could not be prepared.");
 
-// Qt refuses to decode a picture larger than its allocation limit (256 MB), which a large picture
-// read whole exceeds. The limit is the process's: it is raised only for one such read at a time,
-// and given back at once. Network pictures check their size themselves before they are read.
-class WholeReadAllowance {
-public:
-    explicit WholeReadAllowance(qint64 bytes)
-        : m_lock(&mutex())
-        , m_previous(QImageReader::allocationLimit())
-    {
-        const qint64 megabytes = bytes / (1024 * 1024) + 1;
-        if (m_previous != 0 && megabytes > m_previous)
-            QImageReader::setAllocationLimit(int(megabytes));
-    }
-    ~WholeReadAllowance() { QImageReader::setAllocationLimit(m_previous); }
-    WholeReadAllowance(const WholeReadAllowance&) = delete;
-    WholeReadAllowance& operator=(const WholeReadAllowance&) = delete;
-
-private:
-    static QMutex& mutex()
-    {
-        static QMutex lock;
-        return lock;
-    }
-
-    QMutexLocker<QMutex> m_lock;
-    int m_previous;
+// What a reader holds at once while it reads a picture: the size it decodes at, and the bytes a
+// pixel takes there.
+struct DecodedExtent {
+    QSize size;
+    int bytesPerPixel = 4;
 };
+
+// The first bytes of the file: enough for a PNG's header chunk or a GIF's canvas.
+QByteArray fileHead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(29);
+}
+
+// What Qt's reader of format decodes to give a picture of size stored at size scaled, told from
+// the file's first bytes before any pixel is read. A JPEG is decoded at the smallest number of
+// eighths of its size that covers scaled; a drawing at scaled; a PNG of 8-bit colour that is not
+// interlaced row by row into scaled. Every other picture is decoded whole before it is scaled,
+// a PNG of 16 bits a sample at 8 bytes a pixel, a GIF onto its canvas.
+DecodedExtent decodedExtent(const QByteArray& format, const QByteArray& head, const QSize& stored, const QSize& scaled)
+{
+    // A PNG's header chunk holds its bit depth at byte 24, its colour type at 25 and its
+    // interlacing at 28.
+    const bool png = format == "png" && head.size() >= 29;
+    const int bitDepth = png ? static_cast<unsigned char>(head[24]) : 0;
+    const DecodedExtent whole { stored, bitDepth == 16 ? 8 : 4 };
+    // A GIF is drawn onto its whole canvas, whose size its header gives at byte 6, whatever size
+    // its first frame claims.
+    if (format == "gif" && head.size() >= 10) {
+        const QSize canvas(
+            qFromLittleEndian<quint16>(head.constData() + 6), qFromLittleEndian<quint16>(head.constData() + 8));
+        return { stored.expandedTo(canvas) };
+    }
+    if (scaled == stored)
+        return whole;
+    if (format == "jpeg") {
+        const double factor
+            = std::min(double(stored.width()) / scaled.width(), double(stored.height()) / scaled.height());
+        const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+        return { QSize(
+            int(std::ceil(stored.width() * eighths / 8.0)), int(std::ceil(stored.height() * eighths / 8.0))) };
+    }
+    if (format == "svg" || format == "svgz")
+        return { scaled };
+    // Red, green and blue, with or without alpha, or grey with alpha.
+    const bool rowByRow = png && bitDepth == 8 && (head[25] == 2 || head[25] == 4 || head[25] == 6) && head[28] == 0;
+    return rowByRow ? DecodedExtent { scaled } : whole;
+}
+
+// Whether a reader may hold extent: no more pixels than any picture may have, and within Qt's
+// own allocation limit, which the reader would refuse anyway.
+bool decodable(const DecodedExtent& extent)
+{
+    if (!PictureFormat::withinPixelCap(extent.size))
+        return false;
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 bytes = qint64(extent.size.width()) * extent.size.height() * extent.bytesPerPixel;
+    return limitBytes == 0 || bytes <= limitBytes;
+}
 
 // size scaled down to fit bounds, keeping its proportions; as it is when it fits.
 QSize fitted(const QSize& size, const QSize& bounds)
@@ -97,23 +133,15 @@ PickedImage::Copy PickedImage::jpegCopyNow(const QString& path, const ImagePickO
     const QSize storedBounds = turned ? bounds.transposed() : bounds;
     const QSize scaled = fitted(stored, storedBounds);
 
-    const qint64 pixels = qint64(stored.width()) * stored.height();
-    QImage image;
-    if (scaled != stored && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    const bool readScaled = scaled != stored && reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (!decodable(decodedExtent(reader.format(), fileHead(path), stored, readScaled ? scaled : stored)))
+        return { {}, kTooLarge };
+    if (readScaled)
         reader.setScaledSize(scaled);
-        // Some readers (a PNG of 16 bits a sample) decode the whole picture before they scale it.
-        const WholeReadAllowance allowance(std::min(pixels, kMaxWholePixels) * 8);
-        image = reader.read();
-    } else {
-        if (pixels > kMaxWholePixels)
-            return { {}, kTooLarge };
-        // Up to 8 bytes a pixel (16 bits a channel) while it is decoded.
-        const WholeReadAllowance allowance(pixels * 8);
-        image = reader.read();
-    }
+    QImage image = reader.read();
     if (image.isNull()) {
         qDebug().noquote() << "[PickedImage] Not read:" << reader.errorString();
-        return { {}, pixels > kMaxWholePixels ? kTooLarge : kNotAPicture };
+        return { {}, kNotAPicture };
     }
     const QSize upright = fitted(image.size(), bounds);
     if (upright != image.size())

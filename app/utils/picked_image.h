@@ -8,14 +8,13 @@
 
 // What the image picker makes of the file the user chose: a JPEG copy scaled to fit the pick's
 // bounds, written into the user's photo cache. The picture is read at the smaller size where its
-// format allows (a large phone photo is never decoded whole), and whole otherwise, up to
-// kMaxWholePixels.
+// reader can (a large phone photo is never decoded whole). What a reader would decode at once is
+// known from the file's header before any pixel is read, and a picture is refused as too large
+// when that is more than any picture may take (PictureFormat's pixel cap) or more than Qt's
+// readers allow.
 class PickedImage {
 public:
     static constexpr auto kInvalidImageCode = "invalid_image";
-    // The largest picture read whole (a format that cannot be read at a smaller size): 12000 x
-    // 10000 pixels.
-    static constexpr qint64 kMaxWholePixels = 120'000'000;
 
     // The copy's path, made on a worker thread. Raises PlatformException (kInvalidImageCode and a
     // plain sentence) when path is no picture that can be read, or the copy cannot be written.

@@ -158,7 +158,10 @@ void QtAudioPlayer::play()
 void QtAudioPlayer::pause()
 {
     m_playOnLoad = false;
-    if (m_player)
+    // Only audio that plays is paused. QtMultimedia 6.4 pauses a stopped or ended player with a
+    // seek from where it stands to the end the pipeline knows, and at the end of a reply it stands
+    // past the length the decoder estimated: the seek fails, and GStreamer logs a critical.
+    if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
         m_player->pause();
     releaseWhenIdle();
 }

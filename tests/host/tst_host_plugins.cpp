@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
+#include <QtEndian>
 
 // The small layers of the host for what Qt has on Linux (the clipboard, short sounds, SQLite) and
 // for what it has not (a share sheet for files).
@@ -60,6 +61,48 @@ private:
     QByteArray m_browser;
     bool m_hadBrowser;
 };
+
+namespace {
+
+// A GIF of a few dozen bytes whose header claims a canvas of size and one frame of frame, of
+// which only the first pixel is given.
+QByteArray gifClaiming(QSize size, QSize frame)
+{
+    QByteArray gif("GIF89a");
+    const auto append16 = [&gif](int value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    append16(size.width());
+    append16(size.height());
+    gif.append("\x80\x00\x00", 3); // a table of two colours follows
+    gif.append("\xFF\xFF\xFF\x00\x00\x00", 6);
+    gif.append(',');
+    append16(0);
+    append16(0);
+    append16(frame.width());
+    append16(frame.height());
+    gif.append("\x00\x02\x02\x44\x01\x00;", 7); // one code of colour 0, compressed
+    return gif;
+}
+
+// A small JPEG whose frame header claims size.
+QByteArray jpegClaiming(QSize size)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0x40, 0x80, 0xC0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 90);
+    // The frame header: its marker, length and precision, then the height and the width.
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    qToBigEndian(quint16(size.height()), jpeg.data() + frame + 5);
+    qToBigEndian(quint16(size.width()), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+} // namespace
 
 class TestHostPlugins : public QObject {
     Q_OBJECT
@@ -143,23 +186,37 @@ private slots:
 
     // The file panel hands back a JPEG within the pick's bounds for every picture it can read:
     // a picture too large to decode whole, a large phone photo (read at the smaller size), a
-    // drawing; a file that is no picture fails with a plain sentence, and none is handed back.
+    // drawing. A file that is no picture, and a picture that would take more to decode than any
+    // picture may (however small the file), fail with a plain sentence before any pixel is
+    // decoded, and none is handed back.
     void thePickerMakesEveryPictureAJpegWithinBounds_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("expected"); // empty: the pick fails
-        QTest::newRow("9000 x 9000 PNG") << "huge.png" << QSize(1200, 1200);
-        // Decoded whole before it is scaled, at 8 bytes a pixel: beyond Qt's own allocation limit.
-        QTest::newRow("4500 x 4500 PNG of 16 bits a sample") << "deep.png" << QSize(1200, 1200);
-        QTest::newRow("48 megapixel JPEG") << "IMG_0001.jpg" << QSize(1200, 900);
-        QTest::newRow("SVG drawing") << "logo.svg" << QSize(1200, 600);
-        QTest::newRow("random bytes named .png") << "noise.png" << QSize();
-        QTest::newRow("small PNG with transparency") << "dot.png" << QSize(40, 20);
+        QTest::addColumn<QString>("failure");
+        const QString notAPicture = QStringLiteral("The file chosen is not a picture that can be opened.");
+        const QString tooLarge = QStringLiteral("The picture is too large to open.");
+        QTest::newRow("9000 x 9000 PNG") << "huge.png" << QSize(1200, 1200) << QString();
+        // Decoded whole before it is scaled, at 8 bytes a pixel: within Qt's allocation limit, or
+        // more pixels than any picture may have.
+        QTest::newRow("4000 x 4000 PNG of 16 bits a sample") << "deep.png" << QSize(1200, 1200) << QString();
+        QTest::newRow("6400 x 6400 PNG of 16 bits a sample") << "deeper.png" << QSize() << tooLarge;
+        // A few dozen bytes whose header claims 8000 x 8000 pixels, decoded whole: a frame of them, or
+        // a canvas around one pixel.
+        QTest::newRow("GIF of a huge frame") << "frame.gif" << QSize() << tooLarge;
+        QTest::newRow("GIF of a huge canvas") << "canvas.gif" << QSize() << tooLarge;
+        // Decoded at an eighth of its size at best: 8188 x 8188.
+        QTest::newRow("JPEG claiming 65500 x 65500") << "claim.jpg" << QSize() << tooLarge;
+        QTest::newRow("48 megapixel JPEG") << "IMG_0001.jpg" << QSize(1200, 900) << QString();
+        QTest::newRow("SVG drawing") << "logo.svg" << QSize(1200, 600) << QString();
+        QTest::newRow("random bytes named .png") << "noise.png" << QSize() << notAPicture;
+        QTest::newRow("small PNG with transparency") << "dot.png" << QSize(40, 20) << QString();
     }
     void thePickerMakesEveryPictureAJpegWithinBounds()
     {
         QFETCH(QString, name);
         QFETCH(QSize, expected);
+        QFETCH(QString, failure);
         auto paths = std::make_unique<TemporaryPathProvider>();
         const QString cache = paths->applicationCacheDirectory();
         PluginRegistry::instance().registerPlugin(std::move(paths));
@@ -172,7 +229,15 @@ private slots:
         if (name == QLatin1String("huge.png")) {
             file.write(solidTrueColourPng(QSize(9000, 9000), qRgb(0x2B, 0x75, 0x54)));
         } else if (name == QLatin1String("deep.png")) {
-            file.write(solidTrueColourPng(QSize(4500, 4500), qRgb(0x2B, 0x75, 0x54), 16));
+            file.write(solidTrueColourPng(QSize(4000, 4000), qRgb(0x2B, 0x75, 0x54), 16));
+        } else if (name == QLatin1String("deeper.png")) {
+            file.write(solidTrueColourPng(QSize(6400, 6400), qRgb(0x2B, 0x75, 0x54), 16));
+        } else if (name == QLatin1String("frame.gif")) {
+            file.write(gifClaiming(QSize(8000, 8000), QSize(8000, 8000)));
+        } else if (name == QLatin1String("canvas.gif")) {
+            file.write(gifClaiming(QSize(8000, 8000), QSize(1, 1)));
+        } else if (name == QLatin1String("claim.jpg")) {
+            file.write(jpegClaiming(QSize(65500, 65500)));
         } else if (name == QLatin1String("IMG_0001.jpg")) {
             QImage photo(8000, 6000, QImage::Format_RGB32);
             photo.fill(QColor(0x40, 0x80, 0xC0));
@@ -210,7 +275,7 @@ private slots:
             } catch (const PlatformException& e) {
                 message = e.message();
             }
-            QCOMPARE(message, std::optional<QString>("The file chosen is not a picture that can be opened."));
+            QCOMPARE(message, std::optional<QString>(failure));
             QVERIFY(QDir(cache + QStringLiteral("/user-data/photos")).isEmpty());
             return;
         }

@@ -16,9 +16,12 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMediaFormat>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <glib.h>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
@@ -36,6 +39,40 @@ public:
         return player;
     }
     QList<QtAudioPlayer*> made;
+};
+
+// The critical messages GLib logs while it lives (GStreamer's failed assertions among them), from
+// whichever thread logs them; each is still printed as usual.
+class GLibCriticals {
+public:
+    GLibCriticals()
+        : m_previous(g_log_set_default_handler(&GLibCriticals::handle, this))
+    {
+    }
+    ~GLibCriticals() { g_log_set_default_handler(m_previous, nullptr); }
+    GLibCriticals(const GLibCriticals&) = delete;
+    GLibCriticals& operator=(const GLibCriticals&) = delete;
+
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void handle(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self)
+    {
+        auto* criticals = static_cast<GLibCriticals*>(self);
+        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
+            QMutexLocker lock(&criticals->m_mutex);
+            criticals->m_lines << QString::fromUtf8(domain) + QStringLiteral(": ") + QString::fromUtf8(message);
+        }
+        criticals->m_previous(domain, level, message, nullptr);
+    }
+
+    GLogFunc m_previous;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
 };
 
 // The desktop's player over QMediaPlayer, on the real decoder.
@@ -176,10 +213,12 @@ private slots:
 
     // Overlapping replies on the real decoder, as the chat drives the speaker: the first reply is
     // paused mid-way (the window left), stands idle until its pipeline goes, plays on when the
-    // window is back, then a second reply stops it and plays to its end, and its pipeline goes
-    // too. The reply plays on from where it stood: the pipeline knows no length before it plays
-    // again, and a seek made before then fails and starts the audio over. Several rounds, as
-    // the fault behind it showed only now and then.
+    // window is back, then a second reply stops it and plays to its end, and the next message
+    // stops the speaker, at once or once the pipeline went, before the next round's reply. The
+    // reply plays on from where it stood: the pipeline knows no length before it plays again,
+    // and a seek made before then fails and starts the audio over. No round makes the pipeline
+    // log a critical message (a seek outside what it knows of the audio). Several rounds, as the
+    // faults behind it showed only now and then.
     void overlappingRepliesResumeWhereTheyStood()
     {
         if (!canDecodeMp3())
@@ -194,6 +233,7 @@ private slots:
         QVERIFY(backend.listen());
         qputenv("TALVIO_ELEVENLABS_BASE_URL", backend.baseUrl().toString().toUtf8());
         auto unset = qScopeGuard([] { qunsetenv("TALVIO_ELEVENLABS_BASE_URL"); });
+        const GLibCriticals criticals;
         TTSService tts(
             [](int, const QList<CharAlignment>&, const QList<int>&, const std::optional<QList<WordAlignment>>&) {},
             [](const PlayerState&) {}, [](qint64) {});
@@ -225,8 +265,21 @@ private slots:
             TaskTest::Running<void> second(tts.speak(QStringLiteral("And a second reply to that.")));
             QVERIFY(WidgetTest::waitFor([&] { return second.done(); }, 20'000));
             QCOMPARE(tts.player().processingState(), ProcessingState::completed);
+
+            // The message after it, as the chat sends one: at once, while the ended reply still
+            // holds its pipeline, and in one round once the pipeline went. The speaker still says
+            // it plays.
+            if (round == 1) {
+                clock.advance(QtAudioPlayer::kReleaseIdleMs);
+                QVERIFY(native && !native->holdsPipeline());
+            }
+            QVERIFY(tts.player().playing());
+            tts.player().pause();
+            tts.player().stop();
+            tts.resetRequestingState();
             clock.advance(QtAudioPlayer::kReleaseIdleMs);
             QVERIFY(native && !native->holdsPipeline());
+            QVERIFY2(criticals.lines().isEmpty(), qPrintable(criticals.lines().join(QLatin1Char('\n'))));
         }
     }
 

@@ -261,8 +261,8 @@ private slots:
         QTest::addColumn<QList<qint64>>("requestTimes");
         QTest::addColumn<qint64>("endsAt");
         QTest::addColumn<bool>("fails");
-        // 429: 5 s, then 2 s; 10 s, then 4 s; and nothing after the last attempt.
-        QTest::newRow("429 three times") << QList<int> { 429 } << QList<qint64> { 0, 7000, 21000 } << qint64(21000)
+        // 429: 5 s, then 2 s; 10 s, then 4 s; 15 s after the last attempt too.
+        QTest::newRow("429 three times") << QList<int> { 429 } << QList<qint64> { 0, 7000, 21000 } << qint64(36000)
                                          << true;
         QTest::newRow("500 three times") << QList<int> { 500 } << QList<qint64> { 0, 2000, 6000 } << qint64(6000)
                                          << true;
