@@ -208,6 +208,11 @@ QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverviewWithScore(QStri
     co_return overview;
 }
 
+bool ApiRequests::isOffline(const SessionOverViewModel& overview)
+{
+    return overview.message == kNoInternet;
+}
+
 QCoro::Task<bool> ApiRequests::refreshSessionOverview(QString sessionId, QString token)
 {
     if (!onlineOrToast())

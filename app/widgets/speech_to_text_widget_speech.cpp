@@ -108,6 +108,8 @@ SpeechToTextWidgetSpeech::SpeechToTextWidgetSpeech(TextEditingController* contro
 
     m_field->setObjectName(QStringLiteral("speechField"));
     m_field->setAcceptRichText(false);
+    // A field of a form: Tab moves on to the next control.
+    m_field->setTabChangesFocus(true);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setPlaceholderText(hintText);
     m_field->setInputMethodHints(keyboardType);

@@ -84,14 +84,38 @@ private slots:
         QCOMPARE(rig.f.events.take("chat_screen_time").size(), 1);
     }
 
-    // A session the page creates counts towards the milestones.
-    void aCreatedSessionIsCounted()
+    // A session the page creates is reported as it starts, with the topic the page was opened on
+    // (the shell opens none: nothing goes out for it), and counts towards the milestones.
+    void aCreatedSessionIsReportedAndCounted_data()
     {
+        QTest::addColumn<std::optional<QString>>("topicId");
+        QTest::addColumn<std::optional<QString>>("topicTitle");
+        QTest::newRow("no topic") << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("a topic") << std::optional<QString>(QStringLiteral("t-sleep"))
+                                 << std::optional<QString>(QStringLiteral("Sleeping better"));
+    }
+    void aCreatedSessionIsReportedAndCounted()
+    {
+        QFETCH(std::optional<QString>, topicId);
+        QFETCH(std::optional<QString>, topicTitle);
         ChatHomeRig rig;
+        rig.state.reset(new ChatHomeState(QString(), QString(), ChatHomeState::Topic { topicId, topicTitle }));
+        rig.state->start();
+        rig.settle();
         const qint64 before
             = Preferences::instance().getInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey)).value_or(0);
+        rig.f.events.take();
         TaskTest::waitForTask(rig.state->createSession());
         QVERIFY(!rig.state->sessionId().isEmpty());
+        QVariantMap expected { { "user_id", rig.userId }, { "has_message", false }, { "is_show_progress", true },
+            { "session_id", QString() }, { "is_topic_session", false } };
+        if (topicId)
+            expected.insert(QStringLiteral("topic_id"), *topicId);
+        if (topicTitle)
+            expected.insert(QStringLiteral("topic_title"), *topicTitle);
+        const QList<TrackedEvents::Event> started = rig.f.events.take(QStringLiteral("session_creation_started"));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().properties, expected);
         QCOMPARE(Preferences::instance().getInt(QString::fromLatin1(ChatHomeState::kTotalSessionsKey)).value_or(0),
             before + 1);
     }

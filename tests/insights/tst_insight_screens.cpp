@@ -1,5 +1,6 @@
 #include "app/config/env_config.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/features/insights/chat_history_tab.h"
 #include "app/features/insights/insights_style.h"
@@ -12,10 +13,13 @@
 #include "app/features/insights/session_graph_state.h"
 #include "app/features/insights/session_overview_views.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "app/platform/shared_preferences.h"
 #include "app/services/api/session_service.h"
+#include "app/services/screen_time_tracker.h"
 #include "app/utils/app_module.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_connectivity.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
@@ -27,6 +31,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -186,6 +191,47 @@ private slots:
         QVERIFY(WidgetTest::waitFor([this] { return snackBarText() == QLatin1String("Summary refreshed"); }));
         QCOMPARE(screen->summaryCard()->shownText(), QStringLiteral("You talked about sleep."));
         QCOMPARE(m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).size(), 1);
+    }
+
+    // With no network each request says so in its own toast and gives nothing: both cards wait,
+    // the duration is the time spent in the session's chat or none, no messages and no mood; the
+    // one automatic refresh cannot be triggered and says so.
+    void withoutANetwork_data()
+    {
+        QTest::addColumn<qint64>("screenTime");
+        QTest::addColumn<QString>("duration");
+        // The overview's, the refresh's and, for the duration, the history's.
+        QTest::addColumn<int>("offlineToasts");
+        QTest::newRow("no screen time") << qint64(0) << "0 Seconds" << 3;
+        QTest::newRow("screen time") << qint64(42) << "42 Seconds" << 2;
+    }
+    void withoutANetwork()
+    {
+        QFETCH(qint64, screenTime);
+        const QString id = QStringLiteral("s-offline-%1").arg(screenTime);
+        if (screenTime > 0) {
+            SharedPreferences::instance().setInt(ScreenTimeTracker::storageKey(id), screenTime);
+            ScreenTimeTracker::instance().startSession(id);
+            ScreenTimeTracker::instance().stopSession(id);
+        }
+        m_f->connectivity->setOnline(false);
+        QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
+        auto* screen = open(new SessionGraphScreen(id));
+        QVERIFY(m_f->clock.advanceUntil(
+            [this] { return snackBarText() == QLatin1String("Failed to trigger refresh"); }, 30'000));
+        m_f->clock.advance(30'000);
+        QVERIFY(screen->errorShown().isEmpty());
+        QVERIFY(screen->summaryCard()->isVisible() && screen->summaryCard()->showsWaiting());
+        QVERIFY(screen->takeawaysCard()->isVisible() && screen->takeawaysCard()->showsWaiting());
+        QTEST(screen->durationText(), "duration");
+        QCOMPARE(screen->messagesText(), QStringLiteral("0"));
+        QVERIFY(!screen->hasMoodCard());
+        QVERIFY(!screen->state().isRefreshingSummary());
+        int offline = 0;
+        for (const QList<QVariant>& notice : std::as_const(notices))
+            offline += notice.value(1).toString() == QLatin1String("No Internet Connection");
+        QTEST(offline, "offlineToasts");
+        QVERIFY(m_f->server.requests().isEmpty());
     }
 
     // The page closed while its refresh runs: the refresh goes on, reloads the overview on its

@@ -391,11 +391,14 @@ private slots:
 
     // A refresh running when the screen closes goes on to its end: its reloads still call the
     // backend and its closing toast still comes; the state goes once it has ended. The automatic
-    // refresh still pending then does nothing.
+    // refresh still pending then does nothing, and a reload asks nothing more for the closed
+    // screen (no history for its duration).
     void aRefreshGoesOnAfterTheScreenCloses()
     {
-        // No summary and no takeaways: the automatic refresh is due, and no poll finds them.
+        // No summary and no takeaways: the automatic refresh is due, and no poll finds them. No
+        // duration either: the opening load reads it from the history.
         serveOverviews({ Json::object() });
+        m_f->server.on("GET", "/getChatHistory", FakeResponse::json({ { "messages", Json::array() } }));
         QObject screen;
         QPointer<SessionGraphState> state = new SessionGraphState(freshSessionId(), 0, &screen);
         QSignalSpy toasts(state.data(), &SessionGraphState::toast);
@@ -412,6 +415,7 @@ private slots:
         QCOMPARE(triggers(), 1);
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.constFirst().constFirst().toString(), QStringLiteral("Still computing… check again shortly"));
+        QCOMPARE(m_f->server.requestsTo(QStringLiteral("/getChatHistory")).size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(state.isNull());
     }

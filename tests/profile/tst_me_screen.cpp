@@ -642,16 +642,20 @@ private slots:
     }
 
     // Sign-out: confirmed, it ends on the sign-in screen alone, with the session's keys and the
-    // wallet's coins gone, even when the authentication client cannot sign out.
+    // wallet's coins gone, even when the authentication client cannot sign out (which is logged
+    // as the sign-out's error).
     void signOutReachesSignIn_data()
     {
         QTest::addColumn<bool>("clientFails");
-        QTest::newRow("client signs out") << false;
-        QTest::newRow("client fails") << true;
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("client signs out") << false << QStringList();
+        QTest::newRow("client fails") << true
+                                      << QStringList { "🚪 MeScreen: Error signing out: NetworkException: offline" };
     }
     void signOutReachesSignIn()
     {
         MeRig rig;
+        LogCapture logs;
         QFETCH(bool, clientFails);
         if (clientFails)
             rig.f.auth->signOutError = AuthException("NetworkException", "offline");
@@ -680,6 +684,7 @@ private slots:
         // The next user never sees these coins.
         QCOMPARE(coinsService().coins(), 0.0);
         QVERIFY(!prefs.getString(QString::fromLatin1(CoinsService::kCacheKey)));
+        QTEST(logs.linesStartingWith(QStringLiteral("🚪 MeScreen: Error")), "errors");
     }
 
     // After Sign Out another account comes in, by signing up or by signing in to an account that

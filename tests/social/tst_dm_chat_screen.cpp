@@ -422,20 +422,18 @@ private slots:
         QCOMPARE(c.screen->input()->text(), QStringLiteral("fresh"));
     }
 
-    // Opened on a person without a channel, the conversation finds the direct channel and is
-    // live; with the developer flag it is local, shows the demo messages and sends nothing.
     // Rows are measured as they come into view, not all at the load: a long conversation opens
-    // at its last message, a live one is followed there, and a reader scrolled up keeps their
-    // place.
+    // at its last message, and a new live message is followed there, also by a reader who had
+    // scrolled up to older messages.
     void theReadersPlaceInALongConversation_data()
     {
-        QTest::addColumn<bool>("atEnd");
-        QTest::newRow("at the end") << true;
-        QTest::newRow("scrolled up") << false;
+        QTest::addColumn<bool>("scrolledUp");
+        QTest::newRow("at the end") << false;
+        QTest::newRow("scrolled up") << true;
     }
     void theReadersPlaceInALongConversation()
     {
-        QFETCH(bool, atEnd);
+        QFETCH(bool, scrolledUp);
         ApiTestFixture f;
         const QString me = QStringLiteral("me");
         const qint64 start = QDateTime(QDate(2025, 6, 1), QTime(9, 0)).toMSecsSinceEpoch();
@@ -465,26 +463,26 @@ private slots:
             const QRect last = list->visualRect(list->model()->index(list->model()->rowCount() - 1, 0));
             return last.height() > 0 && last.bottom() < list->viewport()->height() && last.bottom() > 0;
         };
+        auto settledAtEnd = [&] { return screen->isAtEnd() && lastRowShown() && !screen->isScrolling(); };
         // The opening scroll to the end has run its course before the reader scrolls.
-        QVERIFY(f.clock.advanceUntil(
-            [&] { return screen->isAtEnd() && lastRowShown() && !screen->isScrolling(); }, 2000, 16));
+        QVERIFY(f.clock.advanceUntil(settledAtEnd, 2000, 16));
         QVERIFY(bar->maximum() > 0);
 
-        if (!atEnd)
+        if (scrolledUp) {
             bar->setValue(bar->maximum() / 2);
-        const QModelIndex top = list->indexAt(QPoint(0, 0));
-        const int topY = list->visualRect(top).top();
-        screen->controller()->model()->addLive(message(300));
-        QVERIFY(f.clock.advanceUntil([&] { return !atEnd || (screen->isAtEnd() && lastRowShown()); }, 2000, 16));
-        f.clock.advance(DmChatScreen::kScrollMs);
-        QCOMPARE(screen->isAtEnd(), atEnd);
-        QCOMPARE(lastRowShown(), atEnd);
-        if (!atEnd) {
-            QCOMPARE(list->indexAt(QPoint(0, 0)), top);
-            QCOMPARE(list->visualRect(top).top(), topY);
+            QVERIFY(!screen->isAtEnd());
         }
+        const int rows = list->model()->rowCount();
+        emit ChimeMessagingService::instance().messageStream(message(300));
+        QCOMPARE(list->model()->rowCount(), rows + 1);
+        QVERIFY(f.clock.advanceUntil(settledAtEnd, 2000, 16));
+        f.clock.advance(DmChatScreen::kScrollMs);
+        QVERIFY(screen->isAtEnd());
+        QVERIFY(lastRowShown());
     }
 
+    // Opened on a person without a channel, the conversation finds the direct channel and is
+    // live; with the developer flag it is local, shows the demo messages and sends nothing.
     void modes()
     {
         {

@@ -165,9 +165,15 @@ bool ChatHomeState::ownsVoiceCallbacks() const
 }
 
 ChatHomeState::ChatHomeState(QString sessionId, QString sessionMessage, QObject* parent)
+    : ChatHomeState(std::move(sessionId), std::move(sessionMessage), Topic(), parent)
+{
+}
+
+ChatHomeState::ChatHomeState(QString sessionId, QString sessionMessage, Topic topic, QObject* parent)
     : QObject(parent)
     , m_handedSessionId(std::move(sessionId))
     , m_sessionMessage(std::move(sessionMessage))
+    , m_topic(std::move(topic))
 {
 }
 
@@ -1131,10 +1137,12 @@ QCoro::Task<> ChatHomeState::createSession()
         appendRecord(placeholder);
         emit changed();
     }
+    const auto orNull = [](const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); };
     mixpanelAnalytics().track(QStringLiteral("session_creation_started"),
         QVariantMap { { QStringLiteral("user_id"), m_userId }, { QStringLiteral("has_message"), false },
             { QStringLiteral("is_show_progress"), true }, { QStringLiteral("session_id"), m_handedSessionId },
-            { QStringLiteral("is_topic_session"), false } });
+            { QStringLiteral("topic_id"), orNull(m_topic.id) },
+            { QStringLiteral("topic_title"), orNull(m_topic.title) }, { QStringLiteral("is_topic_session"), false } });
 
     QString created;
     try {

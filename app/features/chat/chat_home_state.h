@@ -68,8 +68,16 @@ public:
     static constexpr double kPagingEdge = 48.0;
     static constexpr double kBottomEdge = 50.0;
 
+    // The topic a page may be opened on. The shell opens none; a topic is only reported, with the
+    // creation of a session.
+    struct Topic {
+        std::optional<QString> id;
+        std::optional<QString> title;
+    };
+
     // sessionId and sessionMessage as the shell hands them in; empty when none.
     ChatHomeState(QString sessionId, QString sessionMessage, QObject* parent = nullptr);
+    ChatHomeState(QString sessionId, QString sessionMessage, Topic topic, QObject* parent = nullptr);
     ~ChatHomeState() override;
 
     // The start-up: services, managers, the initial message, user data and history. Once.
@@ -272,6 +280,7 @@ private:
 
     QString m_handedSessionId;
     QString m_sessionMessage;
+    Topic m_topic;
 
     Messages m_messages;
     QList<Key> m_keys;

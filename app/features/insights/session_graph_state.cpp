@@ -82,7 +82,14 @@ QCoro::Task<> SessionGraphState::loadOverview()
     SessionOverViewModel overview = co_await ApiRequests::getSessionOverviewWithScore(sessionId, token);
     if (!self)
         co_return;
+    // Without a network nothing was read: the request has said so, and the overview is an empty
+    // one, its summary and takeaways still to come.
+    if (ApiRequests::isOffline(overview))
+        overview.message = QString();
     m_overview = std::move(overview);
+    // A refresh outliving its screen keeps the overview for its own test, and asks nothing more.
+    if (m_screenClosed)
+        co_return;
 
     // The time spent in the session's chat when there is any; else the session's recorded length.
     const qint64 screenTime = ScreenTimeTracker::instance().getSessionScreenTime(sessionId);

@@ -32,8 +32,9 @@ public:
     double sessionTime() const { return m_sessionTime; }
 
     const std::optional<SessionOverViewModel>& overview() const { return m_overview; }
-    // Why the last overview could not be had (a session the backend does not know, no network):
-    // the screen then shows that instead of figures and pending work, and nothing is generated.
+    // Why the last overview could not be had (a session the backend does not know): the screen
+    // then shows that instead of figures and pending work, and nothing is generated. No network
+    // is no such reason: the overview is then an empty one.
     std::optional<QString> loadError() const;
     qint64 sessionDurationSeconds() const { return m_sessionDurationSeconds; }
     bool isRefreshingSummary() const { return m_isRefreshingSummary; }

@@ -191,6 +191,7 @@ IntakeQuestionPage::IntakeQuestionPage(
 
     m_field = new QPlainTextEdit;
     m_field->setObjectName(QStringLiteral("intakeAnswerField"));
+    m_field->setTabChangesFocus(true);
     m_field->setPlaceholderText(QStringLiteral("Tap the mic or type your answer…"));
     m_field->setPlainText(m_textBeforeDictation);
     m_field->setFont(m_style.answerText.font());

@@ -272,6 +272,7 @@ QWidget* ProfileEditScreen::buildBioCard()
     layout->addWidget(new StyledText(QStringLiteral("Tell others about yourself"), s.bioSubtitle, card));
     m_bio = new QPlainTextEdit(card);
     m_bio->setObjectName(QStringLiteral("bioField"));
+    m_bio->setTabChangesFocus(true);
     m_bio->setPlaceholderText(QStringLiteral("Share something interesting about yourself..."));
     m_bio->setFont(s.fieldText.font());
     m_bio->setFixedHeight(4 * QFontMetrics(s.fieldText.font()).lineSpacing() + 24);

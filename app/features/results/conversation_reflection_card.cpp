@@ -324,6 +324,7 @@ QWidget* ConversationReflectionCard::buildPhase()
         column->addWidget(concerns);
         auto* details = new QPlainTextEdit;
         details->setPlaceholderText(QStringLiteral("Optional details..."));
+        details->setTabChangesFocus(true);
         details->setPlainText(m_controller->details());
         details->setFixedHeight(int(s.body.lineHeight() * 2 + 18));
         details->setFont(s.body.font());

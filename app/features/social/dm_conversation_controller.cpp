@@ -78,6 +78,7 @@ void DmConversationController::showLoaded(QList<DMMessage> messages, const QStri
     m_model->setCurrentUserId(currentUserId);
     m_model->setMessages(std::move(messages));
     m_isLoading = false;
+    setupWebSocketCallbacks();
     emit changed();
 }
 
@@ -209,7 +210,9 @@ void DmConversationController::setupWebSocketCallbacks()
                 + ", expected: " + LogRedaction::identifier(m_channelId);
         if (m.channelId != m_channelId)
             return;
-        m_model->addLive(m);
+        // A new message is followed to the end, also by a reader looking at older messages.
+        if (m_model->addLive(m))
+            emit scrollToEndRequested();
         checkPartyStatuses();
     });
     m_subscriptions << connect(

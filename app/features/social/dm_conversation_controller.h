@@ -59,7 +59,7 @@ public:
     // Subscribes, loads the history and connects (live), or fills the local conversation.
     void start();
     // A live conversation already loaded with these messages (oldest first), asking the backend
-    // nothing: for previews of the screen.
+    // nothing, taking what the messaging connection brings: for previews of the screen.
     void showLoaded(QList<DMMessage> messages, const QString& currentUserId);
 
     // The channel the conversation talks in: the one looked up for a person, else channelId.

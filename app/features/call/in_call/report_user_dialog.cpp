@@ -107,6 +107,7 @@ ReportUserDialog::ReportUserDialog(Submit onSubmit, QWidget* parent)
     column->addWidget(reportLabel(QStringLiteral("Additional details (required)"), style.dialogLabel, body));
     m_description = new QPlainTextEdit(body);
     m_description->setPlaceholderText(QStringLiteral("Please describe what happened..."));
+    m_description->setTabChangesFocus(true);
     m_description->setFont(style.sheetBody.font());
     m_description->setStyleSheet(reportFieldSheet(style, style.dialogField));
     const int lineHeight = m_description->fontMetrics().lineSpacing();

@@ -215,21 +215,25 @@ QCoro::Task<> MeController::handleSignOut()
 {
     meLog(QStringLiteral("🚪 MeScreen: Sign-out confirmed"));
     meTrack(QStringLiteral("sign_out_clicked"), { { QStringLiteral("source"), QStringLiteral("me_screen") } });
+    QString failure;
     try {
         AuthClientPlugin& client = PluginRegistry::instance().require<AuthClientPlugin>(QStringLiteral("signOut"));
         co_await client.signOut();
         meLog(QStringLiteral("🚪 MeScreen: Signed out of the authentication client"));
-    } catch (...) {
-        // Its outcome changes nothing: the session is wiped here either way.
-        meLog(QStringLiteral("🚪 MeScreen: Authentication sign-out failed: ") + exceptionText(std::current_exception()));
-    }
-    try {
         // The token leaves the key store and the user's keys the preferences; the wallet forgets
         // the user's coins with the session.
         co_await UserSession::instance().signOut();
         meLog(QStringLiteral("🚪 MeScreen: Session keys cleared"));
+        co_return;
     } catch (...) {
-        meLog(QStringLiteral("🚪 MeScreen: Error signing out: ") + exceptionText(std::current_exception()));
+        failure = exceptionText(std::current_exception());
+    }
+    meLog(QStringLiteral("🚪 MeScreen: Error signing out: ") + failure);
+    // Whatever failed, the session is wiped: the user always ends on the sign-in screen.
+    try {
+        co_await UserSession::instance().signOut();
+        meLog(QStringLiteral("🚪 MeScreen: Session keys cleared"));
+    } catch (...) {
         Preferences::instance().clearAll();
     }
 }
