@@ -432,7 +432,8 @@ private slots:
 
     // The page joins with the devices the machine has and says which: a missing camera shows as
     // off (the page shows the avatar), a missing microphone as muted with its control off, and
-    // the room tells the user once. The controls then ask nothing of the page that it cannot do.
+    // the room tells the user once. A tap still turns the device on and asks the page, which
+    // looks for it again and answers with the devices it holds.
     void joinsWithTheDevicesThereAre_data()
     {
         addDeviceRows();
@@ -453,12 +454,19 @@ private slots:
         QCOMPARE(room.controller->hasMicrophone(), microphone);
         QCOMPARE(missing.count(), microphone ? 0 : 1);
 
-        // Without a microphone the toggle says so again and leaves the call muted.
-        const int toggles = room.scriptsStartingWith(QStringLiteral("toggleAudio(")).size();
+        // The microphone's tap flips it and tells the page, with or without a microphone; a page
+        // that finds none says so, and the call is muted again without a second notice.
+        const qsizetype toggles = room.scriptsStartingWith(QStringLiteral("toggleAudio(")).size();
         room.controller->toggleMute();
-        QCOMPARE(room.scriptsStartingWith(QStringLiteral("toggleAudio(")).size(), toggles + (microphone ? 1 : 0));
-        QVERIFY(room.controller->isMuted());
-        QCOMPARE(missing.count(), microphone ? 0 : 2);
+        QCOMPARE(room.scriptsStartingWith(QStringLiteral("toggleAudio(")).mid(toggles),
+            QStringList { microphone ? QStringLiteral("toggleAudio(true)") : QStringLiteral("toggleAudio(false)") });
+        QCOMPARE(room.controller->isMuted(), microphone);
+        if (!microphone) {
+            room.post(QStringLiteral(R"({"event":"mediaDevices","camera":%1,"microphone":false})")
+                          .arg(camera ? "true" : "false"));
+            QVERIFY(room.controller->isMuted());
+        }
+        QCOMPARE(missing.count(), microphone ? 0 : 1);
 
         // The camera is asked for again; a page that finds none says so, and the camera shows
         // off once more.
@@ -469,7 +477,7 @@ private slots:
             room.post(QStringLiteral(R"({"event":"mediaDevices","camera":false,"microphone":%1})")
                           .arg(microphone ? "true" : "false"));
             QVERIFY(room.controller->isVideoOff());
-            QCOMPARE(missing.count(), microphone ? 0 : 2);
+            QCOMPARE(missing.count(), microphone ? 0 : 1);
         }
         // The times-up pause does not turn a missing camera "off" and back "on".
         room.controller->showTimesUpModal();

@@ -99,6 +99,15 @@ private slots:
         QTest::qWait(30);
         QCOMPARE(s.closes, closes ? 1 : 0);
         QCOMPARE(s.controller->isExiting(), closes);
+
+        // A screen that closed by its own decision sends no leave as it goes; one still searching
+        // leaves the queue.
+        const int before = s.f.server.requestCount();
+        delete std::exchange(s.controller, nullptr);
+        if (!closes)
+            QVERIFY(s.f.server.waitForRequests(before + 1));
+        s.run(500);
+        QCOMPARE(s.count(kQueueLeave), closes ? 0 : 1);
     }
 
     void matchFoundPush_data()
@@ -361,6 +370,7 @@ private slots:
         RequeueNotice* notice = screen->requeueNotice();
         QCOMPARE(root.navigator.topRoute()->widget(), notice);
         QVERIFY(root.navigator.topRoute()->isPopup());
+        QCOMPARE(root.navigator.topRoute()->host()->accessibleName(), QStringLiteral("Dismiss"));
         f.clock.advance(400);
         QVERIFY(qAbs(notice->entrance() - 1.0) < 1e-3);
         QPointer<RequeueNotice> shown(notice);

@@ -13,6 +13,7 @@
 #include "tests/connect/party_rig.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -135,12 +136,23 @@ private slots:
             QStringLiteral("make_friends"), joins ? std::optional<QString>(PartyRig::kParty) : std::nullopt);
         root.navigator.push(screen);
         QVERIFY(rig.runUntil([&] { return !screen->controller()->isLoading(); }));
+        // The push's transition over.
+        rig.run(1000);
+        const QImage before = root.navigator.grab().toImage();
         screen->leaveParty();
         QTest::qWait(20);
         auto* dialog = topPopup<PartyLeaveDialog>(root.navigator);
         QCOMPARE(dialog ? dialog->title() : QString(), title);
         if (dialog) {
             QCOMPARE(dialog->message(), QStringLiteral("Are you sure you want to leave this party?"));
+            // The lobby above the card is blurred under the half-dark barrier: dimming alone would
+            // keep half of its edges.
+            const QRect band(0, 0, root.navigator.width(), dialog->mapTo(&root.navigator, QPoint(0, 0)).y());
+            QVERIFY(band.height() > 20);
+            const qint64 sharp = WidgetTest::edgeSharpness(before, band);
+            QVERIFY(sharp > 0);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return WidgetTest::edgeSharpness(root.navigator.grab().toImage(), band) * 4 < sharp; }, 3000));
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             rig.run(300);
             QCOMPARE(root.navigator.currentScreen(), screen);

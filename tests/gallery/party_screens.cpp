@@ -3,8 +3,10 @@
 #include "tests/gallery/gallery_photos.h"
 
 #include "app/core/design/talvio_theme.h"
+#include "app/core/navigation/navigator.h"
 #include "app/features/connect/party_invite_sheet.h"
 #include "app/features/connect/party_join_by_code_screen.h"
+#include "app/features/connect/party_leave_dialog.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "packages/design_system/tokens/app_colors.h"
 
@@ -27,6 +29,14 @@ PartyLobbyScreen* galleryLobby(const QString& intent, const PartyLobbyController
     auto* screen = new PartyLobbyScreen(intent);
     screen->showPreview(preview);
     return screen;
+}
+
+PartyLobbyScreen* memberLobby()
+{
+    QList<PartyMember> members = galleryParty(4);
+    members.move(0, 2);
+    return galleryLobby("emotional_support",
+        { .userId = "me", .partyId = "party-1", .members = members, .liveIds = { "me", "user-ruth" } });
 }
 
 // The invite sheet on the lower 70 % of a page under the barrier, as the lobby opens it.
@@ -64,9 +74,9 @@ private:
 
 } // namespace
 
-// The lobby as its leader sees it (one voice live, one muted by the leader), as a member, while
-// the party searches, and after a failed creation; the join screen asking and failing; the invite
-// sheet's two tabs.
+// The lobby as its leader sees it (one voice live, one muted by the leader), as a member (and
+// asked before leaving), while the party searches, and after a failed creation; the join screen
+// asking and failing; the invite sheet's two tabs.
 GALLERY_SCREEN("party-lobby-leader", QSize(420, 860), [] {
     return galleryLobby("make_friends",
         { .userId = "me",
@@ -77,11 +87,15 @@ GALLERY_SCREEN("party-lobby-leader", QSize(420, 860), [] {
             .liveIds = { "user-ruth" },
             .mutedIds = { "user-samuel" } });
 });
-GALLERY_SCREEN("party-lobby-member", QSize(420, 860), [] {
-    QList<PartyMember> members = galleryParty(4);
-    members.move(0, 2);
-    return galleryLobby("emotional_support",
-        { .userId = "me", .partyId = "party-1", .members = members, .liveIds = { "me", "user-ruth" } });
+GALLERY_SCREEN("party-lobby-member", QSize(420, 860), [] { return memberLobby(); });
+// The member's question before leaving, over the lobby it blurs.
+GALLERY_SCREEN("party-lobby-leave-question", QSize(420, 860), [] {
+    auto* navigator = new Navigator;
+    navigator->resize(420, 860);
+    PartyLobbyScreen* lobby = memberLobby();
+    navigator->push(lobby);
+    PartyLeaveDialog::ask(lobby, false);
+    return navigator;
 });
 GALLERY_SCREEN("party-lobby-searching", QSize(420, 860), [] {
     return galleryLobby("bible_study",

@@ -106,4 +106,15 @@ QColor inkIn(const QImage& image, const QRect& area, const QColor& background)
     return ink;
 }
 
+qint64 edgeSharpness(const QImage& image, const QRect& area)
+{
+    qint64 sum = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left() + 1; x <= inside.right(); ++x)
+            sum += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+    }
+    return sum;
+}
+
 } // namespace WidgetTest

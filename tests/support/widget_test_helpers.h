@@ -42,5 +42,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // Of the colours in area of image, the one furthest in contrast from background: the ink of the
 // text drawn there.
 QColor inkIn(const QImage& image, const QRect& area, const QColor& background);
+// How sharply neighbouring pixels of area differ in grey, summed: a dimmed copy keeps its share of
+// it, a blurred one far less.
+qint64 edgeSharpness(const QImage& image, const QRect& area);
 
 } // namespace WidgetTest

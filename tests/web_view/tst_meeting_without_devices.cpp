@@ -115,6 +115,13 @@ private slots:
         rig.controller->toggleCamera();
         QVERIFY(!rig.controller->isVideoOff());
         QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isVideoOff(), 10'000);
+        // So for the microphone: the tap unmutes, the page finds none and the call is muted again,
+        // without a second notice.
+        rig.controller->toggleMute();
+        QVERIFY(!rig.controller->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isMuted(), 10'000);
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(rig.evaluate(QStringLiteral("!!ChimeStandIn.session.muted")), std::optional<QVariant>(true));
         QVERIFY(rig.controller->isInCall());
     }
 

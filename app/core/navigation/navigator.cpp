@@ -25,6 +25,7 @@ public:
         , m_dismiss(std::move(dismiss))
     {
         setObjectName(QStringLiteral("popupBarrier"));
+        setAccessibleName(m_options.barrierLabel);
         setAttribute(Qt::WA_NoMousePropagation);
         content->setParent(this);
         content->show();

@@ -17,9 +17,9 @@ struct RouteSettings {
     QVariant arguments;
 };
 
-// How a popup route is shown: the barrier's colour (over a blurred backdrop when asked), whether a
-// tap on it closes the popup, and where the popup sits (centred, or as a sheet along the bottom
-// edge).
+// How a popup route is shown: the barrier's colour (over a blurred backdrop when asked) and label,
+// whether a tap on it closes the popup, and where the popup sits (centred, or as a sheet along the
+// bottom edge).
 struct PopupRouteOptions {
     enum class Placement { centred, bottomSheet };
     QColor barrierColor = argb(AppColors::barrier);
@@ -27,6 +27,8 @@ struct PopupRouteOptions {
     Placement placement = Placement::centred;
     // Above 0: what lies behind the barrier is blurred with this sigma under its colour.
     double backdropBlurSigma = 0;
+    // The barrier's accessible name, when it has one.
+    QString barrierLabel {};
 };
 
 // One entry of a Navigator's stack: a full-screen page, or a popup (a dialog over a barrier)

@@ -148,9 +148,10 @@ MatchmakingWaitingController::~MatchmakingWaitingController()
         timer->stop();
     if (!m_navigatedToRoom)
         setVideoChatFlowActive(false);
-    // Every way out leaves the queue once: a screen that has not left yet leaves as it goes. The
-    // leave outlives the screen, and a closing window waits for it.
-    if (!m_options.isMockMode && !isPartyMatch() && m_matchmakingService)
+    // A screen that has not left yet leaves as it goes, unless it closed by its own decision (a
+    // stale queue found on resume has nothing to leave). The leave outlives the screen, and a
+    // closing window waits for it.
+    if (!m_options.isMockMode && !m_isExiting && !isPartyMatch() && m_matchmakingService)
         leaveAfterDeclines(m_matchmakingService, m_declines, m_options.token);
 }
 

@@ -375,7 +375,7 @@ void MatchmakingWaitingScreen::showRequeueMessage()
         return;
     auto* notice = new RequeueNotice;
     m_requeueNotice = notice;
-    navigator->pushPopup(notice, PopupRouteOptions {});
+    navigator->pushPopup(notice, PopupRouteOptions { .barrierLabel = QStringLiteral("Dismiss") });
     // The notice may outlive the screen when the stack is cut beneath it.
     ClockTimer::singleShot(kRequeueNoticeMs, notice, [screen = QPointer(this)] {
         if (screen)

@@ -47,6 +47,7 @@ QCoro::Task<bool> PartyLeaveDialog::ask(QWidget* context, bool disband)
     PopupRouteOptions options;
     options.barrierColor = argb(AppColors::black);
     options.barrierColor.setAlphaF(0.5f);
+    options.backdropBlurSigma = PartyLobbyStyle::current().dialogBlurSigma;
     const QVariant answer = co_await navigator->pushPopup(new PartyLeaveDialog(disband), options);
     co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
 }

@@ -9,7 +9,8 @@
 class QAbstractButton;
 
 // Asks before leaving a party: a member is asked "Leave Party?", the leader of others "Disband
-// Party?". A rounded card over a half-dark barrier; anything but the red button keeps the user in.
+// Party?". A rounded card over a half-dark barrier that blurs the lobby behind it; anything but the
+// red button keeps the user in.
 class PartyLeaveDialog : public QWidget {
     Q_OBJECT
 public:

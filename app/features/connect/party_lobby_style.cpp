@@ -74,6 +74,7 @@ PartyLobbyStyle PartyLobbyStyle::current()
         .mute = argb(AppColors::error),
         .unmute = argb(AppColors::leafGreen),
         .danger = argb(AppColors::error),
+        .dialogBlurSigma = 5,
 
         .fieldFill = TalvioTheme::inputFill(),
         .fieldText = partyText(15, 400, primary),

@@ -64,6 +64,8 @@ struct PartyLobbyStyle {
     QColor mute; // "Mute"
     QColor unmute; // "Unmute"
     QColor danger;
+    // What lies behind the leave question is blurred with this sigma.
+    double dialogBlurSigma;
 
     // The invite sheet.
     QColor fieldFill;

@@ -523,10 +523,6 @@ void DesktopVideoRoomController::toggleCamera()
 
 void DesktopVideoRoomController::toggleMute()
 {
-    if (!m_hasMicrophone) {
-        emit microphoneMissing();
-        return;
-    }
     m_isMuted = !m_isMuted;
     emit changed();
     runJs(QStringLiteral("toggleAudio(%1)").arg(roomFlagText(m_isMuted)));

@@ -121,6 +121,9 @@ public:
     bool hasCamera() const { return m_hasCamera; }
     bool hasMicrophone() const { return m_hasMicrophone; }
     bool controlsExpanded() const { return m_controlsExpanded; }
+    // Each tap flips the control and tells the page, with or without the device: turning it on
+    // looks for one again, and a page that finds none answers with its devices, which turn the
+    // control off again.
     void toggleCamera();
     void toggleMute();
     void toggleControlsExpanded();
