@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/api/http_client.h"
 #include "app/core/session/user_session.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
@@ -27,6 +28,27 @@ struct ResultsFixture {
     bool runUntil(const std::function<bool()>& predicate, qint64 maxMs = 10'000)
     {
         return f.clock.advanceUntil(predicate, maxMs);
+    }
+
+    // Moves the clock from one timer to the next until done holds, and only while nothing is on
+    // its way from the local server: then a timer falls due before any request's own time-out.
+    // Time stands still while an answer travels, however busy the machine, so a poll makes as many
+    // fetches as its waits allow. False when done did not hold within maxMs of the clock.
+    bool runTimersUntil(const std::function<bool()>& done, qint64 maxMs)
+    {
+        const qint64 end = f.clock.monotonicMs() + maxMs;
+        const auto waiting
+            = [&] { return f.clock.pendingCount() > 0 && f.clock.nextDueInMs() < HttpClient::kDefaultTimeoutMs; };
+        while (!done()) {
+            if (!QTest::qWaitFor([&] { return done() || waiting(); }))
+                return false;
+            if (done())
+                return true;
+            if (f.clock.monotonicMs() + f.clock.nextDueInMs() > end)
+                return false;
+            f.clock.advance(f.clock.nextDueInMs());
+        }
+        return true;
     }
 };
 

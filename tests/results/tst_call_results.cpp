@@ -366,29 +366,36 @@ private slots:
     }
 
     // A screen closed while its poll runs is left alone: the poll cannot be cancelled and runs on
-    // to its own end (ten fetches in 180 s), and nothing of it reaches the closed screen.
+    // to its own end (ten fetches in 180 s, the last at 179 s), and nothing of it reaches the closed
+    // screen.
     void closedScreenGetsNothing()
     {
         ResultsFixture r;
-        r.f.server.on("GET", "/video/transcript/{roomId}", transcriptAnswer(R"({"status":"transcribing"})"));
+        QList<qint64> fetchedAt;
+        r.f.server.on("GET", "/video/transcript/{roomId}", [&](const RecordedRequest&) {
+            fetchedAt << r.f.clock.monotonicMs();
+            return transcriptAnswer(R"({"status":"transcribing"})");
+        });
         r.f.server.on("GET", "/friend-request/status/{userId}", FakeResponse::json({ { "status", "pending" } }));
         r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         auto* controller = new VideoCallResultsController(callOf(120'000));
         int changes = 0;
         controller->start();
         connect(controller, &VideoCallResultsController::changed, [&] { ++changes; });
-        QVERIFY(r.runUntil([&] { return r.f.server.requestsTo("/video/transcript/room-1").size() == 1; }));
-        QTest::qWait(50);
+        // The friend status, the clips and the first transcript answer have arrived; the clock has
+        // not moved.
+        QVERIFY(QTest::qWaitFor([&] { return changes == 3; }));
         changes = 0;
         delete controller;
         LogCapture logs;
-        QVERIFY(r.runUntil(
+        QVERIFY(r.runTimersUntil(
             [&] {
                 return !logs.linesStartingWith(QStringLiteral("VideoSessionService: Transcript polling timed out"))
                             .isEmpty();
             },
             260'000));
-        QCOMPARE(r.f.server.requestsTo("/video/transcript/room-1").size(), 10);
+        QCOMPARE(
+            fetchedAt, QList<qint64>({ 0, 5'000, 12'000, 22'000, 37'000, 59'000, 89'000, 119'000, 149'000, 179'000 }));
         QCOMPARE(changes, 0);
     }
 
