@@ -382,6 +382,7 @@ private slots:
         int changes = 0;
         controller->start();
         connect(controller, &VideoCallResultsController::changed, [&] { ++changes; });
+        QVERIFY(ResultsFixture::requestOnItsWay());
         // The friend status, the clips and the first transcript answer have arrived; the clock has
         // not moved.
         QVERIFY(QTest::qWaitFor([&] { return changes == 3; }));
