@@ -234,9 +234,9 @@ private slots:
         r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         VideoCallResultsController controller(callOf(20'000));
         controller.start();
-        QVERIFY(r.runUntil([&] { return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1; }));
-        QVERIFY(
-            r.runUntil([&] { return controller.friendRequestSent() == sent && controller.isFriend() == isFriend; }));
+        QVERIFY(QTest::qWaitFor([&] { return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return controller.friendRequestSent() == sent && controller.isFriend() == isFriend; }));
         QTest::qWait(20);
         QCOMPARE(controller.friendRequestSent(), sent);
         QCOMPARE(controller.isFriend(), isFriend);
@@ -245,7 +245,7 @@ private slots:
         controller.sendFriendRequest();
         const bool expectSend = !sent && !isFriend;
         if (expectSend)
-            QVERIFY(r.runUntil([&] { return !r.f.server.requestsTo("/friend-request/send").isEmpty(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !r.f.server.requestsTo("/friend-request/send").isEmpty(); }));
         else
             QTest::qWait(50);
         const auto sends = r.f.server.requestsTo("/friend-request/send");
@@ -268,9 +268,10 @@ private slots:
         r.f.events.take();
 
         controller.sendFriendRequest();
-        QVERIFY(controller.isSendingFriendRequest() || r.runUntil([&] { return controller.isSendingFriendRequest(); }));
+        QVERIFY(controller.isSendingFriendRequest()
+            || QTest::qWaitFor([&] { return controller.isSendingFriendRequest(); }));
         controller.sendFriendRequest(); // a tap while sending does nothing
-        QVERIFY(r.runUntil([&] { return controller.friendRequestFailed(); }));
+        QVERIFY(QTest::qWaitFor([&] { return controller.friendRequestFailed(); }));
         QVERIFY(!controller.friendRequestSent() && !controller.isSendingFriendRequest());
         auto events = r.f.events.take();
         QCOMPARE(TrackedEvents::names(events), QStringList({ "friend_request_tapped", "friend_request_fail" }));
@@ -280,7 +281,7 @@ private slots:
         QCOMPARE(events[1].properties.value("error"), QVariant("Server busy"));
 
         controller.sendFriendRequest();
-        QVERIFY(r.runUntil([&] { return controller.friendRequestSent(); }));
+        QVERIFY(QTest::qWaitFor([&] { return controller.friendRequestSent(); }));
         QVERIFY(!controller.friendRequestFailed());
         QCOMPARE(r.f.server.requestsTo("/friend-request/send").size(), 2);
         QCOMPARE(TrackedEvents::names(r.f.events.take()),
@@ -336,7 +337,7 @@ private slots:
         r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         VideoCallResultsController controller(callOf(ms));
         controller.start();
-        QVERIFY(r.runUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1
                 && (tooShort || r.f.server.requestsTo("/video/transcript/room-1").size() == 1);
         }));
@@ -413,7 +414,7 @@ private slots:
         QSignalSpy close(&controller, &VideoCallResultsController::closeRequested);
         QVERIFY(!controller.offersTalvio());
         controller.start();
-        QVERIFY(r.runUntil([&] { return !controller.transcript().isLoading(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !controller.transcript().isLoading(); }));
         QVERIFY(controller.offersTalvio());
         r.f.events.take();
         controller.talkToTalvio();
