@@ -12,12 +12,14 @@
 #include "app/features/results/video_call_results_screen.h"
 #include "app/models/video_transcript_data.h"
 #include "app/platform/plugin_registry.h"
-#include "tests/support/fake_network_video_player.h"
 #include "packages/core/clock/clock.h"
+#include "tests/support/fake_network_video_player.h"
 #include "tests/support/virtual_clock.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -62,8 +64,8 @@ QWidget* results(
     return screen;
 }
 
-// A reflection card in one of its phases, on the page's background.
-QWidget* reflection(bool pastPause, const std::function<void(ConversationReflectionController&)>& steps)
+// A page in the theme's background colour, for a part that is drawn over the screen holding it.
+std::pair<QWidget*, QVBoxLayout*> resultsGalleryPage(const QMargins& margins)
 {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
@@ -71,7 +73,14 @@ QWidget* reflection(bool pastPause, const std::function<void(ConversationReflect
     palette.setColor(QPalette::Window, TalvioTheme::scaffoldBg());
     page->setPalette(palette);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 24, 20, 24);
+    column->setContentsMargins(margins);
+    return { page, column };
+}
+
+// A reflection card in one of its phases, on the page's background.
+QWidget* reflection(bool pastPause, const std::function<void(ConversationReflectionController&)>& steps)
+{
+    auto [page, column] = resultsGalleryPage(QMargins(20, 24, 20, 24));
     ConversationReflectionCard* card = nullptr;
     {
         // The thank-you pause passes on a clock of the gallery's own, at the page's time of day
@@ -98,12 +107,21 @@ VideoRoom galleryRoom(qint64 seconds)
     return room;
 }
 
-QWidget* tab(qint64 seconds, std::optional<const char*> transcript)
+// The conversation tab on the page's background, as the session detail shows it; finish sets its
+// transcript (or its error).
+QWidget* tab(qint64 seconds, const std::function<void(TranscriptWatch&)>& finish = {})
 {
+    auto [page, column] = resultsGalleryPage(QMargins());
     auto* view = new ConversationTab(galleryRoom(seconds));
-    if (transcript)
-        view->transcriptWatch()->settle(galleryTranscript(*transcript));
-    return view;
+    if (finish)
+        finish(*view->transcriptWatch());
+    column->addWidget(view);
+    return page;
+}
+
+QWidget* tab(qint64 seconds, const char* transcript)
+{
+    return tab(seconds, [transcript](TranscriptWatch& watch) { watch.settle(galleryTranscript(transcript)); });
 }
 
 ClipItem galleryClip()
@@ -157,8 +175,8 @@ GALLERY_SCREEN("reflection-safety", QSize(420, 460), [] {
 });
 
 // The conversation tab of a past call.
-GALLERY_SCREEN("conversation-tab-too-short", QSize(420, 700), [] { return tab(45, std::nullopt); });
-GALLERY_SCREEN("conversation-tab-loading", QSize(420, 700), [] { return tab(300, std::nullopt); });
+GALLERY_SCREEN("conversation-tab-too-short", QSize(420, 700), [] { return tab(45); });
+GALLERY_SCREEN("conversation-tab-loading", QSize(420, 700), [] { return tab(300); });
 GALLERY_SCREEN("conversation-tab-insights", QSize(420, 2200), [] { return tab(425, kGalleryInsights); });
 GALLERY_SCREEN("conversation-tab-summary", QSize(420, 700), [] {
     return tab(425,
@@ -166,6 +184,8 @@ GALLERY_SCREEN("conversation-tab-summary", QSize(420, 700), [] {
         R"("key_topics":["hiking","nursing","Leeds"]}})");
 });
 GALLERY_SCREEN("conversation-tab-nothing", QSize(420, 700), [] { return tab(425, R"({"status":"failed"})"); });
+GALLERY_SCREEN("conversation-tab-error", QSize(420, 700),
+    [] { return tab(425, [](TranscriptWatch& watch) { watch.fail(QStringLiteral("The poll broke")); }); });
 
 // The clip player while the clip loads (no video is decoded in the gallery) and when it fails.
 GALLERY_SCREEN("clip-player-playing", QSize(420, 860), [] {

@@ -1,4 +1,6 @@
+#include "app/features/history/clips_tab.h"
 #include "app/features/history/clips_tab_controller.h"
+#include "app/features/results/results_button.h"
 #include "tests/history/history_fixture.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -184,6 +186,28 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] { return b.controller.state() == State::rendering; }));
         QCOMPARE(b.controller.pollCount(), 0);
         QVERIFY(b.controller.isPollPending());
+    }
+
+    // The error state's Retry, drawn with a refresh icon, loads the clips again.
+    void retryButtonLoadsAgain()
+    {
+        ResultsFixture r;
+        r.f.server.onSequence("GET", kClipsPath,
+            { FakeResponse::json({ { "error", "Clips are resting" } }, 503),
+                FakeResponse::rawJson(clipsJson({ clipJson("a", "completed") })) });
+        ClipsTab tab(room(QStringLiteral("room-1"), 0, 600, { person("me"), person("partner-ann") }),
+            QStringLiteral("partner-ann"));
+        QVERIFY(WidgetTest::waitFor([&] { return tab.controller()->state() == State::error; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResultsButton* retry = nullptr;
+        for (ResultsButton* button : tab.findChildren<ResultsButton*>()) {
+            if (button->text() == QLatin1String("Retry"))
+                retry = button;
+        }
+        QVERIFY(retry);
+        QVERIFY(retry->icon() == MaterialIcon::refresh);
+        retry->click();
+        QVERIFY(WidgetTest::waitFor([&] { return tab.controller()->state() == State::ready; }));
     }
 
     // Approve and Decline send one answer per tap, a second tap while the first is on its way

@@ -234,9 +234,9 @@ private slots:
         r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         VideoCallResultsController controller(callOf(20'000));
         controller.start();
-        QVERIFY(r.runUntil([&] { return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1; }));
-        QVERIFY(
-            r.runUntil([&] { return controller.friendRequestSent() == sent && controller.isFriend() == isFriend; }));
+        QVERIFY(QTest::qWaitFor([&] { return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return controller.friendRequestSent() == sent && controller.isFriend() == isFriend; }));
         QTest::qWait(20);
         QCOMPARE(controller.friendRequestSent(), sent);
         QCOMPARE(controller.isFriend(), isFriend);
@@ -245,7 +245,7 @@ private slots:
         controller.sendFriendRequest();
         const bool expectSend = !sent && !isFriend;
         if (expectSend)
-            QVERIFY(r.runUntil([&] { return !r.f.server.requestsTo("/friend-request/send").isEmpty(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !r.f.server.requestsTo("/friend-request/send").isEmpty(); }));
         else
             QTest::qWait(50);
         const auto sends = r.f.server.requestsTo("/friend-request/send");
@@ -268,9 +268,10 @@ private slots:
         r.f.events.take();
 
         controller.sendFriendRequest();
-        QVERIFY(controller.isSendingFriendRequest() || r.runUntil([&] { return controller.isSendingFriendRequest(); }));
+        QVERIFY(controller.isSendingFriendRequest()
+            || QTest::qWaitFor([&] { return controller.isSendingFriendRequest(); }));
         controller.sendFriendRequest(); // a tap while sending does nothing
-        QVERIFY(r.runUntil([&] { return controller.friendRequestFailed(); }));
+        QVERIFY(QTest::qWaitFor([&] { return controller.friendRequestFailed(); }));
         QVERIFY(!controller.friendRequestSent() && !controller.isSendingFriendRequest());
         auto events = r.f.events.take();
         QCOMPARE(TrackedEvents::names(events), QStringList({ "friend_request_tapped", "friend_request_fail" }));
@@ -280,7 +281,7 @@ private slots:
         QCOMPARE(events[1].properties.value("error"), QVariant("Server busy"));
 
         controller.sendFriendRequest();
-        QVERIFY(r.runUntil([&] { return controller.friendRequestSent(); }));
+        QVERIFY(QTest::qWaitFor([&] { return controller.friendRequestSent(); }));
         QVERIFY(!controller.friendRequestFailed());
         QCOMPARE(r.f.server.requestsTo("/friend-request/send").size(), 2);
         QCOMPARE(TrackedEvents::names(r.f.events.take()),
@@ -336,7 +337,7 @@ private slots:
         r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         VideoCallResultsController controller(callOf(ms));
         controller.start();
-        QVERIFY(r.runUntil([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1
                 && (tooShort || r.f.server.requestsTo("/video/transcript/room-1").size() == 1);
         }));
@@ -366,29 +367,37 @@ private slots:
     }
 
     // A screen closed while its poll runs is left alone: the poll cannot be cancelled and runs on
-    // to its own end (ten fetches in 180 s), and nothing of it reaches the closed screen.
+    // to its own end (ten fetches in 180 s, the last at 179 s), and nothing of it reaches the closed
+    // screen.
     void closedScreenGetsNothing()
     {
         ResultsFixture r;
-        r.f.server.on("GET", "/video/transcript/{roomId}", transcriptAnswer(R"({"status":"transcribing"})"));
+        QList<qint64> fetchedAt;
+        r.f.server.on("GET", "/video/transcript/{roomId}", [&](const RecordedRequest&) {
+            fetchedAt << r.f.clock.monotonicMs();
+            return transcriptAnswer(R"({"status":"transcribing"})");
+        });
         r.f.server.on("GET", "/friend-request/status/{userId}", FakeResponse::json({ { "status", "pending" } }));
         r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         auto* controller = new VideoCallResultsController(callOf(120'000));
         int changes = 0;
         controller->start();
         connect(controller, &VideoCallResultsController::changed, [&] { ++changes; });
-        QVERIFY(r.runUntil([&] { return r.f.server.requestsTo("/video/transcript/room-1").size() == 1; }));
-        QTest::qWait(50);
+        QVERIFY(ResultsFixture::requestOnItsWay());
+        // The friend status, the clips and the first transcript answer have arrived; the clock has
+        // not moved.
+        QVERIFY(QTest::qWaitFor([&] { return changes == 3; }));
         changes = 0;
         delete controller;
         LogCapture logs;
-        QVERIFY(r.runUntil(
+        QVERIFY(r.runTimersUntil(
             [&] {
                 return !logs.linesStartingWith(QStringLiteral("VideoSessionService: Transcript polling timed out"))
                             .isEmpty();
             },
             260'000));
-        QCOMPARE(r.f.server.requestsTo("/video/transcript/room-1").size(), 10);
+        QCOMPARE(
+            fetchedAt, QList<qint64>({ 0, 5'000, 12'000, 22'000, 37'000, 59'000, 89'000, 119'000, 149'000, 179'000 }));
         QCOMPARE(changes, 0);
     }
 
@@ -405,7 +414,7 @@ private slots:
         QSignalSpy close(&controller, &VideoCallResultsController::closeRequested);
         QVERIFY(!controller.offersTalvio());
         controller.start();
-        QVERIFY(r.runUntil([&] { return !controller.transcript().isLoading(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !controller.transcript().isLoading(); }));
         QVERIFY(controller.offersTalvio());
         r.f.events.take();
         controller.talkToTalvio();

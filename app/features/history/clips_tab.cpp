@@ -8,6 +8,7 @@
 #include "app/features/history/session_detail_views.h"
 #include "app/features/results/clip_player_screen.h"
 #include "app/features/results/clip_share_action.h"
+#include "app/features/results/results_button.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -377,13 +377,12 @@ QWidget* ClipsTab::buildMessage(int kind, const QString& title, const QString& t
         column->addWidget(body);
     }
     if (kind == clipsError) {
-        auto* retry = new QPushButton(QStringLiteral("Retry"));
-        retry->setFlat(true);
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setFont(m_style.tab.font());
-        retry->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 16px; }").arg(m_style.brand.name()));
-        connect(retry, &QPushButton::clicked, m_controller, &ClipsTabController::retry);
+        auto* retry = new ResultsButton(QStringLiteral("Retry"), MaterialIcon::refresh,
+            { .look = ResultsButton::Look::plain,
+                .label = m_style.tab.withColor(m_style.brand),
+                .height = 40,
+                .fullWidth = false });
+        connect(retry, &QAbstractButton::clicked, m_controller, &ClipsTabController::retry);
         column->addWidget(retry, 0, Qt::AlignHCenter);
     }
     column->addStretch(2);

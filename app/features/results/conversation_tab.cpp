@@ -180,7 +180,8 @@ QWidget* ConversationTab::buildSummary()
         }
         return new GlassCard(body, QMargins(18, 18, 18, 18), {}, 20.0);
     }
-    column->addWidget(new MaterialIconView(MaterialIcon::info_rounded, 32, s.textSecondary), 0, Qt::AlignHCenter);
+    column->addWidget(
+        new MaterialIconView(MaterialIcon::chat_bubble_outline, 32, s.textSecondary), 0, Qt::AlignHCenter);
     auto* none = new StyledText(QStringLiteral("No detailed insights available"), s.secondary);
     none->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(none);
@@ -198,7 +199,7 @@ QWidget* ConversationTab::buildError()
     auto* text = new StyledText(m_watch->error().value_or(QString()), s.body);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(text);
-    auto* retryButton = new ResultsButton(QStringLiteral("Retry"), std::nullopt,
+    auto* retryButton = new ResultsButton(QStringLiteral("Retry"), MaterialIcon::refresh,
         { .look = ResultsButton::Look::plain, .label = s.pill.withColor(s.brand), .height = 40, .fullWidth = false });
     connect(retryButton, &QAbstractButton::clicked, this, &ConversationTab::retry);
     column->addWidget(retryButton, 0, Qt::AlignHCenter);

@@ -37,6 +37,7 @@ public:
     bool isLoading() const { return m_loading; }
     void setStyle(const Style& style);
     const Style& buttonStyle() const { return m_style; }
+    std::optional<MaterialIcon> icon() const { return m_icon; }
 
     QSize sizeHint() const override;
 

@@ -43,8 +43,8 @@ QWidget* tooShort()
     const ResultsStyle s = ResultsStyle::standard();
     auto* body = new QWidget;
     auto* column = columnOf(body, 10);
-    auto* icon = new MaterialIconView(MaterialIcon::info_rounded, 36, s.textSecondary);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(
+        new MaterialIconView(MaterialIcon::chat_bubble_outline, 36, s.textSecondary), 0, Qt::AlignHCenter);
     column->addWidget(centredText(QStringLiteral("Conversation too brief"), s.cardTitle));
     column->addWidget(centredText(QStringLiteral("This conversation was too short to generate meaningful insights. "
                                                  "Longer conversations give us more to work with!"),

@@ -41,6 +41,15 @@ void TranscriptWatch::settle(std::optional<VideoTranscriptData> data)
     emit finished();
 }
 
+void TranscriptWatch::fail(const QString& error)
+{
+    ++m_attempt;
+    m_error = QString::fromLatin1(kErrorText);
+    m_isLoading = false;
+    emit changed();
+    emit failed(error);
+}
+
 QCoro::Task<> TranscriptWatch::poll(QString roomId, quint64 attempt)
 {
     QPointer<TranscriptWatch> self(this);
@@ -65,9 +74,6 @@ QCoro::Task<> TranscriptWatch::poll(QString roomId, quint64 attempt)
         qDebug().noquote() << QStringLiteral("Error loading transcript: ") + QString::fromUtf8(error.what());
         if (!self || m_attempt != attempt)
             co_return;
-        m_error = QString::fromLatin1(kErrorText);
-        m_isLoading = false;
-        emit changed();
-        emit failed(QString::fromUtf8(error.what()));
+        fail(QString::fromUtf8(error.what()));
     }
 }

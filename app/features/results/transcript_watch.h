@@ -27,6 +27,8 @@ public:
 
     // Ends the wait with a transcript already at hand (none: nothing came), as a finished poll.
     void settle(std::optional<VideoTranscriptData> data);
+    // Ends the wait as a poll that raised error does: no data, the error text, and Retry.
+    void fail(const QString& error);
 
     const std::optional<VideoTranscriptData>& transcriptData() const { return m_transcriptData; }
     bool isLoading() const { return m_isLoading; }

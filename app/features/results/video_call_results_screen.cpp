@@ -268,10 +268,10 @@ QWidget* VideoCallResultsScreen::buildActionButtons()
         } else if (c.friendRequestFailed()) {
             control = new ResultsButton(c.isSendingFriendRequest() ? QStringLiteral("Retrying...")
                                                                    : QStringLiteral("Tap to retry friend request"),
-                MaterialIcon::error_outline, resultsOutlined(s, s.red));
+                MaterialIcon::refresh, resultsOutlined(s, s.red));
         } else {
             control = new ResultsButton(
-                CallResultsText::addFriendLabel(result), MaterialIcon::person_outline, resultsGradient(s));
+                CallResultsText::addFriendLabel(result), MaterialIcon::person_add_outlined, resultsGradient(s));
         }
         control->setLoading(c.isSendingFriendRequest());
         connect(control, &QAbstractButton::clicked, m_controller, &VideoCallResultsController::sendFriendRequest);
@@ -282,7 +282,7 @@ QWidget* VideoCallResultsScreen::buildActionButtons()
     connect(findNew, &QAbstractButton::clicked, m_controller, [this] { m_controller->findSomeoneNew(); });
     column->addWidget(findNew);
     if (c.offersTalvio()) {
-        auto* talvio = new ResultsButton(QStringLiteral("Talk to Talvio About This"), MaterialIcon::support_agent,
+        auto* talvio = new ResultsButton(QStringLiteral("Talk to Talvio About This"), MaterialIcon::chat_bubble_outline,
             resultsOutlined(s, s.textPrimary));
         connect(talvio, &QAbstractButton::clicked, m_controller, &VideoCallResultsController::talkToTalvio);
         column->addWidget(talvio);
