@@ -142,7 +142,14 @@ private slots:
         auto card = std::make_unique<ConversationReflectionController>(QStringLiteral("room-1"), QStringLiteral("p-1"));
         card->start();
         play(r, card, steps);
-        QTest::qWait(100);
+        // A feedback that is sent may take its time to arrive on a busy machine; one that is not
+        // has had its moment by then. Its answer is read before the card is looked at.
+        if (body.isEmpty())
+            QTest::qWait(100);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(r.f.server.requestsTo(kFeedback, "POST").size(), 1, 10'000);
+        QVERIFY(QTest::qWaitFor([] { return !ResultsFixture::requestOnItsWay(); }));
+        QCoreApplication::processEvents();
         const auto sent = r.f.server.requestsTo(kFeedback, "POST");
         QCOMPARE(sent.size(), body.isEmpty() ? 0 : 1);
         if (!body.isEmpty()) {
