@@ -27,19 +27,6 @@ double walletAmount(const Json& reply, const char* key)
     return value.is_number() ? value.get<double>() : 0.0;
 }
 
-// A failure as the error prints itself: the services' plain errors read "Exception: " and their
-// message; a failure of the network reads as the request core words it.
-QString walletFailureText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return CreditsService::failureText(error);
-}
-
 } // namespace
 
 CreditsWalletScreen::CreditsWalletScreen(QWidget* parent)
@@ -82,7 +69,7 @@ QCoro::Task<> CreditsWalletScreen::load()
             throw AppException(QStringLiteral("Not authenticated"));
         reply = co_await CreditsService::getBalance(*token);
     } catch (...) {
-        failure = walletFailureText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     // Only the latest load speaks.
     if (!self || generation != m_loadGeneration)
@@ -136,7 +123,7 @@ QCoro::Task<> CreditsWalletScreen::performRedemption(CreditsRedeemOption option,
         // The coins left the app's one wallet too: every other view of the balance follows.
         coinsService().loadBalance();
     } catch (...) {
-        failure = walletFailureText(std::current_exception());
+        failure = CreditsService::failureText(std::current_exception());
     }
     if (!self || !CoinsRoutes::isOnNavigator(self))
         co_return;

@@ -359,7 +359,7 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     // Escape, once, unless it answers Escape itself). The photo sheet the "+" shortcut opened
     // closes again with "+", "=" or Escape.
     if (!isTopScreen()) {
-        const bool inbox = key->key() == Qt::Key_F && (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        const bool inbox = ChatHomeWrapperState::isInboxShortcut(key->key(), key->modifiers());
         const bool sheetKey
             = (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus)
             && m_state->isFilePickerOpen() && attachmentSheetOnTop();

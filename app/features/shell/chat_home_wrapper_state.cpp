@@ -296,7 +296,7 @@ bool ChatHomeWrapperState::handleKey(int key, Qt::KeyboardModifiers modifiers)
     default:
         break;
     }
-    if (key == Qt::Key_F && (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) {
+    if (isInboxShortcut(key, modifiers)) {
         if (!shouldDebounce(key) && t.openStandaloneInbox)
             t.openStandaloneInbox();
         return true;

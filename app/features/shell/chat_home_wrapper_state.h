@@ -67,6 +67,11 @@ public:
     void setKeyTargets(ShellKeyTargets targets) { m_targets = std::move(targets); }
     // True when the shell used the key (Qt::Key), pressed with modifiers. None while banned.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // Ctrl+F (Command+F): the standalone inbox, from every page and from under other screens.
+    static bool isInboxShortcut(int key, Qt::KeyboardModifiers modifiers)
+    {
+        return key == Qt::Key_F && (modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+    }
     // The banned notice stands in the pages' place.
     void setBanned(bool banned) { m_banned = banned; }
     bool isBanned() const { return m_banned; }

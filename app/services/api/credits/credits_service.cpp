@@ -30,7 +30,7 @@ QString CreditsService::failureText(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const AppException& e) {
-        return e.message();
+        return QString::fromUtf8(e.what());
     } catch (...) {
     }
     return getErrorMessage(error);
