@@ -741,14 +741,8 @@ private slots:
         // The band above the form: how sharply neighbouring pixels differ, before and behind it.
         const int band = s.top<ReportPopUp>()->mapTo(&s.root.navigator, QPoint(0, 0)).y();
         QVERIFY(band > 20);
-        const auto sharpness = [band](const QImage& image) {
-            qint64 sum = 0;
-            for (int y = 0; y < band; ++y) {
-                for (int x = 1; x < image.width(); ++x)
-                    sum += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
-            }
-            return sum;
-        };
+        const auto sharpness
+            = [band](const QImage& image) { return WidgetTest::edgeSharpness(image, QRect(0, 0, image.width(), band)); };
         const qint64 sharp = sharpness(before);
         QVERIFY(sharp > 0);
         // A dimmed copy keeps 80 % of the edges; a blurred one keeps far fewer.
