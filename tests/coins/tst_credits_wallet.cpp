@@ -8,6 +8,7 @@
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/fake_connectivity.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
@@ -235,6 +236,59 @@ private slots:
         QVERIFY(f.server.waitForRequests(requests + 1));
         QVERIFY(open.settle());
         QCOMPARE(open.page->view()->balanceText(), QStringLiteral("5"));
+    }
+
+    // A request that reaches no backend fails as the network error prints itself, on the page
+    // after "Error: " and in the snack bar after "Redemption failed: "; the page words it no
+    // further and reports no shown error of its own.
+    void networkFailuresAsTheyPrintThemselves_data()
+    {
+        QTest::addColumn<bool>("redeem");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("error");
+        for (const bool redeem : { false, true }) {
+            const char* step = redeem ? "redemption" : "load";
+            QTest::addRow("%s, no connection", step) << redeem << true << "SocketException: No internet connection";
+            QTest::addRow("%s, port closed", step) << redeem << false << "SocketException: Connection refused";
+        }
+    }
+    void networkFailuresAsTheyPrintThemselves()
+    {
+        QFETCH(bool, redeem);
+        QFETCH(bool, offline);
+        QFETCH(QString, error);
+        ApiTestFixture f;
+        signInForCredits();
+        f.server.on("GET", kWalletBalancePath, FakeResponse::json({ { "current_balance", 400 } }));
+        const auto cutOff = [&] {
+            if (offline)
+                f.connectivity->setOnline(false);
+            else
+                f.pointAtClosedPort();
+        };
+        if (!redeem)
+            cutOff();
+        OpenWallet open;
+        QVERIFY(open.settle());
+        if (!redeem) {
+            QCOMPARE(open.page->view()->errorText(), error);
+            QVERIFY(WidgetTest::findByText(open.page, "Error: " + error));
+        } else {
+            QCOMPARE(open.page->view()->balanceText(), QStringLiteral("400"));
+            f.events.take();
+            cutOff();
+            open.tap(0)->redeemButton()->click();
+            const QString failed = "Redemption failed: " + error;
+            QVERIFY2(WidgetTest::waitFor([&] { return open.snackBars().contains(failed); }),
+                qPrintable(open.snackBars().join(" | ")));
+            const auto reported = f.events.take();
+            QCOMPARE(TrackedEvents::named(reported, QStringLiteral("credits_redeem_failed")).first().properties,
+                (QVariantMap { { "product_code", "premium_7d" }, { "error", error } }));
+            QVERIFY(TrackedEvents::named(reported, QStringLiteral("app_error_shown")).isEmpty());
+            QCOMPARE(open.page->view()->balanceText(), QStringLiteral("400"));
+            return;
+        }
+        QVERIFY(f.events.take(QStringLiteral("app_error_shown")).isEmpty());
     }
 
     void closedWhileRedeeming()

@@ -481,6 +481,46 @@ private slots:
         QVERIFY(lastRowShown());
     }
 
+    // A conversation whose history is loaded opens at its end; the demo conversation of the
+    // developer flag, opened on the same channel, opens at its start.
+    void opensAtTheEndOnlyAfterALoadedHistory_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("loaded history") << false;
+        QTest::newRow("demo data") << true;
+    }
+    void opensAtTheEndOnlyAfterALoadedHistory()
+    {
+        QFETCH(bool, demo);
+        Conversation c;
+        // Longer than the list's height either way.
+        for (int i = 0; i < 8; ++i) {
+            const auto sent = TaskTest::waitForTask(DMService::instance().sendMessage(
+                c.maya.channelId, QStringLiteral("Earlier message %1, ").arg(i).repeated(4), c.token));
+            QVERIFY(sent.success());
+        }
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), demo);
+        c.root.navigator.resize(420, 520);
+        c.root.navigator.show();
+        c.open(c.maya.channelArn);
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return !c.screen->controller()->isLoading() && c.model().messages().size() >= 7; }));
+        QCOMPARE(c.screen->controller()->useLiveData(), !demo);
+        QScrollBar* bar = c.screen->listView()->verticalScrollBar();
+        const auto settled = [&] { return bar->maximum() > 0 && !c.screen->isScrolling(); };
+        if (!demo) {
+            QVERIFY(c.f.clock.advanceUntil([&] { return settled() && c.screen->isAtEnd(); }, 2000, 16));
+            return;
+        }
+        // Past the moment the scroll to the end would have ended.
+        for (qint64 ms = 0; ms <= DmChatScreen::kScrollMs + 100; ms += 16) {
+            c.f.clock.advance(16);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(settled());
+        QCOMPARE(bar->value(), 0);
+    }
+
     // Opened on a person without a channel, the conversation finds the direct channel and is
     // live; with the developer flag it is local, shows the demo messages and sends nothing.
     void modes()

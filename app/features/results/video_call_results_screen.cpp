@@ -277,8 +277,7 @@ QWidget* VideoCallResultsScreen::buildActionButtons()
         connect(control, &QAbstractButton::clicked, m_controller, &VideoCallResultsController::sendFriendRequest);
         column->addWidget(control);
     }
-    auto* findNew
-        = new ResultsButton(QStringLiteral("Find Someone New"), MaterialIcon::people_outline, resultsGradient(s));
+    auto* findNew = new ResultsButton(QStringLiteral("Find Someone New"), MaterialIcon::shuffle, resultsGradient(s));
     connect(findNew, &QAbstractButton::clicked, m_controller, [this] { m_controller->findSomeoneNew(); });
     column->addWidget(findNew);
     if (c.offersTalvio()) {
@@ -289,7 +288,7 @@ QWidget* VideoCallResultsScreen::buildActionButtons()
     }
     if (!c.highlights().isEmpty()) {
         auto* share = new ResultsButton(
-            QStringLiteral("Share a Clip"), MaterialIcon::videocam, resultsOutlined(s, s.textPrimary));
+            QStringLiteral("Share a Clip"), MaterialIcon::play_circle, resultsOutlined(s, s.textPrimary));
         connect(share, &QAbstractButton::clicked, this, &VideoCallResultsScreen::showHighlightsPicker);
         column->addWidget(share);
     }

@@ -74,6 +74,8 @@ DmChatScreen* DmChatScreen::preview(Args args, QList<DMMessage> messages, const 
 {
     auto* screen = new DmChatScreen(std::move(args), false, nullptr);
     screen->m_controller->showLoaded(std::move(messages), currentUserId);
+    // Shown as a loaded history: it opens at its end.
+    screen->scrollToBottom();
     return screen;
 }
 
@@ -502,6 +504,11 @@ bool DmChatScreen::isScrolling() const
 
 void DmChatScreen::scrollToBottom()
 {
+    // A history loaded before the screen came up is shown from its end once it does.
+    if (!m_started) {
+        m_scrollWhenShown = true;
+        return;
+    }
     // After the next frame, when the new rows have their place.
     QPointer<DmChatScreen> self(this);
     ClockTimer::singleShot(0, this, [self] {
@@ -548,7 +555,8 @@ void DmChatScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_started) {
         m_started = true;
-        if (!m_controller->isLoading())
+        // Only a scroll asked for meanwhile: the demo conversation opens at its start.
+        if (m_scrollWhenShown)
             scrollToBottom();
     }
 }

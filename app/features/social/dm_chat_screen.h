@@ -123,6 +123,8 @@ private:
     // Distance from the bottom to hold while an older page comes in above.
     std::optional<int> m_keepFromBottom;
     bool m_started = false;
+    // A scroll to the end asked for before the screen was first shown.
+    bool m_scrollWhenShown = false;
     // The list was at its end before the rows that came in last.
     bool m_wasAtEnd = true;
 };

@@ -618,6 +618,20 @@ QPainterPath pathFor(MaterialIcon icon)
         return personOutline(15.0, 0.95)
             .united(stroked(polyline({ { 1.5, 10.0 }, { 8.5, 10.0 } }), 2.0, Qt::FlatCap))
             .united(stroked(polyline({ { 5.0, 6.5 }, { 5.0, 13.5 } }), 2.0, Qt::FlatCap));
+    case MaterialIcon::shuffle: {
+        // Two paths crossing from left to right, each ending in an arrow head.
+        QPainterPath lines = polyline({ { 3.5, 7.0 }, { 8.0, 7.0 }, { 16.0, 17.0 }, { 20.0, 17.0 } });
+        lines.addPath(polyline({ { 3.5, 17.0 }, { 8.0, 17.0 }, { 16.0, 7.0 }, { 20.0, 7.0 } }));
+        lines.addPath(polyline({ { 17.5, 4.5 }, { 20.2, 7.0 }, { 17.5, 9.5 } }));
+        lines.addPath(polyline({ { 17.5, 14.5 }, { 20.2, 17.0 }, { 17.5, 19.5 } }));
+        return stroked(lines, 1.9);
+    }
+    case MaterialIcon::play_circle: {
+        // A filled disc with the play triangle cut out of it.
+        QPainterPath play = polyline({ { 10.0, 7.8 }, { 16.2, 12.0 }, { 10.0, 16.2 } });
+        play.closeSubpath();
+        return circle({ 12, 12 }, 10.0).subtracted(play);
+    }
     }
     return {};
 }
@@ -761,6 +775,10 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("expand_less");
     case MaterialIcon::person_add_outlined:
         return QStringLiteral("person_add_outlined");
+    case MaterialIcon::shuffle:
+        return QStringLiteral("shuffle");
+    case MaterialIcon::play_circle:
+        return QStringLiteral("play_circle");
     }
     return {};
 }

@@ -77,10 +77,12 @@ enum class MaterialIcon {
     expand_more,
     expand_less,
     person_add_outlined,
+    shuffle,
+    play_circle,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::person_add_outlined;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::play_circle;
 
 class MaterialIcons {
 public:

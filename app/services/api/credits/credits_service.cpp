@@ -1,6 +1,7 @@
 #include "app/services/api/credits/credits_service.h"
 
 #include "app/utils/app_exception.h"
+#include "app/utils/exception_text.h"
 #include "packages/core/clock/clock.h"
 
 #include <QDateTime>
@@ -27,13 +28,7 @@ QString CreditsService::resetDate()
 
 QString CreditsService::failureText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return getErrorMessage(error);
+    return exceptionText(error);
 }
 
 Json CreditsService::readReply(const HttpResponse& response, const QString& failurePrefix)

@@ -21,9 +21,9 @@ public:
     static QCoro::Task<Json> redeem(QString productCode, QString token, std::optional<double> amount = std::nullopt);
     // Gives amount coins back for the call sessionId. Refused: as redeem, with "Refund failed: ".
     static QCoro::Task<Json> refundGracePeriod(std::optional<QString> sessionId, QString token, double amount);
-    // What to tell the user of a failure of these calls: the service's error as it prints itself
-    // ("Exception: " and its message), else the request core's text ("Network connection issue.
-    // Please check your internet.") rather than the network client's.
+    // What to tell the user of a failure of these calls: the error as it prints itself, the
+    // service's own ("Exception: " and its message) and the network's alike ("SocketException: No
+    // internet connection"); nothing is reworded, so no shown error is reported either.
     static QString failureText(const std::exception_ptr& error);
 
 private:
