@@ -22,6 +22,11 @@ var ChimeSDK = (function () {
     partnerMuted: false,
     // The next start() throws this text, as the SDK does when it cannot start a session.
     startError: null,
+    // The next startAudioInput() or startVideoInput() fails with an error of this name, as the
+    // browser's does when the device is refused ("NotAllowedError") or held by another program
+    // ("NotReadableError").
+    audioInputError: null,
+    videoInputError: null,
     // Every data message the page sent: { topic, text }.
     sent: [],
     session: null,
@@ -244,11 +249,23 @@ var ChimeSDK = (function () {
   }
   AudioVideo.prototype.listAudioInputDevices = function () { return devices('audioinput'); };
   AudioVideo.prototype.listVideoInputDevices = function () { return devices('videoinput'); };
-  AudioVideo.prototype.startAudioInput = function () { return Promise.resolve(undefined); };
+  // The device error the test asked for, once; null when none.
+  function inputError(control) {
+    var name = controls[control];
+    if (name === null) return null;
+    controls[control] = null;
+    return new DOMException('Could not start the device', name);
+  }
+  AudioVideo.prototype.startAudioInput = function () {
+    var error = inputError('audioInputError');
+    return error ? Promise.reject(error) : Promise.resolve(undefined);
+  };
   AudioVideo.prototype.stopAudioInput = function () { return Promise.resolve(); };
   AudioVideo.prototype.bindAudioElement = function () { return Promise.resolve(); };
   AudioVideo.prototype.startVideoInput = function (deviceId) {
     var self = this;
+    var error = inputError('videoInputError');
+    if (error) return Promise.reject(error);
     var camera = deviceId === 'generated'
       ? Promise.reject(new Error('no camera'))
       : navigator.mediaDevices.getUserMedia({ video: { deviceId: deviceId } });

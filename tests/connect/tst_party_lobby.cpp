@@ -1,3 +1,4 @@
+#include "app/features/call/in_call/in_call_notice.h"
 #include "app/features/connect/party_lobby_controller.h"
 #include "app/services/api/friend_request_service.h"
 #include "app/services/api/party_service.h"
@@ -289,6 +290,27 @@ private slots:
         lobby->toggleMicrophone();
         QVERIFY(rig.runUntil([&] { return !lobby->isSelfMuted(); }));
         QVERIFY(!rig.meeting->localAttendee()->isMuted);
+    }
+
+    // Without a microphone the button still toggles the engine's audio; the engine refuses to
+    // unmute, and the lobby shows what the engine holds: muted, with a word why.
+    void microphoneButtonWithoutAMicrophone()
+    {
+        PartyRig rig;
+        rig.meeting->setDevices({ .camera = false, .microphone = false });
+        OpenLobby lobby(QStringLiteral("make_friends"), std::nullopt);
+        QVERIFY(rig.runUntil([&] { return lobby->hasMicrophone() && lobby->isSelfMuted(); }));
+        ChimeService* engine = lobby->lobbyEngine();
+        QVERIFY(!engine->isMicrophoneAvailable());
+        const int before = rig.meeting->toggleMuteCount;
+
+        lobby->toggleMicrophone();
+        QVERIFY(rig.runUntil([&] { return !lobby.snacks.isEmpty(); }));
+        QCOMPARE(rig.meeting->toggleMuteCount, before + 1);
+        QVERIFY(!engine->isAudioEnabled());
+        QCOMPARE(lobby->isSelfMuted(), !engine->isAudioEnabled());
+        QVERIFY(rig.meeting->localAttendee()->isMuted);
+        QCOMPARE(lobby.snacks, QStringList { QString::fromLatin1(InCallNotice::kNoMicrophone) });
     }
 
     void mutedByTheLeader_data()

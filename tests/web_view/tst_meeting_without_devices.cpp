@@ -125,6 +125,64 @@ private slots:
         QVERIFY(rig.controller->isInCall());
     }
 
+    // A device plugged in since the join that will not start (refused, or held by another
+    // program): the tap turns it on, and the page answers with it off, in the same message it
+    // sent at the join for the devices it did not find, and holds it off. The next tap looks again.
+    void aDeviceThatWillNotStartStaysOff_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("camera held by another program") << true << QStringLiteral("NotReadableError");
+        QTest::newRow("microphone refused") << false << QStringLiteral("NotAllowedError");
+    }
+    void aDeviceThatWillNotStartStaysOff()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QString, error);
+        MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
+        QSignalSpy posted(rig.controller->page(), &MeetingPageHost::messagePosted);
+        const auto devicesMessages = [&] {
+            QStringList found;
+            for (const QList<QVariant>& message : posted)
+                if (message.first().toString().contains(QLatin1String(R"("event":"mediaDevices")")))
+                    found << message.first().toString();
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isInCall(), 30'000);
+        QTRY_COMPARE_WITH_TIMEOUT(devicesMessages().size(), 1, 10'000);
+        const QString noDevices = devicesMessages().constFirst();
+        QVERIFY(rig.controller->isVideoOff() && rig.controller->isMuted());
+
+        // The web engine now offers the device; the meeting will not start it.
+        const QString control = QLatin1String(camera ? "videoInputError" : "audioInputError");
+        rig.evaluate(QStringLiteral("navigator.mediaDevices.getUserMedia = function (wanted) {"
+                                    "  return wanted.%1 ? Promise.resolve({ getTracks: function () { return []; } })"
+                                    "    : Promise.reject(new DOMException('none', 'NotFoundError')); };"
+                                    "ChimeStandIn.%2 = '%3';")
+                         .arg(QLatin1String(camera ? "video" : "audio"), control, error));
+        const auto isOff = [&] { return camera ? rig.controller->isVideoOff() : rig.controller->isMuted(); };
+        const auto tap = [&] { camera ? rig.controller->toggleCamera() : rig.controller->toggleMute(); };
+        tap();
+        QVERIFY(!isOff());
+        QTRY_VERIFY_WITH_TIMEOUT(isOff(), 10'000);
+        QCOMPARE(rig.evaluate(QStringLiteral("ChimeStandIn.%1 === null").arg(control)), std::optional<QVariant>(true));
+        QCOMPARE(devicesMessages().constLast(), noDevices);
+        QVERIFY(!rig.controller->hasCamera() && !rig.controller->hasMicrophone());
+        QCOMPARE(rig.evaluate(QStringLiteral("!!ChimeStandIn.session.camera")), std::optional<QVariant>(false));
+        QCOMPARE(rig.evaluate(QStringLiteral("!!ChimeStandIn.session.muted")), std::optional<QVariant>(true));
+        QCOMPARE(rig.evaluate(QStringLiteral("getComputedStyle(document.getElementById('avatar')).display")),
+            std::optional<QVariant>(QStringLiteral("flex")));
+
+        // It starts at the next tap, and stays on.
+        tap();
+        QTRY_VERIFY_WITH_TIMEOUT(camera ? rig.controller->hasCamera() : rig.controller->hasMicrophone(), 10'000);
+        QVERIFY(!isOff());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(camera ? QStringLiteral("!!ChimeStandIn.session.camera")
+                                                      : QStringLiteral("!ChimeStandIn.session.muted")),
+            std::optional<QVariant>(true), 10'000);
+        QVERIFY(rig.controller->isInCall());
+    }
+
     // A peep that would publish the camera starts without one: the partner sees no picture of
     // the user, and the peep does not fail.
     void peepStartsWithoutACamera()

@@ -352,11 +352,6 @@ QCoro::Task<> PartyLobbyController::toggleMicrophone()
     }
     if (!m_engine)
         co_return;
-    // A machine without a microphone listens only.
-    if (!m_engine->isMicrophoneAvailable()) {
-        emit snackBar(QString::fromLatin1(InCallNotice::kNoMicrophone), kMutedByLeaderSnackBarMs);
-        co_return;
-    }
     QPointer<PartyLobbyController> self(this);
     QPointer<ChimeService> engine = m_engine;
     co_await engine->toggleAudio();
@@ -364,6 +359,9 @@ QCoro::Task<> PartyLobbyController::toggleMicrophone()
         co_return;
     m_selfMuted = !engine->isAudioEnabled();
     emit changed();
+    // A machine without a microphone listens only: the engine stays muted, and the user learns why.
+    if (m_selfMuted && !engine->isMicrophoneAvailable())
+        emit snackBar(QString::fromLatin1(InCallNotice::kNoMicrophone), kMutedByLeaderSnackBarMs);
 }
 
 QCoro::Task<> PartyLobbyController::toggleMuteMember(QString memberUserId, bool mute)
