@@ -2,6 +2,7 @@
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/account/notification_permission_screen.h"
 #include "app/features/intake/deferral_service.h"
 #include "app/features/intake/intake_dob_page.h"
 #include "app/features/intake/intake_profile_picture_page.h"
@@ -9,7 +10,6 @@
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_wizard.h"
 #include "app/features/shell/chat_home_wrapper.h"
-#include "app/features/account/notification_permission_screen.h"
 #include "app/services/api/intake/intake_service.h"
 #include "app/utils/preferences.h"
 #include "packages/design_system/foundation/filled_button.h"
@@ -21,10 +21,12 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/intake_area.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGraphicsOpacityEffect>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -332,6 +334,54 @@ private slots:
             QCOMPARE(snackBarText(), outcome);
             QVERIFY(!m_wizard->hasNavigated());
         }
+    }
+
+    // Escape is the wizard's back wherever the keyboard focus is: in the search field, taken
+    // away by a tap on a part of the page without a control, or gone with the page that held it.
+    // One question back each time; the wizard stays on its navigator with its answers.
+    void escapeStepsBackWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("backTo");
+        QTest::newRow("in the search field") << "field"
+                                             << "radio-gender";
+        QTest::newRow("taken away by a tap beside the controls") << "tapped away"
+                                                                 << "radio-gender";
+        QTest::newRow("gone with its page") << "gone"
+                                            << "select-ethnicity";
+    }
+    void escapeStepsBackWhereverTheFocusIs()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, backTo);
+        open(IntakeOrigin::authFlow, kPhase1Questions() + kPhase2Questions());
+        QApplication::setActiveWindow(m_messenger.get());
+        while (m_wizard->currentPageKey() != QLatin1String("select-ethnicity"))
+            m_wizard->controller()->next();
+        m_f->clock.advance(IntakeWizard::kTransitionMs);
+        QWindow* window = m_messenger->windowHandle();
+        const auto clickAt = [&](QWidget* widget) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(m_messenger.get(), widget->rect().center()));
+        };
+        QLineEdit* search = page<IntakeSelectPage>()->searchField();
+        clickAt(search);
+        QCOMPARE(QApplication::focusWidget(), search);
+        if (focus == "tapped away") {
+            auto* title = WidgetTest::find<QWidget>(m_wizard->currentPage(), "intakeTitle");
+            QCOMPARE(m_messenger->childAt(title->mapTo(m_messenger.get(), title->rect().center())), title);
+            clickAt(title);
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+        } else if (focus == "gone") {
+            m_wizard->controller()->next();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(m_wizard->currentPageKey(), QStringLiteral("radio-faithJourney"));
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+        }
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(m_navigator->currentScreen(), m_wizard.data());
+        QCOMPARE(m_wizard->currentPageKey(), backTo);
+        QVERIFY(!m_result->done());
     }
 
     // A failed save keeps the wizard open with every answer, counts no phase done and says so;

@@ -22,6 +22,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_waits.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -255,14 +256,17 @@ private slots:
             tapRow(menu, kUpgrade);
             auto* paywall = dynamic_cast<SubscriptionPaywallScreen*>(m_navigator->currentScreen());
             QVERIFY(paywall);
-            QVERIFY(f().clock.advanceUntil([&] { return !paywall->state().isLoading; }, 10'000));
+            QVERIFY(ServerWaits::runUntil(
+                f().clock, [&] { return !paywall->state().isLoading; }, 10'000));
             QCOMPARE(paywall->state().currentTier, SubscriptionTier::basic);
             QCOMPARE(f().server.requestsTo("/checkSubscription").size(), round + 1);
             m_navigator->pop();
-            QVERIFY(f().clock.advanceUntil([&] { return !menu->controller().isInitializing(); }, 10'000));
+            QVERIFY(ServerWaits::runUntil(
+                f().clock, [&] { return !menu->controller().isInitializing(); }, 10'000));
             menu = openMenu();
             // A load left waiting on this test's clock would hold the session's shared fetch.
-            QVERIFY(f().clock.advanceUntil([&] { return !menu->controller().isInitializing(); }, 10'000));
+            QVERIFY(ServerWaits::runUntil(
+                f().clock, [&] { return !menu->controller().isInitializing(); }, 10'000));
         }
     }
 

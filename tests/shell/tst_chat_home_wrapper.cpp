@@ -19,8 +19,10 @@
 #include "app/features/shell/shell_pager.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_icon_button.h"
 #include "app/features/social/inbox/dm_inbox_list_view.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
+#include "app/features/social/inbox/dm_inbox_search_bar.h"
 #include "app/services/ban_status_service.h"
 #include "app/services/profile/profile_image_service.h"
 #include "tests/support/api_test_fixture.h"
@@ -30,6 +32,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_waits.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -84,14 +87,50 @@ class TestChatHomeWrapper : public QObject {
         QTest::keyClick(target, key, modifiers);
         m_f->clock.advance(600);
     }
-    // A screen pushed above the shell, the control of it that takes the keys, and what it shows.
+    // A screen pushed above the shell (or the drawer over it, or a field of one of its pages), the
+    // control of it that takes the keys (none: the keyboard stays where the user left it), and
+    // what it shows.
     struct AboveTheShell {
         QPointer<QWidget> focus;
         std::function<QString()> shows;
+        bool keepsFocus = false;
     };
-    AboveTheShell openAbove(const QString& name)
+    static std::function<QString()> caretOf(QLineEdit* field)
+    {
+        return [field = QPointer<QLineEdit>(field)] {
+            return field ? QStringLiteral("%1, caret at %2").arg(field->text()).arg(field->cursorPosition())
+                         : QStringLiteral("field gone");
+        };
+    }
+    AboveTheShell openAbove(ChatHomeWrapper* shell, const QString& name)
     {
         Navigator& navigator = m_root->navigator;
+        if (name == "messagesSearch" || name == "messagesSearchThenChatTab") {
+            auto* inbox = qobject_cast<DMInboxScreen*>(shell->pager()->page(ChatHomeWrapperState::messagesPage));
+            if (!inbox)
+                return {};
+            WidgetTest::click(inbox->searchButton());
+            QLineEdit* field = inbox->searchBar()->field();
+            if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
+                return {};
+            if (name == "messagesSearch")
+                return { field, caretOf(field) };
+            // Typed into, then left for the chat page by its tab.
+            QTest::keyClicks(field, QStringLiteral("abc"));
+            QTest::mouseClick(
+                shell->header(), Qt::LeftButton, Qt::NoModifier, shell->header()->cellRect(0).center().toPoint());
+            m_f->clock.advance(1000);
+            if (shell->state().currentPage() != ChatHomeWrapperState::chatPage || !shell->chatPage())
+                return {};
+            return { field, caretOf(field), true };
+        }
+        if (name == "drawerSearch") {
+            m_f->server.on("GET", "/getPastSessions", FakeResponse::json({ { "sessions", ordered_json::array() } }));
+            shell->openSessionsDrawer();
+            m_f->clock.advance(SwipeableDismissDrawer::kOpenMs);
+            auto* drawer = qobject_cast<SessionsDrawer*>(shell->drawer()->panel());
+            return { drawer->searchField(), caretOf(drawer->searchField()) };
+        }
         if (name == "conversation") {
             DmChatScreen::Args args;
             args.channelId = QStringLiteral("ch");
@@ -99,9 +138,7 @@ class TestChatHomeWrapper : public QObject {
             auto* conversation = DmChatScreen::preview(args, {}, QStringLiteral("u-1"));
             navigator.push(conversation);
             m_f->clock.advance(1000);
-            QLineEdit* input = conversation->input();
-            return { input,
-                [input] { return QStringLiteral("%1, caret at %2").arg(input->text()).arg(input->cursorPosition()); } };
+            return { conversation->input(), caretOf(conversation->input()) };
         }
         if (name == "inbox") {
             DMChannel ana;
@@ -147,7 +184,8 @@ class TestChatHomeWrapper : public QObject {
         answered.dob = QStringLiteral("1990-05-01");
         auto* wizard = new IntakeWizard(IntakeOrigin::connectGate, answered, kPhase1Questions());
         navigator.push(wizard);
-        m_f->clock.advanceUntil([wizard] { return wizard->currentPage() != nullptr; }, 5000, 50);
+        if (!ServerWaits::runUntil(m_f->clock, [wizard] { return wizard->currentPage() != nullptr; }))
+            return {};
         wizard->controller()->next();
         m_f->clock.advance(1000);
         auto* photo = qobject_cast<IntakeProfilePicturePage*>(wizard->currentPage());
@@ -224,7 +262,7 @@ private slots:
         m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
         ChatHomeWrapper* shell = openShell();
         // The shell has read the profile (from the backend when no photo is kept).
-        QVERIFY(m_f->clock.advanceUntil([&] { return shell->header()->initials() == QLatin1String("M"); }, 5000, 50));
+        QVERIFY(ServerWaits::runUntil(m_f->clock, [&] { return shell->header()->initials() == QLatin1String("M"); }));
         QCOMPARE(shell->header()->avatarUrl(), before);
 
         QTemporaryDir dir;
@@ -526,10 +564,75 @@ private slots:
         QCOMPARE(m_root->navigator.depth(), 2);
     }
 
+    // Escape pressed twice within 500 ms acts once, whatever it closes: a screen pushed above the
+    // shell, the sessions drawer. A press 500 ms after the one that acted closes the next thing.
+    void escapeTwiceWithin500msActsOnce_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("two screens above the shell")
+            << "screens" << QStringList { "second, first, shell", "first, shell", "shell" };
+        QTest::newRow("sessions drawer") << "drawer" << QStringList { "drawer, shell", "shell", "home" };
+    }
+    void escapeTwiceWithin500msActsOnce()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, shown);
+        m_f->server.on("GET", "/getPastSessions", FakeResponse::json({ { "sessions", ordered_json::array() } }));
+        QPointer<ChatHomeWrapper> shell = openShell(QStringLiteral("s-1"));
+        Navigator& navigator = m_root->navigator;
+        if (what == "screens") {
+            for (const char* name : { "first", "second" }) {
+                auto* screen = new QLabel(QString::fromLatin1(name));
+                screen->setObjectName(QString::fromLatin1(name));
+                navigator.push(screen);
+            }
+        } else {
+            shell->openSessionsDrawer();
+        }
+        m_f->clock.advance(1000);
+        // What lies on top, from the top down to the shell.
+        const auto onTop = [&] {
+            QStringList names;
+            for (int i = navigator.depth() - 1; i >= 0; --i) {
+                QWidget* screen = navigator.routeAt(i)->widget();
+                if (screen != shell) {
+                    names << screen->objectName();
+                    if (i == 0)
+                        break;
+                    continue;
+                }
+                if (shell->drawer() && !shell->drawer()->isClosing())
+                    names << QStringLiteral("drawer");
+                names << QStringLiteral("shell");
+                break;
+            }
+            return names.join(QStringLiteral(", "));
+        };
+        const auto escape = [&] {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : navigator.window();
+            QTest::keyClick(target, Qt::Key_Escape);
+        };
+        QCOMPARE(onTop(), shown[0]);
+        escape();
+        m_f->clock.advance(100);
+        escape();
+        m_f->clock.advance(399);
+        QCOMPARE(onTop(), shown[1]);
+        escape();
+        m_f->clock.advance(1);
+        QCOMPARE(onTop(), shown[1]);
+        escape();
+        m_f->clock.advance(500);
+        QCOMPARE(onTop(), shown[2]);
+    }
+
     // The keys typed on a screen above the shell are that screen's: a field's caret moves, the
     // inbox opens its highlighted conversation, a chip toggles, a call keeps its keys, a sheet
-    // closes alone on Escape. Behind, the shell's page stays, no voice mode starts, no photo sheet
-    // opens and the chat's text bar stays shut.
+    // closes alone on Escape. So are the keys typed in the drawer's search, and the arrows in a
+    // field of the shell's own pages. Behind, the shell's page stays, no voice mode starts, no
+    // photo sheet opens and the chat's text bar stays shut. A field on a page left for another
+    // keeps no keys: Return on the chat page opens the text bar, and nothing reaches the field.
     void keysGoToTheScreenAbove_data()
     {
         QTest::addColumn<QString>("above");
@@ -537,23 +640,35 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("textBar");
+        QTest::newRow("Messages search, Left and Right")
+            << "messagesSearch" << 3 << QStringList { "m", "a", "y", "a", "b", "c", "Left", "X", "Right" }
+            << "ChatHomeWrapper"
+            << "mayabXc, caret at 7" << false;
+        QTest::newRow("drawer search, Left")
+            << "drawerSearch" << 0 << QStringList { "a", "b", "c", "Left", "X" } << "ChatHomeWrapper"
+            << "abXc, caret at 3" << false;
+        QTest::newRow("Messages search typed in, chat tab clicked, Return")
+            << "messagesSearchThenChatTab" << 3 << QStringList { "Return", "h", "e", "l", "l", "o" }
+            << "ChatHomeWrapper"
+            << "abc, caret at 3" << true;
         QTest::newRow("conversation input, Left and Right")
             << "conversation" << 3 << QStringList { "a", "b", "c", "d", "e", "f", "Left", "X", "Right" }
             << "DmChatScreen"
-            << "abcdeXf, caret at 7";
+            << "abcdeXf, caret at 7" << false;
         QTest::newRow("standalone inbox, Down and Return")
             << "inbox" << 0 << QStringList { "Down", "Return" } << "DmChatScreen"
-            << "conversation with Ana";
+            << "conversation with Ana" << false;
         QTest::newRow("standalone inbox, Space and +")
             << "inbox" << 0 << QStringList { "Space", "+" } << "DMInboxScreen"
-            << "inbox";
+            << "inbox" << false;
         QTest::newRow("report chip, Space") << "report" << 0 << QStringList { "Space" } << "ReportPopUp"
-                                            << "reason 0 chosen";
+                                            << "reason 0 chosen" << false;
         QTest::newRow("call, Left and Right")
             << "call" << 2 << QStringList { "Left", "Right" } << "DesktopVideoRoomScreen"
-            << "call";
+            << "call" << false;
         QTest::newRow("intake's photo sheet, Escape") << "intake" << 2 << QStringList { "Esc" } << "IntakeWizard"
-                                                      << "profile-picture, sheet closed";
+                                                      << "profile-picture, sheet closed" << false;
     }
     void keysGoToTheScreenAbove()
     {
@@ -562,15 +677,18 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QString, top);
         QFETCH(QString, shows);
+        QFETCH(bool, textBar);
         LogCapture log;
         ChatHomeWrapper* shell = openShell(page == 0 ? std::optional<QString>("s-1") : std::nullopt);
         shell->state().animateToTab(page);
         m_f->clock.advance(1000);
         QCOMPARE(shell->state().currentPage(), page);
-        const AboveTheShell screen = openAbove(above);
+        const AboveTheShell screen = openAbove(shell, above);
         QVERIFY(screen.focus);
-        screen.focus->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(QApplication::focusWidget(), screen.focus.data());
+        if (!screen.keepsFocus) {
+            screen.focus->setFocus(Qt::OtherFocusReason);
+            QCOMPARE(QApplication::focusWidget(), screen.focus.data());
+        }
         QSignalSpy pages(&shell->state(), &ChatHomeWrapperState::pageChanged);
 
         for (const QString& key : keys) {
@@ -586,8 +704,8 @@ private slots:
         QCOMPARE(screen.shows(), shows);
         QCOMPARE(m_root->navigator.topRoute()->widget()->metaObject()->className(), top.toLatin1());
         QCOMPARE(pages.count(), 0);
-        if (ChatHomeScreen* chat = shell->chatPage())
-            QVERIFY(!chat->state().isTextInputMode());
+        ChatHomeScreen* chat = shell->chatPage();
+        QCOMPARE(chat && chat->state().isTextInputMode(), textBar);
         QVERIFY(log.linesStartingWith(QStringLiteral("[ChatHome] Voice mode from the shortcut")).isEmpty());
         for (int i = 0; i < m_root->navigator.depth(); ++i)
             QVERIFY(m_root->navigator.routeAt(i)->settings().name != ChatAttachmentPicker::routeName());
@@ -633,7 +751,7 @@ private slots:
         QVERIFY(firstChat);
         shell->openSessionsDrawer();
         auto* drawer = qobject_cast<SessionsDrawer*>(shell->drawer()->panel());
-        QVERIFY(m_f->clock.advanceUntil([&] { return drawer->listMode() == "list"; }, 5000, 50));
+        QVERIFY(ServerWaits::runUntil(m_f->clock, [&] { return drawer->listMode() == "list"; }));
         QCOMPARE(drawer->state().rows().size(), 2);
 
         drawer->onRowTapped(0);

@@ -3,6 +3,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/server_waits.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLocale>
@@ -62,7 +63,7 @@ class TestSessionsDrawerState : public QObject {
 
     void settle(SessionsDrawerState& state)
     {
-        QVERIFY(f().clock.advanceUntil([&] { return !state.isLoading(); }, 5000, 10));
+        QVERIFY(ServerWaits::runUntil(f().clock, [&] { return !state.isLoading(); }));
     }
     QList<RecordedRequest> pastSessionRequests() const { return m_fixture->server.requestsTo("/getPastSessions"); }
 
@@ -198,12 +199,14 @@ private slots:
         f().events.take();
 
         // The first poll finds no title yet and changes nothing.
-        QVERIFY(f().clock.advanceUntil([&] { return pastSessionRequests().size() == 2; }, 5000, 50));
+        QVERIFY(ServerWaits::runUntil(
+            f().clock, [&] { return pastSessionRequests().size() == 2; }, 5000));
         f().clock.advance(10);
         QCOMPARE(state.sessionsWithoutTitles(), QSet<QString> { "s-1" });
         QVERIFY(f().events.take("session_titles_generated").isEmpty());
 
-        QVERIFY(f().clock.advanceUntil([&] { return state.sessionsWithoutTitles().isEmpty(); }, 6000, 50));
+        QVERIFY(ServerWaits::runUntil(
+            f().clock, [&] { return state.sessionsWithoutTitles().isEmpty(); }, 6000));
         QCOMPARE(ids(state), (QStringList { "s-0", "s-1" }));
         QCOMPARE(state.rows()[1].displayTitle, QStringLiteral("Evening walk"));
         const QList<TrackedEvents::Event> generated = f().events.take("session_titles_generated");
@@ -227,7 +230,8 @@ private slots:
         settle(state);
         QCOMPARE(ids(state), QStringList { "s-0" });
         TaskTest::Running<void> more(state.loadMoreSessions());
-        QVERIFY(f().clock.advanceUntil([&] { return more.done(); }, 20'000, 100));
+        QVERIFY(ServerWaits::runUntil(
+            f().clock, [&] { return more.done(); }, 20'000));
         QCOMPARE(ids(state), QStringList { "s-0" });
         QVERIFY(!state.isLoading());
     }

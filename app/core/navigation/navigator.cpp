@@ -84,6 +84,7 @@ private:
 };
 
 constexpr char kKeepsOnEscape[] = "talvioKeepsOnEscape";
+constexpr char kBackAction[] = "talvioBackAction";
 constexpr char kLeavesFieldsAlone[] = "talvioLeavesFieldsAlone";
 
 bool isInside(const QWidget* widget, const QWidget* area)
@@ -248,9 +249,25 @@ bool Navigator::canPop() const
 bool Navigator::maybePop()
 {
     const NavigatorRoute* top = topRoute();
-    if (!top || !canPop() || !closesOnEscape(top->widget()))
+    if (!top)
+        return false;
+    if (QWidget* widget = top->widget()) {
+        const QVariant back = widget->property(kBackAction);
+        if (back.isValid()) {
+            // Copied: the action may close its own route.
+            const auto action = back.value<std::function<void()>>();
+            action();
+            return true;
+        }
+    }
+    if (!canPop() || !closesOnEscape(top->widget()))
         return false;
     return pop();
+}
+
+void Navigator::setBackAction(QWidget* routeWidget, std::function<void()> back)
+{
+    routeWidget->setProperty(kBackAction, back ? QVariant::fromValue(std::move(back)) : QVariant());
 }
 
 void Navigator::setClosesOnEscape(QWidget* routeWidget, bool closes)

@@ -26,7 +26,8 @@ class NavigatorKey;
 // The keyboard follows the stack: a route that comes on top takes the focus (back where it was
 // when the route was covered, else its first text field, else the route itself), and Escape that
 // no widget of the route takes is the back action: it closes the top popup or pops the top page
-// without a value, unless the route keeps itself on Escape.
+// without a value, unless the route keeps itself on Escape or answers it with a back action of
+// its own.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -63,9 +64,13 @@ public:
     // Pops the top route with result; the last route is never popped.
     bool canPop() const;
     bool pop(QVariant result = {});
-    // The back action (Escape): pops the top route without a value unless it is the last one or
-    // keeps itself on Escape; false when nothing was popped.
+    // The back action (Escape): runs the top route's own back action when it has one, else pops
+    // the top route without a value unless it is the last one or keeps itself on Escape; false
+    // when nothing was run or popped.
     bool maybePop();
+    // A route that refuses to be popped by the back action runs back instead (wherever the
+    // keyboard focus is, none included); an empty back takes it away.
+    static void setBackAction(QWidget* routeWidget, std::function<void()> back);
     // Whether Escape closes the route of widget (true unless set otherwise): a progress indicator
     // or a screen that answers Escape itself stays.
     static void setClosesOnEscape(QWidget* routeWidget, bool closes);

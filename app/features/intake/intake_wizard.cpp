@@ -3,6 +3,7 @@
 #include "app/core/design/styled_text.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
+#include "app/features/account/notification_permission_screen.h"
 #include "app/features/intake/intake_dob_page.h"
 #include "app/features/intake/intake_page_kit.h"
 #include "app/features/intake/intake_profile_picture_page.h"
@@ -11,7 +12,6 @@
 #include "app/features/intake/intake_select_page.h"
 #include "app/features/intake/intake_style.h"
 #include "app/features/shell/chat_home_wrapper.h"
-#include "app/features/account/notification_permission_screen.h"
 #include "app/widgets/common_functions.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
@@ -128,6 +128,10 @@ IntakeWizard::IntakeWizard(
     connect(m_controller, &IntakeWizardController::leave, this, &IntakeWizard::leave);
     connect(m_controller, &IntakeWizardController::showSuccess, this,
         [this](IntakeWizardController::Leave then) { showSuccessAndGoHome(then); });
+
+    // The wizard refuses to be popped: a back request steps back through the questions instead,
+    // also after a tap on an empty part of the page has taken the keyboard focus away.
+    Navigator::setBackAction(this, [this] { requestBack(); });
 
     trackScreenView();
     rebuild();
@@ -247,11 +251,16 @@ void IntakeWizard::keyPressEvent(QKeyEvent* event)
 {
     // The system's back request steps back through the questions instead of closing the wizard.
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-        if (!m_controller->isSaving())
-            m_controller->back();
+        requestBack();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void IntakeWizard::requestBack()
+{
+    if (!m_controller->isSaving())
+        m_controller->back();
 }
 
 void IntakeWizard::mousePressEvent(QMouseEvent* event)

@@ -39,6 +39,8 @@ protected:
 
 private:
     void rebuild();
+    // Escape, or the system's back: one question back, unless the answers are being saved.
+    void requestBack();
     QWidget* buildPage(QString& key);
     void showSnackBar(const QString& text, const QColor& background, qint64 durationMs);
     void leave(IntakeWizardController::Leave where);

@@ -242,14 +242,15 @@ void ChatHomeWrapper::showSignIn(bool deferred)
 
 bool ChatHomeWrapper::popTopRoute()
 {
-    // The drawers lie over the shell's pages, below any route pushed above the shell.
+    // The drawers lie over the shell's pages, below any route pushed above the shell; the sessions
+    // drawer lies over the chat page's side menu.
     if (isTopScreen()) {
-        if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen()) {
-            chat->closeEndDrawer();
-            return true;
-        }
         if (m_drawer && !m_drawer->isClosing()) {
             m_drawer->close();
+            return true;
+        }
+        if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen()) {
+            chat->closeEndDrawer();
             return true;
         }
     }
@@ -346,29 +347,33 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false;
-    // The same event travelling on to a parent of its first receiver. A new event may reuse the
-    // old one's address: it reaches its first receiver, or carries another time.
-    if (event == m_lastKeyEvent && key->timestamp() == m_lastKeyTime && m_lastKeyReceiver && widget != m_lastKeyReceiver
-        && widget->isAncestorOf(m_lastKeyReceiver))
-        return false;
+    // The same event travelling on from the widget that ignored it to that widget's parent. A new
+    // event may reuse the old one's address and time (synthesised events carry none): it reaches
+    // its first receiver, which is not the parent of the last one the old event reached.
+    const bool travelling
+        = event == m_lastKeyEvent && key->timestamp() == m_lastKeyTime && m_lastKeyParent && widget == m_lastKeyParent;
     m_lastKeyEvent = event;
     m_lastKeyTime = key->timestamp();
-    m_lastKeyReceiver = widget;
-    // Keys belong to the screen the user sees. Under a screen pushed above the shell only Ctrl+F
-    // is the shell's; every other key, Escape too, is that screen's (the navigator closes it on
-    // Escape, once, unless it answers Escape itself). The photo sheet the "+" shortcut opened
-    // closes again with "+", "=" or Escape.
+    m_lastKeyParent = widget->parentWidget();
+    if (travelling)
+        return false;
+    // Keys belong to the screen the user sees. Under a screen pushed above the shell, and under
+    // the sessions drawer, only Ctrl+F and Escape are the shell's: a second Escape within the
+    // debounce does nothing, the first closes the drawer or is the screen's (the navigator closes
+    // it, once, unless it answers Escape itself). The photo sheet the "+" shortcut opened closes
+    // again with "+", "=" or Escape.
     if (!isTopScreen()) {
-        const bool inbox = ChatHomeWrapperState::isInboxShortcut(key->key(), key->modifiers());
         const bool sheetKey
             = (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus)
             && m_state->isFilePickerOpen() && attachmentSheetOnTop();
-        if (!inbox && !sheetKey)
-            return false;
+        return m_state->handleKey(key->key(), key->modifiers(),
+            sheetKey ? ChatHomeWrapperState::Cover::none : ChatHomeWrapperState::Cover::screen);
     }
+    if (m_drawer && !m_drawer->isClosing())
+        return m_state->handleKey(key->key(), key->modifiers(), ChatHomeWrapperState::Cover::drawer);
     // The chat page's side menu lies above the pages: Escape closes it, its own keys are its own.
     if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen() && !m_state->isBanned()
-        && m_state->currentPage() == ChatHomeWrapperState::chatPage && isTopScreen()) {
+        && m_state->currentPage() == ChatHomeWrapperState::chatPage) {
         if (key->key() != Qt::Key_Escape)
             return false;
         chat->closeEndDrawer();

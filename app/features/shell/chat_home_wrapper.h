@@ -71,9 +71,9 @@ private:
     double m_tabFrom = 0.0;
     double m_tabTo = 0.0;
     QPointer<SwipeableDismissDrawer> m_drawer;
-    // The key event last seen and its first receiver: a key the receiver ignores travels on to
-    // its parents and is looked at once only.
+    // The key event last seen and the parent of the widget it last reached: a key a widget
+    // ignores travels on to its parents and is looked at once only.
     const QEvent* m_lastKeyEvent = nullptr;
     quint64 m_lastKeyTime = 0;
-    QPointer<QWidget> m_lastKeyReceiver;
+    QPointer<QWidget> m_lastKeyParent;
 };

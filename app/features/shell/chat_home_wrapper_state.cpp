@@ -260,19 +260,26 @@ bool ChatHomeWrapperState::shouldDebounce(int key)
     return false;
 }
 
-bool ChatHomeWrapperState::handleKey(int key, Qt::KeyboardModifiers modifiers)
+bool ChatHomeWrapperState::handleKey(int key, Qt::KeyboardModifiers modifiers, Cover cover)
 {
     if (m_banned || KeyboardShortcutManager::instance().shortcutsSuspended())
         return false;
+    // Under a cover the keys are the cover's, but for these two.
+    if (cover != Cover::none && key != Qt::Key_Escape && !isInboxShortcut(key, modifiers))
+        return false;
     const ShellKeyTargets& t = m_targets;
-    if (m_currentPageIndex == connectPage && t.connectHandleKey && t.connectHandleKey(key))
+    if (cover == Cover::none && m_currentPageIndex == connectPage && t.connectHandleKey && t.connectHandleKey(key))
         return true;
     const bool chatExists = m_currentPageIndex == chatPage && t.hasChatPage && t.hasChatPage();
 
     switch (key) {
     case Qt::Key_Escape:
+        // One Escape closes one thing, however quickly the next press follows.
         if (shouldDebounce(key))
             return true;
+        // A screen above answers the Escape itself (the navigator closes it, once).
+        if (cover != Cover::none)
+            return cover == Cover::drawer && t.popTopRoute && t.popTopRoute();
         if (chatExists && t.isTextInputMode && t.isTextInputMode()) {
             if (t.closeTextInputMode)
                 t.closeTextInputMode();
@@ -285,9 +292,13 @@ bool ChatHomeWrapperState::handleKey(int key, Qt::KeyboardModifiers modifiers)
         }
         return t.popTopRoute && t.popTopRoute();
     case Qt::Key_Left:
+        if (t.isEditingText && t.isEditingText())
+            return false;
         animateToTab(m_currentPageIndex > 0 ? m_currentPageIndex - 1 : kTabCount - 1);
         return true;
     case Qt::Key_Right:
+        if (t.isEditingText && t.isEditingText())
+            return false;
         if (m_currentPageIndex < kTabCount - 1)
             animateToTab(m_currentPageIndex + 1);
         else if (m_currentPageIndex == kTabCount - 1)

@@ -28,7 +28,7 @@ struct ShellKeyTargets {
     std::function<bool()> closeAttachmentPicker;
     // The Connect page, when it exists, takes the key first; true when it used it.
     std::function<bool(int key)> connectHandleKey;
-    // A text field has the keyboard focus.
+    // A text field has the keyboard focus: its keys are its own (the arrows move its caret).
     std::function<bool()> isEditingText;
     // Closes the top layer above the shell (the drawer, or a route); false when there is none.
     std::function<bool()> popTopRoute;
@@ -64,9 +64,14 @@ public:
     void goBackFromProfile();
 
     // ---- Keys ----
+    // What lies above the pages and takes their keys: nothing, the sessions drawer, or a screen
+    // pushed above the shell.
+    enum class Cover { none, drawer, screen };
     void setKeyTargets(ShellKeyTargets targets) { m_targets = std::move(targets); }
-    // True when the shell used the key (Qt::Key), pressed with modifiers. None while banned.
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // True when the shell used the key (Qt::Key), pressed with modifiers. None while banned. Under
+    // a cover only Ctrl+F and Escape are the shell's: Escape is debounced there too, and closes the
+    // drawer; a screen above answers an Escape that passes the debounce itself.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, Cover cover = Cover::none);
     // Ctrl+F (Command+F): the standalone inbox, from every page and from under other screens.
     static bool isInboxShortcut(int key, Qt::KeyboardModifiers modifiers)
     {

@@ -85,7 +85,23 @@ void ShellPager::layoutPages()
             page->setGeometry(qRound((i - m_position) * width()), 0, width(), height());
             page->show();
         } else {
+            if (QWidget* focus = window()->focusWidget(); focus && page->isAncestorOf(focus))
+                takeFocusFromPages(-1);
             page->hide();
+        }
+    }
+}
+
+void ShellPager::takeFocusFromPages(int keep)
+{
+    QWidget* focus = window()->focusWidget();
+    if (!focus || focus == this)
+        return;
+    for (int i = 0; i < kPageCount; ++i) {
+        const QWidget* page = m_pages[static_cast<size_t>(i)];
+        if (i != keep && page && (page == focus || page->isAncestorOf(focus))) {
+            setFocus(Qt::OtherFocusReason);
+            return;
         }
     }
 }
@@ -100,6 +116,7 @@ void ShellPager::jumpToPage(int index)
 {
     m_motion->stop();
     m_current = std::clamp(index, 0, kPageCount - 1);
+    takeFocusFromPages(m_current);
     setPosition(m_current);
 }
 
@@ -113,6 +130,7 @@ void ShellPager::rebuildPage(int index)
     if (index < 0 || index >= kPageCount)
         return;
     if (QWidget* old = m_pages[static_cast<size_t>(index)]) {
+        takeFocusFromPages(index == m_current ? -1 : m_current);
         old->hide();
         old->deleteLater();
         m_pages[static_cast<size_t>(index)] = nullptr;
@@ -123,6 +141,7 @@ void ShellPager::rebuildPage(int index)
 void ShellPager::runTo(int index, qint64 durationMs, bool fromDrag)
 {
     m_current = std::clamp(index, 0, kPageCount - 1);
+    takeFocusFromPages(m_current);
     m_motion->stop();
     m_motionFrom = m_position;
     m_motionTo = m_current;

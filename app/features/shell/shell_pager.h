@@ -58,6 +58,9 @@ protected:
 private:
     void setPosition(double position);
     void layoutPages();
+    // A page no longer shown keeps no keyboard focus: the pager takes it from every page but keep
+    // (-1: from all), so what is typed next reaches the shell's keys, not a field out of sight.
+    void takeFocusFromPages(int keep);
     QWidget* ensurePage(int index);
     void settle(double velocity);
     void runTo(int index, qint64 durationMs, bool fromDrag);

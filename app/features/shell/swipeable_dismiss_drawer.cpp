@@ -3,6 +3,7 @@
 #include "app/features/shell/shell_style.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
+#include "packages/design_system/foundation/keyboard_focus.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -33,6 +34,10 @@ SwipeableDismissDrawer::SwipeableDismissDrawer(QWidget* panel, double widthShare
     show();
     raise();
     m_panel->show();
+    if (QWidget* focus = window()->focusWidget(); focus && host->isAncestorOf(focus))
+        m_coveredFocus = focus;
+    if (!KeyboardFocus::focusFirstField(m_panel))
+        m_panel->setFocus(Qt::OtherFocusReason);
     m_slide->forward();
 }
 
@@ -46,8 +51,22 @@ void SwipeableDismissDrawer::close()
     if (m_closing)
         return;
     m_closing = true;
+    giveFocusBack();
     m_slide->setDuration(kCloseMs);
     m_slide->reverse();
+}
+
+void SwipeableDismissDrawer::giveFocusBack()
+{
+    // Only a focus the drawer holds, or one lost with nothing to take it.
+    QWidget* focus = window()->focusWidget();
+    if (focus && !isAncestorOf(focus))
+        return;
+    QWidget* host = parentWidget();
+    if (m_coveredFocus && m_coveredFocus->isEnabled() && host && m_coveredFocus->isVisibleTo(host))
+        m_coveredFocus->setFocus(Qt::OtherFocusReason);
+    else if (host)
+        host->setFocus(Qt::OtherFocusReason);
 }
 
 void SwipeableDismissDrawer::layoutPanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class AnimationController;
@@ -8,6 +9,8 @@ class AnimationController;
 // sliding in from the left over 300 ms (ease-out cubic) and out over 250 ms, and a drag that
 // closes it once the pointer is more than 80 pixels left of where the drag began. The panel does
 // not follow the pointer; only the travel counts. It deletes itself once it has slid out.
+// Like a screen pushed above the shell it holds the keyboard while open (its first text field,
+// else the panel), and gives it back where it was when it closes.
 class SwipeableDismissDrawer : public QWidget {
     Q_OBJECT
 public:
@@ -35,10 +38,13 @@ protected:
 private:
     void layoutPanel();
     bool isInside(QObject* object) const;
+    void giveFocusBack();
 
     QWidget* m_panel;
     double m_widthShare;
     AnimationController* m_slide;
+    // Where the keyboard was when the drawer opened.
+    QPointer<QWidget> m_coveredFocus;
     bool m_closing = false;
     bool m_dragging = false;
     double m_dragStartX = 0.0;
