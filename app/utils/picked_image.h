@@ -8,10 +8,10 @@
 
 // What the image picker makes of the file the user chose: a JPEG copy scaled to fit the pick's
 // bounds, written into the user's photo cache. The picture is read at the smaller size where its
-// reader can (a large phone photo is never decoded whole). What a reader would decode at once is
-// known from the file's header before any pixel is read, and a picture is refused as too large
-// when that is more than any picture may take (PictureFormat's pixel cap) or more than Qt's
-// readers allow.
+// reader can (a large phone photo is never decoded whole). What a reader would decode at once, and
+// what a JPEG decoder keeps of a picture it reads scan after scan, is known from the file's header
+// before any pixel is read, and a picture is refused as too large when that is more than any
+// picture may take (PictureFormat's pixel cap) or more than Qt's readers allow.
 class PickedImage {
 public:
     static constexpr auto kInvalidImageCode = "invalid_image";

@@ -20,6 +20,8 @@
 #include "tools/fake-backend/profile_image_area.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -245,25 +248,37 @@ private slots:
         QCOMPARE(QImage::fromData(put.body).size(), QSize(800, 600));
     }
 
-    // Each outcome the editor reports in a snack bar, shown for its own time on the clock.
+    // Each outcome the editor reports in a snack bar, shown for its own time on the clock. A
+    // picked file the picker refuses (no picture, or one too large to open) is reported in red
+    // with the picker's sentence, and nothing is uploaded.
     void snackBarsTellTheOutcome_data()
     {
         QTest::addColumn<bool>("bio");
+        QTest::addColumn<QString>("picked");
         QTest::addColumn<QStringList>("refusedRoutes");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<int>("durationMs");
-        QTest::newRow("bio request fails")
-            << true << QStringList { "POST /user/generateBio" } << "Could not generate bio. Please try again." << 4000;
-        QTest::newRow("photo uploaded") << false << QStringList() << "Photo uploaded successfully!" << 2000;
+        QTest::newRow("bio request fails") << true << "small.png" << QStringList { "POST /user/generateBio" }
+                                           << "Could not generate bio. Please try again." << 4000;
+        QTest::newRow("photo uploaded") << false << "small.png" << QStringList() << "Photo uploaded successfully!"
+                                        << 2000;
         QTest::newRow("upload address refused: inline")
-            << false << QStringList { "POST /getProfileImageUploadUrl" } << "Photo uploaded successfully!" << 2000;
+            << false << "small.png" << QStringList { "POST /getProfileImageUploadUrl" }
+            << "Photo uploaded successfully!" << 2000;
         QTest::newRow("upload address and inline upload refused")
-            << false << QStringList { "POST /getProfileImageUploadUrl", "PUT /updateUserInfo" }
+            << false << "small.png" << QStringList { "POST /getProfileImageUploadUrl", "PUT /updateUserInfo" }
             << "Failed to upload photo: Exception: Upload failed" << 3000;
+        QTest::newRow("picked file is no picture")
+            << false << "notes.png" << QStringList()
+            << "Failed to upload photo: The file chosen is not a picture that can be opened." << 3000;
+        QTest::newRow("picked picture too large to open")
+            << false << "claim.jpg" << QStringList() << "Failed to upload photo: The picture is too large to open."
+            << 3000;
     }
     void snackBarsTellTheOutcome()
     {
         QFETCH(bool, bio);
+        QFETCH(QString, picked);
         QFETCH(QStringList, refusedRoutes);
         QFETCH(QString, snack);
         QFETCH(int, durationMs);
@@ -277,10 +292,31 @@ private slots:
             backend.server().on(route.section(' ', 0, 0).toLatin1(), route.section(' ', 1),
                 FakeResponse::json({ { "error", "refused" } }, 500));
         QTemporaryDir dir;
-        QImage picture(64, 64, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        const QString file = dir.filePath(QStringLiteral("small.png"));
-        QVERIFY(picture.save(file));
+        const QString file = dir.filePath(picked);
+        if (picked == QLatin1String("notes.png")) {
+            QFile notes(file);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("Shopping: bread, milk, apples.\n");
+        } else if (picked == QLatin1String("claim.jpg")) {
+            // A small JPEG whose frame header claims 65500 x 65500 pixels.
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, "JPEG"));
+            const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+            QVERIFY(frame > 0);
+            qToBigEndian(quint16(65500), jpeg.data() + frame + 5);
+            qToBigEndian(quint16(65500), jpeg.data() + frame + 7);
+            QFile claim(file);
+            QVERIFY(claim.open(QIODevice::WriteOnly));
+            claim.write(jpeg);
+        } else {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(file));
+        }
         auto picker = std::make_unique<FakeImagePicker>();
         picker->file = file;
         PluginRegistry::instance().registerPlugin(std::move(picker));
@@ -288,6 +324,16 @@ private slots:
         ProfileEditScreen* screen = open();
         TaskTest::waitForTask(bio ? screen->generateBio() : screen->choosePhoto());
         QCOMPARE(snackBarText(), snack);
+        if (snack.startsWith(QLatin1String("Failed"))) {
+            // In red, over its top margin.
+            QWidget* bar = m_messenger->currentSnackBar();
+            QCOMPARE(bar->grab().toImage().pixelColor(bar->width() / 2, 4), QColor::fromRgba(0xFFEF4444));
+        }
+        if (picked != QLatin1String("small.png")) {
+            QVERIFY(!screen->controller().uploading());
+            QVERIFY(screen->controller().selectedImagePath().isEmpty());
+            QVERIFY(backend.server().requestsTo(QStringLiteral("/getProfileImageUploadUrl"), "POST").isEmpty());
+        }
         m_f->clock.advance(durationMs - 1);
         QCOMPARE(snackBarText(), snack);
         m_f->clock.advance(1);

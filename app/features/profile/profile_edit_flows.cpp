@@ -151,8 +151,8 @@ QCoro::Task<> ProfileEditScreen::showNotEnoughDataSheet(int callsNeeded)
         ProfileEditController::notEnoughDataText(callsNeeded), s.sheetLine, sheet->body(), Qt::AlignHCenter));
     column->addSpacing(8);
     column->addWidget(new FilledButton(
-        QStringLiteral("Got it"), [sheet] { BottomSheetFrame::close(sheet); }, profileButtonStyle(s.accent, s.snackText),
-        sheet->body()));
+        QStringLiteral("Got it"), [sheet] { BottomSheetFrame::close(sheet); },
+        profileButtonStyle(s.accent, s.snackText), sheet->body()));
     co_await BottomSheetFrame::show(this, sheet, QStringLiteral("notEnoughDataSheet"));
 }
 
@@ -210,7 +210,8 @@ QCoro::Task<> ProfileEditScreen::showBioDiffSheet(QString currentBio, QString su
     buttons->setSpacing(10);
     const auto add = [&](const QString& label, bool accept, const QColor& fill, const QColor& text) {
         auto* button = new FilledButton(
-            label, [sheet, accept] { BottomSheetFrame::close(sheet, accept); }, profileButtonStyle(fill, text), sheet->body());
+            label, [sheet, accept] { BottomSheetFrame::close(sheet, accept); }, profileButtonStyle(fill, text),
+            sheet->body());
         button->setObjectName(label.toLower() + QStringLiteral("Button"));
         buttons->addWidget(button, 1);
     };
@@ -244,7 +245,8 @@ QCoro::Task<> ProfileEditScreen::openPhotoSheet()
         QStringLiteral("Take Photo"), s.sheetBody, [sheet] { BottomSheetFrame::close(sheet, 1); }, sheet->body()));
     column->addWidget(new PhotoSheetEntry(
         [iconColour](QPainter& p, const QRectF& r) { IntakeIcons::paint(p, r, IntakeGlyph::photoLibrary, iconColour); },
-        QStringLiteral("Choose from Gallery"), s.sheetBody, [sheet] { BottomSheetFrame::close(sheet, 2); }, sheet->body()));
+        QStringLiteral("Choose from Gallery"), s.sheetBody, [sheet] { BottomSheetFrame::close(sheet, 2); },
+        sheet->body()));
     if (!m_controller->imageAddress().isEmpty() || !m_controller->selectedImagePath().isEmpty()) {
         const QColor red = s.removeText;
         column->addWidget(new PhotoSheetEntry(
@@ -282,7 +284,14 @@ QCoro::Task<> ProfileEditScreen::choosePhoto()
                    .require<ImagePickerPlugin>(QStringLiteral("pickImage"))
                    .pickImage(options);
     } catch (...) {
-        profileFlowLog(QStringLiteral("Picking failed: ") + exceptionText(std::current_exception()));
+        // A file the picker cannot open (no picture, or one too large) fails as an upload does,
+        // with the picker's own sentence; nothing was selected or uploaded yet.
+        const QString error = exceptionText(std::current_exception());
+        profileFlowLog(QStringLiteral("Picking failed: ") + error);
+        if (self)
+            showSnackBar(
+                QStringLiteral("Failed to upload photo: ") + error, ProfileEditStyle::standard().snackFailure, 3000);
+        co_return;
     }
     if (!self || !path)
         co_return;
