@@ -14,17 +14,23 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/network_services.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/jwt_decoder.h"
 #include "app/utils/preferences.h"
 #include "host/plugins/cognito_auth_client.h"
+#include "host/plugins/cognito_user_pool_api.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,6 +108,30 @@ QCoro::Task<> sendThingAsServicesDo(QString client, QString token, QUrl direct)
         co_await ApiBaseService::retryRequest<HttpResponse>(request);
     } catch (const std::exception&) {
     }
+}
+
+// An expired ID token of the user that token names.
+QString expiredTokenOf(const QString& token)
+{
+    const QString sub = QString::fromStdString(JwtDecoder::payload(token).value("sub", std::string()));
+    const QString payload
+        = QStringLiteral(R"({"sub":"%1","exp":%2})").arg(sub, QString::number(Clock::instance().nowMs() / 1000 - 5));
+    return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+}
+
+// The replies of owner's network access managers that are under way and whose status line has
+// arrived, leaving out those in done.
+QList<QNetworkReply*> repliesWithStatus(const QPointer<QObject>& owner, const QSet<QNetworkReply*>& done)
+{
+    QList<QNetworkReply*> found;
+    if (!owner)
+        return found;
+    for (QNetworkReply* reply : owner->findChildren<QNetworkReply*>()) {
+        if (!reply->isFinished() && !done.contains(reply)
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            found << reply;
+    }
+    return found;
 }
 
 } // namespace
@@ -744,6 +774,7 @@ private slots:
         FakeBackend pool;
         QVERIFY(pool.listen());
         auto* client = new CognitoAuthClient;
+        const QPointer<QObject> poolClient(client);
         client->configure(pool.area<CognitoArea>().clientConfiguration(53682));
         PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
         TaskTest::waitForTask(client->signIn(
@@ -751,7 +782,17 @@ private slots:
         const QString token = TaskTest::waitForTask(UserSession::instance().token()).value_or(QString());
         QVERIFY(!token.isEmpty());
         f.server.on("GET", "/thing", FakeResponse::json({ { "message", "Invalid token" } }, 401));
+        // Answers that the test spoils once their status line has reached the client: cut there,
+        // or left to stall past the client's time-out.
+        QList<QPointer<ResponseWriter>> spoilt;
+        const auto spoiltAnswer = [&spoilt](int status) {
+            return FakeResponse::manual(
+                [&spoilt](ResponseWriter* writer) { spoilt << writer; }, status, "application/x-amz-json-1.1");
+        };
         const QHash<QString, FakeResponse> answers {
+            { "cut after the status line", spoiltAnswer(200) },
+            { "200 stalled past the time-out", spoiltAnswer(200) },
+            { "cut 400", spoiltAnswer(400) },
             { "not JSON", FakeResponse::text("<html>\x01 not json", 200, "application/json") },
             { "400", FakeResponse::reply(400, "{}") },
             { "InvalidParameterException",
@@ -767,26 +808,51 @@ private slots:
             pool.server().on("POST", "/cognito-idp", answers.value(fault));
         pool.server().clearRequests();
         QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+        LogCapture logs;
+        // Runs the renewal to its end, spoiling each answer of the pool once its status line has
+        // reached the client; true when it ended.
+        const auto renewing = [&](const auto& task) {
+            QSet<QNetworkReply*> handled;
+            while (!task.done()) {
+                if (!QTest::qWaitFor(
+                        [&] { return task.done() || !repliesWithStatus(poolClient, handled).isEmpty(); }, 10'000))
+                    return false;
+                for (QNetworkReply* reply : repliesWithStatus(poolClient, handled))
+                    handled.insert(reply);
+                if (fault == "200 stalled past the time-out") {
+                    f.clock.advance(CognitoUserPoolApi::kTimeoutMs);
+                } else {
+                    for (const QPointer<ResponseWriter>& writer : std::as_const(spoilt)) {
+                        if (writer)
+                            writer->abort();
+                    }
+                }
+            }
+            return true;
+        };
 
         if (path == "expired token") {
-            const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
-            const QString result = TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired));
-            QCOMPARE(result, ends ? QString() : expired);
+            const QString expired = expiredTokenOf(token);
+            const auto validating = TaskTest::start(AuthenticationService::validateAndRefreshToken(expired));
+            QVERIFY2(renewing(validating), "the renewal did not end");
+            QCOMPARE(validating.result(), ends ? QString() : expired);
         } else if (path == "expired token, direct call") {
             // The direct calls report the lost session; the app's routing of it signs out. The
             // client's own tokens have expired too, so it must renew them.
             f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "message", "Invalid token" } }, 401));
             f.clock.advance(2 * 3600 * 1000);
-            const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
-            TaskTest::waitForTask(ApiRequests::getChatHistory(QStringLiteral("s-1"), expired));
+            const QString expired = expiredTokenOf(token);
+            QVERIFY2(renewing(TaskTest::start(ApiRequests::getChatHistory(QStringLiteral("s-1"), expired))),
+                "the renewal did not end");
             QCOMPARE(f.server.requestsTo(QStringLiteral("/getChatHistory")).isEmpty(), ends);
             QTRY_COMPARE(lost.size(), ends ? 1 : 0);
             QCoreApplication::processEvents();
             QCOMPARE(lost.size(), ends ? 1 : 0);
             return;
         } else {
-            const HttpResponse response = TaskTest::waitForTask(ApiBaseService::makeGetRequest("thing", token));
-            QCOMPARE(response.statusCode, 401);
+            const auto sending = TaskTest::start(ApiBaseService::makeGetRequest("thing", token));
+            QVERIFY2(renewing(sending), "the renewal did not end");
+            QCOMPARE(sending.result().statusCode, 401);
             QCOMPARE(f.server.requestCount(), 1);
         }
         QTRY_COMPARE(lost.size(), ends ? 1 : 0);
@@ -797,6 +863,14 @@ private slots:
         for (const RecordedRequest& request : pool.server().requestsTo(QStringLiteral("/cognito-idp")))
             operations << QString::fromLatin1(request.header("X-Amz-Target")).section(QLatin1Char('.'), -1);
         QCOMPARE(operations.count(QStringLiteral("RevokeToken")), ends && fault != "no client" ? 1 : 0);
+        // The log says what went wrong with the renewal, and never with a token.
+        if (fault == "400") {
+            const QStringList failed = logs.linesStartingWith(QStringLiteral("[CognitoAuth] session refresh failed: "));
+            QCOMPARE(failed.size(), 1);
+            QVERIFY2(failed.first().contains(QStringLiteral("status 400")), qPrintable(failed.first()));
+        }
+        for (const QString& line : logs.lines())
+            QVERIFY2(!line.contains(token), qPrintable(line));
     }
     void aFailedRenewalEndsTheSessionUnlessTheServiceIsAway_data()
     {
@@ -807,7 +881,9 @@ private slots:
             // Anything but no answer, a 429 or a 5xx ends the session.
             for (const char* fault : { "not JSON", "400", "InvalidParameterException", "no client" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << true;
-            for (const char* fault : { "no answer", "429", "503" })
+            // A reply spoiled on its way is no answer, whatever status line came first.
+            for (const char* fault :
+                { "no answer", "cut after the status line", "200 stalled past the time-out", "cut 400", "429", "503" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << false;
         }
     }
