@@ -935,6 +935,135 @@ private slots:
         }
     }
 
+    // A renewal that outlives its session: while the refresh of A's refused token is under way,
+    // A signs out and B signs in. Whatever the stale refresh brings (B's session, as the client
+    // answers after a sign-in; a renewal of A's; a refusal), A's request is not sent again, A's
+    // token is not remembered as renewed by B's, and B's session stays as it is.
+    void aRenewalOutlivedByAnotherSignInLeavesIt()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, staleRefresh);
+        ApiTestFixture f;
+        const auto tokenOf = [&f](const QString& sub, int n) {
+            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + 600),
+                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+        };
+        const QString a = tokenOf(QStringLiteral("u-1"), 1);
+        const QString b = tokenOf(QStringLiteral("u-2"), 2);
+        constexpr qint64 kRefreshMs = 1000;
+        f.auth->signIn(a);
+        storeToken(a);
+        f.server.on("*", "/thing", [&](const RecordedRequest& r) {
+            if (r.header("Authorization") == "Bearer " + b.toUtf8())
+                return FakeResponse::json({ { "name", "Bo" } });
+            // A's token is refused; the refresh it brings about is held open.
+            f.auth->fetchDelayMs = kRefreshMs;
+            return FakeResponse::json({ { "message", "Invalid token" } }, 401);
+        });
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        const auto sending = TaskTest::start(sendThing(client, a, QUrl(f.server.url("/thing"))));
+        QVERIFY(QTest::qWaitFor([&] { return f.auth->forcedRefreshCount == 1; }));
+        // A signs out and B signs in while the refresh is under way.
+        f.auth->fetchDelayMs = 0;
+        TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+        f.auth->signIn(b);
+        storeToken(b);
+        if (staleRefresh == "renews A's token")
+            f.auth->refreshedIdToken = tokenOf(QStringLiteral("u-1"), 3);
+        else if (staleRefresh == "is refused")
+            f.auth->fetchError = AuthException("SessionExpiredException", "Refresh Token has expired");
+        f.clock.advance(kRefreshMs);
+        sending.finish();
+
+        QCOMPARE(f.server.requestCount(), 1);
+        QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + a.toUtf8());
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(b));
+        QVERIFY(!SessionRefresh::renewalOf(a));
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(f.auth->signOutCount, 0);
+    }
+    void aRenewalOutlivedByAnotherSignInLeavesIt_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("staleRefresh");
+        for (const char* client :
+            { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" }) {
+            for (const char* refresh : { "answers B's session", "renews A's token", "is refused" })
+                QTest::addRow("%s, the refresh %s", client, refresh) << client << refresh;
+        }
+    }
+
+    // An expired token is renewed only for the user of the session held: one of an account signed
+    // out since, found expired while B is signed in (or once B signed in during its renewal), is
+    // not given B's token, and B's session is neither renewed for it nor ended.
+    void anExpiredTokenOfAnotherAccountIsNotRenewed()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, signInDuringRenewal);
+        ApiTestFixture f;
+        const auto tokenOf = [&f](const QString& sub, qint64 lifetime, int n) {
+            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + lifetime),
+                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+        };
+        const QString expired = tokenOf(QStringLiteral("u-1"), -5, 1);
+        const QString b = tokenOf(QStringLiteral("u-2"), 600, 2);
+        constexpr qint64 kRefreshMs = 1000;
+        const auto signInB = [&] {
+            f.auth->signIn(b);
+            storeToken(b);
+        };
+        if (signInDuringRenewal) {
+            f.auth->signIn(tokenOf(QStringLiteral("u-1"), -5, 3));
+            storeToken(expired);
+            f.auth->fetchDelayMs = kRefreshMs;
+        } else {
+            signInB();
+        }
+        f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "message", "Invalid token" } }, 401));
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        const auto renewing = path == "validateAndRefreshToken"
+            ? TaskTest::start(AuthenticationService::validateAndRefreshToken(expired))
+            : TaskTest::start([](QString token) -> QCoro::Task<QString> {
+                  co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
+                  co_return QString();
+              }(expired));
+        if (signInDuringRenewal) {
+            QVERIFY(QTest::qWaitFor([&] { return f.auth->fetchCount > 0; }));
+            f.auth->fetchDelayMs = 0;
+            TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+            signInB();
+            f.clock.advance(kRefreshMs);
+        }
+        const QString result = renewing.finish();
+
+        if (path == "validateAndRefreshToken")
+            QCOMPARE(result, expired);
+        for (const RecordedRequest& request : f.server.requests())
+            QVERIFY(request.header("Authorization") != "Bearer " + b.toUtf8());
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(b));
+        if (!signInDuringRenewal)
+            QCOMPARE(f.auth->forcedRefreshCount, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(f.auth->signOutCount, 0);
+    }
+    void anExpiredTokenOfAnotherAccountIsNotRenewed_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("signInDuringRenewal");
+        for (const char* path : { "validateAndRefreshToken", "direct call" }) {
+            QTest::addRow("%s, another account signed in", path) << path << false;
+            QTest::addRow("%s, another account signs in meanwhile", path) << path << true;
+        }
+    }
+
     // ---- A redirect elsewhere, whichever client followed it ----
 
     // A redirect that would take the token to another origin is refused as a protocol error, and
