@@ -90,6 +90,17 @@ QCoro::Task<bool> accepted(HttpRequest request)
     co_return false;
 }
 
+// Whether token belongs to another account than the session's: another account's session is
+// held, or the renewal brought another user's token (fresh, stored by the renewal itself).
+bool ofAnotherAccount(const QString& token, const QString& fresh = {})
+{
+    if (token.isEmpty())
+        return false;
+    const bool heldIsFresh = !fresh.isEmpty() && UserSession::instance().heldToken() == fresh;
+    return (!heldIsFresh && SessionRefresh::isAnotherAccountHeld(token))
+        || SessionRefresh::namesAnotherUser(token, fresh);
+}
+
 } // namespace
 
 bool ApiRequests::isTokenExpired(const QString& token)
@@ -119,10 +130,24 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
 {
     if (!isTokenExpired(token))
         co_return token;
+    // Only the held session's user has an expired token renewed: one of an account signed out
+    // since goes as it is (to be refused), and the session held then is left alone.
+    if (ofAnotherAccount(token)) {
+        apiRequestsLog(QStringLiteral("An expired token of another account is not renewed"));
+        co_return token;
+    }
     const QString fresh = co_await createNewToken();
+    if (ofAnotherAccount(token, fresh)) {
+        apiRequestsLog(QStringLiteral("The session changed account; the expired token is not renewed"));
+        co_return token;
+    }
     if (!fresh.isEmpty())
         co_return fresh;
     const bool refused = co_await SessionRefresh::isSessionRefused();
+    if (ofAnotherAccount(token)) {
+        apiRequestsLog(QStringLiteral("The session changed account; the expired token is not renewed"));
+        co_return token;
+    }
     if (!refused) {
         // Without a network, or while the sign-in service throttles or fails, the session stays
         // and the request fails as it will offline.

@@ -45,6 +45,7 @@ public:
     static QCoro::Task<QString> createNewToken();
 
 private:
-    // token while it is valid, else a new one; "" after sending the user to sign-in.
+    // token while it is valid, else a new one; "" after sending the user to sign-in. An expired
+    // token of another account than the held session's goes back as it is.
     static QCoro::Task<QString> usableToken(QString token);
 };

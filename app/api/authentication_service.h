@@ -15,6 +15,8 @@ public:
     static QCoro::Task<QString> createNewToken();
     // token while it is valid, else a refreshed one (stored); the expired token as it is when the
     // sign-in service is out of reach, throttling or failing. "" when the session is over (any
-    // other failure); the sign-out and the redirect to sign-in have then been started.
+    // other failure); the sign-out and the redirect to sign-in have then been started. Only a
+    // token of the held session's user is renewed: another account's goes back as it is, and
+    // the session held is neither renewed for it nor ended.
     static QCoro::Task<QString> validateAndRefreshToken(std::optional<QString> token);
 };

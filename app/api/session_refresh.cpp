@@ -32,17 +32,15 @@ QHash<QString, QString>& renewedTokens()
     return renewed;
 }
 
-// Both tokens name the same user: a token of another account is never sent in one's place.
-bool sameSubject(const QString& a, const QString& b)
+// In place of refusedToken, the held token when it is the same user's (recorded, so a client that
+// kept the refused one sends it next time); none for another account's, or when none is held.
+std::optional<QString> heldInPlaceOf(const QString& refusedToken)
 {
-    try {
-        const Json first = JwtDecoder::payload(a);
-        const Json second = JwtDecoder::payload(b);
-        return first.contains("sub") && first["sub"].is_string() && !first["sub"].get<std::string>().empty()
-            && second.contains("sub") && first["sub"] == second["sub"];
-    } catch (const JsonFormatError&) {
-        return false;
-    }
+    const std::optional<QString> held = UserSession::instance().heldToken();
+    if (!held || held->isEmpty() || *held == refusedToken || !SessionRefresh::sameSubject(refusedToken, *held))
+        return std::nullopt;
+    renewedTokens().insert(refusedToken, *held);
+    return held;
 }
 
 void setBearerToken(HttpHeaders& headers, const QString& token)
@@ -88,14 +86,20 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
     // Signed out already: nothing is left to renew, and the sign-in screen was asked for.
     if (!held || held->isEmpty())
         co_return std::nullopt;
-    if (*held != refusedToken) {
-        // A request of an account signed out since goes no further: never as another's.
-        if (!sameSubject(refusedToken, *held))
-            co_return std::nullopt;
-        renewedTokens().insert(refusedToken, *held);
-        co_return held;
-    }
+    // A request of an account signed out since goes no further: never as another's.
+    if (*held != refusedToken)
+        co_return heldInPlaceOf(refusedToken);
     const Result result = co_await refresh();
+    // The session may have changed while the refresh ran (a sign-out, another account's sign-in):
+    // then its outcome is not the held session's, which is neither ended nor handed to this
+    // request unless it is the same user's. A renewal that a request refused at the same time
+    // stored first is this session's own.
+    const bool renewed = result.outcome == Outcome::renewed;
+    const std::optional<QString> now = session.heldToken();
+    const bool sameSession = !(renewed && namesAnotherUser(refusedToken, result.token))
+        && (now == refusedToken || (renewed && now == result.token));
+    if (!sameSession)
+        co_return heldInPlaceOf(refusedToken);
     switch (result.outcome) {
     case Outcome::renewed: {
         sessionRefreshLog(QStringLiteral("The backend refused the token; the session was refreshed"));
@@ -116,6 +120,37 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
         break;
     }
     co_return std::nullopt;
+}
+
+std::optional<QString> SessionRefresh::subjectOf(const QString& token)
+{
+    try {
+        const Json payload = JwtDecoder::payload(token);
+        const auto sub = payload.find("sub");
+        if (sub != payload.end() && sub->is_string() && !sub->get<std::string>().empty())
+            return QString::fromStdString(sub->get<std::string>());
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+bool SessionRefresh::sameSubject(const QString& a, const QString& b)
+{
+    const std::optional<QString> first = subjectOf(a);
+    return first && first == subjectOf(b);
+}
+
+bool SessionRefresh::namesAnotherUser(const QString& a, const QString& b)
+{
+    const std::optional<QString> first = subjectOf(a);
+    const std::optional<QString> second = subjectOf(b);
+    return first && second && first != second;
+}
+
+bool SessionRefresh::isAnotherAccountHeld(const QString& token)
+{
+    const std::optional<QString> held = UserSession::instance().heldToken();
+    return held && !held->isEmpty() && *held != token && !sameSubject(token, *held);
 }
 
 std::optional<QString> SessionRefresh::renewalOf(const QString& token)

@@ -30,7 +30,9 @@ public:
     // A token to send in place of refusedToken: the one stored meanwhile by another refresh for
     // the same user, or a fresh one (stored). None when the session is over (then reported) or
     // could not be renewed now; none too for the development token, when no one is signed in and
-    // when refusedToken is another user's (or names none).
+    // when refusedToken is another user's (or names none). When the held session changes while
+    // the refresh runs, the outcome is taken as for a token of another account: the held token
+    // when it is the same user's, else none, and the held session is never ended for it.
     static QCoro::Task<std::optional<QString>> renew(QString refusedToken);
     // Sends request; a 401 answer to its bearer token is followed by renew() and, with a new
     // token, by one more sending whose answer stands. A 401 to that one too is refusedAgain().
@@ -50,6 +52,16 @@ public:
     // The session is over: a sign-out of the authentication client and of the session store,
     // then the sign-in screen, once, whatever number of requests find it out.
     static void sessionLost();
+
+    // The user a token names (its "sub"); none when it names none or cannot be read.
+    static std::optional<QString> subjectOf(const QString& token);
+    // Both tokens name the same user.
+    static bool sameSubject(const QString& a, const QString& b);
+    // Both tokens name a user, and not the same one.
+    static bool namesAnotherUser(const QString& a, const QString& b);
+    // Whether the session holds another account than token's: a token that is not token and does
+    // not name its user. Such a token is neither renewed nor replaced by the session's.
+    static bool isAnotherAccountHeld(const QString& token);
 
     // The token of "Authorization: Bearer <token>"; none without one.
     static std::optional<QString> bearerToken(const HttpHeaders& headers);

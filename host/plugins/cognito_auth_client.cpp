@@ -283,7 +283,11 @@ QCoro::Task<AuthSession> CognitoAuthClient::fetchAuthSession(bool forceRefresh)
         if (fresh)
             co_return AuthSession { true, *fresh, std::nullopt };
     } catch (const AuthException& failure) {
-        qDebug() << "[CognitoAuth] session refresh failed:" << failure.kind();
+        // What happened, in the client's words: its kinds and messages carry no token.
+        const QString status
+            = failure.statusCode() ? QStringLiteral(" (status %1)").arg(failure.statusCode()) : QString();
+        qDebug().noquote() << QStringLiteral("[CognitoAuth] session refresh failed: ") + failure.kind()
+                + QStringLiteral(": ") + failure.message() + status;
         co_return AuthSession { true, std::nullopt, failure };
     }
     // A sign-out or another sign-in ended during the refresh: answer with the session as it is now.

@@ -2,12 +2,15 @@
 
 #include "app/platform/auth_exception.h"
 #include "app/utils/wire_json.h"
+#include "packages/core/clock/clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <memory>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -47,6 +50,23 @@ AuthException userPoolError(const Json& body, const QByteArray& typeHeader, int 
     if (type.isEmpty())
         return networkError(QStringLiteral("The user pool answered with status %1.").arg(status), status);
     return AuthException(exceptionName(type), message, status);
+}
+
+// The connection failed before the answer was whole: refused, closed by the other side, cut,
+// cancelled or out of time, a temporary network failure, a proxy's or an unknown network error.
+// Whatever status line came first, no answer came.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError)
+        || (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
+}
+
+// Error codes Qt sets for a whole answer with an error status: the answer stands.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 AuthException hostedUiError(const Json& body, int status)
@@ -94,17 +114,33 @@ QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray b
         if (reply)
             reply->deleteLater();
     });
+    // The time-out runs on the app's clock too, so tests can pass it without waiting.
+    const auto timedOut = std::make_shared<bool>(false);
+    const Clock::TimerId deadline = Clock::instance().schedule(kTimeoutMs, sent, [sent, timedOut] {
+        *timedOut = true;
+        sent->abort();
+    });
     co_await qCoro(sent).waitForFinished();
+    Clock::instance().cancel(deadline);
     if (!reply)
         throw networkError(QStringLiteral("The request to the user pool was dropped."));
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray data = reply->readAll();
-    if (status == 0) {
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw networkError(QStringLiteral("The user pool did not answer in time."));
+    // A reply spoiled on its way is no answer, whatever status line came before it broke off: its
+    // body is never read, and nothing is concluded from it (a renewal keeps its session).
+    const QNetworkReply::NetworkError error = reply->error();
+    if (*timedOut || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        throw networkError(QStringLiteral("The user pool did not answer in time."));
+    if (isTransportError(error))
         throw networkError(reply->errorString());
-    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        throw networkError(reply->errorString());
+    // Any other failure (a broken protocol) came with an answer that cannot be read.
+    if (error != QNetworkReply::NoError && !isStatusError(error))
+        throw networkError(
+            QStringLiteral("The user pool's answer could not be read: %1").arg(reply->errorString()), status);
+
+    const QByteArray data = reply->readAll();
     const Json json = data.trimmed().isEmpty() ? Json::object() : WireJson::tryParse(data).value_or(Json());
     if (status >= 200 && status < 300) {
         if (!json.is_object())

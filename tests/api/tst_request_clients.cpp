@@ -14,17 +14,23 @@
 #include "app/platform/plugin_registry.h"
 #include "app/services/network_services.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/jwt_decoder.h"
 #include "app/utils/preferences.h"
 #include "host/plugins/cognito_auth_client.h"
+#include "host/plugins/cognito_user_pool_api.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,6 +108,30 @@ QCoro::Task<> sendThingAsServicesDo(QString client, QString token, QUrl direct)
         co_await ApiBaseService::retryRequest<HttpResponse>(request);
     } catch (const std::exception&) {
     }
+}
+
+// An expired ID token of the user that token names.
+QString expiredTokenOf(const QString& token)
+{
+    const QString sub = QString::fromStdString(JwtDecoder::payload(token).value("sub", std::string()));
+    const QString payload
+        = QStringLiteral(R"({"sub":"%1","exp":%2})").arg(sub, QString::number(Clock::instance().nowMs() / 1000 - 5));
+    return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+}
+
+// The replies of owner's network access managers that are under way and whose status line has
+// arrived, leaving out those in done.
+QList<QNetworkReply*> repliesWithStatus(const QPointer<QObject>& owner, const QSet<QNetworkReply*>& done)
+{
+    QList<QNetworkReply*> found;
+    if (!owner)
+        return found;
+    for (QNetworkReply* reply : owner->findChildren<QNetworkReply*>()) {
+        if (!reply->isFinished() && !done.contains(reply)
+            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            found << reply;
+    }
+    return found;
 }
 
 } // namespace
@@ -744,6 +774,7 @@ private slots:
         FakeBackend pool;
         QVERIFY(pool.listen());
         auto* client = new CognitoAuthClient;
+        const QPointer<QObject> poolClient(client);
         client->configure(pool.area<CognitoArea>().clientConfiguration(53682));
         PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(client));
         TaskTest::waitForTask(client->signIn(
@@ -751,7 +782,17 @@ private slots:
         const QString token = TaskTest::waitForTask(UserSession::instance().token()).value_or(QString());
         QVERIFY(!token.isEmpty());
         f.server.on("GET", "/thing", FakeResponse::json({ { "message", "Invalid token" } }, 401));
+        // Answers that the test spoils once their status line has reached the client: cut there,
+        // or left to stall past the client's time-out.
+        QList<QPointer<ResponseWriter>> spoilt;
+        const auto spoiltAnswer = [&spoilt](int status) {
+            return FakeResponse::manual(
+                [&spoilt](ResponseWriter* writer) { spoilt << writer; }, status, "application/x-amz-json-1.1");
+        };
         const QHash<QString, FakeResponse> answers {
+            { "cut after the status line", spoiltAnswer(200) },
+            { "200 stalled past the time-out", spoiltAnswer(200) },
+            { "cut 400", spoiltAnswer(400) },
             { "not JSON", FakeResponse::text("<html>\x01 not json", 200, "application/json") },
             { "400", FakeResponse::reply(400, "{}") },
             { "InvalidParameterException",
@@ -767,26 +808,51 @@ private slots:
             pool.server().on("POST", "/cognito-idp", answers.value(fault));
         pool.server().clearRequests();
         QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+        LogCapture logs;
+        // Runs the renewal to its end, spoiling each answer of the pool once its status line has
+        // reached the client; true when it ended.
+        const auto renewing = [&](const auto& task) {
+            QSet<QNetworkReply*> handled;
+            while (!task.done()) {
+                if (!QTest::qWaitFor(
+                        [&] { return task.done() || !repliesWithStatus(poolClient, handled).isEmpty(); }, 10'000))
+                    return false;
+                for (QNetworkReply* reply : repliesWithStatus(poolClient, handled))
+                    handled.insert(reply);
+                if (fault == "200 stalled past the time-out") {
+                    f.clock.advance(CognitoUserPoolApi::kTimeoutMs);
+                } else {
+                    for (const QPointer<ResponseWriter>& writer : std::as_const(spoilt)) {
+                        if (writer)
+                            writer->abort();
+                    }
+                }
+            }
+            return true;
+        };
 
         if (path == "expired token") {
-            const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
-            const QString result = TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired));
-            QCOMPARE(result, ends ? QString() : expired);
+            const QString expired = expiredTokenOf(token);
+            const auto validating = TaskTest::start(AuthenticationService::validateAndRefreshToken(expired));
+            QVERIFY2(renewing(validating), "the renewal did not end");
+            QCOMPARE(validating.result(), ends ? QString() : expired);
         } else if (path == "expired token, direct call") {
             // The direct calls report the lost session; the app's routing of it signs out. The
             // client's own tokens have expired too, so it must renew them.
             f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "message", "Invalid token" } }, 401));
             f.clock.advance(2 * 3600 * 1000);
-            const QString expired = FakeAuthClient::idTokenExpiringIn(-5);
-            TaskTest::waitForTask(ApiRequests::getChatHistory(QStringLiteral("s-1"), expired));
+            const QString expired = expiredTokenOf(token);
+            QVERIFY2(renewing(TaskTest::start(ApiRequests::getChatHistory(QStringLiteral("s-1"), expired))),
+                "the renewal did not end");
             QCOMPARE(f.server.requestsTo(QStringLiteral("/getChatHistory")).isEmpty(), ends);
             QTRY_COMPARE(lost.size(), ends ? 1 : 0);
             QCoreApplication::processEvents();
             QCOMPARE(lost.size(), ends ? 1 : 0);
             return;
         } else {
-            const HttpResponse response = TaskTest::waitForTask(ApiBaseService::makeGetRequest("thing", token));
-            QCOMPARE(response.statusCode, 401);
+            const auto sending = TaskTest::start(ApiBaseService::makeGetRequest("thing", token));
+            QVERIFY2(renewing(sending), "the renewal did not end");
+            QCOMPARE(sending.result().statusCode, 401);
             QCOMPARE(f.server.requestCount(), 1);
         }
         QTRY_COMPARE(lost.size(), ends ? 1 : 0);
@@ -797,6 +863,14 @@ private slots:
         for (const RecordedRequest& request : pool.server().requestsTo(QStringLiteral("/cognito-idp")))
             operations << QString::fromLatin1(request.header("X-Amz-Target")).section(QLatin1Char('.'), -1);
         QCOMPARE(operations.count(QStringLiteral("RevokeToken")), ends && fault != "no client" ? 1 : 0);
+        // The log says what went wrong with the renewal, and never with a token.
+        if (fault == "400") {
+            const QStringList failed = logs.linesStartingWith(QStringLiteral("[CognitoAuth] session refresh failed: "));
+            QCOMPARE(failed.size(), 1);
+            QVERIFY2(failed.first().contains(QStringLiteral("status 400")), qPrintable(failed.first()));
+        }
+        for (const QString& line : logs.lines())
+            QVERIFY2(!line.contains(token), qPrintable(line));
     }
     void aFailedRenewalEndsTheSessionUnlessTheServiceIsAway_data()
     {
@@ -807,7 +881,9 @@ private slots:
             // Anything but no answer, a 429 or a 5xx ends the session.
             for (const char* fault : { "not JSON", "400", "InvalidParameterException", "no client" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << true;
-            for (const char* fault : { "no answer", "429", "503" })
+            // A reply spoiled on its way is no answer, whatever status line came first.
+            for (const char* fault :
+                { "no answer", "cut after the status line", "200 stalled past the time-out", "cut 400", "429", "503" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << false;
         }
     }
@@ -856,6 +932,135 @@ private slots:
         for (const char* client : { "ApiBaseService", "BaseApiService", "DirectRequest" }) {
             QTest::addRow("%s, another account", client) << client << "u-1" << 1;
             QTest::addRow("%s, the same account", client) << client << "u-2" << 2;
+        }
+    }
+
+    // A renewal that outlives its session: while the refresh of A's refused token is under way,
+    // A signs out and B signs in. Whatever the stale refresh brings (B's session, as the client
+    // answers after a sign-in; a renewal of A's; a refusal), A's request is not sent again, A's
+    // token is not remembered as renewed by B's, and B's session stays as it is.
+    void aRenewalOutlivedByAnotherSignInLeavesIt()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, staleRefresh);
+        ApiTestFixture f;
+        const auto tokenOf = [&f](const QString& sub, int n) {
+            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + 600),
+                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+        };
+        const QString a = tokenOf(QStringLiteral("u-1"), 1);
+        const QString b = tokenOf(QStringLiteral("u-2"), 2);
+        constexpr qint64 kRefreshMs = 1000;
+        f.auth->signIn(a);
+        storeToken(a);
+        f.server.on("*", "/thing", [&](const RecordedRequest& r) {
+            if (r.header("Authorization") == "Bearer " + b.toUtf8())
+                return FakeResponse::json({ { "name", "Bo" } });
+            // A's token is refused; the refresh it brings about is held open.
+            f.auth->fetchDelayMs = kRefreshMs;
+            return FakeResponse::json({ { "message", "Invalid token" } }, 401);
+        });
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        const auto sending = TaskTest::start(sendThing(client, a, QUrl(f.server.url("/thing"))));
+        QVERIFY(QTest::qWaitFor([&] { return f.auth->forcedRefreshCount == 1; }));
+        // A signs out and B signs in while the refresh is under way.
+        f.auth->fetchDelayMs = 0;
+        TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+        f.auth->signIn(b);
+        storeToken(b);
+        if (staleRefresh == "renews A's token")
+            f.auth->refreshedIdToken = tokenOf(QStringLiteral("u-1"), 3);
+        else if (staleRefresh == "is refused")
+            f.auth->fetchError = AuthException("SessionExpiredException", "Refresh Token has expired");
+        f.clock.advance(kRefreshMs);
+        sending.finish();
+
+        QCOMPARE(f.server.requestCount(), 1);
+        QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + a.toUtf8());
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(b));
+        QVERIFY(!SessionRefresh::renewalOf(a));
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(f.auth->signOutCount, 0);
+    }
+    void aRenewalOutlivedByAnotherSignInLeavesIt_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("staleRefresh");
+        for (const char* client :
+            { "ApiBaseService", "BaseApiService", "DirectRequest", "ApiClient", "NetworkService" }) {
+            for (const char* refresh : { "answers B's session", "renews A's token", "is refused" })
+                QTest::addRow("%s, the refresh %s", client, refresh) << client << refresh;
+        }
+    }
+
+    // An expired token is renewed only for the user of the session held: one of an account signed
+    // out since, found expired while B is signed in (or once B signed in during its renewal), is
+    // not given B's token, and B's session is neither renewed for it nor ended.
+    void anExpiredTokenOfAnotherAccountIsNotRenewed()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, signInDuringRenewal);
+        ApiTestFixture f;
+        const auto tokenOf = [&f](const QString& sub, qint64 lifetime, int n) {
+            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + lifetime),
+                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+        };
+        const QString expired = tokenOf(QStringLiteral("u-1"), -5, 1);
+        const QString b = tokenOf(QStringLiteral("u-2"), 600, 2);
+        constexpr qint64 kRefreshMs = 1000;
+        const auto signInB = [&] {
+            f.auth->signIn(b);
+            storeToken(b);
+        };
+        if (signInDuringRenewal) {
+            f.auth->signIn(tokenOf(QStringLiteral("u-1"), -5, 3));
+            storeToken(expired);
+            f.auth->fetchDelayMs = kRefreshMs;
+        } else {
+            signInB();
+        }
+        f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "message", "Invalid token" } }, 401));
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        const auto renewing = path == "validateAndRefreshToken"
+            ? TaskTest::start(AuthenticationService::validateAndRefreshToken(expired))
+            : TaskTest::start([](QString token) -> QCoro::Task<QString> {
+                  co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
+                  co_return QString();
+              }(expired));
+        if (signInDuringRenewal) {
+            QVERIFY(QTest::qWaitFor([&] { return f.auth->fetchCount > 0; }));
+            f.auth->fetchDelayMs = 0;
+            TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+            signInB();
+            f.clock.advance(kRefreshMs);
+        }
+        const QString result = renewing.finish();
+
+        if (path == "validateAndRefreshToken")
+            QCOMPARE(result, expired);
+        for (const RecordedRequest& request : f.server.requests())
+            QVERIFY(request.header("Authorization") != "Bearer " + b.toUtf8());
+        QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(b));
+        if (!signInDuringRenewal)
+            QCOMPARE(f.auth->forcedRefreshCount, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+        QCOMPARE(f.auth->signOutCount, 0);
+    }
+    void anExpiredTokenOfAnotherAccountIsNotRenewed_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("signInDuringRenewal");
+        for (const char* path : { "validateAndRefreshToken", "direct call" }) {
+            QTest::addRow("%s, another account signed in", path) << path << false;
+            QTest::addRow("%s, another account signs in meanwhile", path) << path << true;
         }
     }
 

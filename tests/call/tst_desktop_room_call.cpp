@@ -211,7 +211,11 @@ private slots:
         QObject::connect(&rig.root.navigator, &Navigator::routesChanged, &rig.root.navigator, [&] {
             if (auto* waiting = rig.top<MatchmakingWaitingScreen>()) {
                 requeueMessage = waiting->controller().options().showRequeueMessage;
-                depthWithWaiting = rig.root.navigator.depth();
+                // Where its route is: the requeue notice may show above it.
+                for (int i = 0; i < rig.root.navigator.depth(); ++i) {
+                    if (rig.root.navigator.routeAt(i)->widget() == waiting)
+                        depthWithWaiting = i + 1;
+                }
             }
         });
         qint64 endsAt = DesktopVideoRoomController::kPartnerJoinMs;

@@ -1,6 +1,7 @@
 #include "app/services/api/video_session_service.h"
 
 #include "app/api/direct_request.h"
+#include "app/api/session_refresh.h"
 #include "app/core/session/user_session.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
@@ -16,12 +17,32 @@ void videoSessionServiceLog(const QString& line)
     qDebug().noquote() << "VideoSessionService: " + line;
 }
 
+// The session token now; none when it cannot be read.
+QCoro::Task<std::optional<QString>> videoSessionToken()
+{
+    try {
+        const std::optional<QString> token = co_await UserSession::instance().token();
+        co_return token;
+    } catch (...) {
+        videoSessionServiceLog(
+            QStringLiteral("Reading the session token failed: ") + exceptionText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::getTranscript(QString roomId)
 {
+    const std::optional<QString> token = co_await videoSessionToken();
+    const std::optional<VideoTranscriptData> transcript = co_await transcriptWith(roomId, token);
+    co_return transcript;
+}
+
+QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::transcriptWith(
+    QString roomId, std::optional<QString> token)
+{
     try {
-        const std::optional<QString> token = co_await UserSession::instance().token();
         if (!token || token->isEmpty()) {
             qDebug().noquote() << "VideoSessionService: No auth token available";
             co_return std::nullopt;
@@ -47,8 +68,20 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
 {
     const qint64 startedMs = Clock::instance().monotonicMs();
     qint64 waitSeconds = kFirstWaitSeconds;
+    // The poll asks for the user whose session it started in: once another account is signed in,
+    // that user's token would ask for this room, so the poll ends there.
+    std::optional<QString> token = co_await videoSessionToken();
+    const QString account = token.value_or(QString());
+    bool firstRound = true;
     while ((Clock::instance().monotonicMs() - startedMs) / 1000 < kPollLimitSeconds) {
-        const std::optional<VideoTranscriptData> answer = co_await getTranscript(roomId);
+        if (!firstRound)
+            token = co_await videoSessionToken();
+        firstRound = false;
+        if (token && !token->isEmpty() && *token != account && !SessionRefresh::sameSubject(account, *token)) {
+            videoSessionServiceLog(QStringLiteral("Another account is signed in; the transcript poll stops"));
+            co_return std::nullopt;
+        }
+        const std::optional<VideoTranscriptData> answer = co_await transcriptWith(roomId, token);
         if (answer) {
             if (onUpdate)
                 onUpdate(*answer);

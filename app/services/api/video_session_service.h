@@ -28,6 +28,12 @@ public:
     // answer to onUpdate (the final one too) and returning the final one; none when time ran out.
     // Waits start at 5 s and grow by half after each unfinished answer (5, 7, 10, 15, 22, 30, 30
     // ... s); a failed fetch waits again as long. It cannot be cancelled: a caller whose screen
-    // may close checks that it is still there before using an update or the result.
+    // may close checks that it is still there before using an update or the result. It asks for
+    // the user signed in when it started only: once another account is signed in, it ends with
+    // none before asking with that account's token.
     static QCoro::Task<std::optional<VideoTranscriptData>> pollForTranscript(QString roomId, OnUpdate onUpdate);
+
+private:
+    // getTranscript with the given token.
+    static QCoro::Task<std::optional<VideoTranscriptData>> transcriptWith(QString roomId, std::optional<QString> token);
 };
