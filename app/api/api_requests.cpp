@@ -90,17 +90,6 @@ QCoro::Task<bool> accepted(HttpRequest request)
     co_return false;
 }
 
-// Whether token belongs to another account than the session's: another account's session is
-// held, or the renewal brought another user's token (fresh, stored by the renewal itself).
-bool ofAnotherAccount(const QString& token, const QString& fresh = {})
-{
-    if (token.isEmpty())
-        return false;
-    const bool heldIsFresh = !fresh.isEmpty() && UserSession::instance().heldToken() == fresh;
-    return (!heldIsFresh && SessionRefresh::isAnotherAccountHeld(token))
-        || SessionRefresh::namesAnotherUser(token, fresh);
-}
-
 } // namespace
 
 bool ApiRequests::isTokenExpired(const QString& token)
@@ -132,19 +121,19 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
         co_return token;
     // Only the held session's user has an expired token renewed: one of an account signed out
     // since goes as it is (to be refused), and the session held then is left alone.
-    if (ofAnotherAccount(token)) {
+    if (SessionRefresh::isOfAnotherAccount(token)) {
         apiRequestsLog(QStringLiteral("An expired token of another account is not renewed"));
         co_return token;
     }
     const QString fresh = co_await createNewToken();
-    if (ofAnotherAccount(token, fresh)) {
+    if (SessionRefresh::isOfAnotherAccount(token, fresh)) {
         apiRequestsLog(QStringLiteral("The session changed account; the expired token is not renewed"));
         co_return token;
     }
     if (!fresh.isEmpty())
         co_return fresh;
     const bool refused = co_await SessionRefresh::isSessionRefused();
-    if (ofAnotherAccount(token)) {
+    if (SessionRefresh::isOfAnotherAccount(token)) {
         apiRequestsLog(QStringLiteral("The session changed account; the expired token is not renewed"));
         co_return token;
     }

@@ -46,15 +46,13 @@ QCoro::Task<QString> AuthenticationService::validateAndRefreshToken(std::optiona
         const QString expired = token.value_or(QString());
         // Only the held session's user has an expired token renewed: one of an account signed
         // out since goes as it is (to be refused), and the session held now is left alone.
-        if (!expired.isEmpty() && SessionRefresh::isAnotherAccountHeld(expired)) {
+        if (SessionRefresh::isOfAnotherAccount(expired)) {
             qDebug() << "[AuthenticationService] An expired token of another account is not renewed";
             co_return expired;
         }
         const SessionRefresh::Result refreshed = co_await SessionRefresh::refresh();
         // Another account signed in while the refresh ran, or the refresh brought its token.
-        if (!expired.isEmpty()
-            && (SessionRefresh::isAnotherAccountHeld(expired)
-                || SessionRefresh::namesAnotherUser(expired, refreshed.token))) {
+        if (SessionRefresh::isOfAnotherAccount(expired, refreshed.token)) {
             qDebug() << "[AuthenticationService] The session changed account; the expired token is not renewed";
             co_return expired;
         }

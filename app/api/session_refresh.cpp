@@ -153,6 +153,14 @@ bool SessionRefresh::isAnotherAccountHeld(const QString& token)
     return held && !held->isEmpty() && *held != token && !sameSubject(token, *held);
 }
 
+bool SessionRefresh::isOfAnotherAccount(const QString& token, const QString& fresh)
+{
+    if (token.isEmpty())
+        return false;
+    const bool heldIsFresh = !fresh.isEmpty() && UserSession::instance().heldToken() == fresh;
+    return (!heldIsFresh && isAnotherAccountHeld(token)) || namesAnotherUser(token, fresh);
+}
+
 std::optional<QString> SessionRefresh::renewalOf(const QString& token)
 {
     const std::optional<QString> held = UserSession::instance().heldToken();

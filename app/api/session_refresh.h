@@ -62,6 +62,10 @@ public:
     // Whether the session holds another account than token's: a token that is not token and does
     // not name its user. Such a token is neither renewed nor replaced by the session's.
     static bool isAnotherAccountHeld(const QString& token);
+    // Whether an expired token must not be renewed, or must not take the renewal fresh (empty:
+    // before renewing): the session holds another account than token's (unless it holds fresh,
+    // which the renewal stored), or fresh names another user.
+    static bool isOfAnotherAccount(const QString& token, const QString& fresh = {});
 
     // The token of "Authorization: Bearer <token>"; none without one.
     static std::optional<QString> bearerToken(const HttpHeaders& headers);

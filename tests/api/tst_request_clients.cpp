@@ -12,6 +12,7 @@
 #include "app/core/notices/app_notices.h"
 #include "app/core/session/user_session.h"
 #include "app/platform/plugin_registry.h"
+#include "app/services/api/chat_service.h"
 #include "app/services/network_services.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/jwt_decoder.h"
@@ -1030,10 +1031,19 @@ private slots:
 
         const auto renewing = path == "validateAndRefreshToken"
             ? TaskTest::start(AuthenticationService::validateAndRefreshToken(expired))
-            : TaskTest::start([](QString token) -> QCoro::Task<QString> {
-                  co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
+            : TaskTest::start([](QString token, bool chatService) -> QCoro::Task<QString> {
+                  if (!chatService) {
+                      co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
+                      co_return QString();
+                  }
+                  try {
+                      co_await ChatService::deleteMessage(
+                          QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), token, 1.0);
+                  } catch (...) {
+                      // Refused: the token went as it was.
+                  }
                   co_return QString();
-              }(expired));
+              }(expired, path == "chat service"));
         if (signInDuringRenewal) {
             QVERIFY(QTest::qWaitFor([&] { return f.auth->fetchCount > 0; }));
             f.auth->fetchDelayMs = 0;
@@ -1058,7 +1068,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("signInDuringRenewal");
-        for (const char* path : { "validateAndRefreshToken", "direct call" }) {
+        for (const char* path : { "validateAndRefreshToken", "direct call", "chat service" }) {
             QTest::addRow("%s, another account signed in", path) << path << false;
             QTest::addRow("%s, another account signs in meanwhile", path) << path << true;
         }

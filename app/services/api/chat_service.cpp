@@ -4,6 +4,7 @@
 #include "app/api/api_url.h"
 #include "app/api/authentication_service.h"
 #include "app/api/endpoints.h"
+#include "app/api/session_refresh.h"
 #include "app/core/session/user_session.h"
 #include "app/utils/app_exception.h"
 #include "app/utils/exception_text.h"
@@ -33,7 +34,13 @@ QCoro::Task<QString> usableToken(QString token)
 {
     if (!AuthenticationService::isTokenExpired(token))
         co_return token;
+    // Only the held session's user has an expired token renewed: another account's goes as it is,
+    // to be refused, and never takes the session's token.
+    if (SessionRefresh::isOfAnotherAccount(token))
+        co_return token;
     const QString fresh = co_await AuthenticationService::createNewToken();
+    if (SessionRefresh::isOfAnotherAccount(token, fresh))
+        co_return token;
     if (fresh.isEmpty())
         throw AppException(QStringLiteral("Failed to refresh authentication token"));
     co_return fresh;
