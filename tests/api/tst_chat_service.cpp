@@ -167,7 +167,8 @@ private slots:
         // A fresh one is used for this request only.
         const QString fresh = chatServiceValidToken();
         f.auth->refreshedIdToken = fresh;
-        TaskTest::waitForTask(UserSession::instance().saveToken(QStringLiteral("stored")));
+        // The session holds the same user's expired token, as it does when the request reads it.
+        TaskTest::waitForTask(UserSession::instance().saveToken(expired));
         TaskTest::waitForTask(
             ChatService::talkToTalvioStreaming("text", std::nullopt, callbacksFor(r), "s-1", expired, "u-1", "Hi"));
         QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
