@@ -134,7 +134,9 @@ public:
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
-    bool isWithholding() const { return m_withholding && m_socket->state() == QAbstractSocket::ConnectedState; }
+    bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+    bool isWithholding() const { return m_withholding && isConnected(); }
+    bool isDelaying() const { return m_delaying && isConnected(); }
 
     void onReadyRead()
     {
@@ -231,6 +233,7 @@ public:
     {
         m_busy = true;
         m_withholding = response.delayMs >= kWithheldDelayMs;
+        m_delaying = response.delayMs > 0 && !m_withholding;
         if (response.delayMs > 0) {
             QTimer::singleShot(response.delayMs, this, [this, r = std::move(response)]() mutable {
                 r.delayMs = 0;
@@ -296,6 +299,7 @@ private:
     {
         m_busy = false;
         m_withholding = false;
+        m_delaying = false;
         if (!m_keepAlive) {
             m_socket->disconnectFromHost();
             return;
@@ -307,8 +311,10 @@ private:
     QTcpSocket* m_socket;
     QByteArray m_buffer;
     bool m_busy = false;
-    // The answer under way is one the test holds back (see withheldCount()).
+    // The answer under way is one the test holds back, or one that waits out a short delay (see
+    // pendingAnswersOfAll()).
     bool m_withholding = false;
+    bool m_delaying = false;
     bool m_keepAlive = true;
 };
 
@@ -425,18 +431,18 @@ bool FakeHttpServer::waitForRequests(int count, int timeoutMs)
     return true;
 }
 
-int FakeHttpServer::withheldCount() const
+FakeHttpServer::PendingAnswers FakeHttpServer::pendingAnswersOfAll()
 {
-    return int(std::count_if(m_connections.begin(), m_connections.end(),
-        [](const QPointer<Connection>& connection) { return connection && connection->isWithholding(); }));
-}
-
-int FakeHttpServer::withheldCountOfAll()
-{
-    int count = 0;
-    for (const FakeHttpServer* server : liveServers())
-        count += server->withheldCount();
-    return count;
+    PendingAnswers pending;
+    for (const FakeHttpServer* server : liveServers()) {
+        for (const QPointer<Connection>& connection : server->m_connections) {
+            if (connection && connection->isWithholding())
+                ++pending.withheld;
+            else if (connection && connection->isDelaying())
+                ++pending.delayed;
+        }
+    }
+    return pending;
 }
 
 bool FakeHttpServer::servesUrl(const QUrl& url)

@@ -84,12 +84,14 @@ public:
     // An answer delayed at least this long stands for one that does not come while a test waits;
     // a shorter delay, for a slow answer.
     static constexpr qint64 kWithheldDelayMs = 10'000;
-    // The requests received whose answer the test holds back: read while held, answered by hand or
-    // by a stream still open, or delayed by kWithheldDelayMs or more. Every other request is
-    // answered as soon as it is read or its shorter delay has passed.
-    int withheldCount() const;
-    // The same over every server of this process.
-    static int withheldCountOfAll();
+    // The answers of the requests that the servers of this process have read and not answered
+    // yet: those the test holds back (read while held, answered by hand or by a stream still
+    // open, or delayed by kWithheldDelayMs or more), and those that only wait out a shorter delay.
+    struct PendingAnswers {
+        int withheld = 0;
+        int delayed = 0;
+    };
+    static PendingAnswers pendingAnswersOfAll();
     // Whether url names a server of this process (one that is listening or refusing for now).
     static bool servesUrl(const QUrl& url);
     // While refusing, nothing listens on the port (connections are refused) and every open

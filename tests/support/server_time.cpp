@@ -49,7 +49,10 @@ bool settleUnless(const std::function<bool()>& done, int timeoutMs)
 
 bool ServerTime::answerOnItsWay()
 {
-    return unansweredRequests().size() > FakeHttpServer::withheldCountOfAll();
+    // Requests of the app's HTTP client are followed from the app's side; the server's side also
+    // shows the slow answers to the requests of other clients (a sign-in client, a browser).
+    const FakeHttpServer::PendingAnswers pending = FakeHttpServer::pendingAnswersOfAll();
+    return pending.delayed > 0 || unansweredRequests().size() > pending.withheld;
 }
 
 bool ServerTime::settle(int timeoutMs)
