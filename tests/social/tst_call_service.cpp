@@ -101,10 +101,8 @@ class TestCallService : public QObject {
     }
     int requests(const QString& path) const { return int(m_f->server.requestsTo(path).size()); }
     // Lets the replies of requests already sent come in.
-    void settle()
-    {
-        WidgetTest::waitFor([] { return false; }, 200);
-    }
+    // Lets the answers on their way arrive and their work run.
+    void settle() { QVERIFY(ServerTime::settle()); }
 
 private slots:
     void init()
