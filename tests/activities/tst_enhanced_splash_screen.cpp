@@ -16,6 +16,7 @@
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -167,7 +168,8 @@ private slots:
         LogCapture log;
         openSplash();
         clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs + 100);
-        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return !m_splash; }, 5000));
 
         const QStringList logged = decisionLines(log.lines());
         QVERIFY2(logged.size() == lines.size(), qPrintable(logged.join('\n')));
@@ -287,7 +289,8 @@ private slots:
 
         openSplash();
         clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
-        QVERIFY(clock().advanceUntil([&] { return m_splash && m_splash->isOffline(); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return m_splash && m_splash->isOffline(); }, 5000));
         QCOMPARE(m_navigator->currentScreen(), m_splash.data());
         auto* line = m_splash->findChild<QLabel*>(QStringLiteral("splashOffline"));
         QVERIFY(line && !line->isHidden());
@@ -304,7 +307,8 @@ private slots:
             m_fixture->connectivity->change({ ConnectivityResult::wifi });
         else
             clock().advance(EnhancedSplashScreen::kOfflineRetryMs);
-        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return !m_splash; }, 5000));
         // The gate: the test server knows no phone status, so phone verification follows.
         QVERIFY(!dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
         QCOMPARE(stored("user_id"), std::optional<QString>("u-1"));
@@ -342,7 +346,8 @@ private slots:
         LogCapture log;
         openSplash();
         clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
-        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return !m_splash; }, 5000));
         QVERIFY(dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
         QCOMPARE(m_navigator->depth(), 1);
         QCOMPARE(storedToken().value_or(QString()), QString());
@@ -440,7 +445,8 @@ private slots:
 
         openSplash();
         clock().advance(EnhancedSplashScreen::kGetDataDelayMs + EnhancedSplashScreen::kNextScreenDelayMs);
-        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return !m_splash; }, 5000));
         QCOMPARE(m_navigator->depth(), 1);
         auto* phone = qobject_cast<PhoneVerificationScreen*>(m_navigator->currentScreen());
         QVERIFY(phone);
@@ -540,8 +546,8 @@ private slots:
         m_navigator->pushReplacement(new QLabel("elsewhere"));
         m_links->hold->complete();
         // The launch party link is looked up first.
-        QVERIFY(
-            clock().advanceUntil([&] { return log.lines().contains("[Splash] Closed before the hand-over"); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return log.lines().contains("[Splash] Closed before the hand-over"); }, 5000));
         QCOMPARE(m_navigator->depth(), 1);
         QVERIFY(qobject_cast<QLabel*>(m_navigator->currentScreen()));
     }
@@ -563,7 +569,8 @@ private slots:
         QVERIFY(!log.lines().contains("❌ [Splash] No valid session - navigating to UnifiedAuthScreen"));
 
         m_links->hold->complete();
-        QVERIFY(clock().advanceUntil([&] { return !m_splash; }, 1000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return !m_splash; }, 1000));
         QVERIFY(dynamic_cast<UnifiedAuthScreen*>(m_navigator->currentScreen()));
         // Handed over once: a second call finds no launch link.
         QVERIFY(!TaskTest::waitForTask(DeepLinkService::instance().processPendingInitialLink()));

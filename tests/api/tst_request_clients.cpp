@@ -25,6 +25,7 @@
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -1100,7 +1101,8 @@ private slots:
 
         const auto sending = TaskTest::start(sendThingAsServicesDo(client, token, QUrl(f.server.url("/thing"))));
         // Long enough for every wait a client makes between its attempts.
-        QVERIFY(f.clock.advanceUntil([&] { return sending.done(); }, 30'000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return sending.done(); }, 30'000));
         QCOMPARE(f.server.requestsTo(QStringLiteral("/thing")).size(), 1);
         QCOMPARE(elsewhere.requestCount(), 0);
     }

@@ -15,6 +15,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/account_area.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -241,7 +242,8 @@ private slots:
         c.emailText()->setText(QStringLiteral("  Ada@Example.COM "));
         if (poolAccount == "offline") {
             c.submit();
-            QVERIFY(w.f.clock.advanceUntil([&] { return !c.isLoading(); }, 300'000));
+            QVERIFY(ServerTime::runUntil(
+                w.f.clock, [&] { return !c.isLoading(); }, 300'000));
         } else {
             QVERIFY(submitAndSettle(c));
         }
@@ -557,7 +559,8 @@ private slots:
             [&](bool loading) { busy << (loading ? QStringLiteral("busy") : QStringLiteral("idle")); });
 
         const auto running = TaskTest::start(c.handleSocialSignIn(AuthProvider::apple));
-        QVERIFY(w.f.clock.advanceUntil([&] { return running.done(); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            w.f.clock, [&] { return running.done(); }, 5000));
         QCOMPARE(running.result(), SignInController::Next::stay);
         QCOMPARE(notices, controllerNotices);
         QCOMPARE(w.appNotices, appNotices);
@@ -589,7 +592,8 @@ private slots:
         const auto apple = TaskTest::start(c.handleSocialSignIn(AuthProvider::apple));
         QVERIFY(apple.done());
         QCOMPARE(apple.result(), SignInController::Next::stay);
-        QVERIFY(w.f.clock.advanceUntil([&] { return google.done(); }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            w.f.clock, [&] { return google.done(); }, 10'000));
         QCOMPARE(w.auth().webUiProviders, QList<AuthProvider> { AuthProvider::google });
     }
 
@@ -609,7 +613,8 @@ private slots:
         });
         SignInController c;
         const auto running = TaskTest::start(c.handleSocialSignIn(AuthProvider::google));
-        QVERIFY(w.f.clock.advanceUntil([&] { return running.done(); }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            w.f.clock, [&] { return running.done(); }, 10'000));
         QCOMPARE(running.result(), SignInController::Next::handOver);
         QCOMPARE(attempts.size(), SignInController::kUserRecordAttempts);
         // The clock moves in steps of 100 ms while the replies come in.

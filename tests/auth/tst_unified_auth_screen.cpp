@@ -291,7 +291,8 @@ private slots:
         WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
         QVERIFY(m_screen->isLoading());
         QVERIFY(WidgetTest::find(m_screen, "authLoadingOverlay")->isVisible());
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen; }, 10'000));
         QTRY_VERIFY(qobject_cast<PhoneVerificationScreen*>(current()));
         QCOMPARE(m_navigator->depth(), 1);
 
@@ -350,7 +351,8 @@ private slots:
         open();
         settle();
         WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 30'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen; }, 30'000));
         QCOMPARE(m_backend->server().requestsTo("/createUserWithTimezone").size(), 2);
         QCOMPARE(storedFlag("needs_user_record_sync"), std::optional<bool>(true));
         QTRY_VERIFY(qobject_cast<PhoneVerificationScreen*>(current()));
@@ -364,7 +366,8 @@ private slots:
         settle();
         LogCapture log;
         WidgetTest::click(WidgetTest::find(m_screen, "appleButton"));
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen->isLoading(); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen->isLoading(); }, 5000));
         QVERIFY(!WidgetTest::find(m_screen, "authLoadingOverlay")->isVisible());
         QCOMPARE(log.toasts(), QStringList { "Sign in failed. Please try again." });
         const auto errors = m_f->events.take(QStringLiteral("social_auth_error"));
@@ -384,7 +387,8 @@ private slots:
         settle();
         const int signOutsBefore = auth().signOutCount;
         WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen->isLoading(); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen->isLoading(); }, 5000));
         // One sign-out before the hosted page, one after the failure.
         QTRY_COMPARE(auth().signOutCount, signOutsBefore + 2);
         const QList<ToastWidget*> toasts = OverlayLayer::of(m_navigator.get())->entries<ToastWidget>();
@@ -406,7 +410,8 @@ private slots:
         open();
         settle();
         WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen; }, 10'000));
         QCOMPARE(stored("user_id"), std::optional<QString>(sub));
         QCOMPARE(storedFlag("In_take_status"), std::optional<bool>(false));
     }
@@ -420,7 +425,8 @@ private slots:
         WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
         QVERIFY(m_screen->isLoading());
         m_screen->handleSocialSignIn(AuthProvider::apple);
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen; }, 10'000));
         QCOMPARE(auth().webUiProviders, QList<AuthProvider> { AuthProvider::google });
     }
 
@@ -524,7 +530,8 @@ private slots:
         open();
         settle();
         WidgetTest::click(WidgetTest::find(m_screen, "googleButton"));
-        QVERIFY(m_f->clock.advanceUntil([&] { return !m_screen; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !m_screen; }, 10'000));
         QTRY_VERIFY(qobject_cast<PhoneVerificationScreen*>(current()));
         QCOMPARE(stored("user_email"), std::optional<QString>("demo.google@talvio.app"));
         QCOMPARE(stored("user_name"), std::optional<QString>("Gia Moreno"));
@@ -544,7 +551,8 @@ private slots:
         m_navigator->setNavigatorKey(AppNavigator::navigatorKey());
         m_navigator->push(new EnhancedSplashScreen, RouteSettings { QStringLiteral("/"), {} });
         m_navigator->show();
-        QVERIFY(m_f->clock.advanceUntil([&] { return qobject_cast<UnifiedAuthScreen*>(current()); }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return qobject_cast<UnifiedAuthScreen*>(current()); }, 10'000));
         m_screen = static_cast<UnifiedAuthScreen*>(current());
         settle();
 
@@ -574,6 +582,7 @@ private slots:
     }
 };
 
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 TALVIO_TEST_MAIN(TestUnifiedAuthScreen)
 #include "tst_unified_auth_screen.moc"

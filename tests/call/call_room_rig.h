@@ -7,6 +7,7 @@
 #include "tests/support/fake_meeting_client.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QObject>
@@ -95,8 +96,10 @@ struct CallRoomRig {
     ~CallRoomRig()
     {
         controller.reset();
-        // Whatever still waits on the clock finds the controller gone.
-        api.clock.advance(60'000);
+        // Whatever still waits on the clock finds the controller gone; the last requests are
+        // answered before their waits run out.
+        if (!ServerTime::run(api.clock, 60'000))
+            qWarning("CallRoomRig: the local server did not answer in time");
     }
 
     CallRoomRig(const CallRoomRig&) = delete;
@@ -108,10 +111,11 @@ struct CallRoomRig {
     // Starts the join; it runs while the clock is advanced.
     void startJoin() { joining.emplace(TaskTest::start(controller->initializeChime())); }
 
-    // Advances the clock until predicate holds; false when it did not within maxMs.
+    // Advances the clock until predicate holds, standing still while an answer of the local server
+    // is on its way; false when it did not hold within maxMs.
     bool runUntil(const std::function<bool()>& predicate, qint64 maxMs = 20'000)
     {
-        return api.clock.advanceUntil(predicate, maxMs, 10);
+        return ServerTime::runUntil(api.clock, predicate, maxMs);
     }
 
     // Joins and runs until the join has ended; true when the call is up.

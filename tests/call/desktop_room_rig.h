@@ -10,6 +10,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLabel>
@@ -134,13 +135,10 @@ struct DesktopRoomRig {
     }
     template <class Screen> Screen* top() const { return qobject_cast<Screen*>(root.navigator.currentScreen()); }
 
-    // Moves virtual time on in small steps, letting the local server answer in between.
-    void runFor(qint64 ms)
-    {
-        api.clock.advanceUntil([] { return false; }, ms);
-    }
+    // Moves virtual time on, standing still while an answer of the local server is on its way.
+    void runFor(qint64 ms) { QVERIFY2(ServerTime::run(api.clock, ms), "the local server did not answer in time"); }
     bool runUntil(const std::function<bool()>& done, qint64 maxMs = 5000)
     {
-        return api.clock.advanceUntil(done, maxMs);
+        return ServerTime::runUntil(api.clock, done, maxMs);
     }
 };

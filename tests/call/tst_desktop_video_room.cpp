@@ -5,13 +5,14 @@
 #include "app/services/call/meeting_page_script.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/device_rows.h"
 #include "tests/support/fake_meeting_page.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
-#include "tests/support/device_rows.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -651,7 +652,8 @@ private slots:
 
         QPointer<DesktopVideoRoomScreen> alive(screen);
         screen->errorView()->backButton()->click();
-        QVERIFY(api.clock.advanceUntil([&] { return !alive; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            api.clock, [&] { return !alive; }, 3000));
         QCOMPARE(root.navigator.depth(), 1);
         QCOMPARE(root.top(), QStringLiteral("home"));
     }

@@ -34,6 +34,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -92,7 +93,7 @@ class TestNativeRoom : public QObject {
 
     bool run(const std::function<bool()>& predicate, qint64 maxMs = 20'000)
     {
-        return m_f->clock.advanceUntil(predicate, maxMs, 10);
+        return ServerTime::runUntil(m_f->clock, predicate, maxMs);
     }
 
     // Opens a real call and runs until it is up, the partner in it when withPartner.
@@ -133,7 +134,7 @@ class TestNativeRoom : public QObject {
     // Lets the answers of requests already sent come in.
     void settle(qint64 ms = 200)
     {
-        m_f->clock.advanceUntil([] { return false; }, ms, 10);
+        QVERIFY2(ServerTime::run(m_f->clock, ms), "the local server did not answer in time");
     }
     QStringList sentTypes() const
     {
@@ -178,7 +179,8 @@ private slots:
     {
         m_log.reset();
         m_root.reset();
-        m_f->clock.advance(60'000);
+        // The room's last requests are answered before its waits run out.
+        QVERIFY(ServerTime::run(m_f->clock, 60'000));
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(WakeLockPlugin::kChannel));
         Preferences::instance().remove(QStringLiteral("counted_sessions_user-me"));

@@ -24,6 +24,7 @@
 #include "tests/support/fake_wake_lock.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/tracked_events.h"
@@ -82,7 +83,7 @@ class TestOlderRoom : public QObject {
 
     bool run(const std::function<bool()>& predicate, qint64 maxMs = 20'000)
     {
-        return m_f->clock.advanceUntil(predicate, maxMs, 10);
+        return ServerTime::runUntil(m_f->clock, predicate, maxMs);
     }
     VideoRoomScreen* open()
     {
@@ -121,7 +122,8 @@ private slots:
     {
         DebugMenu::setAvailableForTesting(std::nullopt);
         m_root.reset();
-        m_f->clock.advance(60'000);
+        // The room's last requests are answered before its waits run out.
+        QVERIFY(ServerTime::run(m_f->clock, 60'000));
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(MeetingClientPlugin::kChannel));
         PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(WakeLockPlugin::kChannel));
         m_f.reset();

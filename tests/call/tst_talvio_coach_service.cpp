@@ -5,6 +5,7 @@
 #include "app/utils/app_exception.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 
@@ -88,11 +89,8 @@ struct CoachRig {
         TaskTest::waitForTask(coach.initialize());
     }
     bool start() { return TaskTest::waitForTask(coach.startListening(QStringLiteral("room-7"))); }
-    // Moves virtual time on in small steps, letting the local server answer in between.
-    void runFor(qint64 ms)
-    {
-        f.clock.advanceUntil([] { return false; }, ms);
-    }
+    // Moves virtual time on, standing still while an answer of the local server is on its way.
+    void runFor(qint64 ms) { QVERIFY2(ServerTime::run(f.clock, ms), "the local server did not answer in time"); }
     QList<RecordedRequest> tipRequests() const { return f.server.requestsTo(QStringLiteral("/coach/getTip")); }
     QList<Json> events() const
     {

@@ -12,6 +12,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_audio_recorder.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/temporary_path_provider.h"
 #include "tools/fake-backend/chat_stream_area.h"
@@ -92,11 +93,8 @@ struct ChatHomeRig {
     // Lets the start-up's loads finish.
     void settle()
     {
-        waitFor([this] { return !state->userId().isEmpty(); });
-        for (int i = 0; i < 20; ++i) {
-            f.clock.advance(50);
-            QTest::qWait(5);
-        }
+        QVERIFY(waitFor([this] { return !state->userId().isEmpty(); }));
+        QVERIFY2(ServerTime::run(f.clock, 1000, 50), "the local server did not answer in time");
     }
 
     void type(const QString& text) { state->textController()->setText(text); }

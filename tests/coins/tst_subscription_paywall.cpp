@@ -13,6 +13,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -325,7 +326,8 @@ private slots:
         QVERIFY(open.settle());
         open.page->view()->manageButton()->click();
         QVERIFY(WidgetTest::waitFor([&] { return open.page->view()->isShowingOverlay(); }));
-        QVERIFY(f.clock.advanceUntil([&] { return !open.page->state().isOpeningPortal; }, 30'000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return !open.page->state().isOpeningPortal; }, 30'000));
         QVERIFY(!open.page->view()->isShowingOverlay());
         if (portalStatus == 200)
             QCOMPARE(launcher->launched, QList<QUrl> { QUrl("https://billing.example/p/session_1") });

@@ -110,13 +110,12 @@ struct HomeRig {
     void startSearch(const QString& intent, bool solo, std::optional<QString> mode)
     {
         controller->selectIntent(intent);
-        f.clock.advance(ConnectHomeController::kPhaseTransitionMs);
-        QTest::qWait(5);
+        QVERIFY2(ServerTime::run(f.clock, ConnectHomeController::kPhaseTransitionMs),
+            "the local server did not answer in time");
         auto flow = TaskTest::start(controller->startMatchFlow(solo, std::move(mode)));
-        for (int i = 0; i < 200 && !flow.done(); ++i) {
-            f.clock.advance(100);
-            QTest::qWait(2);
-        }
+        QVERIFY2(ServerTime::runUntil(
+                     f.clock, [&] { return flow.done(); }, 20'000),
+            "the search did not start");
         flow.finish();
     }
 

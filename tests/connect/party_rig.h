@@ -7,6 +7,7 @@
 #include "tests/support/fake_meeting_client.h"
 #include "tests/support/fake_short_sound_player.h"
 #include "tests/support/meeting_samples.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -85,24 +86,11 @@ struct PartyRig {
         return int(f.server.requestsTo(path, method).size());
     }
 
-    // Moves the clock on in small steps, letting the server and the meeting answer between them.
-    void run(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 100) {
-            f.clock.advance(100);
-            QTest::qWait(2);
-        }
-        QTest::qWait(20);
-    }
+    // Moves the clock on by ms, standing still while an answer of the local server is on its way.
+    void run(qint64 ms) { QVERIFY2(ServerTime::run(f.clock, ms), "the local server did not answer in time"); }
+    // Moves the clock the same way until settled holds; false when it did not within maxMs.
     bool runUntil(const std::function<bool()>& settled, qint64 maxMs = 20'000)
     {
-        for (qint64 done = 0; done <= maxMs; done += 100) {
-            for (int i = 0; i < 20 && !settled(); ++i)
-                QTest::qWait(2);
-            if (settled())
-                return true;
-            f.clock.advance(100);
-        }
-        return settled();
+        return ServerTime::runUntil(f.clock, settled, maxMs);
     }
 };

@@ -25,6 +25,7 @@
 #include "tests/support/fake_image_picker.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -689,7 +690,7 @@ private slots:
             QVERIFY(!shown.finish());
             return;
         }
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(shown.done(), closedWithPhoto);
         QWidget* bar = messenger.currentSnackBar();
         auto* label = bar ? bar->findChild<QLabel*>() : nullptr;

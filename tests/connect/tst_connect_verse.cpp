@@ -7,6 +7,7 @@
 #include "app/features/connect/home/verse_explain_sheet.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "tests/connect/connect_tab_rig.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -32,11 +33,11 @@ Json verseReply(bool personalised, bool withId, bool withReason)
 // backend's verse or kept its own.
 void waitForVerse(ConnectTabRig& r, bool personalised)
 {
-    WidgetTest::waitFor([&] { return !r.f.server.requestsTo("/verse/personalized").isEmpty(); });
+    QVERIFY(WidgetTest::waitFor([&] { return !r.f.server.requestsTo("/verse/personalized").isEmpty(); }));
     if (personalised)
-        WidgetTest::waitFor([&] { return r.tab->verse()->isVersePersonalized(); });
+        QVERIFY(WidgetTest::waitFor([&] { return r.tab->verse()->isVersePersonalized(); }));
     else
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
 }
 
 ConnectIntentTopBar* topBar(ConnectTabRig& r)

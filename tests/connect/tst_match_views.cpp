@@ -7,6 +7,7 @@
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
@@ -334,7 +335,8 @@ private slots:
         if (intent == "make_friends")
             QCOMPARE(preview->chip()->text(), QStringLiteral("20s"));
         preview->acceptButton()->click();
-        QVERIFY(f.clock.advanceUntil([&] { return screen.contentKey() == QLatin1String("party_waiting"); }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return screen.contentKey() == QLatin1String("party_waiting"); }, 3000));
         auto* waiting = qobject_cast<PartyWaitingView*>(screen.currentView());
         QVERIFY(waiting);
         QCOMPARE(waiting->countLabel()->text(), QStringLiteral("%1 of %2 accepted").arg(accepted).arg(total));
@@ -343,8 +345,10 @@ private slots:
         int closes = 0;
         connect(&screen.controller(), &MatchmakingWaitingController::closeRequested, this, [&] { ++closes; });
         waiting->cancelButton()->click();
-        QVERIFY(f.clock.advanceUntil([&] { return closes == 1; }, 3000));
-        QVERIFY(f.clock.advanceUntil([&] { return f.server.requestsTo(kMatchRespond).size() == 2; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return closes == 1; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return f.server.requestsTo(kMatchRespond).size() == 2; }, 3000));
     }
 
     // A party's match opens nothing on this desktop: the view says so, and "Go Back" lets it go.
@@ -402,7 +406,8 @@ private slots:
         MatchmakingWaitingScreen screen(
             { .token = QStringLiteral("id-token-1"), .interests = QStringList { QStringLiteral("faith") } }, service);
         screen.controller().start();
-        QVERIFY(f.clock.advanceUntil([&] { return screen.contentKey() == QLatin1String("matchPreview"); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return screen.contentKey() == QLatin1String("matchPreview"); }, 5000));
         TaskTest::waitForTask(screen.controller().acceptMatch());
         QCOMPARE(screen.contentKey(), QStringLiteral("waitingForPartner"));
         auto* view = qobject_cast<PartnerWaitingView*>(screen.currentView());
@@ -411,8 +416,10 @@ private slots:
         QVERIFY(!view->peepLine()->isVisibleTo(view));
         f.server.on("GET", "/video/matchmaking/status", FakeResponse::json({ { "status", "WAITING" } }));
         view->cancelButton()->click();
-        QVERIFY(f.clock.advanceUntil([&] { return screen.contentKey() == QLatin1String("searching"); }, 3000));
-        QVERIFY(f.clock.advanceUntil([&] { return f.server.requestsTo(kMatchRespond).size() == 2; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return screen.contentKey() == QLatin1String("searching"); }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return f.server.requestsTo(kMatchRespond).size() == 2; }, 3000));
     }
 };
 

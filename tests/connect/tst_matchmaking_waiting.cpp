@@ -14,6 +14,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -96,7 +97,8 @@ private slots:
         // The time away counts.
         QCOMPARE(s.controller->waitTimeSeconds(), 13);
         QVERIFY(QTest::qWaitFor([&] { return s.count(kQueueStatus) == polls + 1; }));
-        QTest::qWait(30);
+        // What the screen does follows the answer, not the request.
+        QVERIFY(ServerTime::settle());
         QCOMPARE(s.closes, closes ? 1 : 0);
         QCOMPARE(s.controller->isExiting(), closes);
 
@@ -125,7 +127,7 @@ private slots:
             s.matchNow();
         const int before = s.count(kQueueStatus);
         EnhancedNotificationService::onMatchFoundPush("room-9", std::nullopt);
-        QTest::qWait(100);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(s.count(kQueueStatus), before + (previewing ? 0 : 1));
     }
 
@@ -151,14 +153,14 @@ private slots:
         s.f.server.clearRequests();
         setVideoChatFlowActive(true);
         TaskTest::waitForTask(s.controller->cancelMatchmaking());
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         const QStringList sent = s.sent().filter(QRegularExpression("^(POST|DELETE)"));
         QCOMPARE(sent, requests);
         QCOMPARE(s.closes, 1);
         QVERIFY(!isVideoChatFlowActive());
         // Closed by its own decision: no second leave.
         delete std::exchange(s.controller, nullptr);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(s.count(kQueueLeave), 1);
     }
 
@@ -340,7 +342,7 @@ private slots:
         MatchmakingWaitingController controller(
             { .token = FakeAuthClient::idTokenExpiringIn(600), .isMockMode = true }, nullptr);
         controller.start();
-        QTest::qWait(200);
+        QVERIFY(ServerTime::settle());
         const auto lookUpsSent = f.server.requestsTo("/checkSubscription");
         QCOMPARE(int(lookUpsSent.size()), lookUps);
         if (lookUps)
@@ -480,16 +482,19 @@ private slots:
         MatchmakingWaitingController& logic = screen->controller();
         QPointer<MatchmakingWaitingScreen> alive(screen);
 
-        QVERIFY(f.clock.advanceUntil([&] { return logic.currentState() == MatchmakingState::matchPreview; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return logic.currentState() == MatchmakingState::matchPreview; }, 10'000));
         QCOMPARE(logic.matchData().value("name").toString(), QString("Maya"));
         // A skip brings a new partner.
         TaskTest::waitForTask(logic.skipMatch());
-        QVERIFY(f.clock.advanceUntil([&] { return logic.currentState() == MatchmakingState::matchPreview; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return logic.currentState() == MatchmakingState::matchPreview; }, 10'000));
         QCOMPARE(logic.matchData().value("name").toString(), QString("Jonah"));
 
         TaskTest::waitForTask(logic.acceptMatch());
         QCOMPARE(logic.currentState(), MatchmakingState::matchFound);
-        QVERIFY(f.clock.advanceUntil([&] { return !alive; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return !alive; }, 3000));
         auto* room = dynamic_cast<DesktopVideoRoomScreen*>(root.navigator.currentScreen());
         QVERIFY(room);
         QCOMPARE(room->partnerName, std::optional<QString>("Jonah"));

@@ -10,6 +10,7 @@
 #include "tests/support/fake_meeting_client.h"
 #include "tests/support/fake_short_sound_player.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/cognito_area.h"
@@ -49,7 +50,10 @@ struct GroupMatchRig {
     }
     ~GroupMatchRig() { EnvConfig::setApiBaseUrlOverride({}); }
 
-    bool until(const std::function<bool()>& done, qint64 maxMs = 30'000) { return f.clock.advanceUntil(done, maxMs); }
+    bool until(const std::function<bool()>& done, qint64 maxMs = 30'000)
+    {
+        return ServerTime::runUntil(f.clock, done, maxMs);
+    }
     QList<RecordedRequest> requests(const QString& path) { return backend.server().requestsTo(path); }
     QString partyPath(const char* tail) const
     {
@@ -121,7 +125,7 @@ private slots:
         QCOMPARE(rig.root.navigator.depth(), 2);
 
         if (way == QLatin1String("time-out"))
-            rig.f.clock.advance(MatchmakingWaitingController::kPreviewSeconds * 1000 + 500);
+            QVERIFY(ServerTime::run(rig.f.clock, MatchmakingWaitingController::kPreviewSeconds * 1000 + 500));
         else
             preview->declineButton()->click();
         QVERIFY(rig.until([&] { return !rig.waiting; }, 5000));
@@ -141,7 +145,7 @@ private slots:
         // Nothing is left running: no more answers, no leave, no second party, and the lobby
         // polls its party, which is in its lobby again.
         const int polls = int(rig.requests(rig.partyPath("status")).size());
-        rig.f.clock.advance(1000);
+        QVERIFY(ServerTime::run(rig.f.clock, 1000));
         QVERIFY(rig.until([&] { return rig.requests(rig.partyPath("status")).size() > polls + 2; }, 15'000));
         QCOMPARE(rig.root.navigator.currentScreen(), again);
         QTEST(rig.responses(), "responses");

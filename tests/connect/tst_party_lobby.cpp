@@ -4,6 +4,7 @@
 #include "app/services/api/party_service.h"
 #include "app/services/call/chime_service.h"
 #include "tests/connect/party_rig.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/friend_area.h"
 #include "tools/fake-backend/party_area.h"
@@ -78,13 +79,8 @@ private slots:
         PartyRig::signIn(token, backend.area<CognitoArea>().validateIdToken(token)->userId);
 
         OpenLobby lobby(QStringLiteral("make_friends"), std::nullopt);
-        const auto settle = [&](const std::function<bool()>& done) {
-            for (int step = 0; step < 200 && !done(); ++step) {
-                f.clock.advance(100);
-                QTest::qWait(2);
-            }
-            return done();
-        };
+        const auto settle
+            = [&](const std::function<bool()>& done) { return ServerTime::runUntil(f.clock, done, 20'000); };
         QVERIFY(settle([&] { return !lobby->isLoading(); }));
         QVERIFY(lobby->partyId());
         QCOMPARE(lobby->shareCode(), backend.area<PartyArea>().shareCodeOf(*lobby->partyId()));
@@ -134,13 +130,8 @@ private slots:
         const QString refused = cognito.signInIdToken(email);
         f.auth->signIn(refused);
         PartyRig::signIn(refused, cognito.validateIdToken(refused)->userId);
-        const auto settle = [&](const std::function<bool()>& done) {
-            for (int step = 0; step < 200 && !done(); ++step) {
-                f.clock.advance(100);
-                QTest::qWait(2);
-            }
-            return done();
-        };
+        const auto settle
+            = [&](const std::function<bool()>& done) { return ServerTime::runUntil(f.clock, done, 20'000); };
         OpenLobby lobby(QStringLiteral("make_friends"), std::nullopt);
         QVERIFY(settle([&] { return !lobby->isLoading() && lobby->partyId(); }));
         QCOMPARE(lobby->token(), refused);
@@ -155,7 +146,7 @@ private slots:
             const QList<RecordedRequest> polls = backend.server().requestsTo(status, "GET");
             return !polls.isEmpty() && polls.last().header("Authorization") == "Bearer " + renewed.toUtf8();
         }));
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         backend.server().clearRequests();
 
         f.clock.advance(Lobby::kPollMs);
@@ -163,7 +154,7 @@ private slots:
         TaskTest::waitForTask(lobby->startMatchmaking());
         TaskTest::waitForTask(lobby->toggleMuteMember(QStringLiteral("user-2"), true));
         TaskTest::waitForTask(lobby->leave());
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         const QString party = QStringLiteral("/party/") + *lobby->partyId();
         QStringList sent;
         for (const RecordedRequest& request : backend.server().requests()) {

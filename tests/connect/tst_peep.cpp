@@ -7,6 +7,7 @@
 #include "tests/connect/waiting_search.h"
 #include "tests/support/fake_meeting_page.h"
 #include "tests/support/meeting_samples.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QLabel>
@@ -323,10 +324,12 @@ private slots:
         screen.show();
         MatchmakingWaitingController& logic = screen.controller();
         logic.start();
-        QVERIFY(f.clock.advanceUntil([&] { return pages->host != nullptr; }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return pages->host != nullptr; }, 5000));
         pages->host->post(QStringLiteral(R"({"event":"ready"})"));
         pages->host->post(QStringLiteral(R"({"event":"initResult","success":true})"));
-        QVERIFY(f.clock.advanceUntil([&] { return logic.partnerPeepVideoShown(); }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return logic.partnerPeepVideoShown(); }, 3000));
         f.clock.advance(100);
 
         auto* solo = qobject_cast<SoloPreviewView*>(screen.currentView());

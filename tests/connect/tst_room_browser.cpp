@@ -13,6 +13,7 @@
 #include "tests/connect/party_rig.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QAbstractButton>
@@ -98,7 +99,7 @@ private slots:
             b.rig.f.clock.advance(50);
         }
         b.rig.f.clock.advance(249);
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(b.searches(), 0);
         QCOMPARE(b.c().isSearching(), !query.isEmpty());
         QVERIFY(b.rig.runUntil([&] { return !b.c().isSearching(); }, 1000));
@@ -326,14 +327,8 @@ private slots:
         root.navigator.show();
         auto* browser = new RoomBrowserScreen;
         root.navigator.push(browser);
-        const auto settle = [&](const std::function<bool()>& done) {
-            return f.clock.advanceUntil(
-                [&] {
-                    QTest::qWait(5);
-                    return done();
-                },
-                10'000);
-        };
+        const auto settle
+            = [&](const std::function<bool()>& done) { return ServerTime::runUntil(f.clock, done, 10'000); };
         const auto search = [&](const char* text) {
             browser->searchField()->setText(QString::fromLatin1(text));
             return settle(

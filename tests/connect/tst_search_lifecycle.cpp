@@ -8,6 +8,7 @@
 #include "packages/core/clock/clock.h"
 #include "tests/connect/waiting_search.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -64,12 +65,13 @@ struct QueueRig {
         navigator = navigator ? navigator : &root.navigator;
         navigator->push(screen);
         screen->controller().start();
-        return f.clock.advanceUntil([this] { return statusAsked(); }, 5000);
+        return ServerTime::runUntil(
+            f.clock, [this] { return statusAsked(); }, 5000);
     }
     bool statusAsked() { return !backend.server().requestsTo(QStringLiteral("/video/matchmaking/status")).isEmpty(); }
     bool until(const std::function<bool()>& predicate, qint64 maxMs = 30'000)
     {
-        return f.clock.advanceUntil(predicate, maxMs);
+        return ServerTime::runUntil(f.clock, predicate, maxMs);
     }
     bool previewing() { return screen && logic().currentState() == MatchmakingState::matchPreview; }
     // Lets the preview's countdown run out (the partner's peep may have added to it).
@@ -162,7 +164,7 @@ private slots:
             if (way == QLatin1String("retry")) {
                 rig.logic().retry(true);
                 QVERIFY(searchingAgain(2));
-                rig.f.clock.advance(5000);
+                QVERIFY(ServerTime::run(rig.f.clock, 5000));
                 QVERIFY(rig.screen);
                 cancel();
             } else {
@@ -214,7 +216,7 @@ private slots:
 
         QVERIFY(rig.gone());
         // Late answers and polls have their chance to send anything more.
-        rig.f.clock.advance(10'000);
+        QVERIFY(ServerTime::run(rig.f.clock, 10'000));
         QCOMPARE(rig.leaves(), 1);
         const Json leave = rig.queue().recorded().constLast().body;
         QTEST(FakeRoutes::text(leave, "reason"), "reason");

@@ -11,6 +11,7 @@
 #include "packages/design_system/foundation/filled_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_connectivity.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
@@ -142,7 +143,8 @@ private slots:
         // A present 0 of the queue wins over the total.
         QCOMPARE(view->searching()->count(), 0);
 
-        QVERIFY(f.clock.advanceUntil([&] { return screen.controller().currentTipIndex() == 1; }, 4100));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return screen.controller().currentTipIndex() == 1; }, 4100));
         QCOMPARE(view->headline()->text(), QStringLiteral("Searching the community..."));
         QCOMPARE(view->headline()->transition(), 0.0);
         f.clock.advance(250);
@@ -151,14 +153,16 @@ private slots:
         f.clock.advance(266);
         QCOMPARE(view->headline()->transition(), 1.0);
 
-        QVERIFY(f.clock.advanceUntil([&] { return screen.controller().waitTimeSeconds() >= 12; }, 9000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return screen.controller().waitTimeSeconds() >= 12; }, 9000));
         QCOMPARE(view->waitChip()->text(), QStringLiteral("~3 min wait"));
         QCOMPARE(view->elapsedChip()->text(), QStringLiteral("12s"));
 
         int closes = 0;
         connect(&screen.controller(), &MatchmakingWaitingController::closeRequested, this, [&] { ++closes; });
         view->findChild<FilledButton*>(QStringLiteral("searchingCancel"))->click();
-        QVERIFY(f.clock.advanceUntil([&] { return closes == 1; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return closes == 1; }, 3000));
         QCOMPARE(f.server.requestsTo("/video/matchmaking/leave").size(), qsizetype(1));
     }
 
@@ -291,7 +295,8 @@ private slots:
         screen.show();
         MatchmakingWaitingController& logic = screen.controller();
         logic.start();
-        QVERIFY(f.clock.advanceUntil([&] { return logic.currentState() == MatchmakingState::matchPreview; }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return logic.currentState() == MatchmakingState::matchPreview; }, 5000));
 
         // A skip: the searching view comes alone.
         f.server.on("GET", "/video/matchmaking/status", FakeResponse::json(waiting));
@@ -306,11 +311,13 @@ private slots:
 
         // Three automatic skips raise the idle prompt over the next preview; the partner declines
         // under it.
-        QVERIFY(f.clock.advanceUntil([&] { return logic.showIdlePrompt(); }, 180'000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return logic.showIdlePrompt(); }, 180'000));
         QCOMPARE(screen.contentKey(), QStringLiteral("idleCheck"));
         f.server.on("GET", "/video/matchmaking/status", FakeResponse::json(waiting));
         preview["partner_declined"] = true;
-        QVERIFY(f.clock.advanceUntil([&] { return logic.currentState() == MatchmakingState::searching; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return logic.currentState() == MatchmakingState::searching; }, 3000));
         QVERIFY(logic.showIdlePrompt());
         QCOMPARE(screen.contentKey(), QStringLiteral("searching"));
         QVERIFY(screen.searchingView());
@@ -333,7 +340,8 @@ private slots:
         logic.start();
         f.clock.advance(5000);
         f.server.on("GET", "/video/matchmaking/status", FakeResponse::json({ { "status", "TIMEOUT" } }));
-        QVERIFY(f.clock.advanceUntil([&] { return screen.contentKey() == QLatin1String("timeout"); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return screen.contentKey() == QLatin1String("timeout"); }, 5000));
         auto* prompt = qobject_cast<WaitingPromptView*>(screen.currentView());
         QVERIFY(prompt);
         QCOMPARE(prompt->title()->text(), QStringLiteral("No Match Found"));
@@ -352,7 +360,8 @@ private slots:
         QCOMPARE(screen.contentKey(), QStringLiteral("searching"));
         QCOMPARE(logic.waitTimeSeconds(), 0);
         QCOMPARE(screen.searchingView()->elapsedChip()->text(), QStringLiteral("0s"));
-        QVERIFY(f.clock.advanceUntil([&] { return f.server.requestsTo("/video/matchmaking/join").size() == 2; }, 2000));
+        QVERIFY(ServerTime::runUntil(
+            f.clock, [&] { return f.server.requestsTo("/video/matchmaking/join").size() == 2; }, 2000));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/services/connect/matchmaking_service.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QTest>
@@ -86,18 +87,12 @@ struct Search {
     }
     ~Search() { delete controller; }
 
-    // Moves the clock on, letting the local server answer between steps.
-    void run(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 100) {
-            f.clock.advance(100);
-            QTest::qWait(5);
-        }
-        QTest::qWait(30);
-    }
+    // Moves the clock on by ms, standing still while an answer of the local server is on its way.
+    void run(qint64 ms) { QVERIFY2(ServerTime::run(f.clock, ms), "the local server did not answer in time"); }
+    // Moves the clock the same way until predicate holds; false when it did not within maxMs.
     bool runUntil(const std::function<bool()>& predicate, qint64 maxMs = 20'000)
     {
-        return f.clock.advanceUntil(predicate, maxMs);
+        return ServerTime::runUntil(f.clock, predicate, maxMs);
     }
     void matchNow(const char* room = "room-1")
     {

@@ -8,6 +8,7 @@
 #include "host/plugins/cognito_auth_client.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -63,12 +64,11 @@ public:
             throw std::runtime_error("the restarted backend did not get its port back");
     }
 
-    // Moves the clock a tenth of a second at a time (or stepMs), letting the backend and the
-    // sockets answer, until settled holds; false when maxMs passed first. Longer steps suit waits
-    // in which nothing is answered.
+    // Moves the clock, standing still while an answer of the backend is on its way, until settled
+    // holds; false when maxMs passed first. Windows are drawn once per stepMs.
     bool settle(const std::function<bool()>& settled, qint64 maxMs = 150'000, qint64 stepMs = 100)
     {
-        return f.clock.advanceUntil(settled, maxMs, stepMs);
+        return ServerTime::runUntil(f.clock, settled, maxMs, stepMs);
     }
 
     ApiTestFixture f;

@@ -15,6 +15,7 @@
 #include "app/features/social/inbox/dm_inbox_controller.h"
 #include "app/features/social/inbox/dm_inbox_screen.h"
 #include "app/services/api/dm_service.h"
+#include "app/services/messaging/chime_messaging_service.h"
 #include "app/services/messaging/dm_outbox.h"
 #include "app/utils/preferences.h"
 #include "tests/faults/fault_rig.h"
@@ -155,6 +156,9 @@ private slots:
     {
         Faults t;
         t.openMaya();
+        // The conversation's live connection is up before the backend hangs: Maya's reply comes
+        // through it.
+        QVERIFY(t.settle([] { return ChimeMessagingService::instance().isConnected(); }));
         const int before = int(t.stored().size());
         t.faults().hang(46'000);
         t.type(QStringLiteral("Are you there?"));

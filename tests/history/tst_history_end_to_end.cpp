@@ -7,6 +7,7 @@
 #include "app/features/results/transcript_watch.h"
 #include "app/services/api/video_chat_api.h"
 #include "tests/social/social_backend.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/dm_area.h"
 
@@ -24,28 +25,32 @@ private slots:
         SocialBackend b;
         auto* history = new MatchHistoryScreen;
         b.root.navigator.push(history);
-        QVERIFY(b.f.clock.advanceUntil([&] { return history->bodyState() == QLatin1String("list"); }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return history->bodyState() == QLatin1String("list"); }, 10'000));
         const QList<MatchHistoryItem> items = history->controller()->items();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().partner.userId, QString::fromLatin1(DmArea::kSeedPartner));
 
         history->openMatch(items.first());
         SessionDetailScreen* detail = nullptr;
-        QVERIFY(b.f.clock.advanceUntil(
-            [&] { return detail = qobject_cast<SessionDetailScreen*>(b.root.navigator.currentScreen()); }, 5'000));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return detail = qobject_cast<SessionDetailScreen*>(b.root.navigator.currentScreen()); },
+            5'000));
         QCOMPARE(detail->room().roomId, items.first().latestRoom.roomId);
 
         // The transcript is ready a few polls after the detail opens.
         auto* conversation = qobject_cast<ConversationTab*>(detail->conversationTab());
         QVERIFY(conversation);
-        QVERIFY(b.f.clock.advanceUntil([&] { return conversation->transcript().hasInsights(); }, 120'000, 500));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return conversation->transcript().hasInsights(); }, 120'000, 500));
 
         QVERIFY(!detail->clipsTab());
         detail->selectTab(1);
         ClipsTab* clips = detail->clipsTab();
         QVERIFY(clips);
         ClipsTabController* controller = clips->controller();
-        QVERIFY(b.f.clock.advanceUntil([&] { return controller->clips().size() == 2; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return controller->clips().size() == 2; }, 10'000));
         const auto find = [&](bool awaitingMe) -> std::optional<ClipItem> {
             for (const ClipItem& c : controller->clips()) {
                 if ((c.partnerUserId == b.myId) == awaitingMe)
@@ -55,14 +60,16 @@ private slots:
         };
         QVERIFY(find(false) && ClipsTabController::isStillRendering(*find(false)));
         // The tab polls until the rendering clip is done.
-        QVERIFY(b.f.clock.advanceUntil(
-            [&] { return find(false) && !ClipsTabController::isStillRendering(*find(false)); }, 120'000, 500));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return find(false) && !ClipsTabController::isStillRendering(*find(false)); }, 120'000,
+            500));
 
         const std::optional<ClipItem> maya = find(true);
         QVERIFY(maya && controller->showsConsent(*maya));
         QCOMPARE(maya->consentStatus, QStringLiteral("consent_pending"));
         controller->handleConsent(*maya, true);
-        QVERIFY(b.f.clock.advanceUntil([&] { return find(true)->consentStatus == QLatin1String("approved"); }, 5'000));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return find(true)->consentStatus == QLatin1String("approved"); }, 5'000));
         QVERIFY(!controller->showsConsent(*find(true)));
         QCOMPARE(b.requests("POST", QStringLiteral("/video/clips/%1/consent").arg(maya->clipId)).size(), 1);
     }
@@ -88,7 +95,8 @@ private slots:
         }
         auto* history = new MatchHistoryScreen;
         b.root.navigator.push(history);
-        QVERIFY(b.f.clock.advanceUntil([&] { return history->bodyState() == QLatin1String("list"); }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return history->bodyState() == QLatin1String("list"); }, 10'000));
         QStringList ids;
         for (const MatchHistoryItem& item : history->controller()->items())
             ids << item.partner.userId;

@@ -21,6 +21,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -187,7 +188,8 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&reads] { return reads == 1; }));
         QVERIFY(WidgetTest::waitFor([screen] { return screen->summaryCard()->showsWaiting(); }));
         QVERIFY(screen->takeawaysCard()->showsWaiting());
-        QVERIFY(m_f->clock.advanceUntil([&reads] { return reads == 3; }, 20'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&reads] { return reads == 3; }, 20'000));
         QVERIFY(WidgetTest::waitFor([this] { return snackBarText() == QLatin1String("Summary refreshed"); }));
         QCOMPARE(screen->summaryCard()->shownText(), QStringLiteral("You talked about sleep."));
         QCOMPARE(m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).size(), 1);
@@ -217,8 +219,8 @@ private slots:
         m_f->connectivity->setOnline(false);
         QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
         auto* screen = open(new SessionGraphScreen(id));
-        QVERIFY(m_f->clock.advanceUntil(
-            [this] { return snackBarText() == QLatin1String("Failed to trigger refresh"); }, 30'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [this] { return snackBarText() == QLatin1String("Failed to trigger refresh"); }, 30'000));
         m_f->clock.advance(30'000);
         QVERIFY(screen->errorShown().isEmpty());
         QVERIFY(screen->summaryCard()->isVisible() && screen->summaryCard()->showsWaiting());
@@ -246,18 +248,21 @@ private slots:
         });
         QPointer<SessionGraphScreen> screen = open(new SessionGraphScreen(QStringLiteral("s-3")));
         QVERIFY(WidgetTest::waitFor([&reads] { return reads == 1; }));
-        QVERIFY(m_f->clock.advanceUntil(
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock,
             [this] { return !m_f->server.requestsTo(QStringLiteral("/background/generate-summary/{id}")).isEmpty(); },
             5000));
         m_root->navigator.pop();
-        QVERIFY(m_f->clock.advanceUntil(
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock,
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return screen.isNull();
             },
             1000, 50));
-        QVERIFY(m_f->clock.advanceUntil(
-            [this] { return snackBarText() == QStringLiteral("Still computing… check again shortly"); }, 30'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [this] { return snackBarText() == QStringLiteral("Still computing… check again shortly"); },
+            30'000));
         QCOMPARE(reads, 4);
     }
 

@@ -3,6 +3,7 @@
 #include "app/services/screen_time_tracker.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 
@@ -295,8 +296,11 @@ private slots:
             QVERIFY(sleepsFor(SessionGraphState::kAutoRefreshDelayMs));
         m_f->clock.advance(SessionGraphState::kAutoRefreshDelayMs - 1);
         QCOMPARE(triggers(), 0);
-        m_f->clock.advanceUntil([this] { return triggers() > 0; }, 20'000);
-        m_f->clock.advanceUntil([&state] { return !state.isRefreshingSummary(); }, 20'000);
+        const bool triggered = ServerTime::runUntil(
+            m_f->clock, [this] { return triggers() > 0; }, 20'000);
+        QCOMPARE(triggered, expected > 0);
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&state] { return !state.isRefreshingSummary(); }, 20'000));
         QCOMPARE(triggers(), expected);
         QCOMPARE(state.autoRefreshScheduled(), expected > 0);
     }
@@ -407,7 +411,8 @@ private slots:
         auto running = TaskTest::start(state->onRefreshSummary());
         state->screenClosed();
         QVERIFY(state->parent() == nullptr);
-        QVERIFY(m_f->clock.advanceUntil([&] { return !toasts.isEmpty(); }, 30'000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !toasts.isEmpty(); }, 30'000));
         running.finish();
         m_f->clock.advance(5000);
         // The manual sequence polled three times; the pending automatic one never started.

@@ -8,6 +8,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_push_messaging.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -43,7 +44,9 @@ class TestNotificationSettingsScreen : public QObject {
         auto* screen = request ? new NotificationSettingsScreen(std::move(request)) : new NotificationSettingsScreen;
         m_root->navigator.push(screen);
         // Without a push token the load waits out the token's three attempts.
-        m_f->clock.advanceUntil([&] { return !screen->controller()->isLoading(); }, 10'000);
+        if (!ServerTime::runUntil(
+                m_f->clock, [&] { return !screen->controller()->isLoading(); }, 10'000))
+            QTest::qFail("the settings did not load", __FILE__, __LINE__);
         return screen;
     }
     void permissionService(PermissionService service)
@@ -152,7 +155,7 @@ private slots:
         flip(row(screen, "mainSwitch"));
         // The backend answers in real time; only a missing token waits on the clock (2 s, then 4 s).
         const auto answered = [&] { return succeeded.size() + failed.size() == 1; };
-        QVERIFY(hasToken || !granted ? QTest::qWaitFor(answered) : m_f->clock.advanceUntil(answered, 10'000));
+        QVERIFY(hasToken || !granted ? QTest::qWaitFor(answered) : ServerTime::runUntil(m_f->clock, answered, 10'000));
         QCOMPARE(on ? succeeded.size() : failed.size(), 1);
         QCOMPARE((on ? succeeded : failed).first().first().toString(), message);
         QVERIFY(!screen->sheet()->isLoading());
@@ -185,7 +188,8 @@ private slots:
         m_f->events.take();
         flip(row(screen, Controller::kWeeklyInsightsKey));
         QVERIFY(!row(screen, Controller::kWeeklyInsightsKey)->switchControl()->value());
-        QVERIFY(m_f->clock.advanceUntil([&] { return preferenceUpdates().size() == 1; }, 2000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return preferenceUpdates().size() == 1; }, 2000));
         QCOMPARE(QByteArray::fromStdString(preferenceUpdates().first().dump()),
             QByteArray(R"({"session_reminders":true,"weekly_insights":false,"important_updates":true,)"
                        R"("min_days_between":2,"has_seen_notification_screen":false,"notification_skipped_at":null,)"

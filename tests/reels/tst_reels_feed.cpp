@@ -5,6 +5,7 @@
 #include "tests/support/fake_network_video_player.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -106,7 +107,8 @@ struct FeedBench {
         }
         return positions;
     }
-    void settle() { QTest::qWait(30); }
+    // Lets the answers on their way arrive and their work run.
+    void settle() { QVERIFY(ServerTime::settle()); }
 };
 
 } // namespace

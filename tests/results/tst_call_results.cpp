@@ -5,6 +5,7 @@
 #include "app/models/video_transcript_data.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QSignalSpy>
@@ -237,7 +238,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1; }));
         QVERIFY(QTest::qWaitFor(
             [&] { return controller.friendRequestSent() == sent && controller.isFriend() == isFriend; }));
-        QTest::qWait(20);
+        // The other answers of the page change nothing of it.
+        QVERIFY(ServerTime::settle());
         QCOMPARE(controller.friendRequestSent(), sent);
         QCOMPARE(controller.isFriend(), isFriend);
         r.f.events.take();
@@ -246,8 +248,7 @@ private slots:
         const bool expectSend = !sent && !isFriend;
         if (expectSend)
             QVERIFY(QTest::qWaitFor([&] { return !r.f.server.requestsTo("/friend-request/send").isEmpty(); }));
-        else
-            QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         const auto sends = r.f.server.requestsTo("/friend-request/send");
         QCOMPARE(sends.size(), expectSend ? 1 : 0);
         if (sends.isEmpty())
@@ -264,7 +265,7 @@ private slots:
             { FakeResponse::json({ { "error", "Server busy" } }, 400), FakeResponse::rawJson(kFriendRequest) });
         VideoCallResultsController controller(callOf(45'000));
         controller.start();
-        QTest::qWait(30);
+        QVERIFY(ServerTime::settle());
         r.f.events.take();
 
         controller.sendFriendRequest();
@@ -287,7 +288,7 @@ private slots:
         QCOMPARE(TrackedEvents::names(r.f.events.take()),
             QStringList({ "friend_request_tapped", "friend_request_success" }));
         controller.sendFriendRequest(); // sent is final
-        QTest::qWait(30);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(r.f.server.requestsTo("/friend-request/send").size(), 2);
     }
 
@@ -311,7 +312,7 @@ private slots:
         });
         QSignalSpy finished(&watch, &TranscriptWatch::finished);
         watch.start(QStringLiteral("room-1"), 60);
-        QVERIFY(r.runUntil([&] { return finished.size() == 1; }, 60'000));
+        QVERIFY(r.runTimersUntil([&] { return finished.size() == 1; }, 60'000));
         QCOMPARE(lines,
             QStringList({ "Processing conversation...", "Transcribing conversation...",
                 "Generating your personalized insights..." }));
@@ -360,8 +361,8 @@ private slots:
         TranscriptWatch watch;
         QSignalSpy finished(&watch, &TranscriptWatch::finished);
         watch.start(QStringLiteral("room-1"), 90);
-        QVERIFY(r.runUntil([&] { return watch.transcriptData().has_value(); }));
-        QVERIFY(r.runUntil([&] { return finished.size() == 1; }, 260'000));
+        QVERIFY(r.runTimersUntil([&] { return watch.transcriptData().has_value(); }, 10'000));
+        QVERIFY(r.runTimersUntil([&] { return finished.size() == 1; }, 260'000));
         QVERIFY(!watch.transcriptData() && !watch.isLoading() && !watch.error());
         QVERIFY(r.f.clock.monotonicMs() >= 180'000);
     }

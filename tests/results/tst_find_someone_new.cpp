@@ -47,6 +47,8 @@ private slots:
             return !server.requestsTo(QStringLiteral("/friend-request/status/partner-maya"), "GET").isEmpty();
         }));
         QVERIFY(rig.runUntil([&] { return controller->friendRequestSent() == sentFriendRequest; }));
+        // The page's answers are in before its events are read.
+        QVERIFY(ServerTime::settle());
         rig.api.events.take();
 
         controller->findSomeoneNew();

@@ -5,6 +5,7 @@
 #include "app/features/results/transcript_watch.h"
 #include "app/models/enhanced_conversation_insights.h"
 #include "tests/results/results_fixture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QTest>
@@ -129,8 +130,8 @@ private slots:
         ConversationTab tab(room);
         QCOMPARE(tab.transcript().isTooShort(), !polls);
         if (polls)
-            QVERIFY(r.runUntil([&] { return !tab.transcript().isLoading(); }));
-        QTest::qWait(20);
+            QVERIFY(r.runTimersUntil([&] { return !tab.transcript().isLoading(); }, 10'000));
+        QVERIFY(ServerTime::settle());
         QCOMPARE(r.f.server.requestsTo("/video/transcript/room-1").size(), polls ? 1 : 0);
         const auto loaded = r.f.events.take(QStringLiteral("session_detail_insights_loaded"));
         QCOMPARE(loaded.size(), polls ? 1 : 0);

@@ -5,6 +5,7 @@
 #include "app/utils/preferences.h"
 #include "app/widgets/entrance_effect.h"
 #include "tests/results/results_fixture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QAbstractButton>
@@ -142,14 +143,8 @@ private slots:
         auto card = std::make_unique<ConversationReflectionController>(QStringLiteral("room-1"), QStringLiteral("p-1"));
         card->start();
         play(r, card, steps);
-        // A feedback that is sent may take its time to arrive on a busy machine; one that is not
-        // has had its moment by then. Its answer is read before the card is looked at.
-        if (body.isEmpty())
-            QTest::qWait(100);
-        else
-            QTRY_COMPARE_WITH_TIMEOUT(r.f.server.requestsTo(kFeedback, "POST").size(), 1, 10'000);
-        QVERIFY(QTest::qWaitFor([] { return !ResultsFixture::requestOnItsWay(); }));
-        QCoreApplication::processEvents();
+        // A feedback goes out as the step is taken; its answer is read before the card is looked at.
+        QVERIFY(ServerTime::settle());
         const auto sent = r.f.server.requestsTo(kFeedback, "POST");
         QCOMPARE(sent.size(), body.isEmpty() ? 0 : 1);
         if (!body.isEmpty()) {
@@ -162,7 +157,7 @@ private slots:
         if (card && card->phase() == Phase::submitted) {
             QCOMPARE(ConversationReflectionCard::thanksText(card->hasConcerns()), thanks);
             card.reset(); // leaving a finished card sends nothing more
-            QTest::qWait(50);
+            QVERIFY(ServerTime::settle());
             QCOMPARE(r.f.server.requestsTo(kFeedback, "POST").size(), sent.size());
         }
     }
@@ -242,7 +237,7 @@ private slots:
         card.onAnswer(Answer::yes);
         card.onSkip();
         QCOMPARE(card.phase(), Phase::submitted);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(r.f.server.requestCount(), 0);
     }
 

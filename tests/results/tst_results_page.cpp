@@ -90,7 +90,7 @@ private slots:
         root.navigator.show();
         auto* screen = new VideoCallResultsScreen(call);
         root.navigator.push(screen);
-        QVERIFY(r.runUntil([&] { return screen->controller()->transcript().hasInsights(); }, 60'000));
+        QVERIFY(r.runTimersUntil([&] { return screen->controller()->transcript().hasInsights(); }, 60'000));
         r.f.clock.advance(1000);
         QCoreApplication::processEvents();
 

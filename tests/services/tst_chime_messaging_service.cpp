@@ -6,6 +6,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -98,13 +99,16 @@ public:
 
     bool connect(const QString& token) { return messagingWait(service.connect(token)); }
 
-    // Moves the clock, then lets the local server and the sockets answer until settled holds.
+    // Moves the clock while no answer of the local server is on its way, then lets the sockets
+    // answer until settled holds and the answers that followed arrive.
     void advance(qint64 ms, const std::function<bool()>& settled = {})
     {
-        f.clock.advance(ms);
+        if (!ServerTime::run(f.clock, ms))
+            throw std::runtime_error("the local server did not answer in time");
         if (settled && !QTest::qWaitFor(settled))
             throw std::runtime_error("the connection did not settle");
-        QTest::qWait(20);
+        if (!ServerTime::settle())
+            throw std::runtime_error("the local server did not answer in time");
     }
 
     // Sends frames to the user's socket, then a marker message, and waits for the marker: every

@@ -11,6 +11,7 @@
 #include "tests/support/fake_app_links.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QSignalSpy>
@@ -143,7 +144,8 @@ private slots:
             QCOMPARE(m_f->server.requestCount(), 0);
         } else {
             // Signed out: the party waits for the gate after sign-in.
-            QVERIFY(clock().advanceUntil([&] { return stored(kPendingIdKey).has_value(); }, 5000));
+            QVERIFY(ServerTime::runUntil(
+                clock(), [&] { return stored(kPendingIdKey).has_value(); }, 5000));
             QCOMPARE(m_f->server.requestCount(), 1);
             const RecordedRequest sent = m_f->server.requests().first();
             QCOMPARE(sent.rawPath, lookup);
@@ -237,7 +239,8 @@ private slots:
         QCOMPARE(m_f->server.requestCount(), 0);
 
         auto first = TaskTest::start(DeepLinkService::instance().processPendingInitialLink());
-        QVERIFY(clock().advanceUntil([&] { return first.done(); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return first.done(); }, 5000));
         QVERIFY(first.result());
         QCOMPARE(stored(kPendingIdKey), std::optional<QString>("p-LAUNCH"));
         QCOMPARE(stored(kPendingCodeKey), std::optional<QString>("LAUNCH"));
@@ -317,7 +320,7 @@ private slots:
             return log.lines().contains("[DeepLink] Party lookup failed for share code: " + code);
         };
         // The request core retries a server error after 1, 2 and 3 s.
-        QVERIFY(clock().advanceUntil(handled, 10'000));
+        QVERIFY(ServerTime::runUntil(clock(), handled, 10'000));
         clock().advance(100);
 
         if (!pushedCode.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_push_messaging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QJsonDocument>
@@ -431,8 +432,8 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(m_local->shown.size(), shown ? 1 : 0);
         QCOMPARE(opened(), calls);
-        QVERIFY(m_f->clock.advanceUntil(
-            [&] { return m_f->server.requestsTo("/safety/ban-status").size() >= banChecks; }, 1000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return m_f->server.requestsTo("/safety/ban-status").size() >= banChecks; }, 1000));
         QCOMPARE(m_f->server.requestsTo("/safety/ban-status").size(), banChecks);
         const auto events = m_f->events.take("push_notification_received");
         QCOMPARE(events.size(), tracked ? 1 : 0);

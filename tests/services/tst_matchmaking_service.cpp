@@ -1,5 +1,6 @@
 #include "app/services/connect/matchmaking_service.h"
 #include "tests/support/api_test_fixture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 
@@ -64,7 +65,7 @@ class TestMatchmakingService : public QObject {
         m_api->clock.advance(MatchmakingService::kPollIntervalMs);
         QVERIFY(QTest::qWaitFor(
             [&] { return m_api->server.requestsTo(kStatusPath).size() >= expectedStatusRequests; }, 5000));
-        QTest::qWait(30);
+        QVERIFY(ServerTime::settle());
     }
 
 private slots:
@@ -105,8 +106,7 @@ private slots:
         QCOMPARE(service.isSearching(), joined);
         QCOMPARE(service.currentStatus().has_value(), joined);
         QCOMPARE(notifications.seen.size(), joined ? 1 : 0);
-        m_api->clock.advance(MatchmakingService::kPollIntervalMs);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::run(m_api->clock, MatchmakingService::kPollIntervalMs));
         QCOMPARE(m_api->server.requestsTo(kStatusPath).size(), joined ? 1 : 0);
     }
 
@@ -176,8 +176,7 @@ private slots:
         tick(1);
         QCOMPARE(seen.seen, notifications);
         QCOMPARE(service.isSearching(), keepsPolling);
-        m_api->clock.advance(3 * MatchmakingService::kPollIntervalMs);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::run(m_api->clock, 3 * MatchmakingService::kPollIntervalMs));
         QCOMPARE(m_api->server.requestsTo(kStatusPath).size(), keepsPolling ? 4 : 1);
     }
 
@@ -197,15 +196,13 @@ private slots:
             "GET", kStatusPath, FakeResponse::json(finalBeforePause ? matchedStatus(true) : queueStatus("WAITING")));
         tick(1);
         service.pausePolling();
-        m_api->clock.advance(10 * MatchmakingService::kPollIntervalMs);
-        QTest::qWait(30);
+        QVERIFY(ServerTime::run(m_api->clock, 10 * MatchmakingService::kPollIntervalMs));
         QCOMPARE(m_api->server.requestsTo(kStatusPath).size(), 1);
 
         TaskTest::waitForTask(service.resumePolling(kMatchmakingToken));
         // Resuming asks at once, then polls again; a search that ended stays ended.
         QCOMPARE(m_api->server.requestsTo(kStatusPath).size(), finalBeforePause ? 1 : 2);
-        m_api->clock.advance(MatchmakingService::kPollIntervalMs);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::run(m_api->clock, MatchmakingService::kPollIntervalMs));
         QCOMPARE(m_api->server.requestsTo(kStatusPath).size(), finalBeforePause ? 1 : 3);
         QCOMPARE(service.isSearching(), !finalBeforePause);
     }
@@ -235,8 +232,7 @@ private slots:
 
         QCOMPARE(QString::fromUtf8(m_api->server.requestsTo(kLeavePath).constLast().body), body);
         QCOMPARE(seen.seen, (SeenList { { QString(), false } }));
-        m_api->clock.advance(3 * MatchmakingService::kPollIntervalMs);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::run(m_api->clock, 3 * MatchmakingService::kPollIntervalMs));
         QCOMPARE(m_api->server.requestsTo(kStatusPath).size(), 0);
     }
 
@@ -271,7 +267,8 @@ private slots:
             TaskTest::waitForTask(service.stopMatchmaking("user_cancelled", kMatchmakingToken));
         else
             tick(2);
-        QTest::qWait(600);
+        // The slow first answer arrives too.
+        QVERIFY(ServerTime::settle());
 
         QCOMPARE(service.currentStatus() ? service.currentStatus()->status : QString(), status);
         if (overtakenBy != "leave")

@@ -6,6 +6,7 @@
 #include "tests/support/fake_package_info.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tools/fake-backend/app_version_area.h"
 
@@ -52,8 +53,8 @@ private slots:
         // 404) has ended before the case begins.
         LogCapture log;
         TaskTest::waitForTask(checker().initialize());
-        QVERIFY(clock().advanceUntil(
-            [&] { return log.lines().contains("⚠️ Update check failed with status: 404"); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            clock(), [&] { return log.lines().contains("⚠️ Update check failed with status: 404"); }, 5000));
         server().clearRequests();
     }
     void cleanup() { m_f.reset(); }

@@ -10,6 +10,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -100,10 +101,8 @@ class TestCallService : public QObject {
     }
     int requests(const QString& path) const { return int(m_f->server.requestsTo(path).size()); }
     // Lets the replies of requests already sent come in.
-    void settle()
-    {
-        WidgetTest::waitFor([] { return false; }, 200);
-    }
+    // Lets the answers on their way arrive and their work run.
+    void settle() { QVERIFY(ServerTime::settle()); }
 
 private slots:
     void init()
@@ -176,7 +175,8 @@ private slots:
             m_f->clock.advance(CallService::kStatusPollMs);
             QTest::mouseClick(ringing(), Qt::LeftButton, {}, ringing()->endCallRect().center());
         } else if (byStatus) {
-            QVERIFY(m_f->clock.advanceUntil([&] { return !ringing(); }, 2 * CallService::kStatusPollMs + 500));
+            QVERIFY(ServerTime::runUntil(
+                m_f->clock, [&] { return !ringing(); }, 2 * CallService::kStatusPollMs + 500));
             QCOMPARE(requests(QStringLiteral("/call/status/call-1")), 2);
         } else {
             m_f->clock.advance(CallService::kRingTimeoutMs - 100);
@@ -245,8 +245,8 @@ private slots:
         call(true, type);
         QCOMPARE(ringing()->statusText(),
             type == QLatin1String("audio") ? QStringLiteral("Audio Calling...") : QStringLiteral("Video Calling..."));
-        QVERIFY(m_f->clock.advanceUntil(
-            [&] { return dynamic_cast<VideoRoomScreenV2*>(m_root->navigator.currentScreen()); }, 5000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return dynamic_cast<VideoRoomScreenV2*>(m_root->navigator.currentScreen()); }, 5000));
         auto* room = dynamic_cast<VideoRoomScreenV2*>(m_root->navigator.currentScreen());
         QCOMPARE(m_root->navigator.depth(), 2);
         QCOMPARE(m_root->navigator.routeAt(0)->widget()->objectName(), QStringLiteral("home"));
@@ -268,7 +268,8 @@ private slots:
         QSignalSpy notices(&AppNotices::instance(), &AppNotices::notice);
         ringWith({ status("answered") });
         call();
-        QVERIFY(m_f->clock.advanceUntil([&] { return !ringing(); }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return !ringing(); }, 3000));
         QCOMPARE(m_root->top(), QStringLiteral("home"));
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.constFirst().at(1).toString(), QStringLiteral("Could not join the call"));
@@ -283,7 +284,8 @@ private slots:
         auto* above = new QLabel(QStringLiteral("above"));
         above->setObjectName(QStringLiteral("above"));
         m_root->navigator.push(above);
-        QVERIFY(m_f->clock.advanceUntil([&] { return m_root->navigator.depth() == 2; }, 3000));
+        QVERIFY(ServerTime::runUntil(
+            m_f->clock, [&] { return m_root->navigator.depth() == 2; }, 3000));
         QCOMPARE(m_root->top(), QStringLiteral("above"));
         QCOMPARE(m_root->navigator.routeAt(0)->widget()->objectName(), QStringLiteral("home"));
     }

@@ -22,6 +22,7 @@
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -407,7 +408,8 @@ private slots:
         WidgetTest::click(screen->videoCallButton());
         QVERIFY(
             WidgetTest::waitFor([&] { return qobject_cast<OutgoingCallScreen*>(b.root.navigator.currentScreen()); }));
-        QVERIFY(b.f.clock.advanceUntil([&] { return b.root.navigator.currentScreen() == screen; }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            b.f.clock, [&] { return b.root.navigator.currentScreen() == screen; }, 10'000));
         QVERIFY(WidgetTest::waitFor(
             [&] { return b.requests("POST", "/dm/channel/" + jonah.channelId + "/message").size() == 1; }));
 

@@ -8,6 +8,7 @@
 #include "app/utils/preferences.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 ApiTestFixture::ApiTestFixture()
@@ -28,6 +29,10 @@ ApiTestFixture::ApiTestFixture()
 
 ApiTestFixture::~ApiTestFixture()
 {
+    // An answer read after the test would reach its code in the next test, against that test's
+    // server and clock: the answers on their way are read while this test's are still here.
+    if (!ServerTime::settle())
+        qWarning("ApiTestFixture: an answer of the local server was still on its way after the test");
     EnvConfig::setApiBaseUrlOverride(QString());
     AppNotices::instance().endAuthRedirect();
     ApiBaseService::deviceId.reset();

@@ -9,6 +9,9 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -63,6 +66,12 @@ bool matchPattern(const QString& pattern, const QByteArray& rawPath, QHash<QStri
     if (params)
         *params = captured;
     return true;
+}
+
+std::vector<FakeHttpServer*>& liveServers()
+{
+    static std::vector<FakeHttpServer*> servers;
+    return servers;
 }
 
 QByteArray chunk(const QByteArray& data)
@@ -124,6 +133,10 @@ public:
         connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+
+    bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+    bool isWithholding() const { return m_withholding && isConnected(); }
+    bool isDelaying() const { return m_delaying && isConnected(); }
 
     void onReadyRead()
     {
@@ -208,6 +221,7 @@ public:
             m_keepAlive = request.header("connection").toLower() != "close";
             if (m_server->m_held) {
                 m_busy = true;
+                m_withholding = true;
                 m_server->m_heldRequests.append({ request, this });
                 return;
             }
@@ -218,6 +232,8 @@ public:
     void answer(FakeResponse response)
     {
         m_busy = true;
+        m_withholding = response.delayMs >= kWithheldDelayMs;
+        m_delaying = response.delayMs > 0 && !m_withholding;
         if (response.delayMs > 0) {
             QTimer::singleShot(response.delayMs, this, [this, r = std::move(response)]() mutable {
                 r.delayMs = 0;
@@ -244,6 +260,7 @@ public:
         m_socket->write(head);
         m_socket->flush();
         auto* writer = new ResponseWriter(m_socket, this);
+        m_withholding = true;
         connect(writer, &ResponseWriter::finished, this, [this, writer] {
             writer->deleteLater();
             done();
@@ -281,6 +298,8 @@ private:
     void done()
     {
         m_busy = false;
+        m_withholding = false;
+        m_delaying = false;
         if (!m_keepAlive) {
             m_socket->disconnectFromHost();
             return;
@@ -292,6 +311,10 @@ private:
     QTcpSocket* m_socket;
     QByteArray m_buffer;
     bool m_busy = false;
+    // The answer under way is one the test holds back, or one that waits out a short delay (see
+    // pendingAnswersOfAll()).
+    bool m_withholding = false;
+    bool m_delaying = false;
     bool m_keepAlive = true;
 };
 
@@ -302,6 +325,7 @@ FakeHttpServer::FakeHttpServer(QObject* parent)
     , m_server(new QTcpServer(this))
     , m_webSocketServer(new QWebSocketServer(QStringLiteral("fake"), QWebSocketServer::NonSecureMode, this))
 {
+    liveServers().push_back(this);
     connect(m_server, &QTcpServer::newConnection, this, &FakeHttpServer::onNewConnection);
     connect(m_webSocketServer, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_webSocketServer->nextPendingConnection()) {
@@ -317,7 +341,10 @@ FakeHttpServer::FakeHttpServer(QObject* parent)
     });
 }
 
-FakeHttpServer::~FakeHttpServer() = default;
+FakeHttpServer::~FakeHttpServer()
+{
+    std::erase(liveServers(), this);
+}
 
 bool FakeHttpServer::listen(quint16 port, const QHostAddress& address)
 {
@@ -404,6 +431,29 @@ bool FakeHttpServer::waitForRequests(int count, int timeoutMs)
     return true;
 }
 
+FakeHttpServer::PendingAnswers FakeHttpServer::pendingAnswersOfAll()
+{
+    PendingAnswers pending;
+    for (const FakeHttpServer* server : liveServers()) {
+        for (const QPointer<Connection>& connection : server->m_connections) {
+            if (connection && connection->isWithholding())
+                ++pending.withheld;
+            else if (connection && connection->isDelaying())
+                ++pending.delayed;
+        }
+    }
+    return pending;
+}
+
+bool FakeHttpServer::servesUrl(const QUrl& url)
+{
+    const QString host = url.host();
+    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost"))
+        return false;
+    return std::any_of(liveServers().begin(), liveServers().end(),
+        [&](const FakeHttpServer* server) { return server->port() != 0 && server->port() == url.port(); });
+}
+
 void FakeHttpServer::hold()
 {
     m_held = true;
@@ -445,8 +495,9 @@ void FakeHttpServer::setRefusing(bool refusing)
 
 void FakeHttpServer::onNewConnection()
 {
+    m_connections.removeAll(nullptr);
     while (QTcpSocket* socket = m_server->nextPendingConnection())
-        new Connection(this, socket);
+        m_connections.append(new Connection(this, socket));
 }
 
 FakeResponse FakeHttpServer::dispatch(RecordedRequest& request)

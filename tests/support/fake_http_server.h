@@ -81,6 +81,19 @@ public:
     bool isHeld() const { return m_held; }
     // The requests read while held, not yet handled.
     int heldRequestCount() const { return int(m_heldRequests.size()); }
+    // An answer delayed at least this long stands for one that does not come while a test waits;
+    // a shorter delay, for a slow answer.
+    static constexpr qint64 kWithheldDelayMs = 10'000;
+    // The answers of the requests that the servers of this process have read and not answered
+    // yet: those the test holds back (read while held, answered by hand or by a stream still
+    // open, or delayed by kWithheldDelayMs or more), and those that only wait out a shorter delay.
+    struct PendingAnswers {
+        int withheld = 0;
+        int delayed = 0;
+    };
+    static PendingAnswers pendingAnswersOfAll();
+    // Whether url names a server of this process (one that is listening or refusing for now).
+    static bool servesUrl(const QUrl& url);
     // While refusing, nothing listens on the port (connections are refused) and every open
     // connection, WebSocket peers included, is cut; refusing ends by listening on the same port.
     void setRefusing(bool refusing);
@@ -116,6 +129,7 @@ private:
     bool m_held = false;
     QList<QPair<RecordedRequest, QPointer<Connection>>> m_heldRequests;
     QList<QPointer<Connection>> m_waitingUpgrades;
+    QList<QPointer<Connection>> m_connections;
     bool m_refusing = false;
     quint16 m_port = 0;
     QHostAddress m_address;

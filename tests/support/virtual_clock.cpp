@@ -90,6 +90,11 @@ void VirtualClock::cancel(TimerId id)
 
 void VirtualClock::advance(qint64 ms)
 {
+    advanceWhile(ms, {});
+}
+
+bool VirtualClock::advanceWhile(qint64 ms, const std::function<bool()>& proceed)
+{
     const qint64 target = m_monotonicMs + std::max<qint64>(0, ms);
     drainEvents();
     // Only the outermost advance holds the frames (a callback may advance again).
@@ -99,7 +104,15 @@ void VirtualClock::advance(qint64 ms)
     const bool outermost = !m_advancing;
     m_advancing = true;
     int fired = 0;
-    while (!m_pending.empty() && std::get<0>(m_pending.begin()->first) <= target) {
+    bool reached = true;
+    for (;;) {
+        // What proceed lets run may schedule or cancel timers.
+        if (proceed && !proceed()) {
+            reached = false;
+            break;
+        }
+        if (m_pending.empty() || std::get<0>(m_pending.begin()->first) > target)
+            break;
         auto node = m_pending.extract(m_pending.begin());
         const auto [due, id] = node.key();
         m_dueById.erase(id);
@@ -111,11 +124,13 @@ void VirtualClock::advance(qint64 ms)
         if (++fired > 1000000)
             qFatal("VirtualClock: a timer keeps re-arming itself without moving time");
     }
-    m_monotonicMs = target;
+    if (reached)
+        m_monotonicMs = target;
     if (outermost)
         m_advancing = false;
     frames.reset();
     drainEvents();
+    return reached;
 }
 
 bool VirtualClock::advanceUntil(const std::function<bool()>& predicate, qint64 maxMs, qint64 stepMs)

@@ -22,6 +22,9 @@ public:
 
     // Moves time forward by ms, firing due callbacks and letting queued events run between them.
     void advance(qint64 ms);
+    // As advance(), asking proceed before each due callback and before time reaches the end; where
+    // it answers false, time stops (that callback still due). False when it stopped short.
+    bool advanceWhile(qint64 ms, const std::function<bool()>& proceed);
     // Advances in steps until predicate holds or maxMs have passed; true when it held. Each step
     // also lets a little real time pass, for replies from local servers.
     bool advanceUntil(const std::function<bool()>& predicate, qint64 maxMs, qint64 stepMs = 100);

@@ -1,0 +1,91 @@
+#include "tests/support/server_time.h"
+
+#include "app/api/http_client.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/virtual_clock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// The requests to this test's local servers still waiting for their answer. One to another
+// address (a server an earlier test closed) is not the local server's to answer.
+QList<QNetworkReply*> unansweredRequests()
+{
+    QList<QNetworkReply*> open
+        = HttpClient::networkAccessManager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    open.removeIf(
+        [](const QNetworkReply* reply) { return reply->isFinished() || !FakeHttpServer::servesUrl(reply->url()); });
+    return open;
+}
+
+// Waits until done holds or no answer is on its way, also once the answers' own work has run.
+bool settleUnless(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto finished = [&] { return (done && done()) || !ServerTime::answerOnItsWay(); };
+    for (;;) {
+        if (!QTest::qWaitFor(finished, int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+            for (const QNetworkReply* reply : unansweredRequests())
+                qWarning().noquote() << "ServerTime: no answer in time to" << reply->url().toString();
+            return false;
+        }
+        if (done && done())
+            return true;
+        // An answer resumes awaits and queues work, which may send the next request.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!ServerTime::answerOnItsWay())
+            return true;
+    }
+}
+
+} // namespace
+
+bool ServerTime::answerOnItsWay()
+{
+    // Requests of the app's HTTP client are followed from the app's side; the server's side also
+    // shows the slow answers to the requests of other clients (a sign-in client, a browser).
+    const FakeHttpServer::PendingAnswers pending = FakeHttpServer::pendingAnswersOfAll();
+    return pending.delayed > 0 || unansweredRequests().size() > pending.withheld;
+}
+
+bool ServerTime::settle(int timeoutMs)
+{
+    return settleUnless({}, timeoutMs);
+}
+
+bool ServerTime::run(VirtualClock& clock, qint64 ms, qint64 strideMs)
+{
+    const auto answered = [] { return settle(); };
+    for (qint64 left = std::max<qint64>(ms, 0); left > 0;) {
+        const qint64 step = std::min(left, std::max<qint64>(strideMs, 1));
+        if (!clock.advanceWhile(step, answered))
+            return false;
+        left -= step;
+    }
+    return settle();
+}
+
+bool ServerTime::runUntil(VirtualClock& clock, const std::function<bool()>& done, qint64 maxMs, qint64 strideMs)
+{
+    bool answered = true;
+    const auto proceed = [&] {
+        if (done())
+            return false;
+        answered = settleUnless(done, kCeilingMs);
+        return answered && !done();
+    };
+    for (qint64 left = std::max<qint64>(maxMs, 0); left > 0;) {
+        const qint64 step = std::min(left, std::max<qint64>(strideMs, 1));
+        if (!clock.advanceWhile(step, proceed))
+            return answered && done();
+        left -= step;
+    }
+    return settleUnless(done, kCeilingMs) && done();
+}
