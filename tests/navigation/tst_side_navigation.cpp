@@ -22,7 +22,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/server_waits.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -256,16 +256,16 @@ private slots:
             tapRow(menu, kUpgrade);
             auto* paywall = dynamic_cast<SubscriptionPaywallScreen*>(m_navigator->currentScreen());
             QVERIFY(paywall);
-            QVERIFY(ServerWaits::runUntil(
+            QVERIFY(ServerTime::runUntil(
                 f().clock, [&] { return !paywall->state().isLoading; }, 10'000));
             QCOMPARE(paywall->state().currentTier, SubscriptionTier::basic);
             QCOMPARE(f().server.requestsTo("/checkSubscription").size(), round + 1);
             m_navigator->pop();
-            QVERIFY(ServerWaits::runUntil(
+            QVERIFY(ServerTime::runUntil(
                 f().clock, [&] { return !menu->controller().isInitializing(); }, 10'000));
             menu = openMenu();
             // A load left waiting on this test's clock would hold the session's shared fetch.
-            QVERIFY(ServerWaits::runUntil(
+            QVERIFY(ServerTime::runUntil(
                 f().clock, [&] { return !menu->controller().isInitializing(); }, 10'000));
         }
     }

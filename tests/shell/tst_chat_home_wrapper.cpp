@@ -32,7 +32,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/meeting_samples.h"
 #include "tests/support/root_navigator.h"
-#include "tests/support/server_waits.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -184,7 +184,7 @@ class TestChatHomeWrapper : public QObject {
         answered.dob = QStringLiteral("1990-05-01");
         auto* wizard = new IntakeWizard(IntakeOrigin::connectGate, answered, kPhase1Questions());
         navigator.push(wizard);
-        if (!ServerWaits::runUntil(m_f->clock, [wizard] { return wizard->currentPage() != nullptr; }))
+        if (!ServerTime::runUntil(m_f->clock, [wizard] { return wizard->currentPage() != nullptr; }))
             return {};
         wizard->controller()->next();
         m_f->clock.advance(1000);
@@ -262,7 +262,7 @@ private slots:
         m_f->server.on("PUT", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
         ChatHomeWrapper* shell = openShell();
         // The shell has read the profile (from the backend when no photo is kept).
-        QVERIFY(ServerWaits::runUntil(m_f->clock, [&] { return shell->header()->initials() == QLatin1String("M"); }));
+        QVERIFY(ServerTime::runUntil(m_f->clock, [&] { return shell->header()->initials() == QLatin1String("M"); }));
         QCOMPARE(shell->header()->avatarUrl(), before);
 
         QTemporaryDir dir;
@@ -751,7 +751,7 @@ private slots:
         QVERIFY(firstChat);
         shell->openSessionsDrawer();
         auto* drawer = qobject_cast<SessionsDrawer*>(shell->drawer()->panel());
-        QVERIFY(ServerWaits::runUntil(m_f->clock, [&] { return drawer->listMode() == "list"; }));
+        QVERIFY(ServerTime::runUntil(m_f->clock, [&] { return drawer->listMode() == "list"; }));
         QCOMPARE(drawer->state().rows().size(), 2);
 
         drawer->onRowTapped(0);

@@ -5,7 +5,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
-#include "tests/support/server_waits.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QScopeGuard>
@@ -328,7 +328,7 @@ private slots:
         ChatHomeWrapperState state(std::nullopt, std::nullopt);
         QSignalSpy profile(&state, &ChatHomeWrapperState::profileChanged);
         state.start();
-        QVERIFY(ServerWaits::runUntil(f.clock, [&] { return profile.count() > 0; }));
+        QVERIFY(ServerTime::runUntil(f.clock, [&] { return profile.count() > 0; }));
         QCOMPARE(state.userInitials(), initials);
         QCOMPARE(state.avatarUrl(), avatar);
         QCOMPARE(f.server.requestsTo("/getUserInfo").size(), avatar.endsWith("/own.png") ? 0 : 1);

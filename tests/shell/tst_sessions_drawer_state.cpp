@@ -3,7 +3,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/in_memory_key_value_store.h"
-#include "tests/support/server_waits.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLocale>
@@ -63,7 +63,7 @@ class TestSessionsDrawerState : public QObject {
 
     void settle(SessionsDrawerState& state)
     {
-        QVERIFY(ServerWaits::runUntil(f().clock, [&] { return !state.isLoading(); }));
+        QVERIFY(ServerTime::runUntil(f().clock, [&] { return !state.isLoading(); }));
     }
     QList<RecordedRequest> pastSessionRequests() const { return m_fixture->server.requestsTo("/getPastSessions"); }
 
@@ -199,13 +199,13 @@ private slots:
         f().events.take();
 
         // The first poll finds no title yet and changes nothing.
-        QVERIFY(ServerWaits::runUntil(
+        QVERIFY(ServerTime::runUntil(
             f().clock, [&] { return pastSessionRequests().size() == 2; }, 5000));
         f().clock.advance(10);
         QCOMPARE(state.sessionsWithoutTitles(), QSet<QString> { "s-1" });
         QVERIFY(f().events.take("session_titles_generated").isEmpty());
 
-        QVERIFY(ServerWaits::runUntil(
+        QVERIFY(ServerTime::runUntil(
             f().clock, [&] { return state.sessionsWithoutTitles().isEmpty(); }, 6000));
         QCOMPARE(ids(state), (QStringList { "s-0", "s-1" }));
         QCOMPARE(state.rows()[1].displayTitle, QStringLiteral("Evening walk"));
@@ -230,7 +230,7 @@ private slots:
         settle(state);
         QCOMPARE(ids(state), QStringList { "s-0" });
         TaskTest::Running<void> more(state.loadMoreSessions());
-        QVERIFY(ServerWaits::runUntil(
+        QVERIFY(ServerTime::runUntil(
             f().clock, [&] { return more.done(); }, 20'000));
         QCOMPARE(ids(state), QStringList { "s-0" });
         QVERIFY(!state.isLoading());

@@ -27,6 +27,6 @@ bool answerOnItsWay();
 // Moves the clock as run() does until done holds, where it stops; false also when done did not
 // hold within maxMs of the clock.
 [[nodiscard]] bool runUntil(
-    VirtualClock& clock, const std::function<bool()>& done, qint64 maxMs, qint64 strideMs = 100);
+    VirtualClock& clock, const std::function<bool()>& done, qint64 maxMs = 30'000, qint64 strideMs = 100);
 
 } // namespace ServerTime
