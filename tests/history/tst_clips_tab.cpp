@@ -2,6 +2,7 @@
 #include "app/features/history/clips_tab_controller.h"
 #include "app/features/results/results_button.h"
 #include "tests/history/history_fixture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -34,14 +35,13 @@ struct ClipsBench {
             WidgetTest::waitFor([&] { return controller.state() != State::loading && controller.currentUserId(); }));
     }
     void advance(qint64 seconds) { r.f.clock.advance(seconds * 1000); }
-    // Fires the pending poll; true when it loaded again and polling goes on.
+    // Fires the pending poll and reads its answer; true when it loaded again and polling goes on.
     bool firePoll()
     {
         const int before = loads();
-        advance(ClipsTabController::pollDelaySeconds(controller.pollCount()));
-        if (!controller.isPollPending() && WidgetTest::waitFor([&] { return loads() > before; }, 300) == false)
+        if (!ServerTime::run(r.f.clock, ClipsTabController::pollDelaySeconds(controller.pollCount()) * 1000))
             return false;
-        return WidgetTest::waitFor([&] { return loads() == before + 1 && controller.isPollPending(); }, 2000);
+        return loads() == before + 1 && controller.isPollPending();
     }
 };
 

@@ -445,15 +445,6 @@ FakeHttpServer::PendingAnswers FakeHttpServer::pendingAnswersOfAll()
     return pending;
 }
 
-bool FakeHttpServer::servesUrl(const QUrl& url)
-{
-    const QString host = url.host();
-    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost"))
-        return false;
-    return std::any_of(liveServers().begin(), liveServers().end(),
-        [&](const FakeHttpServer* server) { return server->port() != 0 && server->port() == url.port(); });
-}
-
 void FakeHttpServer::hold()
 {
     m_held = true;

@@ -92,8 +92,6 @@ public:
         int delayed = 0;
     };
     static PendingAnswers pendingAnswersOfAll();
-    // Whether url names a server of this process (one that is listening or refusing for now).
-    static bool servesUrl(const QUrl& url);
     // While refusing, nothing listens on the port (connections are refused) and every open
     // connection, WebSocket peers included, is cut; refusing ends by listening on the same port.
     void setRefusing(bool refusing);

@@ -14,14 +14,13 @@
 
 namespace {
 
-// The requests to this test's local servers still waiting for their answer. One to another
-// address (a server an earlier test closed) is not the local server's to answer.
+// The app's requests still waiting for their answer (or, sent where nothing listens, for their
+// refusal).
 QList<QNetworkReply*> unansweredRequests()
 {
     QList<QNetworkReply*> open
         = HttpClient::networkAccessManager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    open.removeIf(
-        [](const QNetworkReply* reply) { return reply->isFinished() || !FakeHttpServer::servesUrl(reply->url()); });
+    open.removeIf([](const QNetworkReply* reply) { return reply->isFinished(); });
     return open;
 }
 
