@@ -1,17 +1,14 @@
 #pragma once
 
-#include "app/api/http_client.h"
 #include "app/core/session/user_session.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTest>
 
-#include <algorithm>
+#include <functional>
 
 // The local server with a signed-in user ("me", a token valid for a day) for the results area.
 struct ResultsFixture {
@@ -32,47 +29,15 @@ struct ResultsFixture {
         // An answer read after this test would wake its poll or retry on the next test's clock,
         // which would then run two polls; read here, it leaves them waiting on this clock, which
         // goes with the test.
-        if (!QTest::qWaitFor([] { return !requestOnItsWay(); }))
+        if (!ServerTime::settle())
             qWarning("ResultsFixture: a request is still on its way after the test");
         TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
-    }
-
-    // True while a request of the app is sent and its answer not yet read.
-    static bool requestOnItsWay()
-    {
-        const auto replies
-            = HttpClient::networkAccessManager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-        return std::any_of(
-            replies.begin(), replies.end(), [](const QNetworkReply* reply) { return !reply->isFinished(); });
     }
 
     // Lets the local server answer while the virtual clock stands or moves.
     bool runUntil(const std::function<bool()>& predicate, qint64 maxMs = 10'000)
     {
         return f.clock.advanceUntil(predicate, maxMs);
-    }
-
-    // Moves the clock from one timer to the next until done holds, and only while no request is on
-    // its way and a timer falls due before a request's own time-out. Time stands still while an
-    // answer travels, however busy the machine, so a poll makes as many fetches as its waits
-    // allow. False when done did not hold within maxMs of the clock.
-    bool runTimersUntil(const std::function<bool()>& done, qint64 maxMs)
-    {
-        const qint64 end = f.clock.monotonicMs() + maxMs;
-        const auto waiting = [&] {
-            return !requestOnItsWay() && f.clock.pendingCount() > 0
-                && f.clock.nextDueInMs() < HttpClient::kDefaultTimeoutMs;
-        };
-        while (!done()) {
-            if (!QTest::qWaitFor([&] { return done() || waiting(); }))
-                return false;
-            if (done())
-                return true;
-            if (f.clock.monotonicMs() + f.clock.nextDueInMs() > end)
-                return false;
-            f.clock.advance(f.clock.nextDueInMs());
-        }
-        return true;
     }
 };
 

@@ -312,7 +312,8 @@ private slots:
         });
         QSignalSpy finished(&watch, &TranscriptWatch::finished);
         watch.start(QStringLiteral("room-1"), 60);
-        QVERIFY(r.runTimersUntil([&] { return finished.size() == 1; }, 60'000));
+        QVERIFY(ServerTime::runUntil(
+            r.f.clock, [&] { return finished.size() == 1; }, 60'000));
         QCOMPARE(lines,
             QStringList({ "Processing conversation...", "Transcribing conversation...",
                 "Generating your personalized insights..." }));
@@ -361,8 +362,10 @@ private slots:
         TranscriptWatch watch;
         QSignalSpy finished(&watch, &TranscriptWatch::finished);
         watch.start(QStringLiteral("room-1"), 90);
-        QVERIFY(r.runTimersUntil([&] { return watch.transcriptData().has_value(); }, 10'000));
-        QVERIFY(r.runTimersUntil([&] { return finished.size() == 1; }, 260'000));
+        QVERIFY(ServerTime::runUntil(
+            r.f.clock, [&] { return watch.transcriptData().has_value(); }, 10'000));
+        QVERIFY(ServerTime::runUntil(
+            r.f.clock, [&] { return finished.size() == 1; }, 260'000));
         QVERIFY(!watch.transcriptData() && !watch.isLoading() && !watch.error());
         QVERIFY(r.f.clock.monotonicMs() >= 180'000);
     }
@@ -384,14 +387,15 @@ private slots:
         int changes = 0;
         controller->start();
         connect(controller, &VideoCallResultsController::changed, [&] { ++changes; });
-        QVERIFY(ResultsFixture::requestOnItsWay());
+        QVERIFY(ServerTime::answerOnItsWay());
         // The friend status, the clips and the first transcript answer have arrived; the clock has
         // not moved.
         QVERIFY(QTest::qWaitFor([&] { return changes == 3; }));
         changes = 0;
         delete controller;
         LogCapture logs;
-        QVERIFY(r.runTimersUntil(
+        QVERIFY(ServerTime::runUntil(
+            r.f.clock,
             [&] {
                 return !logs.linesStartingWith(QStringLiteral("VideoSessionService: Transcript polling timed out"))
                             .isEmpty();

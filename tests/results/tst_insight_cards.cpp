@@ -130,7 +130,8 @@ private slots:
         ConversationTab tab(room);
         QCOMPARE(tab.transcript().isTooShort(), !polls);
         if (polls)
-            QVERIFY(r.runTimersUntil([&] { return !tab.transcript().isLoading(); }, 10'000));
+            QVERIFY(ServerTime::runUntil(
+                r.f.clock, [&] { return !tab.transcript().isLoading(); }, 10'000));
         QVERIFY(ServerTime::settle());
         QCOMPARE(r.f.server.requestsTo("/video/transcript/room-1").size(), polls ? 1 : 0);
         const auto loaded = r.f.events.take(QStringLiteral("session_detail_insights_loaded"));

@@ -11,6 +11,7 @@
 #include "packages/design_system/foundation/material_icons.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -90,7 +91,8 @@ private slots:
         root.navigator.show();
         auto* screen = new VideoCallResultsScreen(call);
         root.navigator.push(screen);
-        QVERIFY(r.runTimersUntil([&] { return screen->controller()->transcript().hasInsights(); }, 60'000));
+        QVERIFY(ServerTime::runUntil(
+            r.f.clock, [&] { return screen->controller()->transcript().hasInsights(); }, 60'000));
         r.f.clock.advance(1000);
         QCoreApplication::processEvents();
 

@@ -2,6 +2,7 @@
 #include "app/services/api/video_session_service.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ private slots:
         watch->start(QStringLiteral("room-1"), 120);
         // The first answer is in; the poll waits for its next round on the clock.
         QVERIFY(QTest::qWaitFor([&] { return watch->transcriptData().has_value(); }));
-        QVERIFY(QTest::qWaitFor([&] { return !ResultsFixture::requestOnItsWay(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !ServerTime::answerOnItsWay(); }));
         if (!screenShown)
             watch.reset();
 
@@ -59,7 +60,7 @@ private slots:
         };
         // The next round either asks (with some token) or ends the poll.
         QVERIFY(QTest::qWaitFor([&] { return r.f.server.requestsTo(room).size() == 2 || stopped(); }));
-        QVERIFY(QTest::qWaitFor([&] { return !ResultsFixture::requestOnItsWay(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !ServerTime::answerOnItsWay(); }));
 
         for (const RecordedRequest& request : r.f.server.requestsTo(room)) {
             if (next == "another account")
