@@ -122,35 +122,22 @@ QCoro::Task<std::optional<QString>> SessionRefresh::renew(QString refusedToken)
     co_return std::nullopt;
 }
 
-std::optional<QString> SessionRefresh::subjectOf(const QString& token)
-{
-    try {
-        const Json payload = JwtDecoder::payload(token);
-        const auto sub = payload.find("sub");
-        if (sub != payload.end() && sub->is_string() && !sub->get<std::string>().empty())
-            return QString::fromStdString(sub->get<std::string>());
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
 bool SessionRefresh::sameSubject(const QString& a, const QString& b)
 {
-    const std::optional<QString> first = subjectOf(a);
-    return first && first == subjectOf(b);
+    const std::optional<QString> first = JwtDecoder::subject(a);
+    return first && first == JwtDecoder::subject(b);
 }
 
 bool SessionRefresh::namesAnotherUser(const QString& a, const QString& b)
 {
-    const std::optional<QString> first = subjectOf(a);
-    const std::optional<QString> second = subjectOf(b);
+    const std::optional<QString> first = JwtDecoder::subject(a);
+    const std::optional<QString> second = JwtDecoder::subject(b);
     return first && second && first != second;
 }
 
-bool SessionRefresh::isAnotherAccountHeld(const QString& token)
+bool SessionRefresh::isAnotherAccount(const QString& token, const std::optional<QString>& other)
 {
-    const std::optional<QString> held = UserSession::instance().heldToken();
-    return held && !held->isEmpty() && *held != token && !sameSubject(token, *held);
+    return other && !other->isEmpty() && *other != token && !sameSubject(token, *other);
 }
 
 bool SessionRefresh::isOfAnotherAccount(const QString& token, const QString& fresh)
@@ -158,7 +145,8 @@ bool SessionRefresh::isOfAnotherAccount(const QString& token, const QString& fre
     if (token.isEmpty())
         return false;
     const bool heldIsFresh = !fresh.isEmpty() && UserSession::instance().heldToken() == fresh;
-    return (!heldIsFresh && isAnotherAccountHeld(token)) || namesAnotherUser(token, fresh);
+    return (!heldIsFresh && isAnotherAccount(token, UserSession::instance().heldToken()))
+        || namesAnotherUser(token, fresh);
 }
 
 std::optional<QString> SessionRefresh::renewalOf(const QString& token)

@@ -53,15 +53,13 @@ public:
     // then the sign-in screen, once, whatever number of requests find it out.
     static void sessionLost();
 
-    // The user a token names (its "sub"); none when it names none or cannot be read.
-    static std::optional<QString> subjectOf(const QString& token);
     // Both tokens name the same user.
     static bool sameSubject(const QString& a, const QString& b);
     // Both tokens name a user, and not the same one.
     static bool namesAnotherUser(const QString& a, const QString& b);
-    // Whether the session holds another account than token's: a token that is not token and does
-    // not name its user. Such a token is neither renewed nor replaced by the session's.
-    static bool isAnotherAccountHeld(const QString& token);
+    // Whether other is a token of another account than token's: one that is not token and does
+    // not name its user. The session holding such a token neither renews token nor replaces it.
+    static bool isAnotherAccount(const QString& token, const std::optional<QString>& other);
     // Whether an expired token must not be renewed, or must not take the renewal fresh (empty:
     // before renewing): the session holds another account than token's (unless it holds fresh,
     // which the renewal stored), or fresh names another user.

@@ -37,6 +37,18 @@ Json JwtDecoder::payload(const QString& token)
     return decodeSegment(split[1]);
 }
 
+std::optional<QString> JwtDecoder::subject(const QString& token)
+{
+    try {
+        const Json claims = payload(token);
+        const auto sub = claims.find("sub");
+        if (sub != claims.end() && sub->is_string() && !sub->get<std::string>().empty())
+            return QString::fromStdString(sub->get<std::string>());
+    } catch (const JsonFormatError&) {
+    }
+    return std::nullopt;
+}
+
 bool JwtDecoder::isExpired(const QString& token)
 {
     // The largest instant a date can hold: 100,000,000 days either side of the epoch.

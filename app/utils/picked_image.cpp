@@ -173,6 +173,17 @@ QByteArray fileHead(const QString& path)
 std::optional<DecodedExtent> decodedExtent(
     const QByteArray& format, const QString& path, const QSize& stored, const QSize& scaled)
 {
+    if (format == "jpeg") {
+        const std::optional<JpegFrame> frame = jpegFrame(path);
+        if (!frame)
+            return std::nullopt;
+        const double factor
+            = std::min(double(stored.width()) / scaled.width(), double(stored.height()) / scaled.height());
+        const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+        const QSize decoded(
+            int(std::ceil(stored.width() * eighths / 8.0)), int(std::ceil(stored.height() * eighths / 8.0)));
+        return DecodedExtent { .size = decoded, .wholeBytes = wholeJpegBytes(*frame) };
+    }
     const QByteArray head = fileHead(path);
     // A PNG's header chunk holds its bit depth at byte 24, its colour type at 25 and its
     // interlacing at 28.
@@ -185,17 +196,6 @@ std::optional<DecodedExtent> decodedExtent(
         const QSize canvas(
             qFromLittleEndian<quint16>(head.constData() + 6), qFromLittleEndian<quint16>(head.constData() + 8));
         return DecodedExtent { stored.expandedTo(canvas) };
-    }
-    if (format == "jpeg") {
-        const std::optional<JpegFrame> frame = jpegFrame(path);
-        if (!frame)
-            return std::nullopt;
-        const double factor
-            = std::min(double(stored.width()) / scaled.width(), double(stored.height()) / scaled.height());
-        const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
-        const QSize decoded(
-            int(std::ceil(stored.width() * eighths / 8.0)), int(std::ceil(stored.height() * eighths / 8.0)));
-        return DecodedExtent { .size = decoded, .wholeBytes = wholeJpegBytes(*frame) };
     }
     if (scaled == stored)
         return whole;

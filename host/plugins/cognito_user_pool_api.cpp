@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <memory>
-
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
@@ -106,7 +104,6 @@ QCoro::Task<Json> CognitoUserPoolApi::requestTokens(QUrl tokenEndpoint, QByteArr
 
 QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray body, bool hostedUi)
 {
-    request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* sent = m_network->post(request, body);
     const QPointer<QNetworkReply> reply(sent);
@@ -114,12 +111,9 @@ QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray b
         if (reply)
             reply->deleteLater();
     });
-    // The time-out runs on the app's clock too, so tests can pass it without waiting.
-    const auto timedOut = std::make_shared<bool>(false);
-    const Clock::TimerId deadline = Clock::instance().schedule(kTimeoutMs, sent, [sent, timedOut] {
-        *timedOut = true;
-        sent->abort();
-    });
+    // The time-out runs on the app's clock, so tests can pass it without waiting; it ends the
+    // reply as cancelled.
+    const Clock::TimerId deadline = Clock::instance().schedule(kTimeoutMs, sent, [sent] { sent->abort(); });
     co_await qCoro(sent).waitForFinished();
     Clock::instance().cancel(deadline);
     if (!reply)
@@ -128,7 +122,7 @@ QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray b
     // A reply spoiled on its way is no answer, whatever status line came before it broke off: its
     // body is never read, and nothing is concluded from it (a renewal keeps its session).
     const QNetworkReply::NetworkError error = reply->error();
-    if (*timedOut || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         throw networkError(QStringLiteral("The user pool did not answer in time."));
     if (isTransportError(error))
         throw networkError(reply->errorString());

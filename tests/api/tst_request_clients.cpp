@@ -112,6 +112,17 @@ QCoro::Task<> sendThingAsServicesDo(QString client, QString token, QUrl direct)
     }
 }
 
+// The n-th ID token of user sub in the running case, valid for lifetime seconds (negative:
+// expired since). Tokens of one case alone: a token renewed in an earlier case would go as its
+// renewal.
+QString caseToken(const QString& sub, int n, qint64 lifetime = 600)
+{
+    const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
+                                .arg(sub, QString::number(Clock::instance().nowMs() / 1000 + lifetime),
+                                    QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
+    return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+}
+
 // An expired ID token of the user that token names.
 QString expiredTokenOf(const QString& token)
 {
@@ -899,15 +910,8 @@ private slots:
         QFETCH(QString, sender);
         QFETCH(int, requests);
         ApiTestFixture f;
-        // Tokens of this case alone: a token renewed in an earlier case would go as its renewal.
-        const auto tokenOf = [&f](const QString& sub, int n) {
-            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
-                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + 600),
-                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
-            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
-        };
-        const QString current = tokenOf(QStringLiteral("u-2"), 2);
-        const QString refused = tokenOf(sender, 1);
+        const QString current = caseToken(QStringLiteral("u-2"), 2);
+        const QString refused = caseToken(sender, 1);
         f.auth->signIn(current);
         storeToken(current);
         f.server.on("*", "/thing", [&](const RecordedRequest& r) {
@@ -946,14 +950,8 @@ private slots:
         QFETCH(QString, client);
         QFETCH(QString, staleRefresh);
         ApiTestFixture f;
-        const auto tokenOf = [&f](const QString& sub, int n) {
-            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
-                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + 600),
-                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
-            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
-        };
-        const QString a = tokenOf(QStringLiteral("u-1"), 1);
-        const QString b = tokenOf(QStringLiteral("u-2"), 2);
+        const QString a = caseToken(QStringLiteral("u-1"), 1);
+        const QString b = caseToken(QStringLiteral("u-2"), 2);
         constexpr qint64 kRefreshMs = 1000;
         f.auth->signIn(a);
         storeToken(a);
@@ -974,7 +972,7 @@ private slots:
         f.auth->signIn(b);
         storeToken(b);
         if (staleRefresh == "renews A's token")
-            f.auth->refreshedIdToken = tokenOf(QStringLiteral("u-1"), 3);
+            f.auth->refreshedIdToken = caseToken(QStringLiteral("u-1"), 3);
         else if (staleRefresh == "is refused")
             f.auth->fetchError = AuthException("SessionExpiredException", "Refresh Token has expired");
         f.clock.advance(kRefreshMs);
@@ -1007,21 +1005,15 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, signInDuringRenewal);
         ApiTestFixture f;
-        const auto tokenOf = [&f](const QString& sub, qint64 lifetime, int n) {
-            const QString payload = QStringLiteral(R"({"sub":"%1","exp":%2,"case":"%3","n":%4})")
-                                        .arg(sub, QString::number(f.clock.nowMs() / 1000 + lifetime),
-                                            QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
-            return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
-        };
-        const QString expired = tokenOf(QStringLiteral("u-1"), -5, 1);
-        const QString b = tokenOf(QStringLiteral("u-2"), 600, 2);
+        const QString expired = caseToken(QStringLiteral("u-1"), 1, -5);
+        const QString b = caseToken(QStringLiteral("u-2"), 2);
         constexpr qint64 kRefreshMs = 1000;
         const auto signInB = [&] {
             f.auth->signIn(b);
             storeToken(b);
         };
         if (signInDuringRenewal) {
-            f.auth->signIn(tokenOf(QStringLiteral("u-1"), -5, 3));
+            f.auth->signIn(caseToken(QStringLiteral("u-1"), 3, -5));
             storeToken(expired);
             f.auth->fetchDelayMs = kRefreshMs;
         } else {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/core/session/user_session.h"
+#include "app/features/results/video_session_result.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <functional>
 
@@ -40,6 +42,22 @@ struct ResultsFixture {
         return f.clock.advanceUntil(predicate, maxMs);
     }
 };
+
+// The call a results page is about: room "room-1", lasting ms, with the partner Maya ("p-1"),
+// ended at 21:05 on 15 January 2026.
+inline VideoSessionResult callOf(qint64 ms, SessionEndReason reason = SessionEndReason::completed,
+    std::optional<QString> partnerId = QStringLiteral("p-1"), std::optional<QString> name = QStringLiteral("Maya"))
+{
+    VideoSessionResult result;
+    result.sessionId = QStringLiteral("room-1");
+    result.roomId = QStringLiteral("room-1");
+    result.durationMs = ms;
+    result.reason = reason;
+    result.partnerId = std::move(partnerId);
+    result.partnerName = std::move(name);
+    result.endTime = QDateTime(QDate(2026, 1, 15), QTime(21, 5));
+    return result;
+}
 
 // Transcript answers.
 inline const QByteArray kInsightsJson = R"({"who_you_met":{"description":"A nurse from Leeds",)"

@@ -21,20 +21,6 @@ const QByteArray kFriendRequest
       R"("to_user_name":"Maya","status":"pending","created_at":"2026-01-15T10:00:00.000Z",)"
       R"("expires_at":"2026-01-18T10:00:00.000Z"})";
 
-VideoSessionResult callOf(qint64 ms, SessionEndReason reason = SessionEndReason::completed,
-    std::optional<QString> partnerId = QStringLiteral("p-1"), std::optional<QString> name = QStringLiteral("Maya"))
-{
-    VideoSessionResult result;
-    result.sessionId = QStringLiteral("room-1");
-    result.roomId = QStringLiteral("room-1");
-    result.durationMs = ms;
-    result.reason = reason;
-    result.partnerId = std::move(partnerId);
-    result.partnerName = std::move(name);
-    result.endTime = QDateTime(QDate(2026, 1, 15), QTime(21, 5));
-    return result;
-}
-
 VideoTranscriptData transcriptOf(const QByteArray& json)
 {
     return VideoTranscriptData::fromJson(Json::parse(json.toStdString()));

@@ -1,7 +1,6 @@
 #include "app/features/results/results_button.h"
 #include "app/features/results/video_call_results_controller.h"
 #include "app/features/results/video_call_results_screen.h"
-#include "app/features/results/video_session_result.h"
 #include "packages/design_system/foundation/material_icons.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/test_registration.h"
@@ -32,13 +31,7 @@ private slots:
         r.f.server.on("GET", "/friend-request/status/{userId}", FakeResponse::json({ { "status", nullptr } }));
         r.f.server.on("GET", "/video/clips/room/{roomId}",
             FakeResponse::rawJson(R"({"clips":[{"clip_id":"clip-1","room_id":"room-1","caption_text":"Jazz"}]})"));
-        VideoSessionResult call;
-        call.sessionId = call.roomId = QStringLiteral("room-1");
-        call.durationMs = 125'000;
-        call.partnerId = QStringLiteral("p-1");
-        call.partnerName = QStringLiteral("Maya");
-        call.endTime = QDateTime(QDate(2026, 1, 15), QTime(21, 5));
-        const std::unique_ptr<VideoCallResultsScreen> page(new VideoCallResultsScreen(call));
+        const std::unique_ptr<VideoCallResultsScreen> page(new VideoCallResultsScreen(callOf(125'000)));
         QVERIFY(QTest::qWaitFor([&] { return !page->controller()->highlights().isEmpty(); }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList icons;

@@ -21,17 +21,6 @@
 
 namespace {
 
-VideoSessionResult resultsPageCall(qint64 ms)
-{
-    VideoSessionResult call;
-    call.sessionId = call.roomId = QStringLiteral("room-1");
-    call.durationMs = ms;
-    call.partnerId = QStringLiteral("p-1");
-    call.partnerName = QStringLiteral("Maya");
-    call.endTime = QDateTime(QDate(2026, 1, 15), QTime(21, 5));
-    return call;
-}
-
 VideoRoom resultsPageRoom(qint64 seconds)
 {
     VideoRoom room;
@@ -80,12 +69,7 @@ private slots:
         QVERIFY(TalvioTheme::isDark());
         r.f.server.on("GET", "/video/transcript/{roomId}",
             FakeResponse::rawJson(R"({"status":"completed","insights":)" + kInsightsJson + "}"));
-        VideoSessionResult call;
-        call.sessionId = call.roomId = QStringLiteral("room-1");
-        call.durationMs = 725'000;
-        call.partnerId = QStringLiteral("p-1");
-        call.partnerName = QStringLiteral("Maya");
-        call.endTime = QDateTime(QDate(2026, 1, 15), QTime(21, 5));
+        const VideoSessionResult call = callOf(725'000);
         RootNavigator root;
         root.navigator.resize(480, 860);
         root.navigator.show();
@@ -174,8 +158,7 @@ private slots:
         r.f.server.on("POST", "/friend-request/send", FakeResponse::json({ { "error", "Server busy" } }, 400));
         std::unique_ptr<QWidget> shown;
         if (scene.startsWith(QLatin1String("page"))) {
-            auto* page = new VideoCallResultsScreen(
-                resultsPageCall(scene.endsWith(QLatin1String("short")) ? 45'000 : 125'000));
+            auto* page = new VideoCallResultsScreen(callOf(scene.endsWith(QLatin1String("short")) ? 45'000 : 125'000));
             shown.reset(page);
             VideoCallResultsController* controller = page->controller();
             QVERIFY(QTest::qWaitFor([&] { return r.f.server.requestsTo("/friend-request/status/p-1").size() == 1; }));

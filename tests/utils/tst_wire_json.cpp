@@ -154,6 +154,12 @@ private slots:
                                        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         const QString token = "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload) + ".sig";
         QCOMPARE(JwtDecoder::payload(token).at("sub").get<QString>(), QString("abc-123"));
+        QCOMPARE(JwtDecoder::subject(token), std::optional<QString>(QStringLiteral("abc-123")));
+        // No user: a token that is not one, or names none.
+        QCOMPARE(JwtDecoder::subject(QStringLiteral("a.b")), std::nullopt);
+        const QString noSubject = "eyJhbGciOiJub25lIn0."
+            + QString::fromLatin1(QByteArray(R"({"sub":""})").toBase64(QByteArray::Base64UrlEncoding)) + ".sig";
+        QCOMPARE(JwtDecoder::subject(noSubject), std::nullopt);
         QVERIFY(JwtDecoder::parts("a.b").isEmpty());
         QVERIFY(JwtDecoder::parts("a.b.c.d").isEmpty());
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JwtDecoder::decodeSegment("!!!"));

@@ -68,16 +68,14 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
 {
     const qint64 startedMs = Clock::instance().monotonicMs();
     qint64 waitSeconds = kFirstWaitSeconds;
-    // The poll asks for the user whose session it started in: once another account is signed in,
-    // that user's token would ask for this room, so the poll ends there.
-    std::optional<QString> token = co_await videoSessionToken();
-    const QString account = token.value_or(QString());
-    bool firstRound = true;
+    // The poll asks for the user whose session its first round found: once another account is
+    // signed in, that user's token would ask for this room, so the poll ends there.
+    std::optional<QString> account;
     while ((Clock::instance().monotonicMs() - startedMs) / 1000 < kPollLimitSeconds) {
-        if (!firstRound)
-            token = co_await videoSessionToken();
-        firstRound = false;
-        if (token && !token->isEmpty() && *token != account && !SessionRefresh::sameSubject(account, *token)) {
+        const std::optional<QString> token = co_await videoSessionToken();
+        if (!account)
+            account = token.value_or(QString());
+        if (SessionRefresh::isAnotherAccount(*account, token)) {
             videoSessionServiceLog(QStringLiteral("Another account is signed in; the transcript poll stops"));
             co_return std::nullopt;
         }

@@ -50,19 +50,6 @@ bool dmWsHas(const Json& object, const char* key)
     return found != object.end() && !found->is_null();
 }
 
-// The "sub" of an ID token; none for a token that is no JWT or has none.
-std::optional<QString> dmWsSubjectOf(const QString& token)
-{
-    try {
-        const Json payload = JwtDecoder::payload(token);
-        const QString sub = dmWsText(payload, "sub");
-        if (!sub.isEmpty())
-            return sub;
-    } catch (const JsonFormatError&) {
-    }
-    return std::nullopt;
-}
-
 bool dmWsIsOneOf(const QString& type, std::initializer_list<const char*> names)
 {
     return std::any_of(names.begin(), names.end(), [&](const char* name) { return type == QLatin1String(name); });
@@ -100,7 +87,7 @@ ChimeMessagingService::ChimeMessagingService()
 
 QCoro::Task<bool> ChimeMessagingService::connect(QString token)
 {
-    const std::optional<QString> tokenUser = dmWsSubjectOf(token);
+    const std::optional<QString> tokenUser = JwtDecoder::subject(token);
     if (m_token && m_userId && tokenUser && *tokenUser != *m_userId) {
         dmWsLog(QStringLiteral("Another user connects: closing"));
         disconnect();
@@ -523,7 +510,7 @@ void ChimeMessagingService::onSessionChanged()
         return;
     }
     // The token's own user, so that a new user's token is never taken for the old one's.
-    std::optional<QString> userId = dmWsSubjectOf(*token);
+    std::optional<QString> userId = JwtDecoder::subject(*token);
     if (!userId)
         userId = session.heldUserId();
     if (m_userId && userId && *userId != *m_userId) {
