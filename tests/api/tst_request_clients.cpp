@@ -32,7 +32,6 @@
 
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -132,15 +131,19 @@ QString expiredTokenOf(const QString& token)
     return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
 }
 
-// The replies of owner's network access managers that are under way and whose status line has
-// arrived, leaving out those in done.
-QList<QNetworkReply*> repliesWithStatus(const QPointer<QObject>& owner, const QSet<QNetworkReply*>& done)
+// Marks a reply a test has dealt with. A mark on the reply itself, not its address: a reply
+// deleted since may leave its address to the next one.
+constexpr char kHandled[] = "testHandled";
+
+// The replies of owner's network access managers that are under way, whose status line has
+// arrived and that are not marked handled.
+QList<QNetworkReply*> repliesWithStatus(const QPointer<QObject>& owner)
 {
     QList<QNetworkReply*> found;
     if (!owner)
         return found;
     for (QNetworkReply* reply : owner->findChildren<QNetworkReply*>()) {
-        if (!reply->isFinished() && !done.contains(reply)
+        if (!reply->isFinished() && !reply->property(kHandled).toBool()
             && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             found << reply;
     }
@@ -825,13 +828,11 @@ private slots:
         // Runs the renewal to its end, spoiling each answer of the pool once its status line has
         // reached the client; true when it ended.
         const auto renewing = [&](const auto& task) {
-            QSet<QNetworkReply*> handled;
             while (!task.done()) {
-                if (!QTest::qWaitFor(
-                        [&] { return task.done() || !repliesWithStatus(poolClient, handled).isEmpty(); }, 10'000))
+                if (!QTest::qWaitFor([&] { return task.done() || !repliesWithStatus(poolClient).isEmpty(); }, 10'000))
                     return false;
-                for (QNetworkReply* reply : repliesWithStatus(poolClient, handled))
-                    handled.insert(reply);
+                for (QNetworkReply* reply : repliesWithStatus(poolClient))
+                    reply->setProperty(kHandled, true);
                 if (fault == "200 stalled past the time-out") {
                     f.clock.advance(CognitoUserPoolApi::kTimeoutMs);
                 } else {
