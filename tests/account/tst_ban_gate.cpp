@@ -20,6 +20,7 @@
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/tracked_events.h"
 #include "tests/support/widget_test_helpers.h"
@@ -247,14 +248,15 @@ private slots:
         QCOMPARE(root.navigator.currentScreen(), shell);
     }
 
-    // A check that fails covers nothing and leaves the user signed in.
+    // A check that fails covers nothing and leaves the user signed in. (A backend that refuses even
+    // a renewed token ends the session, as for every request.)
     void aFailedCheckSignsNobodyOut()
     {
-        answer(Json { { "error", "unauthorized" } }, 401);
+        answer(Json { { "error", "unavailable" } }, 503);
         RootNavigator root;
         ChatHomeWrapper* shell = openShell(root);
         QVERIFY(WidgetTest::waitFor([&] { return m_f->server.requestsTo("/safety/ban-status").size() == 1; }));
-        QTest::qWait(0);
+        QVERIFY(ServerTime::settle());
         QVERIFY(!shell->findChild<BanGate*>()->bannedScreen());
         QCOMPARE(root.navigator.currentScreen(), shell);
         QVERIFY(UserSession::instance().heldToken().has_value());

@@ -7,6 +7,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/account_area.h"
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(m_screen->statusText(), QStringLiteral("Checking..."));
         QVERIFY(!confirm()->isEnabled());
         m_f->clock.advance(UsernameChangeScreen::kDebounceMs - 1);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(m_f->server.requestCount(), 0);
         m_f->clock.advance(1);
         QVERIFY(waitForStatus(Status::available));
@@ -175,7 +176,7 @@ private slots:
         QVERIFY(waitForStatus(Status::taken));
         held->write(R"({"available":true})");
         held->finish();
-        QTest::qWait(200);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(m_screen->status(), Status::taken);
         QCOMPARE(checkedHandles(), (QStringList { QStringLiteral("alice"), QStringLiteral("alice2") }));
     }

@@ -280,9 +280,15 @@ private slots:
         Preferences::instance().saveLastApiRequest(rig.state->sessionId(), message, QString::number(waiting));
         rig.backend.server().clearRequests();
 
+        // While the replay is on its way, the last record waits for it.
+        QStringList statusWhileSent;
+        QObject::connect(&rig.backend.server(), &FakeHttpServer::requestReceived, [&](const RecordedRequest& r) {
+            if (r.path == QLatin1String("/talkToTalvio/stream/v2"))
+                statusWhileSent << statusOf(rig.messages().at(last));
+        });
         TaskTest::Running<void> replay(rig.state->checkForPendingRequests());
         QVERIFY(rig.waitFor([&] { return replay.done(); }));
-        QCOMPARE(statusOf(rig.messages().at(last)), QStringLiteral("processing"));
+        QCOMPARE(statusWhileSent, QStringList { QStringLiteral("processing") });
         QVERIFY(rig.replyEnded(last));
         QCOMPARE(rig.messages().size(), last + 1);
         QCOMPARE(replyOf(rig.messages().at(last)), ChatStreamArea::replyTo(message));

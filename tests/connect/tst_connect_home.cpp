@@ -267,14 +267,11 @@ private slots:
         r.passedGatesBefore();
         QVERIFY(r.controller->handleGlobalKey(Qt::Key_Return, true));
         QCOMPARE(r.controller->selectedCategory(), std::optional<QString>("make_friends"));
-        r.f.clock.advance(ConnectHomeController::kPhaseTransitionMs);
-        QTRY_COMPARE(r.controller->phase(), ConnectHomeController::Phase::subOptions);
+        QVERIFY(ServerTime::run(r.f.clock, ConnectHomeController::kPhaseTransitionMs));
+        QCOMPARE(r.controller->phase(), ConnectHomeController::Phase::subOptions);
         auto flowKey = [&] { return r.controller->handleGlobalKey(Qt::Key_Return, true); };
         QVERIFY(flowKey());
-        for (int i = 0; i < 100 && !r.steps.contains("camera"); ++i) {
-            r.f.clock.advance(100);
-            QTest::qWait(5);
-        }
+        QVERIFY(ServerTime::runUntil(r.f.clock, [&] { return r.steps.contains("camera"); }));
         QCOMPARE(r.steps, (QStringList { "release", "ping", "waiting", "camera" }));
         QList<QString> modes;
         for (const RecordedRequest& join : backend.server().requestsTo(QString::fromLatin1(kJoin), "POST"))
@@ -384,7 +381,7 @@ private slots:
         r.roomTakesCamera = true;
         r.startSearch(QStringLiteral("bible_study"), true, QStringLiteral("group"));
         r.f.clock.advance(ConnectHomeController::kCameraRestartMs);
-        QTest::qWait(10);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(r.steps, (QStringList { "release", "ping", "waiting" }));
         QVERIFY(isVideoChatFlowActive());
         QVERIFY(!r.controller->isBusy());
@@ -610,7 +607,7 @@ private slots:
         auto* tab = new ConnectHomeScreenV2(false);
         root.navigator.push(tab);
         root.navigator.show();
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(fake->starts, 0);
         setVideoChatFlowActive(false);
         QTRY_VERIFY(tab->camera()->isReady());

@@ -9,6 +9,7 @@
 #include "tests/support/fake_location.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/map_tile_area.h"
 
@@ -63,11 +64,7 @@ struct PickerRig {
         return picker;
     }
     LocationMapPickerController& c() const { return *picker->controller(); }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QTest::qWait(1);
-    }
+    void settle() { QVERIFY(ServerTime::settle()); }
     void advance(qint64 ms)
     {
         f.clock.advance(ms);

@@ -12,6 +12,7 @@
 #include "app/utils/matching_preferences.h"
 #include "tests/connect/home_rig.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 
 #include <QPlainTextEdit>
@@ -40,11 +41,13 @@ struct SheetRig {
     QList<TrackedEvents::Event> saved(int count = 1)
     {
         QList<TrackedEvents::Event> events;
-        for (int i = 0; i < 100 && events.size() < count; ++i) {
-            events += home.f.events.take(QStringLiteral("match_preferences_saved"));
-            if (events.size() < count)
-                QTest::qWait(5);
-        }
+        // The caller compares what came.
+        (void)QTest::qWaitFor(
+            [&] {
+                events += home.f.events.take(QStringLiteral("match_preferences_saved"));
+                return events.size() >= count;
+            },
+            ServerTime::kCeilingMs);
         return events;
     }
 };

@@ -140,7 +140,8 @@ private slots:
         rig.run(1000);
         const QImage before = root.navigator.grab().toImage();
         screen->leaveParty();
-        QTest::qWait(20);
+        if (!title.isEmpty())
+            QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyLeaveDialog>(root.navigator) != nullptr; }));
         auto* dialog = topPopup<PartyLeaveDialog>(root.navigator);
         QCOMPARE(dialog ? dialog->title() : QString(), title);
         if (dialog) {
@@ -158,9 +159,8 @@ private slots:
             QCOMPARE(root.navigator.currentScreen(), screen);
             QCOMPARE(rig.requests(QStringLiteral("/party/party-1/leave")), 0);
             screen->leaveParty();
-            QTest::qWait(20);
+            QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyLeaveDialog>(root.navigator) != nullptr; }));
             dialog = topPopup<PartyLeaveDialog>(root.navigator);
-            QVERIFY(dialog);
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         }
         QVERIFY(rig.runUntil([&] { return root.top() == QLatin1String("home"); }));
@@ -195,9 +195,8 @@ private slots:
         root.navigator.push(screen);
         QVERIFY(rig.runUntil([&] { return screen->memberAvatars().size() == 2; }));
         screen->memberAvatars().at(1)->longPress();
-        QTest::qWait(20);
+        QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyMemberSheet>(root.navigator) != nullptr; }));
         auto* sheet = topPopup<PartyMemberSheet>(root.navigator);
-        QVERIFY(sheet);
         QCOMPARE(sheet->actionText(), QStringLiteral("Mute"));
         sheet->choose();
         QVERIFY(rig.runUntil([&] { return screen->controller()->mutedIds().contains("user-2"); }));
@@ -234,9 +233,8 @@ private slots:
                 && screen->controller()->mutedIds().contains("user-2") == mutedAtFirst;
         }));
         screen->memberAvatars().at(1)->longPress();
-        QTest::qWait(20);
+        QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyMemberSheet>(root.navigator) != nullptr; }));
         auto* sheet = topPopup<PartyMemberSheet>(root.navigator);
-        QVERIFY(sheet);
         QCOMPARE(sheet->actionText(), row);
         // A poll lands while the sheet is open: the member's state has already changed.
         rig.status = PartyRig::statusAnswer("lobby", members, mutedList(!mutedAtFirst));

@@ -161,7 +161,7 @@ private slots:
         b.controller.didChangeAppLifecycleState(AppLifecycleState::resumed);
         QVERIFY(WidgetTest::waitFor([&] { return b.controller.state() == State::ready; }));
         b.controller.didChangeAppLifecycleState(AppLifecycleState::resumed);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(b.loads(), 3);
     }
 

@@ -7,6 +7,7 @@
 #include "tests/history/history_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -137,7 +138,7 @@ private slots:
                    : FakeResponse::manual([](ResponseWriter*) {}, 200, "application/json"));
         SessionDetailScreen* screen = b.open();
         QVERIFY(WidgetTest::waitFor([&] { return b.r.f.server.requestsTo("/friend-requests", "GET").size() == 1; }));
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         screen->sendFriendRequest();
         QVERIFY(
             WidgetTest::waitFor([&] { return b.r.f.server.requestsTo("/friend-request/send", "POST").size() == 1; }));
@@ -226,7 +227,7 @@ private slots:
         serveHistory(b.r.f.server, {});
         b.r.f.server.on("GET", "/video/clips/room/{roomId}", FakeResponse::json({ { "clips", Json::array() } }));
         SessionDetailScreen* screen = b.open();
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QVERIFY(!screen->clipsTab());
         QVERIFY(b.r.f.server.requestsTo("/video/clips/room/r-1", "GET").isEmpty());
         screen->selectTab(1);

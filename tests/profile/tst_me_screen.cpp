@@ -33,6 +33,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/account_area.h"
@@ -493,7 +494,8 @@ private slots:
             rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/getUserInfo")).size() == 1; }));
         screen->controller().loadUserData();
         QVERIFY(rig.waitFor([&] { return screen->heroCard()->name() == QLatin1String("Fresh Answer"); }));
-        QTest::qWait(600);
+        // The slow answer arrives after the fresh one, and changes nothing.
+        QVERIFY(ServerTime::settle());
         rig.f.clock.advance(10);
         QCOMPARE(screen->heroCard()->name(), QString("Fresh Answer"));
         QCOMPARE(Preferences::instance().getName(), std::optional<QString>("Fresh Answer"));
@@ -521,11 +523,11 @@ private slots:
         QCOMPARE(qobject_cast<FriendsScreen*>(rig.top())->initialTabIndex, 1);
         QCOMPARE(rig.f.events.take("me_menu_tapped").value(0).properties.value("item"), QVariant("Friend Requests"));
         QFETCH(QVariant, result);
+        const int loads = screen->controller().loadsFinished();
         rig.root->navigator.pop(result);
         QFETCH(int, reloads);
         if (reloads)
-            QVERIFY(
-                rig.waitFor([&] { return rig.backend.server().requestsTo(QStringLiteral("/friends")).size() == 2; }));
+            QVERIFY(rig.waitFor([&] { return screen->controller().loadsFinished() > loads; }));
         else
             QVERIFY(rig.waitFor([&] { return rig.top() == screen; }));
         QFETCH(QString, badge);

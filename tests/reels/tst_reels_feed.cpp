@@ -474,7 +474,7 @@ private slots:
             [&] { return !suggested.isEmpty() || (!logged.isEmpty() && !logs.linesStartingWith(logged).isEmpty()); },
             20'000));
         QCOMPARE(!suggested.isEmpty(), saved);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QVERIFY(!messenger.currentSnackBar());
         if (exported.startsWith("http://"))
             QVERIFY(r.f.server.requestsTo("/files/a.mp4").isEmpty());

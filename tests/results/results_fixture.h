@@ -35,12 +35,6 @@ struct ResultsFixture {
             qWarning("ResultsFixture: a request is still on its way after the test");
         TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
     }
-
-    // Lets the local server answer while the virtual clock stands or moves.
-    bool runUntil(const std::function<bool()>& predicate, qint64 maxMs = 10'000)
-    {
-        return f.clock.advanceUntil(predicate, maxMs);
-    }
 };
 
 // The call a results page is about: room "room-1", lasting ms, with the partner Maya ("p-1"),

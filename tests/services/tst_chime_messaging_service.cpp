@@ -678,12 +678,12 @@ private slots:
         Messaging m;
         emit m.f.connectivity->connectivityChanged({ ConnectivityResult::wifi });
         m.service.didChangeAppLifecycleState(AppLifecycleState::resumed);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(m.credentialRequests(), 0);
         QVERIFY(m.connect(m.me));
         emit m.f.connectivity->connectivityChanged({ ConnectivityResult::ethernet });
         m.service.didChangeAppLifecycleState(AppLifecycleState::resumed);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(m.credentialRequests(), 1);
         QCOMPARE(m.sockets().openSocketCount(m.myId), 1);
     }
@@ -798,7 +798,7 @@ private slots:
         messagingWait(UserSession::instance().signOut());
         QVERIFY(!connecting.finish());
         QTRY_COMPARE(m.credentialRequests(), 1);
-        QTest::qWait(100);
+        QVERIFY(ServerTime::settle());
         m.advance(120'000);
         QCOMPARE(m.handshakes().size(), 0);
         QCOMPARE(m.sockets().openSocketCount(m.myId), 0);

@@ -5,6 +5,7 @@
 #include "app/utils/preferences.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -168,7 +169,7 @@ private slots:
         }
         QVERIFY(WidgetTest::waitFor([&] { return b.root.navigator.depth() == 1; }));
         if (!pick) {
-            QTest::qWait(20);
+            QVERIFY(ServerTime::settle());
             QVERIFY(!b.result->isValid());
             return;
         }
@@ -271,7 +272,7 @@ private slots:
         QVERIFY(b.answerDialog(QStringLiteral("Remove")));
         QVERIFY(WidgetTest::waitFor([&] { return b.requests("DELETE", "/friends/").size() == 1; }));
         b.f.clock.advance(ContactsManagementScreen::kRequestTimeoutMs - 100);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QVERIFY(b.snackTexts().isEmpty());
         b.f.clock.advance(100);
         QVERIFY(WidgetTest::waitFor([&] { return !b.snackTexts().isEmpty(); }));
@@ -298,7 +299,7 @@ private slots:
         QVERIFY(b.answerDialog(answer));
         if (requests == 0) {
             QVERIFY(WidgetTest::waitFor([&] { return b.root.navigator.currentScreen() == screen; }));
-            QTest::qWait(20);
+            QVERIFY(ServerTime::settle());
         } else {
             QVERIFY(WidgetTest::waitFor([&] { return !b.snackTexts().isEmpty(); }));
             QCOMPARE(b.snackTexts(), QStringList { "CONTACTS_MANAGEMENT: Jonah has been blocked" });

@@ -338,7 +338,7 @@ private slots:
         QVERIFY(b.answerDialog(QStringLiteral("Remove")));
         QVERIFY(WidgetTest::waitFor([&] { return b.requests("DELETE", "/friends/" + kMaya).size() == 1; }));
         b.f.clock.advance(DmConversationActions::kRequestTimeoutMs - 100);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QVERIFY(b.snackTexts().isEmpty());
         b.f.clock.advance(100);
         QVERIFY(WidgetTest::waitFor([&] { return !b.snackTexts().isEmpty(); }));

@@ -5,6 +5,7 @@
 #include "app/utils/preferences.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -257,13 +258,13 @@ private slots:
         }(c, c.receivedRequests().first(), done);
         QVERIFY(WidgetTest::waitFor([&] { return b.requests("POST", "/friend-request/cancel/").size() == 1; }));
         b.f.clock.advance(BaseApiService::kAttemptTimeoutMs - 1);
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QVERIFY(!done);
         b.f.clock.advance(1);
         QVERIFY(WidgetTest::waitFor([&] { return done; }));
         QCOMPARE(b.notices(), QStringList { "Request timed out. Please try again." });
         b.f.clock.advance(FriendsController::kRequestTimeoutMs);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(b.requests("POST", "/friend-request/cancel/").size(), 1);
     }
 
@@ -358,7 +359,7 @@ private slots:
         QVERIFY(search.isSearching());
         QVERIFY(search.isActive());
         b.f.clock.advance(FriendSearch::kDebounceMs - 1);
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(b.requests("GET", "/handle/search").size(), 0);
         b.f.clock.advance(1);
         QVERIFY(WidgetTest::waitFor([&] { return search.hasSearched(); }));
@@ -376,14 +377,19 @@ private slots:
     {
         FriendsBackend b;
         FriendSearch search;
-        search.setText(QStringLiteral("jon"));
+        QList<QPointer<ResponseWriter>> answers;
         b.backend.server().on("GET", "/handle/search",
-            FakeResponse::json({ { "results", Json::array({ { { "user_id", "stale" } } }) } }).after(1'000));
+            FakeResponse::manual([&](ResponseWriter* writer) { answers << writer; }, 200, "application/json"));
+        search.setText(QStringLiteral("jon"));
         b.f.clock.advance(FriendSearch::kDebounceMs);
-        QVERIFY(WidgetTest::waitFor([&] { return b.requests("GET", "/handle/search").size() == 1; }));
+        QVERIFY(WidgetTest::waitFor([&] { return answers.size() == 1; }));
         search.setText(QStringLiteral("jona"));
         b.f.clock.advance(1'000);
-        QTest::qWait(50);
+        QVERIFY(WidgetTest::waitFor([&] { return answers.size() == 2; }));
+        // The answer for "jon" comes while "jona" still waits for its own.
+        answers.first()->write(R"({"results":[{"user_id":"stale"}]})");
+        answers.first()->finish();
+        QVERIFY(ServerTime::settle());
         QVERIFY(!search.hasSearched());
         QVERIFY(search.results().isEmpty());
         QVERIFY(search.isSearching());

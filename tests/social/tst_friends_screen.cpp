@@ -5,6 +5,7 @@
 #include "app/services/api/friend_request_service.h"
 #include "app/utils/matching_preferences.h"
 #include "tests/social/social_backend.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
@@ -83,7 +84,7 @@ private slots:
         if (arrow)
             QVERIFY(WidgetTest::waitFor([&] { return b.result->isValid(); }));
         else
-            QTest::qWait(20);
+            QVERIFY(ServerTime::settle());
         QCOMPARE(*b.result, arrow ? QVariant(1) : QVariant());
     }
 

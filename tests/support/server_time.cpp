@@ -24,11 +24,12 @@ QList<QNetworkReply*> unansweredRequests()
     return open;
 }
 
-// Waits until done holds or no answer is on its way, also once the answers' own work has run.
-bool settleUnless(const std::function<bool()>& done, int timeoutMs)
+// Waits until done holds or nothing that onItsWay counts is on its way, also once the answers' own
+// work has run.
+bool settleUnless(const std::function<bool()>& done, int timeoutMs, bool (*onItsWay)() = ServerTime::answerOnItsWay)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    const auto finished = [&] { return (done && done()) || !ServerTime::answerOnItsWay(); };
+    const auto finished = [&] { return (done && done()) || !onItsWay(); };
     for (;;) {
         if (!QTest::qWaitFor(finished, int(std::max<qint64>(deadline.remainingTime(), 0)))) {
             for (const QNetworkReply* reply : unansweredRequests())
@@ -39,7 +40,7 @@ bool settleUnless(const std::function<bool()>& done, int timeoutMs)
             return true;
         // An answer resumes awaits and queues work, which may send the next request.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!ServerTime::answerOnItsWay())
+        if (!onItsWay())
             return true;
     }
 }
@@ -54,9 +55,20 @@ bool ServerTime::answerOnItsWay()
     return pending.delayed > 0 || unansweredRequests().size() > pending.withheld;
 }
 
+bool ServerTime::promptAnswerOnItsWay()
+{
+    const FakeHttpServer::PendingAnswers pending = FakeHttpServer::pendingAnswersOfAll();
+    return unansweredRequests().size() > pending.withheld + pending.delayed;
+}
+
 bool ServerTime::settle(int timeoutMs)
 {
     return settleUnless({}, timeoutMs);
+}
+
+bool ServerTime::settlePrompt(int timeoutMs)
+{
+    return settleUnless({}, timeoutMs, promptAnswerOnItsWay);
 }
 
 bool ServerTime::run(VirtualClock& clock, qint64 ms, qint64 strideMs)

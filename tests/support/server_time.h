@@ -21,6 +21,10 @@ inline constexpr int kCeilingMs = 10'000;
 bool answerOnItsWay();
 // Turns the event loop until no answer is on its way and what the answers queued sends no request.
 [[nodiscard]] bool settle(int timeoutMs = kCeilingMs);
+// As answerOnItsWay() and settle(), for the answers a local server sends at once: one that waits
+// out a delay a test chose comes when the test meant it to, whatever the virtual clock does.
+bool promptAnswerOnItsWay();
+[[nodiscard]] bool settlePrompt(int timeoutMs = kCeilingMs);
 // Moves the clock on by ms, settling before each timer falls due and before the end. Windows are
 // drawn once per stride.
 [[nodiscard]] bool run(VirtualClock& clock, qint64 ms, qint64 strideMs = 100);

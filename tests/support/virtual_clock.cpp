@@ -1,5 +1,7 @@
 #include "tests/support/virtual_clock.h"
 
+#include "tests/support/server_time.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -48,6 +50,15 @@ protected:
 private:
     std::vector<QPointer<QObject>> m_held;
 };
+
+// An answer of a local server comes in real time, however fast this clock runs: no timer overtakes
+// one on its way, as none would on a quick machine. (An answer a test delays on purpose is the
+// test's to time.)
+void letAnswersArrive()
+{
+    if (ServerTime::promptAnswerOnItsWay() && !ServerTime::settlePrompt())
+        qWarning("VirtualClock: a local server did not answer in time; time moves on");
+}
 
 } // namespace
 
@@ -113,6 +124,9 @@ bool VirtualClock::advanceWhile(qint64 ms, const std::function<bool()>& proceed)
         }
         if (m_pending.empty() || std::get<0>(m_pending.begin()->first) > target)
             break;
+        letAnswersArrive();
+        if (m_pending.empty() || std::get<0>(m_pending.begin()->first) > target)
+            continue;
         auto node = m_pending.extract(m_pending.begin());
         const auto [due, id] = node.key();
         m_dueById.erase(id);
@@ -141,8 +155,10 @@ bool VirtualClock::advanceUntil(const std::function<bool()>& predicate, qint64 m
             return false;
         advance(stepMs);
         moved += stepMs;
-        // A server on this machine answers in real time, however fast virtual time runs; a busy
-        // or instrumented build needs a moment for each reply.
+        if (predicate())
+            break;
+        letAnswersArrive();
+        // Other real-time work (a decoder's thread, a child process) gets a moment too.
         if (!predicate())
             QTest::qWait(2);
     }

@@ -21,12 +21,14 @@ public:
     void cancel(TimerId id) override;
 
     // Moves time forward by ms, firing due callbacks and letting queued events run between them.
+    // Before each callback, the answers of local servers on their way to the app arrive (see
+    // ServerTime): time never overtakes one.
     void advance(qint64 ms);
     // As advance(), asking proceed before each due callback and before time reaches the end; where
     // it answers false, time stops (that callback still due). False when it stopped short.
     bool advanceWhile(qint64 ms, const std::function<bool()>& proceed);
-    // Advances in steps until predicate holds or maxMs have passed; true when it held. Each step
-    // also lets a little real time pass, for replies from local servers.
+    // Advances in steps until predicate holds or maxMs have passed; true when it held. After each
+    // step the answers on their way arrive and a little real time passes, for other real-time work.
     bool advanceUntil(const std::function<bool()>& predicate, qint64 maxMs, qint64 stepMs = 100);
     // Jumps the wall clock (not the monotonic count) without firing anything.
     void setNow(const QDateTime& now);
