@@ -277,7 +277,7 @@ private slots:
         QVERIFY(WidgetTest::waitFor([&] {
             return !log.linesStartingWith(QStringLiteral("[ChatHomeWrapper] Error during logout: ")).isEmpty();
         }));
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(m_f->auth->signOutCount, signOutsBefore + 1);
         QCOMPARE(root.navigator.currentScreen(), shell);
         QCOMPARE(root.navigator.depth(), 2);

@@ -12,6 +12,7 @@
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 
 #include <QLabel>
@@ -116,7 +117,7 @@ private slots:
         f.auth->session = AuthSession { true, std::nullopt,
             AuthException(QStringLiteral("NetworkException"), QStringLiteral("The user pool is out of reach")) };
         QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(expired)), expired);
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(root.top(), QStringLiteral("home"));
         QVERIFY(!AppNotices::instance().isAuthRedirectInProgress());
         QCOMPARE(f.events.take("authentication_error_handled").size(), 0);

@@ -10,6 +10,7 @@
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_connectivity.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -304,7 +305,7 @@ private slots:
         open.tap(1)->redeemButton()->click();
         QVERIFY(f.server.waitForRequests(2));
         open.root.navigator.pop();
-        QTest::qWait(300);
+        QVERIFY(ServerTime::settle());
         QVERIFY(open.snackBars().isEmpty());
         // The closed page loads nothing more; only the app's wallet learns of the spent coins.
         QCOMPARE(f.server.requestsTo(kWalletBalancePath).size(), 2);

@@ -8,6 +8,7 @@
 #include "app/utils/flag_notifier.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -418,7 +419,7 @@ private slots:
                 rig.partnerExtended.setValue(true);
             }
             QVERIFY(WidgetTest::waitFor([&] { return !rig.isOpen() || rig.sheet->showingSuccess(); }));
-            QTest::qWait(50);
+            QVERIFY(ServerTime::settle());
             rig.f.clock.advance(ExtensionModal::kSuccessMs);
         }
         QVERIFY(!rig.isOpen());
@@ -577,7 +578,7 @@ private slots:
         rig.open(rig.recording(groupOptions(true, 4)));
         rig.f.events.take();
         rig.f.clock.advance(ExtensionModal::kGroupPollMs - 1);
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         QVERIFY(rig.f.server.requestsTo(kGroupStatus).isEmpty());
         rig.f.clock.advance(1);
         QVERIFY(rig.f.server.waitForRequests(2));

@@ -12,6 +12,7 @@
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -422,7 +423,7 @@ private slots:
         open.redeem(QStringLiteral("WELCOME50"));
         QVERIFY(f.server.waitForRequests(1));
         open.root.navigator.pop();
-        QTest::qWait(300);
+        QVERIFY(ServerTime::settle());
         QVERIFY(open.updates.isEmpty());
         QCOMPARE(open.root.navigator.depth(), 1);
     }

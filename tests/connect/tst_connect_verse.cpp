@@ -90,10 +90,12 @@ private slots:
             explainStatus == 200 ? FakeResponse::json({ { "explanation", "Because you were afraid." } })
                                  : FakeResponse::json({ { "error", "down" } }, 500));
         r.open();
+        // The tab starts on a verse of its own, drawn at random (it may be the backend's too).
+        const QString ownReference = r.tab->verse()->verse().reference;
         waitForVerse(r, personalised);
         ConnectVerse* verse = r.tab->verse();
         QCOMPARE(verse->isVersePersonalized(), personalised);
-        QCOMPARE(verse->verse().reference == QLatin1String(kReference), personalised);
+        QCOMPARE(verse->verse().reference, personalised ? QString::fromLatin1(kReference) : ownReference);
         QCOMPARE(topBar(r)->verseText()->text().endsWith(QStringLiteral("\" — ") + verse->verse().reference), true);
         VerseActionsRow* row = topBar(r)->verseActions();
         QCOMPARE(row->isVisibleTo(r.tab), personalised);

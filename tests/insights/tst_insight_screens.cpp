@@ -301,7 +301,7 @@ private slots:
         view.setMarkdownText(QStringLiteral("# Title\n\n![p](%1/picture.png) and [a link](%1/go)").arg(base));
         view.show();
         view.grab();
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(m_f->server.requests().size(), 0);
         QVERIFY(view.document()->toHtml().indexOf(QLatin1String("href")) < 0);
         QCOMPARE(

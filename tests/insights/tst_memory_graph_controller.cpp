@@ -1,6 +1,7 @@
 #include "app/features/insights/memory_graph_controller.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_registration.h"
 
@@ -155,7 +156,7 @@ private slots:
         // The extraction is not awaited: give it its time, then make sure no more follow.
         if (extractions > 0)
             QVERIFY(QTest::qWaitFor([this, extractions] { return sent("/extractMemories") >= extractions; }, 3000));
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(sent("/extractMemories"), extractions);
         QCOMPARE(c.tripletCount(), graphFails ? 0 : triplets);
     }

@@ -229,7 +229,7 @@ private slots:
 
         // A topic changed while off is stored but not sent.
         screen->controller()->updatePreference(Controller::kImportantUpdatesKey, false);
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QVERIFY(preferenceUpdates().isEmpty());
         QCOMPARE(Preferences::instance().getBool(Controller::kImportantUpdatesKey), std::optional(false));
     }

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(registrations().size(), 2);
         emit m_push->tokenRefreshed(QStringLiteral("push-token-2"));
         QVERIFY(QTest::qWaitFor([&] { return registrations().size() == 3; }));
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QCOMPARE(registrations().size(), 3);
         QCOMPARE(registrations().last().json()["deviceToken"].get<QString>(), QString("push-token-2"));
         QVERIFY(log.lines().filter("push-token").isEmpty());

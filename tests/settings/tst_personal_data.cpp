@@ -19,6 +19,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_url_launcher.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/account_area.h"
@@ -176,7 +177,7 @@ private slots:
             rig.backend.server().on("PATCH", "/updateUserInfo", FakeResponse::json({ { "error", "no" } }, 500));
         PersonalDataScreen* screen = rig.open();
         QVERIFY(WidgetTest::waitFor([&] { return rig.nameRequested(); }));
-        QTest::qWait(20);
+        QVERIFY(ServerTime::settle());
         screen->firstNameField()->setText(first);
         screen->lastNameField()->setText(last);
         WidgetTest::click(screen->updateButton());

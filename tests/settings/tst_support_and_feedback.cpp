@@ -8,6 +8,7 @@
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 
@@ -128,7 +129,7 @@ private slots:
         const auto events = f.events.take();
         QCOMPARE(TrackedEvents::names(events), QStringList({ "support_send_attempt", "support_validation_failed" }));
         QCOMPARE(props(events, "support_validation_failed").value("validation_error"), QVariant(reason));
-        QTest::qWait(50);
+        QVERIFY(ServerTime::settle());
         QVERIFY(f.server.requestsTo(kFeedbackPath).isEmpty());
         QVERIFY(!open.screen->isSubmitting());
     }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/socket.h>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -117,6 +119,12 @@ void ResponseWriter::abort()
     if (m_finished || !m_socket)
         return;
     m_finished = true;
+    // A reset rather than an orderly close: Qt may take a chunked answer whose connection closes
+    // quietly for a whole one, and a cut must read as a cut.
+    if (const qintptr fd = m_socket->socketDescriptor(); fd != -1) {
+        const linger reset { 1, 0 };
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     m_socket->abort();
 }
 
