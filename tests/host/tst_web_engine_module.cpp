@@ -319,7 +319,8 @@ private slots:
             ::kill(pid_t(page.helperPid()), SIGKILL);
         }
         QVERIFY(QTest::qWaitFor([&] { return gone.size() == 1; }, 10'000));
-        QVERIFY(!processRuns(page.helperPid()));
+        // A killed process closes its connection before it has quite ended.
+        QVERIFY(QTest::qWaitFor([&] { return !processRuns(page.helperPid()); }, 10'000));
         // Asks to a lost page go nowhere.
         page.runJavaScript(QStringLiteral("1"));
         clock.advance(HelperMeetingPageHost::kConnectTimeoutMs);
