@@ -49,6 +49,12 @@ template <class T> T* topPopup(Navigator& navigator)
     return route && route->isPopup() ? qobject_cast<T*>(route->widget()) : nullptr;
 }
 
+// The popup of type T once it is on top, or none when it does not come.
+template <class T> T* awaitPopup(Navigator& navigator)
+{
+    return WidgetTest::waitFor([&] { return topPopup<T>(navigator) != nullptr; }) ? topPopup<T>(navigator) : nullptr;
+}
+
 } // namespace
 
 class TestPartyScreens : public QObject {
@@ -140,9 +146,8 @@ private slots:
         rig.run(1000);
         const QImage before = root.navigator.grab().toImage();
         screen->leaveParty();
-        if (!title.isEmpty())
-            QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyLeaveDialog>(root.navigator) != nullptr; }));
-        auto* dialog = topPopup<PartyLeaveDialog>(root.navigator);
+        auto* dialog = title.isEmpty() ? topPopup<PartyLeaveDialog>(root.navigator)
+                                       : awaitPopup<PartyLeaveDialog>(root.navigator);
         QCOMPARE(dialog ? dialog->title() : QString(), title);
         if (dialog) {
             QCOMPARE(dialog->message(), QStringLiteral("Are you sure you want to leave this party?"));
@@ -159,8 +164,8 @@ private slots:
             QCOMPARE(root.navigator.currentScreen(), screen);
             QCOMPARE(rig.requests(QStringLiteral("/party/party-1/leave")), 0);
             screen->leaveParty();
-            QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyLeaveDialog>(root.navigator) != nullptr; }));
-            dialog = topPopup<PartyLeaveDialog>(root.navigator);
+            dialog = awaitPopup<PartyLeaveDialog>(root.navigator);
+            QVERIFY(dialog);
             QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         }
         QVERIFY(rig.runUntil([&] { return root.top() == QLatin1String("home"); }));
@@ -195,8 +200,8 @@ private slots:
         root.navigator.push(screen);
         QVERIFY(rig.runUntil([&] { return screen->memberAvatars().size() == 2; }));
         screen->memberAvatars().at(1)->longPress();
-        QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyMemberSheet>(root.navigator) != nullptr; }));
-        auto* sheet = topPopup<PartyMemberSheet>(root.navigator);
+        auto* sheet = awaitPopup<PartyMemberSheet>(root.navigator);
+        QVERIFY(sheet);
         QCOMPARE(sheet->actionText(), QStringLiteral("Mute"));
         sheet->choose();
         QVERIFY(rig.runUntil([&] { return screen->controller()->mutedIds().contains("user-2"); }));
@@ -233,8 +238,8 @@ private slots:
                 && screen->controller()->mutedIds().contains("user-2") == mutedAtFirst;
         }));
         screen->memberAvatars().at(1)->longPress();
-        QVERIFY(WidgetTest::waitFor([&] { return topPopup<PartyMemberSheet>(root.navigator) != nullptr; }));
-        auto* sheet = topPopup<PartyMemberSheet>(root.navigator);
+        auto* sheet = awaitPopup<PartyMemberSheet>(root.navigator);
+        QVERIFY(sheet);
         QCOMPARE(sheet->actionText(), row);
         // A poll lands while the sheet is open: the member's state has already changed.
         rig.status = PartyRig::statusAnswer("lobby", members, mutedList(!mutedAtFirst));
