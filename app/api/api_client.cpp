@@ -34,9 +34,13 @@ HttpHeaders mergeHeaders(const QString& token, const HttpHeaders& callerHeaders)
     return headers;
 }
 
-QCoro::Task<QString> refreshedToken()
+// A new token in place of expired, stored; none when the refresh failed or brought another user's
+// token (another account signed in meanwhile): a request read for one user never goes as another.
+QCoro::Task<QString> refreshedToken(QString expired)
 {
     const QString fresh = co_await AuthenticationService::createNewToken();
+    if (SessionRefresh::namesAnotherUser(expired, fresh))
+        co_return QString();
     if (!fresh.isEmpty()) {
         // A named argument: GCC 12 mishandles a converted temporary inside co_await.
         const std::optional<QString> toStore = fresh;
@@ -70,7 +74,7 @@ QCoro::Task<Json> ApiClient::sendRequest(QUrl url, HttpHeaders headers, bool isR
             throw UnauthorizedException(QStringLiteral("No authentication token found"));
         QString token = *stored;
         if (!isRetry && AuthenticationService::isTokenExpired(token)) {
-            token = co_await refreshedToken();
+            token = co_await refreshedToken(token);
             if (token.isEmpty())
                 throw UnauthorizedException(QStringLiteral("Failed to refresh expired token"));
         }

@@ -135,17 +135,9 @@ bool SessionRefresh::namesAnotherUser(const QString& a, const QString& b)
     return first && second && first != second;
 }
 
-bool SessionRefresh::isAnotherAccount(const QString& token, const std::optional<QString>& other)
-{
-    return other && !other->isEmpty() && *other != token && !sameSubject(token, *other);
-}
-
 bool SessionRefresh::isOfAnotherAccount(const QString& token, const QString& fresh)
 {
-    if (token.isEmpty())
-        return false;
-    const bool heldIsFresh = !fresh.isEmpty() && UserSession::instance().heldToken() == fresh;
-    return (!heldIsFresh && isAnotherAccount(token, UserSession::instance().heldToken()))
+    return namesAnotherUser(token, UserSession::instance().heldToken().value_or(QString()))
         || namesAnotherUser(token, fresh);
 }
 

@@ -55,14 +55,11 @@ public:
 
     // Both tokens name the same user.
     static bool sameSubject(const QString& a, const QString& b);
-    // Both tokens name a user, and not the same one.
+    // Both tokens name a user, and not the same one: the only sign of another account, as a
+    // token that names no user may be anyone's.
     static bool namesAnotherUser(const QString& a, const QString& b);
-    // Whether other is a token of another account than token's: one that is not token and does
-    // not name its user. The session holding such a token neither renews token nor replaces it.
-    static bool isAnotherAccount(const QString& token, const std::optional<QString>& other);
     // Whether an expired token must not be renewed, or must not take the renewal fresh (empty:
-    // before renewing): the session holds another account than token's (unless it holds fresh,
-    // which the renewal stored), or fresh names another user.
+    // before renewing): the session holds, or fresh is, a token of another user than token's.
     static bool isOfAnotherAccount(const QString& token, const QString& fresh = {});
 
     // The token of "Authorization: Bearer <token>"; none without one.

@@ -151,11 +151,23 @@ private slots:
                                << "/talkToTalvio/stream";
     }
 
+    // The session holds a token that names no user, the same user's expired token, or none: the
+    // expired token is renewed, or the call fails before sending anything.
+    void expiredTokens_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("held token names no user") << "stored";
+        QTest::newRow("held token of the same user") << "expired";
+        QTest::newRow("none held") << "";
+    }
     void expiredTokens()
     {
+        QFETCH(QString, held);
         ApiTestFixture f;
         f.server.on("POST", "/talkToTalvio/stream/v2", FakeResponse::eventStream({ { 0, kDone } }));
         const QString expired = FakeAuthClient::idTokenExpiringIn(-10);
+        if (!held.isEmpty())
+            TaskTest::waitForTask(UserSession::instance().saveToken(held == "expired" ? expired : held));
         Reply r;
         // No fresh token: nothing is sent.
         QCOMPARE(TaskTest::failureText(ChatService::talkToTalvioStreaming(
@@ -167,10 +179,9 @@ private slots:
         // A fresh one is used for this request only.
         const QString fresh = chatServiceValidToken();
         f.auth->refreshedIdToken = fresh;
-        // The session holds the same user's expired token, as it does when the request reads it.
-        TaskTest::waitForTask(UserSession::instance().saveToken(expired));
         TaskTest::waitForTask(
             ChatService::talkToTalvioStreaming("text", std::nullopt, callbacksFor(r), "s-1", expired, "u-1", "Hi"));
+        QCOMPARE(f.server.requestCount(), 1);
         QCOMPARE(f.server.requests().last().header("Authorization"), "Bearer " + fresh.toUtf8());
     }
 
@@ -276,8 +287,7 @@ private slots:
     void conversationNeedsATokenAndAUser()
     {
         ApiTestFixture f;
-        QCOMPARE(
-            TaskTest::failureText(ChatService::getConversationThread(FakeAuthClient::idTokenExpiringIn(-10))),
+        QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(FakeAuthClient::idTokenExpiringIn(-10))),
             kWrapped + "Authentication failed");
         QCOMPARE(TaskTest::failureText(ChatService::getConversationThread(chatServiceValidToken())),
             kWrapped + "Missing user id");
@@ -285,7 +295,8 @@ private slots:
         // A network failure is tried four times, then named as such.
         setUserId("u-1");
         f.pointAtClosedPort();
-        TaskTest::Running<GetChatHistoryResponseModel> page(ChatService::getConversationThread(chatServiceValidToken()));
+        TaskTest::Running<GetChatHistoryResponseModel> page(
+            ChatService::getConversationThread(chatServiceValidToken()));
         // Each refusal comes from the network; the pauses between the attempts pass on the clock.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -440,8 +451,7 @@ private slots:
     void pastSessionsNeverRaise()
     {
         ApiTestFixture f;
-        QVERIFY(!TaskTest::waitForTask(
-            SessionService::getPastSessions("u-1", FakeAuthClient::idTokenExpiringIn(-10))));
+        QVERIFY(!TaskTest::waitForTask(SessionService::getPastSessions("u-1", FakeAuthClient::idTokenExpiringIn(-10))));
         QCOMPARE(f.server.requestCount(), 0);
         f.pointAtClosedPort();
         TaskTest::Running<std::optional<SessionsResponse>> sessions(

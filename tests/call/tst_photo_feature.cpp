@@ -1,4 +1,5 @@
 #include "app/config/env_config.h"
+#include "app/core/session/user_session.h"
 #include "app/features/call/in_call/photo_feature.h"
 #include "tests/call/recording_messenger.h"
 #include "tests/support/api_test_fixture.h"
@@ -13,6 +14,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -473,6 +475,50 @@ private slots:
         QVERIFY(!TaskTest::waitForTask(photo->uploadAndSavePhoto(QByteArray("\x89PNG", 4))));
         QTEST(static_cast<int>(f.server.requestsTo("/put/1", "PUT").size()), "puts");
         QVERIFY(f.events.take(QStringLiteral("consensual_photo_taken")).isEmpty());
+    }
+
+    // The save goes as the user whose photo went up: with the token the upload began with, or
+    // that user's renewal, never with the token of another account signed in meanwhile.
+    void theSaveGoesAsTheUserWhosePhotoItIs_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another account signed in") << "u-2";
+        QTest::newRow("the same user renewed") << "u-1";
+    }
+    void theSaveGoesAsTheUserWhosePhotoItIs()
+    {
+        QFETCH(QString, next);
+        ApiTestFixture f;
+        const auto tokenOf = [&f](const QString& sub, int n) {
+            return FakeAuthClient::idTokenWithPayload(
+                QStringLiteral(R"({"sub":"%1","exp":%2,"n":%3})")
+                    .arg(sub, QString::number(f.clock.nowMs() / 1000 + 3600), QString::number(n))
+                    .toUtf8());
+        };
+        const QString first = tokenOf(QStringLiteral("u-1"), 1);
+        f.auth->signIn(first);
+        TaskTest::waitForTask(UserSession::instance().saveToken(first));
+        f.server.on("POST", "/video/photo/upload-url",
+            FakeResponse::json({ { "photo_id", "p-1" }, { "upload_url", f.server.url("/put/1").toStdString() } }));
+        QPointer<ResponseWriter> put;
+        f.server.on("PUT", "/put/1", FakeResponse::manual([&put](ResponseWriter* writer) { put = writer; }));
+        f.server.on("POST", "/video/photo/save", FakeResponse::json({ { "success", true } }));
+        PhotoRoom room;
+        auto photo = room.make();
+        const auto uploading = TaskTest::start(photo->uploadAndSavePhoto(QByteArray("\x89PNG", 4)));
+        QVERIFY(QTest::qWaitFor([&] { return !put.isNull(); }));
+
+        const QString now = tokenOf(next, 2);
+        if (next != "u-1")
+            TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
+        f.auth->signIn(now);
+        TaskTest::waitForTask(UserSession::instance().saveToken(now));
+        put->finish();
+
+        QVERIFY(uploading.finish());
+        const QList<RecordedRequest> saves = f.server.requestsTo(QStringLiteral("/video/photo/save"));
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves.first().header("Authorization"), "Bearer " + (next == "u-1" ? now : first).toUtf8());
     }
 
     // An upload address that never answers gives up after 60 s.

@@ -79,6 +79,31 @@ private slots:
         if (screenShown && watch)
             QVERIFY(!watch->error());
     }
+
+    // A first round that finds no one signed in names no account: the user who signs in next is
+    // asked for, not taken for another account.
+    void aFirstRoundWithoutATokenDoesNotStopTheUser()
+    {
+        ResultsFixture r(false);
+        const QString room = QStringLiteral("/video/transcript/room-1");
+        r.f.server.on("GET", "/video/transcript/{roomId}", FakeResponse::rawJson(R"({"status":"transcribing"})"));
+        LogCapture logs;
+        const auto polling = TaskTest::start(VideoSessionService::pollForTranscript(QStringLiteral("room-1"), {}));
+        QVERIFY(QTest::qWaitFor([&] {
+            return !logs.linesStartingWith(QStringLiteral("VideoSessionService: No auth token available")).isEmpty();
+        }));
+
+        r.f.auth->signIn(r.token);
+        TaskTest::waitForTask(UserSession::instance().saveToken(r.token));
+        r.f.clock.advance(VideoSessionService::kFirstWaitSeconds * 1000);
+        QVERIFY(QTest::qWaitFor([&] { return r.f.server.requestsTo(room).size() == 1 || polling.done(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !ServerTime::answerOnItsWay(); }));
+
+        QVERIFY(!polling.done());
+        QCOMPARE(r.f.server.requestsTo(room).size(), 1);
+        QCOMPARE(r.f.server.requestsTo(room).first().header("Authorization"), "Bearer " + r.token.toUtf8());
+        QVERIFY(logs.linesStartingWith(QStringLiteral("VideoSessionService: Another account is signed in")).isEmpty());
+    }
 };
 
 TALVIO_TEST_GUILESS_MAIN(TestTranscriptPollAccount)

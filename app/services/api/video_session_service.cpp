@@ -68,14 +68,14 @@ QCoro::Task<std::optional<VideoTranscriptData>> VideoSessionService::pollForTran
 {
     const qint64 startedMs = Clock::instance().monotonicMs();
     qint64 waitSeconds = kFirstWaitSeconds;
-    // The poll asks for the user whose session its first round found: once another account is
+    // The poll asks for the user whose token its first round with one found: once another user is
     // signed in, that user's token would ask for this room, so the poll ends there.
-    std::optional<QString> account;
+    QString account;
     while ((Clock::instance().monotonicMs() - startedMs) / 1000 < kPollLimitSeconds) {
         const std::optional<QString> token = co_await videoSessionToken();
-        if (!account)
+        if (account.isEmpty())
             account = token.value_or(QString());
-        if (SessionRefresh::isAnotherAccount(*account, token)) {
+        if (SessionRefresh::namesAnotherUser(account, token.value_or(QString()))) {
             videoSessionServiceLog(QStringLiteral("Another account is signed in; the transcript poll stops"));
             co_return std::nullopt;
         }

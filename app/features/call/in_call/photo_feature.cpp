@@ -376,8 +376,10 @@ QCoro::Task<bool> PhotoFeature::uploadAndSavePhoto(QByteArray png)
             photoLog(QStringLiteral("📸 S3 upload failed: %1").arg(put.statusCode));
             co_return false;
         }
-        // The token renewed meanwhile, if the backend refused the first.
-        const QString saveToken = UserSession::instance().heldToken().value_or(*token);
+        // The token renewed meanwhile, if the backend refused the first; never the token of another
+        // user signed in since.
+        const QString held = UserSession::instance().heldToken().value_or(QString());
+        const QString saveToken = held.isEmpty() || SessionRefresh::namesAnotherUser(*token, held) ? *token : held;
         HttpRequest save = DirectRequest::request("POST", DirectRequest::url(base, QStringLiteral("/video/photo/save")),
             DirectRequest::jsonHeaders(saveToken),
             Json { { "photo_id", photoId }, { "room_id", roomId }, { "partner_user_id", partnerUserId } },
