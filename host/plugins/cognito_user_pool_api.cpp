@@ -105,6 +105,9 @@ QCoro::Task<Json> CognitoUserPoolApi::requestTokens(QUrl tokenEndpoint, QByteArr
 QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray body, bool hostedUi)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Uncompressed: Qt inflates a compressed answer without checking its length, so one cut on its
+    // way would end without an error, as half an answer.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     QNetworkReply* sent = m_network->post(request, body);
     const QPointer<QNetworkReply> reply(sent);
     const auto release = qScopeGuard([reply] {

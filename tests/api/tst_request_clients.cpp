@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -120,6 +121,36 @@ QString caseToken(const QString& sub, int n, qint64 lifetime = 600)
                                 .arg(sub, QString::number(Clock::instance().nowMs() / 1000 + lifetime),
                                     QString::fromLatin1(QTest::currentDataTag()), QString::number(n));
     return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
+}
+
+// A renewal's answer as the user pool gives it, long enough to be cut half way.
+QByteArray renewalAnswerBody()
+{
+    const QString token = FakeAuthClient::idTokenExpiringIn(3600);
+    return QStringLiteral(R"({"AuthenticationResult":{"AccessToken":"%1","ExpiresIn":3600,"IdToken":"%1",)"
+                          R"("TokenType":"Bearer"}})")
+        .arg(token)
+        .toUtf8();
+}
+
+// body in gzip form.
+QByteArray gzipped(const QByteArray& body)
+{
+    // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, raw deflate data and
+    // a 4-byte checksum. Gzip wraps the same data in a header of its own and a trailer of the
+    // CRC-32 and the length.
+    const QByteArray zlib = qCompress(body, 9);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    QByteArray trailer(8, Qt::Uninitialized);
+    qToLittleEndian(crc, trailer.data());
+    qToLittleEndian(quint32(body.size()), trailer.data() + 4);
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10) + zlib.mid(6, zlib.size() - 10) + trailer;
 }
 
 // An expired ID token of the user that token names.
@@ -818,10 +849,28 @@ private slots:
             { "429", FakeResponse::reply(429, "{}") },
             { "503", FakeResponse::reply(503, "{}") },
         };
-        if (fault == "no client")
+        if (fault == "no client") {
             PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(AuthClientPlugin::kChannel));
-        else
+        } else if (fault == "200 gzip, cut") {
+            // Compressed when the client takes it: its length named, its first half comes, then the
+            // cut.
+            pool.server().on("POST", "/cognito-idp", [&spoilt](const RecordedRequest& r) {
+                const bool gzip = r.header("Accept-Encoding").contains("gzip");
+                const QByteArray whole = gzip ? gzipped(renewalAnswerBody()) : renewalAnswerBody();
+                FakeResponse answer = FakeResponse::manual(
+                    [&spoilt, half = whole.left(whole.size() / 2)](ResponseWriter* writer) {
+                        writer->write(half);
+                        spoilt << writer;
+                    },
+                    200, "application/x-amz-json-1.1");
+                answer.withHeader("Content-Length", QByteArray::number(whole.size()));
+                if (gzip)
+                    answer.withHeader("Content-Encoding", "gzip");
+                return answer;
+            });
+        } else {
             pool.server().on("POST", "/cognito-idp", answers.value(fault));
+        }
         pool.server().clearRequests();
         QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
         LogCapture logs;
@@ -896,8 +945,8 @@ private slots:
             for (const char* fault : { "not JSON", "400", "InvalidParameterException", "no client" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << true;
             // A reply spoiled on its way is no answer, whatever status line came first.
-            for (const char* fault :
-                { "no answer", "cut after the status line", "200 stalled past the time-out", "cut 400", "429", "503" })
+            for (const char* fault : { "no answer", "cut after the status line", "200 gzip, cut",
+                     "200 stalled past the time-out", "cut 400", "429", "503" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << false;
         }
     }
@@ -1025,21 +1074,29 @@ private slots:
 
         const auto renewing = path == "validateAndRefreshToken"
             ? TaskTest::start(AuthenticationService::validateAndRefreshToken(expired))
-            : TaskTest::start([](QString token, bool chatService) -> QCoro::Task<QString> {
-                  if (!chatService) {
-                      co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
-                      co_return QString();
-                  }
+            : TaskTest::start([](QString token, QString client) -> QCoro::Task<QString> {
                   try {
-                      co_await ChatService::deleteMessage(
-                          QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), token, 1.0);
+                      if (client == "direct call")
+                          co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
+                      else if (client == "chat service")
+                          co_await ChatService::deleteMessage(
+                              QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), token, 1.0);
+                      else // ApiClient reads the session's token, expired, and renews it.
+                          co_await ApiClient::instance().get<QString>("thing", {}, readName);
                   } catch (...) {
                       // Refused: the token went as it was.
                   }
                   co_return QString();
-              }(expired, path == "chat service"));
+              }(expired, path));
         if (signInDuringRenewal) {
             QVERIFY(QTest::qWaitFor([&] { return f.auth->fetchCount > 0; }));
+            // ApiClient reads the session first (twice): B signs in during the renewal after.
+            QVERIFY(QTest::qWaitFor([&] {
+                if (path != "ApiClient" || f.auth->forcedRefreshCount > 0)
+                    return true;
+                f.clock.advance(kRefreshMs);
+                return false;
+            }));
             f.auth->fetchDelayMs = 0;
             TaskTest::waitForTask(UserSession::instance().saveToken(std::nullopt));
             signInB();
@@ -1066,6 +1123,60 @@ private slots:
             QTest::addRow("%s, another account signed in", path) << path << false;
             QTest::addRow("%s, another account signs in meanwhile", path) << path << true;
         }
+        // ApiClient reads the session's own token: only a sign-in during its renewal is another's.
+        QTest::addRow("ApiClient, another account signs in meanwhile") << "ApiClient" << true;
+    }
+
+    // Only a token that names another user is another account's: an expired token is renewed
+    // (and the renewal stored where the path stores it) while the session holds a token that
+    // names no user, and a token that cannot be read counts as expired whatever the session holds.
+    void anExpiredTokenThatNamesNoOtherUserIsRenewed()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, held);
+        QFETCH(QString, given);
+        ApiTestFixture f;
+        const QString fresh = caseToken(QStringLiteral("u-1"), 2);
+        f.auth->signIn(fresh);
+        f.auth->refreshedIdToken = fresh;
+        storeToken(held == "stored" ? held : caseToken(QStringLiteral("u-1"), 1));
+        const QString token = given == "not-a-jwt" ? given : caseToken(QStringLiteral("u-1"), 3, -5);
+        f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "messages", Json::array() } }));
+        f.server.on("DELETE", "/deleteMessage", FakeResponse::json({ { "success", true } }));
+        QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
+
+        if (path == "validateAndRefreshToken") {
+            QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(token)), fresh);
+            QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(fresh));
+        } else {
+            TaskTest::waitForTask([](QString expired, bool chatService) -> QCoro::Task<> {
+                try {
+                    if (chatService)
+                        co_await ChatService::deleteMessage(
+                            QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), expired, 1.0);
+                    else
+                        co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), expired);
+                } catch (...) {
+                    // Only what was sent counts.
+                }
+            }(token, path == "chat service"));
+            QCOMPARE(f.server.requestCount(), 1);
+            QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + fresh.toUtf8());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.size(), 0);
+    }
+    void anExpiredTokenThatNamesNoOtherUserIsRenewed_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("given");
+        for (const char* path : { "validateAndRefreshToken", "direct call", "chat service" })
+            QTest::addRow("%s, held token names no user", path) << path << "stored"
+                                                                << "expired";
+        QTest::newRow("validateAndRefreshToken, a token that cannot be read") << "validateAndRefreshToken"
+                                                                              << "u-1"
+                                                                              << "not-a-jwt";
     }
 
     // ---- A redirect elsewhere, whichever client followed it ----

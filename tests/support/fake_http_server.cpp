@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
@@ -85,9 +87,10 @@ QByteArray chunk(const QByteArray& data)
 
 // ---------------------------------------------------------------------------------------------
 
-ResponseWriter::ResponseWriter(QTcpSocket* socket, QObject* parent)
+ResponseWriter::ResponseWriter(QTcpSocket* socket, bool chunked, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_chunked(chunked)
 {
 }
 
@@ -100,7 +103,7 @@ void ResponseWriter::write(const QByteArray& data)
 {
     if (!isOpen() || data.isEmpty())
         return;
-    m_socket->write(chunk(data));
+    m_socket->write(m_chunked ? chunk(data) : data);
     m_socket->flush();
 }
 
@@ -109,8 +112,10 @@ void ResponseWriter::finish()
     if (!isOpen())
         return;
     m_finished = true;
-    m_socket->write("0\r\n\r\n");
-    m_socket->flush();
+    if (m_chunked) {
+        m_socket->write("0\r\n\r\n");
+        m_socket->flush();
+    }
     emit finished();
 }
 
@@ -264,10 +269,14 @@ public:
             done();
             return;
         }
-        head += "Transfer-Encoding: chunked\r\n\r\n";
+        // An answer that names its length goes as it is written; any other in chunks.
+        const bool chunked = std::none_of(response.headers.cbegin(), response.headers.cend(), [](const auto& header) {
+            return header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n";
         m_socket->write(head);
         m_socket->flush();
-        auto* writer = new ResponseWriter(m_socket, this);
+        auto* writer = new ResponseWriter(m_socket, chunked, this);
         m_withholding = true;
         connect(writer, &ResponseWriter::finished, this, [this, writer] {
             writer->deleteLater();
@@ -376,9 +385,20 @@ QUrl FakeHttpServer::baseUrl() const
 
 QUrl FakeHttpServer::closedBaseUrl()
 {
-    FakeHttpServer server;
-    server.listen();
-    return server.baseUrl();
+    // A socket bound to the port and never listening: connections to it are refused, and no other
+    // program can take the port meanwhile (a port only closed again could be bound by another test
+    // program's server, which would answer). Held until the program ends.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("FakeHttpServer: no local port could be held closed");
+    const quint16 port = ntohs(address.sin_port);
+    NetworkGuard::allowPort(port);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
 QString FakeHttpServer::url(const QString& path) const

@@ -16,7 +16,8 @@ class QWebSocketServer;
 class ResponseWriter : public QObject {
     Q_OBJECT
 public:
-    explicit ResponseWriter(QTcpSocket* socket, QObject* parent = nullptr);
+    // chunked: each write() goes as a chunk; else as it is (an answer that named its length).
+    ResponseWriter(QTcpSocket* socket, bool chunked, QObject* parent = nullptr);
 
     bool isOpen() const;
     // Sends data as one chunk, at once.
@@ -31,6 +32,7 @@ signals:
 
 private:
     QPointer<QTcpSocket> m_socket;
+    bool m_chunked = true;
     bool m_finished = false;
 };
 
@@ -50,7 +52,8 @@ public:
     bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     quint16 port() const;
     QUrl baseUrl() const;
-    // The base address of a local port on which nothing listens: requests to it are refused.
+    // The base address of a local port on which nothing listens: requests to it are refused. The
+    // port stays held until the program ends, so no other program's server can take it.
     static QUrl closedBaseUrl();
     QString url(const QString& path) const;
 

@@ -34,7 +34,8 @@ struct RecordedRequest {
 
 // What the fake server answers. A plain response is sent at once (after delayMs); a streamed one
 // goes out with chunked transfer encoding, chunk by chunk with the chosen delays; a manual one
-// hands a ResponseWriter to the test, which writes when it likes.
+// hands a ResponseWriter to the test, which writes when it likes (as it is, not in chunks, when
+// the test gave it a Content-Length header).
 struct FakeResponse {
     struct Chunk {
         qint64 delayMs = 0;
