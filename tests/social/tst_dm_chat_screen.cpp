@@ -24,9 +24,13 @@
 #include "tools/fake-backend/fault_area.h"
 #include "tools/fake-backend/messaging_socket_area.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <memory>
@@ -420,6 +424,57 @@ private slots:
         QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->choiceRects().at(2).center());
         QVERIFY(c.screen->controller()->isEditing());
         QCOMPARE(c.screen->input()->text(), QStringLiteral("fresh"));
+    }
+
+    // A message of one run without spaces (a link, a key) is wrapped anywhere: its bubble holds
+    // every line, and its last letters are drawn.
+    void aLongRunIsWrappedAnywhere_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("own") << "me";
+        QTest::newRow("partner's") << "maya";
+    }
+    void aLongRunIsWrappedAnywhere()
+    {
+        QFETCH(QString, sender);
+        // Digits: each as wide as the others, so a run that differs in its last ones lies alike.
+        const QString run = QString(9'990, QLatin1Char('1')) + QString(10, QLatin1Char('2'));
+        DmMessageModel model;
+        model.setCurrentUserId(QStringLiteral("me"));
+        DmMessageDelegate delegate;
+        const QRect row(0, 0, 420, 0);
+        // The row drawn with the given text.
+        const auto drawn = [&](const QString& text) {
+            DMMessage m;
+            m.messageId = QStringLiteral("m-1");
+            m.channelId = QStringLiteral("ch");
+            m.senderId = sender;
+            m.content = text;
+            model.setMessages({ m });
+            const DmRowLayout l = delegate.layout(model, 0, row);
+            QImage image(row.width(), l.height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, row.width(), l.height);
+            delegate.paint(&painter, option, model.index(0));
+            return std::pair { l, image };
+        };
+
+        const auto [l, image] = drawn(run);
+        const TextStyle& style = sender == "me" ? delegate.style().ownText : delegate.style().otherText;
+        const QFontMetricsF metrics(style.font());
+        QVERIFY(l.textRect.width() > 0);
+        QVERIFY(l.bubbleRect.right() <= row.right());
+        // As many lines as the run takes at the bubble's width, each a line high.
+        const double lines = std::ceil(metrics.horizontalAdvance(run) / l.textRect.width());
+        QVERIFY2(l.textRect.height() >= lines * metrics.height(),
+            qPrintable(QStringLiteral("%1 px for %2 lines").arg(l.textRect.height()).arg(lines)));
+        QVERIFY(l.bubbleRect.contains(l.textRect));
+        // The last letters are on the row: drawn with others in their place, it differs.
+        const auto [same, other] = drawn(QString(10'000, QLatin1Char('1')));
+        QCOMPARE(same.textRect, l.textRect);
+        QVERIFY(other != image);
     }
 
     // Rows are measured as they come into view, not all at the load: a long conversation opens

@@ -6,12 +6,14 @@
 #include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
+#include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 namespace {
 
@@ -75,6 +77,44 @@ QPainterPath dmBubblePath(const QRectF& r, double radius, double tail, bool own)
     path.quadTo(r.left(), r.top(), r.left() + tl, r.top());
     path.closeSubpath();
     return path;
+}
+
+// A bubble's text laid out within width, line under line as QPainter sets wrapped text, but broken
+// anywhere in a run too long for a line (a link, a key), so that every letter is shown. Measured
+// and drawn alike. The size taken.
+QSizeF dmLayOutBubbleText(QTextLayout& layout, double width)
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const double leading = QFontMetricsF(layout.font()).leading();
+    double height = -leading;
+    double widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(widest, std::max(0.0, height));
+}
+
+QSizeF dmBubbleTextSize(const TextStyle& style, const QString& text, double width)
+{
+    QTextLayout layout(TextPainter::withLineBreaks(text), style.font());
+    return dmLayOutBubbleText(layout, width);
+}
+
+void dmDrawBubbleText(QPainter& p, const QRect& rect, const TextStyle& style, const QString& text)
+{
+    QTextLayout layout(TextPainter::withLineBreaks(text), style.font());
+    dmLayOutBubbleText(layout, rect.width());
+    p.setPen(style.color);
+    layout.draw(&p, rect.topLeft());
 }
 
 void dmDrawText(QPainter& p, const QRect& rect, const TextStyle& style, const QString& text, int flags)
@@ -179,12 +219,9 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         // avatar, chips) changes with its neighbours and the search, the text does not.
         TextSize& measured = m_textSizes[row.message->messageId];
         if (measured.maxText != maxText || measured.text != shown) {
-            const QFontMetricsF metrics(text.font());
-            const int width = std::max(1, maxText);
-            measured = { shown, maxText,
-                int(std::ceil(std::min<double>(
-                    maxText, metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, shown).width()))),
-                textHeight(text, shown, width) };
+            const QSizeF size = dmBubbleTextSize(text, shown, std::max(1, maxText));
+            measured = { shown, maxText, int(std::ceil(std::min<double>(maxText, size.width()))),
+                int(std::ceil(size.height())) };
         }
         const int textWidth = measured.width;
         const bool edited = row.message->editedAt.has_value() && !model.isLocal();
@@ -437,8 +474,7 @@ void DmMessageDelegate::paintTextBubble(
         p.drawPath(bubble);
     }
     const TextStyle& text = row.own ? s.ownText : s.otherText;
-    dmDrawText(p, l.textRect.adjusted(0, 0, 1, 1), text, dmBubbleText(row.message->content),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    dmDrawBubbleText(p, l.textRect, text, dmBubbleText(row.message->content));
     if (!l.statusRect.isNull()) {
         const bool failed = row.message->status == DMMessageStatus::failed;
         p.setFont(failed ? s.editedMark.font() : dmItalic(s.editedMark));
