@@ -17,6 +17,7 @@
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -179,9 +180,10 @@ private slots:
                     .toJson(),
                 inviteChannel(QStringLiteral("noid"), invite(QStringLiteral("{}")), 3).toJson() });
         f.server.on("GET", QStringLiteral("/dm/channels"), FakeResponse::json({ { "channels", channels } }));
-        FakeResponse slow = FakeResponse::json({ { "status", "lobby" } });
-        slow.delayMs = 300;
-        f.server.on("GET", QStringLiteral("/party/p2/status"), slow);
+        // p2's answer waits until the test has seen the other asks go out.
+        QPointer<ResponseWriter> slow;
+        f.server.on("GET", QStringLiteral("/party/p2/status"),
+            FakeResponse::manual([&slow](ResponseWriter* writer) { slow = writer; }, 200, "application/json"));
         f.server.on("GET", QStringLiteral("/party/p1/status"), FakeResponse::json({ { "status", "disbanded" } }));
         f.server.on("GET", QStringLiteral("/party/p0/status"), FakeResponse::json({ { "error", "gone" } }, 404));
         PartyInvitesController c;
@@ -191,6 +193,9 @@ private slots:
         QCOMPARE(f.server.requestsTo(QStringLiteral("/party/p2/status")).size(), 1);
         QCOMPARE(f.server.requestsTo(QStringLiteral("/party/p0/status")).size(), 1);
         QVERIFY(c.isLoading());
+        QVERIFY(WidgetTest::waitFor([&] { return !slow.isNull(); }));
+        slow->write(R"({"status":"lobby"})");
+        slow->finish();
         QVERIFY(WidgetTest::waitFor([&] { return !c.isLoading(); }));
         QStringList order;
         QStringList statuses;
