@@ -159,5 +159,12 @@ QImage PictureFormat::decode(const QByteArray& bytes)
     reader.setAutoDetectImageFormat(false);
     if (!withinPixelCap(reader.size()))
         return {};
+    if (format == "jpeg") {
+        QBuffer header(&data);
+        header.open(QIODevice::ReadOnly);
+        const std::optional<qint64> whole = jpegWholeBytes(header);
+        if (!whole || *whole > kMaxWholeJpegBytes)
+            return {};
+    }
     return reader.read();
 }

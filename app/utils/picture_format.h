@@ -30,6 +30,6 @@ public:
     // file ends or breaks before its first scan.
     static std::optional<qint64> jpegWholeBytes(QIODevice& device);
     // bytes decoded by the reader of the format they show alone, once the size the file declares
-    // is within the cap; a null image otherwise.
+    // is within the cap (and a JPEG's coefficients within theirs); a null image otherwise.
     static QImage decode(const QByteArray& bytes);
 };
