@@ -10,9 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QList>
 #include <QPainter>
-#include <QPoint>
 #include <QPromise>
 #include <QThreadPool>
 #include <QtEndian>
@@ -21,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -39,120 +36,6 @@ struct DecodedExtent {
     int bytesPerPixel = 4;
     qint64 wholeBytes = 0;
 };
-
-// What the pixel cap lets a picture read whole take.
-constexpr qint64 kCappedBytes = PictureFormat::kMaxPixels * 4;
-
-// A JPEG's frame as its decoder reads it: the marker that starts the frame, the size, each
-// component's sampling, and how many components the first scan holds.
-struct JpegFrame {
-    int marker = 0;
-    QSize size;
-    QList<QPoint> sampling; // horizontal, vertical
-    int firstScanComponents = 0;
-};
-
-// The frame of the JPEG in path, read segment by segment from its start to the header of its
-// first scan as the JPEG library reads them (bytes before a marker and fill bytes skipped); none
-// when the file ends or breaks before that.
-std::optional<JpegFrame> jpegFrame(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const auto next = [&file] {
-        char c = 0;
-        return file.getChar(&c) ? int(static_cast<unsigned char>(c)) : -1;
-    };
-    if (next() != 0xFF || next() != 0xD8)
-        return std::nullopt;
-    JpegFrame frame;
-    for (;;) {
-        int marker = 0;
-        while (marker == 0) {
-            int c = next();
-            while (c != -1 && c != 0xFF)
-                c = next();
-            while (c == 0xFF)
-                c = next();
-            if (c == -1)
-                return std::nullopt;
-            marker = c; // 0 is a stuffed zero, not a marker
-        }
-        // Markers that stand alone: a temporary one and the restarts.
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        // A second start, or the end before any scan: no picture.
-        if (marker == 0xD8 || marker == 0xD9)
-            return std::nullopt;
-        const QByteArray lengthBytes = file.read(2);
-        if (lengthBytes.size() != 2)
-            return std::nullopt;
-        const int length = qFromBigEndian<quint16>(lengthBytes.constData()) - 2;
-        if (length < 0)
-            return std::nullopt;
-        // Every start of frame from 0xC0 to 0xCF but the Huffman tables (0xC4), the reserved
-        // marker (0xC8) and the arithmetic conditioning (0xCC).
-        const bool startOfFrame
-            = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if ((startOfFrame && frame.marker == 0) || marker == 0xDA) {
-            const QByteArray body = file.read(length);
-            if (body.size() != length || length < 1)
-                return std::nullopt;
-            if (marker == 0xDA) {
-                if (frame.marker == 0)
-                    return std::nullopt;
-                frame.firstScanComponents = static_cast<unsigned char>(body[0]);
-                return frame;
-            }
-            // Precision, height, width, the number of components, then three bytes a component
-            // with its sampling in the second.
-            if (length < 6)
-                return std::nullopt;
-            const int components = static_cast<unsigned char>(body[5]);
-            if (components < 1 || length < 6 + 3 * components)
-                return std::nullopt;
-            frame.marker = marker;
-            frame.size
-                = QSize(qFromBigEndian<quint16>(body.constData() + 3), qFromBigEndian<quint16>(body.constData() + 1));
-            for (int i = 0; i < components; ++i) {
-                const int factors = static_cast<unsigned char>(body[6 + 3 * i + 1]);
-                frame.sampling.append(QPoint(std::clamp(factors >> 4, 1, 4), std::clamp(factors & 0x0F, 1, 4)));
-            }
-            continue;
-        }
-        if (file.skip(length) != length)
-            return std::nullopt;
-    }
-}
-
-// What the JPEG library keeps of the whole of frame's picture while it reads it: nothing when
-// the picture comes in one scan of every component, decoded as it streams; otherwise (a
-// progressive or arithmetic-coded frame, or a first scan without every component) every
-// coefficient, 2 bytes each, 64 to a block of 8 x 8, for each component at its sampling, its
-// blocks rounded up to whole units of its sampling factors as the library rounds them.
-qint64 wholeJpegBytes(const JpegFrame& frame)
-{
-    static constexpr int kHeldWhole[] = { 0xC2, 0xC6, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF };
-    const bool heldWhole = std::find(std::begin(kHeldWhole), std::end(kHeldWhole), frame.marker) != std::end(kHeldWhole)
-        || frame.firstScanComponents < frame.sampling.size();
-    if (!heldWhole)
-        return 0;
-    int maxH = 1;
-    int maxV = 1;
-    for (const QPoint& factors : frame.sampling) {
-        maxH = std::max(maxH, factors.x());
-        maxV = std::max(maxV, factors.y());
-    }
-    const auto roundedUp = [](qint64 value, qint64 unit) { return (value + unit - 1) / unit * unit; };
-    qint64 bytes = 0;
-    for (const QPoint& factors : frame.sampling) {
-        const qint64 across = (qint64(frame.size.width()) * factors.x() + maxH * 8 - 1) / (maxH * 8);
-        const qint64 down = (qint64(frame.size.height()) * factors.y() + maxV * 8 - 1) / (maxV * 8);
-        bytes += roundedUp(across, factors.x()) * roundedUp(down, factors.y()) * 64 * 2;
-    }
-    return bytes;
-}
 
 // The first bytes of the file: enough for a PNG's header chunk or a GIF's canvas.
 QByteArray fileHead(const QString& path)
@@ -174,15 +57,17 @@ std::optional<DecodedExtent> decodedExtent(
     const QByteArray& format, const QString& path, const QSize& stored, const QSize& scaled)
 {
     if (format == "jpeg") {
-        const std::optional<JpegFrame> frame = jpegFrame(path);
-        if (!frame)
+        QFile file(path);
+        const std::optional<qint64> wholeBytes
+            = file.open(QIODevice::ReadOnly) ? PictureFormat::jpegWholeBytes(file) : std::nullopt;
+        if (!wholeBytes)
             return std::nullopt;
         const double factor
             = std::min(double(stored.width()) / scaled.width(), double(stored.height()) / scaled.height());
         const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
         const QSize decoded(
             int(std::ceil(stored.width() * eighths / 8.0)), int(std::ceil(stored.height() * eighths / 8.0)));
-        return DecodedExtent { .size = decoded, .wholeBytes = wholeJpegBytes(*frame) };
+        return DecodedExtent { .size = decoded, .wholeBytes = *wholeBytes };
     }
     const QByteArray head = fileHead(path);
     // A PNG's header chunk holds its bit depth at byte 24, its colour type at 25 and its
@@ -212,7 +97,7 @@ std::optional<DecodedExtent> decodedExtent(
 // lets a picture read whole take (a 48-megapixel photo sampled as cameras do fits).
 bool decodable(const DecodedExtent& extent)
 {
-    if (!PictureFormat::withinPixelCap(extent.size) || extent.wholeBytes > kCappedBytes)
+    if (!PictureFormat::withinPixelCap(extent.size) || extent.wholeBytes > PictureFormat::kMaxWholeJpegBytes)
         return false;
     const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     const qint64 bytes = qint64(extent.size.width()) * extent.size.height() * extent.bytesPerPixel;

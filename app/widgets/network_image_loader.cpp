@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -111,6 +112,17 @@ LoaderPrepared loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
         return {};
     if (!PictureFormat::withinPixelCap(stored))
         return { {}, QStringLiteral("larger than 40 megapixels") };
+    if (format == "jpeg") {
+        // A JPEG read scan after scan keeps every coefficient of the picture at its stored size,
+        // whatever size it is decoded at.
+        QBuffer header(&body);
+        header.open(QIODevice::ReadOnly);
+        const std::optional<qint64> whole = PictureFormat::jpegWholeBytes(header);
+        if (!whole)
+            return {};
+        if (*whole > PictureFormat::kMaxWholeJpegBytes)
+            return { {}, QStringLiteral("more than 160 MB to decode") };
+    }
     if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Decoded no larger than the largest fit needs, whichever way the picture turns.
         double scale = 0;

@@ -39,7 +39,8 @@ struct ImageFit {
 // picture it has shown before without any work. A download larger
 // than kMaxDownloadBytes, a body that is no picture or an address that may not be loaded fails.
 // A picture is a JPEG, PNG, WebP or GIF file, told by its first bytes whatever the address or the
-// server say, of at most kMaxPixels: nothing else is decoded, and a larger one not even started.
+// server say, of at most kMaxPixels: nothing else is decoded, and a larger one not even started;
+// nor a JPEG whose decoder would keep more than PictureFormat::kMaxWholeJpegBytes of it.
 class NetworkImageLoader : public QObject {
     Q_OBJECT
 public:

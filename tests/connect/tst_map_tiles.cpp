@@ -2,6 +2,8 @@
 #include "app/features/connect/map/map_tile_loader.h"
 #include "app/features/connect/map/map_tiles_config.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/jpeg_samples.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/fake_backend.h"
@@ -69,6 +71,7 @@ private slots:
         const QImage tile = MapTileArea::drawTile(3, 1, 1);
         QTest::newRow("PNG") << encoded(tile, "PNG") << true;
         QTest::newRow("JPEG") << encoded(tile, "JPEG") << true;
+        QTest::newRow("progressive JPEG") << JpegSamples::jpegOf(tile, true) << true;
         QTest::newRow("BMP") << encoded(tile, "BMP") << false;
         QTest::newRow("PPM") << encoded(tile, "PPM") << false;
         QTest::newRow("SVG") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256'>"
@@ -79,6 +82,13 @@ private slots:
         QImage huge(6500, 6200, QImage::Format_Mono);
         huge.fill(0);
         QTest::newRow("PNG over 40 megapixels") << encoded(huge, "PNG") << false;
+        // Within the pixel cap and Qt's allocation limit, but a JPEG read scan after scan keeps
+        // every coefficient beside the pixels: 268 MB for 960 bytes, and 201 MB.
+        QTest::newRow("progressive JPEG of four components claiming 5792 x 5792")
+            << JpegSamples::fileOfKind(QStringLiteral("progressive claim, four components"), QSize(5792, 5792))
+            << false;
+        QTest::newRow("progressive 4:4:4 JPEG claiming 5792 x 5792")
+            << JpegSamples::fileOfKind(QStringLiteral("progressive 4:4:4 claim"), QSize(5792, 5792)) << false;
     }
     void tilesArePicturesLikeAnyOther()
     {
@@ -90,11 +100,17 @@ private slots:
         server.on("GET", "/tiles/{z}/{x}/{file}", FakeResponse::text(body, 200, "image/png"));
         MapTileLoader loader(server.url(QStringLiteral("/tiles")));
         const MapTileId id { 3, 1, 1 };
+        const qint64 peakBefore = peakResidentKb();
         loader.want({ id });
         QVERIFY(WidgetTest::waitFor([&] { return loader.downloadsRunning() == 0 && loader.queued() == 0; }));
         QCOMPARE(!loader.tile(id).isNull(), loads);
-        if (loads)
+        if (loads) {
             QCOMPARE(loader.tile(id).size(), QSize(256, 256));
+        } else {
+            // Refused before any pixel is decoded.
+            QVERIFY2(peakResidentKb() - peakBefore < 64 * 1024,
+                qPrintable(QString::number(peakResidentKb() - peakBefore) + " kB more"));
+        }
         // A tile that failed is not asked for again.
         loader.want({ id });
         QCOMPARE(loader.queued(), 0);

@@ -1,8 +1,10 @@
 #include "app/core/session/user_session.h"
 #include "app/widgets/network_image_loader.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/png_response.h"
+#include "tests/support/process_state.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_registration.h"
@@ -182,6 +184,50 @@ private slots:
         load(m_server->url(QStringLiteral("/picture")), &context, delivery);
         QTRY_COMPARE(delivery.calls, 1);
         QCOMPARE(delivery.picture->size(), size);
+    }
+
+    // A JPEG read scan after scan (progressive, or its first scan lacking some colour) keeps every
+    // coefficient of the picture at the size it is stored at, whatever size it is decoded at: one
+    // whose coefficients would take more than any picture read whole may is refused from its
+    // header, before any pixel is decoded.
+    void jpegsReadScanAfterScanAreCountedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QSize>("size"); // empty: no picture
+        // Within the pixel cap; 960 bytes whose coefficients would take 320 MB.
+        QTest::newRow("progressive, four components, claiming 6324 x 6324")
+            << JpegSamples::fileOfKind(QStringLiteral("progressive claim, four components"), QSize(6324, 6324))
+            << QSize();
+        // 240 MB.
+        QTest::newRow("progressive 4:4:4, claiming 6324 x 6324")
+            << JpegSamples::fileOfKind(QStringLiteral("progressive 4:4:4 claim"), QSize(6324, 6324)) << QSize();
+        // Colour sampled as cameras do: 23 MB.
+        QTest::newRow("progressive photo of 3200 x 2400")
+            << JpegSamples::jpegOf(JpegSamples::photo(QSize(3200, 2400)), true) << QSize(2048, 1536);
+    }
+    void jpegsReadScanAfterScanAreCountedWhole()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QSize, size);
+        QVERIFY(!body.isEmpty());
+        m_server->on("GET", "/scans.jpg", FakeResponse::text(body, 200, "image/jpeg"));
+        LogCapture log;
+        QObject context;
+        Delivery delivery;
+        const qint64 peakBefore = peakResidentKb();
+        load(m_server->url(QStringLiteral("/scans.jpg")), &context, delivery);
+        QVERIFY(WidgetTest::waitFor([&delivery] { return delivery.calls == 1; }, 60'000));
+        if (!size.isEmpty()) {
+            QCOMPARE(delivery.picture->size(), size);
+            return;
+        }
+        QVERIFY(delivery.picture->isNull());
+        // Decoding the first took 354 MB here.
+        QVERIFY2(peakResidentKb() - peakBefore < 64 * 1024,
+            qPrintable(QString::number(peakResidentKb() - peakBefore) + " kB more"));
+        const QStringList lines = log.linesStartingWith(QStringLiteral("[NetworkImageLoader]"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QLatin1String("more than 160 MB to decode")), qPrintable(lines.first()));
     }
 
     void failures_data()
