@@ -27,6 +27,11 @@ var ChimeSDK = (function () {
     // ("NotReadableError").
     audioInputError: null,
     videoInputError: null,
+    // While true, startAudioInput() and startVideoInput() wait for releaseDeviceStarts(), as a
+    // device that is slow to open does; heldDeviceStarts holds the starts that wait.
+    holdDeviceStarts: false,
+    heldDeviceStarts: [],
+    releaseDeviceStarts: function () { this.heldDeviceStarts.splice(0).forEach(function (go) { go(); }); },
     // Every data message the page sent: { topic, text }.
     sent: [],
     session: null,
@@ -127,6 +132,7 @@ var ChimeSDK = (function () {
     this.dataCallbacks = {};
     this.tiles = {};
     this.camera = null;
+    this.microphone = null;
     this.started = false;
   }
 
@@ -256,19 +262,31 @@ var ChimeSDK = (function () {
     controls[control] = null;
     return new DOMException('Could not start the device', name);
   }
-  AudioVideo.prototype.startAudioInput = function () {
+  // A device start that may be held (holdDeviceStarts).
+  function deviceStart() {
+    if (!controls.holdDeviceStarts) return Promise.resolve();
+    return new Promise(function (resolve) { controls.heldDeviceStarts.push(resolve); });
+  }
+  AudioVideo.prototype.startAudioInput = function (deviceId) {
+    var self = this;
     var error = inputError('audioInputError');
-    return error ? Promise.reject(error) : Promise.resolve(undefined);
+    if (error) return Promise.reject(error);
+    return deviceStart().then(function () { self.microphone = deviceId; });
   };
-  AudioVideo.prototype.stopAudioInput = function () { return Promise.resolve(); };
+  AudioVideo.prototype.stopAudioInput = function () {
+    this.microphone = null;
+    return Promise.resolve();
+  };
   AudioVideo.prototype.bindAudioElement = function () { return Promise.resolve(); };
   AudioVideo.prototype.startVideoInput = function (deviceId) {
     var self = this;
     var error = inputError('videoInputError');
     if (error) return Promise.reject(error);
-    var camera = deviceId === 'generated'
-      ? Promise.reject(new Error('no camera'))
-      : navigator.mediaDevices.getUserMedia({ video: { deviceId: deviceId } });
+    var camera = deviceStart().then(function () {
+      return deviceId === 'generated'
+        ? Promise.reject(new Error('no camera'))
+        : navigator.mediaDevices.getUserMedia({ video: { deviceId: deviceId } });
+    });
     return camera.catch(function () { return generatedStream('You', 20); }).then(function (stream) {
       self.camera = stream;
       return stream;

@@ -159,6 +159,70 @@ private slots:
             std::optional<QVariant>(true), 10'000);
         QCOMPARE(rig.controller->remoteAttendeeIds(), QSet<QString>({ QStringLiteral("partner-attendee-1") }));
     }
+
+    // A mute and a camera-off tapped while the room connects hold: the call starts muted and
+    // without the camera, though both are there, and both come on at the next tap.
+    void aMuteAndCameraOffBeforeTheJoinHold_data()
+    {
+        QTest::addColumn<bool>("whileDevicesStart");
+        QTest::newRow("before the page has a session") << false;
+        QTest::newRow("while the join starts the devices") << true;
+    }
+    void aMuteAndCameraOffBeforeTheJoinHold()
+    {
+        QFETCH(bool, whileDevicesStart);
+        MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
+        QSignalSpy posted(rig.controller->page(), &MeetingPageHost::messagePosted);
+        QSignalSpy missing(rig.controller.get(), &DesktopVideoRoomController::microphoneMissing);
+        const auto postedContaining = [&](const QString& text) {
+            int count = 0;
+            for (const QList<QVariant>& message : posted)
+                count += message.first().toString().contains(text) ? 1 : 0;
+            return count;
+        };
+        // The backend's join waits until the taps are in.
+        rig.api.server.hold();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->jsReady(), 30'000);
+        if (whileDevicesStart) {
+            rig.evaluate(QStringLiteral("ChimeStandIn.holdDeviceStarts = true"));
+            rig.api.server.release();
+            QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(QStringLiteral("ChimeStandIn.heldDeviceStarts.length")),
+                std::optional<QVariant>(1), 15'000);
+        }
+        rig.controller->toggleMute();
+        rig.controller->toggleCamera();
+        QVERIFY(rig.controller->isMuted() && rig.controller->isVideoOff());
+        if (whileDevicesStart)
+            rig.evaluate(QStringLiteral("ChimeStandIn.holdDeviceStarts = false; ChimeStandIn.releaseDeviceStarts()"));
+        else
+            rig.api.server.release();
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isInCall(), 15'000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.linesContaining(QStringLiteral("DesktopVideo: audioVideoDidStart -- connected=true")), 1, 15'000);
+        QVERIFY(rig.controller->isMuted() && rig.controller->isVideoOff());
+        // The microphone is there, muted; the camera was not started and the page says it is off.
+        QCOMPARE(
+            rig.evaluate(QStringLiteral("ChimeStandIn.session.muted === true && !!ChimeStandIn.session.microphone")),
+            std::optional<QVariant>(true));
+        QCOMPARE(rig.evaluate(QStringLiteral("!!ChimeStandIn.session.camera || !!ChimeStandIn.session.tiles[1]")),
+            std::optional<QVariant>(false));
+        QCOMPARE(postedContaining(QStringLiteral(R"("event":"tileUpdate","isLocal":true)")), 0);
+        QCOMPARE(postedContaining(QStringLiteral(R"({"event":"mediaDevices","camera":false,"microphone":true})")), 1);
+        QVERIFY(!rig.controller->hasCamera() && rig.controller->hasMicrophone());
+        QCOMPARE(missing.count(), 0);
+        QCOMPARE(rig.evaluate(QStringLiteral("getComputedStyle(document.getElementById('avatar')).display")),
+            std::optional<QVariant>(QStringLiteral("flex")));
+
+        rig.controller->toggleMute();
+        rig.controller->toggleCamera();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(QStringLiteral("!ChimeStandIn.session.muted"
+                                                              " && !!ChimeStandIn.session.camera"
+                                                              " && !!ChimeStandIn.session.tiles[1]")),
+            std::optional<QVariant>(true), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->hasCamera(), 10'000);
+        QVERIFY(!rig.controller->isMuted() && !rig.controller->isVideoOff());
+    }
 };
 
 TALVIO_TEST_MAIN(TestMeetingPageView)

@@ -183,6 +183,72 @@ private slots:
         QVERIFY(rig.controller->isInCall());
     }
 
+    // A device turned on and off again before it has started: when its start comes, the page lets
+    // go of it and answers as for a device that did not start. The next tap starts it.
+    void aDeviceTurnedOffWhileStartingStaysOff_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::newRow("camera") << true;
+        QTest::newRow("microphone") << false;
+    }
+    void aDeviceTurnedOffWhileStartingStaysOff()
+    {
+        QFETCH(bool, camera);
+        MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
+        QSignalSpy posted(rig.controller->page(), &MeetingPageHost::messagePosted);
+        const auto postedContaining = [&](const QString& text) {
+            QStringList found;
+            for (const QList<QVariant>& message : posted)
+                if (message.first().toString().contains(text))
+                    found << message.first().toString();
+            return found;
+        };
+        const QString devicesEvent = QStringLiteral(R"("event":"mediaDevices")");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isInCall(), 30'000);
+        QTRY_COMPARE_WITH_TIMEOUT(postedContaining(devicesEvent).size(), 1, 10'000);
+        const QString noDevices = postedContaining(devicesEvent).constFirst();
+
+        // The web engine now offers the device, which is slow to start.
+        rig.evaluate(QStringLiteral("navigator.mediaDevices.getUserMedia = function (wanted) {"
+                                    "  return wanted.%1 ? Promise.resolve({ getTracks: function () { return []; } })"
+                                    "    : Promise.reject(new DOMException('none', 'NotFoundError')); };"
+                                    "ChimeStandIn.holdDeviceStarts = true;")
+                         .arg(QLatin1String(camera ? "video" : "audio")));
+        const auto isOff = [&] { return camera ? rig.controller->isVideoOff() : rig.controller->isMuted(); };
+        const auto tap = [&] { camera ? rig.controller->toggleCamera() : rig.controller->toggleMute(); };
+        tap();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.evaluate(QStringLiteral("ChimeStandIn.heldDeviceStarts.length")), std::optional<QVariant>(1), 10'000);
+        tap();
+        QVERIFY(isOff());
+        rig.evaluate(QStringLiteral("ChimeStandIn.holdDeviceStarts = false; ChimeStandIn.releaseDeviceStarts()"));
+        // The start's answer is posted in the same task as the release: a message after it comes later.
+        rig.evaluate(QStringLiteral("DartBridge.postMessage(JSON.stringify({ event: 'settled' }))"));
+        QTRY_COMPARE_WITH_TIMEOUT(postedContaining(QStringLiteral(R"("event":"settled")")).size(), 1, 10'000);
+
+        QVERIFY(isOff());
+        QCOMPARE(postedContaining(devicesEvent).constLast(), noDevices);
+        QVERIFY(!rig.controller->hasCamera() && !rig.controller->hasMicrophone());
+        QCOMPARE(rig.evaluate(
+                     QStringLiteral("!!ChimeStandIn.session.%1").arg(QLatin1String(camera ? "camera" : "microphone"))),
+            std::optional<QVariant>(false));
+        QCOMPARE(rig.evaluate(
+                     QStringLiteral("!!ChimeStandIn.session.tiles[1] || !!document.getElementById('local').srcObject")),
+            std::optional<QVariant>(false));
+        QCOMPARE(postedContaining(QStringLiteral(R"("event":"tileUpdate","isLocal":true)")).size(), 0);
+        QCOMPARE(rig.evaluate(QStringLiteral("!!ChimeStandIn.session.muted")), std::optional<QVariant>(true));
+        QCOMPARE(rig.evaluate(QStringLiteral("getComputedStyle(document.getElementById('avatar')).display")),
+            std::optional<QVariant>(QStringLiteral("flex")));
+
+        // The next tap looks again and starts it.
+        tap();
+        QTRY_VERIFY_WITH_TIMEOUT(camera ? rig.controller->hasCamera() : rig.controller->hasMicrophone(), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(camera ? QStringLiteral("!!ChimeStandIn.session.tiles[1]")
+                                                      : QStringLiteral("!ChimeStandIn.session.muted")),
+            std::optional<QVariant>(true), 10'000);
+        QVERIFY(!isOff());
+    }
+
     // A peep that would publish the camera starts without one: the partner sees no picture of
     // the user, and the peep does not fail.
     void peepStartsWithoutACamera()
