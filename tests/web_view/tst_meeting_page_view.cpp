@@ -164,12 +164,15 @@ private slots:
     // without the camera, though both are there, and both come on at the next tap.
     void aMuteAndCameraOffBeforeTheJoinHold_data()
     {
+        QTest::addColumn<bool>("beforeThePageIsReady");
         QTest::addColumn<bool>("whileDevicesStart");
-        QTest::newRow("before the page has a session") << false;
-        QTest::newRow("while the join starts the devices") << true;
+        QTest::newRow("before the page is ready") << true << false;
+        QTest::newRow("before the page has a session") << false << false;
+        QTest::newRow("while the join starts the devices") << false << true;
     }
     void aMuteAndCameraOffBeforeTheJoinHold()
     {
+        QFETCH(bool, beforeThePageIsReady);
         QFETCH(bool, whileDevicesStart);
         MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
         QSignalSpy posted(rig.controller->page(), &MeetingPageHost::messagePosted);
@@ -182,6 +185,11 @@ private slots:
         };
         // The backend's join waits until the taps are in.
         rig.api.server.hold();
+        if (beforeThePageIsReady) {
+            QVERIFY(!rig.controller->jsReady());
+            rig.controller->toggleMute();
+            rig.controller->toggleCamera();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(rig.controller->jsReady(), 30'000);
         if (whileDevicesStart) {
             rig.evaluate(QStringLiteral("ChimeStandIn.holdDeviceStarts = true"));
@@ -189,8 +197,10 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(QStringLiteral("ChimeStandIn.heldDeviceStarts.length")),
                 std::optional<QVariant>(1), 15'000);
         }
-        rig.controller->toggleMute();
-        rig.controller->toggleCamera();
+        if (!beforeThePageIsReady) {
+            rig.controller->toggleMute();
+            rig.controller->toggleCamera();
+        }
         QVERIFY(rig.controller->isMuted() && rig.controller->isVideoOff());
         if (whileDevicesStart)
             rig.evaluate(QStringLiteral("ChimeStandIn.holdDeviceStarts = false; ChimeStandIn.releaseDeviceStarts()"));

@@ -217,6 +217,12 @@ QCoro::Task<> DesktopVideoRoomController::connectToMeeting()
         }
         m_localAttendeeId = credentials->attendee.attendeeId;
         m_joinToken = credentials->attendee.joinToken;
+        // A mute or camera-off tapped before the page was ready went nowhere: the page hears it
+        // again, so that its join starts the devices as the controls say.
+        if (m_isMuted)
+            runJs(QStringLiteral("toggleAudio(true)"));
+        if (m_isVideoOff)
+            runJs(QStringLiteral("toggleVideo(true)"));
         desktopRoomLog(QStringLiteral("DesktopVideo: Calling initMeeting via JS bridge"));
         runJs(MeetingPageScript::initMeeting(*credentials));
     } catch (const std::exception& error) {
