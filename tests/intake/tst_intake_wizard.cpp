@@ -1,4 +1,5 @@
 #include "app/config/env_config.h"
+#include "app/core/design/styled_text.h"
 #include "app/core/navigation/app_navigator.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
@@ -22,7 +23,9 @@
 #include "tools/fake-backend/intake_area.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGraphicsOpacityEffect>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -494,6 +497,75 @@ private slots:
         // Typing clears it.
         QTest::keyClick(page<IntakeDobPage>()->yearBox(), Qt::Key_Backspace);
         QCOMPARE(page<IntakeDobPage>()->errorText(), QString());
+    }
+
+    // The photo step's source sheet is modal: a click anywhere on it (its title, its handle, the
+    // panel's margin) leaves it the keyboard, so Escape closes the sheet alone and the photo step
+    // stays; Tab and Shift+Tab go round the sheet and never reach the page behind it.
+    void photoSourceSheetKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("clickOn");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::newRow("title clicked, Escape") << "title" << QStringList { "Esc" } << false;
+        QTest::newRow("handle clicked, Escape") << "handle" << QStringList { "Esc" } << false;
+        QTest::newRow("margin clicked, Escape") << "margin" << QStringList { "Esc" } << false;
+        QTest::newRow("Tab again and again") << "" << QStringList(6, QStringLiteral("Tab")) << true;
+        QTest::newRow("Shift+Tab again and again") << "" << QStringList(6, QStringLiteral("Shift+Tab")) << true;
+    }
+    void photoSourceSheetKeepsTheKeyboard()
+    {
+        QFETCH(QString, clickOn);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, sheetOpen);
+        InTakeModelRequest answered;
+        answered.gender = "Female";
+        answered.dob = "1990-05-01";
+        open(IntakeOrigin::connectGate, kPhase1Questions(), answered);
+        QApplication::setActiveWindow(m_messenger.get());
+        m_wizard->controller()->next();
+        m_f->clock.advance(IntakeWizard::kTransitionMs);
+        auto* photo = page<IntakeProfilePicturePage>();
+        QVERIFY(photo && !photo->isChecking());
+        WidgetTest::click(photo->mainButton());
+        IntakePhotoSourceSheet* sheet = photo->sourceSheet();
+        QVERIFY(sheet->isOpen());
+        const auto focusInSheet = [sheet] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == sheet || sheet->isAncestorOf(focus));
+        };
+        QVERIFY(focusInSheet());
+
+        QWindow* window = m_messenger->windowHandle();
+        if (!clickOn.isEmpty()) {
+            QWidget* handle = WidgetTest::find<QWidget>(sheet, "sheetHandle");
+            QWidget* target = handle;
+            QPoint at = handle->rect().center();
+            if (clickOn == "title") {
+                for (auto* text : sheet->findChildren<StyledText*>()) {
+                    if (text->text() == QLatin1String("Add Profile Photo"))
+                        target = text;
+                }
+                at = target->rect().center();
+            } else if (clickOn == "margin") {
+                target = handle->parentWidget();
+                at = QPoint(8, target->height() / 2);
+            }
+            const QPoint inWindow = target->mapTo(m_messenger.get(), at);
+            QCOMPARE(m_messenger->childAt(inWindow), target);
+            QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+            QVERIFY(sheet->isOpen());
+        }
+        for (const QString& key : keys) {
+            const QKeyCombination combination = QKeySequence(key)[0];
+            QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+            QCOMPARE(m_wizard->currentPageKey(), QStringLiteral("profile-picture"));
+            if (sheet->isOpen())
+                QVERIFY2(focusInSheet(),
+                    qPrintable(key + " took the focus to " + QDebug::toString(QApplication::focusWidget())));
+        }
+        QCOMPARE(sheet->isOpen(), sheetOpen);
+        QVERIFY(!m_result->done());
     }
 
     // A stored photo address skips the photo step: the wizard finishes by itself.

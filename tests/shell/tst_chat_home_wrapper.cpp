@@ -1,4 +1,5 @@
 #include "app/config/feature_flags.h"
+#include "app/core/design/drawer_scaffold.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/session/user_session.h"
 #include "app/features/call/desktop_room/desktop_video_room_screen.h"
@@ -565,7 +566,8 @@ private slots:
     }
 
     // Escape pressed twice within 500 ms acts once, whatever it closes: a screen pushed above the
-    // shell, the sessions drawer. A press 500 ms after the one that acted closes the next thing.
+    // shell, the sessions drawer, the chat page's side menu over its text bar. A press 500 ms
+    // after the one that acted closes the next thing.
     void escapeTwiceWithin500msActsOnce_data()
     {
         QTest::addColumn<QString>("what");
@@ -573,6 +575,8 @@ private slots:
         QTest::newRow("two screens above the shell")
             << "screens" << QStringList { "second, first, shell", "first, shell", "shell" };
         QTest::newRow("sessions drawer") << "drawer" << QStringList { "drawer, shell", "shell", "home" };
+        QTest::newRow("side menu over the text bar")
+            << "side menu" << QStringList { "side menu, text bar, shell", "text bar, shell", "shell" };
     }
     void escapeTwiceWithin500msActsOnce()
     {
@@ -587,8 +591,12 @@ private slots:
                 screen->setObjectName(QString::fromLatin1(name));
                 navigator.push(screen);
             }
-        } else {
+        } else if (what == "drawer") {
             shell->openSessionsDrawer();
+        } else {
+            shell->chatPage()->state().openTextInputMode();
+            m_f->clock.advance(1000);
+            shell->chatPage()->scaffold()->openEndDrawer();
         }
         m_f->clock.advance(1000);
         // What lies on top, from the top down to the shell.
@@ -604,6 +612,10 @@ private slots:
                 }
                 if (shell->drawer() && !shell->drawer()->isClosing())
                     names << QStringLiteral("drawer");
+                if (ChatHomeScreen* chat = shell->chatPage(); chat && chat->isEndDrawerOpen())
+                    names << QStringLiteral("side menu");
+                if (ChatHomeScreen* chat = shell->chatPage(); chat && chat->state().isTextInputMode())
+                    names << QStringLiteral("text bar");
                 names << QStringLiteral("shell");
                 break;
             }
@@ -615,9 +627,9 @@ private slots:
         };
         QCOMPARE(onTop(), shown[0]);
         escape();
-        m_f->clock.advance(100);
+        m_f->clock.advance(250);
         escape();
-        m_f->clock.advance(399);
+        m_f->clock.advance(249);
         QCOMPARE(onTop(), shown[1]);
         escape();
         m_f->clock.advance(1);
@@ -625,6 +637,30 @@ private slots:
         escape();
         m_f->clock.advance(500);
         QCOMPARE(onTop(), shown[2]);
+    }
+
+    // Ctrl+F opens the standalone inbox on every page, also under the sessions drawer and under
+    // the chat page's side menu.
+    void theInboxShortcutUnderADrawer_data()
+    {
+        QTest::addColumn<QString>("drawer");
+        QTest::newRow("sessions drawer") << "sessions drawer";
+        QTest::newRow("side menu") << "side menu";
+    }
+    void theInboxShortcutUnderADrawer()
+    {
+        QFETCH(QString, drawer);
+        m_f->server.on("GET", "/getPastSessions", FakeResponse::json({ { "sessions", ordered_json::array() } }));
+        ChatHomeWrapper* shell = openShell(QStringLiteral("s-1"));
+        if (drawer == "sessions drawer")
+            shell->openSessionsDrawer();
+        else
+            shell->chatPage()->scaffold()->openEndDrawer();
+        m_f->clock.advance(1000);
+        QVERIFY(shell->drawer() || shell->chatPage()->isEndDrawerOpen());
+        press(Qt::Key_F, Qt::ControlModifier);
+        auto* inbox = qobject_cast<DMInboxScreen*>(m_root->navigator.currentScreen());
+        QVERIFY(inbox && inbox->isStandalone);
     }
 
     // The keys typed on a screen above the shell are that screen's: a field's caret moves, the

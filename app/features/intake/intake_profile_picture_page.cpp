@@ -18,6 +18,7 @@
 #include "packages/design_system/molecules/feedback/focus_ring.h"
 #include "packages/design_system/tokens/app_colors.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -439,6 +440,31 @@ void IntakePhotoSourceSheet::keyPressEvent(QKeyEvent* event)
     }
     if (!event->isAutoRepeat())
         dismiss();
+    event->accept();
+}
+
+bool IntakePhotoSourceSheet::focusNextPrevChild(bool next)
+{
+    // Round the sheet's own controls only: the page behind it is out of reach while it is open.
+    QWidget* from = QApplication::focusWidget();
+    if (!from || (from != this && !isAncestorOf(from)))
+        from = this;
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        const bool ownControl
+            = isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this);
+        if (w == this || ownControl) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
+void IntakePhotoSourceSheet::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here, a click on the panel (its title, handle or margins) or on the barrier reaches
+    // nothing behind the sheet, which would take its focus and so its Escape.
     event->accept();
 }
 

@@ -85,9 +85,9 @@ private:
     ClockTimer* m_pulse = nullptr;
 };
 
-// The sheet of photo sources that rises from the bottom over a barrier: "Take Photo" and
-// "Choose a Photo". Open, it holds the keyboard: Escape closes it alone, and the focus goes back
-// where it was.
+// The modal sheet of photo sources that rises from the bottom over a barrier: "Take Photo" and
+// "Choose a Photo". Open, it holds the keyboard, also after a click on it, and Tab stays within
+// it: Escape closes it alone, and the focus goes back where it was.
 class IntakePhotoSourceSheet : public QWidget {
     Q_OBJECT
 public:
@@ -101,6 +101,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -337,8 +337,28 @@ void ChatHomeWrapper::installKeyTargets()
     m_state->setKeyTargets(std::move(t));
 }
 
+bool ChatHomeWrapper::isSideMenuOnTop() const
+{
+    if (!isTopScreen() || m_state->isBanned() || m_state->currentPage() != ChatHomeWrapperState::chatPage
+        || (m_drawer && !m_drawer->isClosing()))
+        return false;
+    ChatHomeScreen* chat = chatPage();
+    return chat && chat->isEndDrawerOpen();
+}
+
 bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
 {
+    // The side menu's scaffold closes on Escape by a shortcut, which would act before the key
+    // press reaches this filter and so outside the debounce: the press comes here instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Escape || key->isAutoRepeat() || !widget || widget->window() != window()
+            || !receivesKeys() || !isSideMenuOnTop())
+            return false;
+        key->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !receivesKeys())
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -358,10 +378,10 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
     if (travelling)
         return false;
     // Keys belong to the screen the user sees. Under a screen pushed above the shell, and under
-    // the sessions drawer, only Ctrl+F and Escape are the shell's: a second Escape within the
-    // debounce does nothing, the first closes the drawer or is the screen's (the navigator closes
-    // it, once, unless it answers Escape itself). The photo sheet the "+" shortcut opened closes
-    // again with "+", "=" or Escape.
+    // the sessions drawer or the chat page's side menu, only Ctrl+F and Escape are the shell's: a
+    // second Escape within the debounce does nothing, the first closes the drawer or is the
+    // screen's (the navigator closes it, once, unless it answers Escape itself). The photo sheet
+    // the "+" shortcut opened closes again with "+", "=" or Escape.
     if (!isTopScreen()) {
         const bool sheetKey
             = (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Equal || key->key() == Qt::Key_Plus)
@@ -369,16 +389,9 @@ bool ChatHomeWrapper::eventFilter(QObject* watched, QEvent* event)
         return m_state->handleKey(key->key(), key->modifiers(),
             sheetKey ? ChatHomeWrapperState::Cover::none : ChatHomeWrapperState::Cover::screen);
     }
-    if (m_drawer && !m_drawer->isClosing())
+    // The chat page's side menu lies above the pages as the sessions drawer does.
+    if ((m_drawer && !m_drawer->isClosing()) || isSideMenuOnTop())
         return m_state->handleKey(key->key(), key->modifiers(), ChatHomeWrapperState::Cover::drawer);
-    // The chat page's side menu lies above the pages: Escape closes it, its own keys are its own.
-    if (ChatHomeScreen* chat = chatPage(); chat && chat->isEndDrawerOpen() && !m_state->isBanned()
-        && m_state->currentPage() == ChatHomeWrapperState::chatPage) {
-        if (key->key() != Qt::Key_Escape)
-            return false;
-        chat->closeEndDrawer();
-        return true;
-    }
     return m_state->handleKey(key->key(), key->modifiers());
 }
 

@@ -57,6 +57,8 @@ private:
     // The shell's key filter looks at keys while its route is on the stack, under routes pushed
     // above it too (where only a few keys are its own), unless a shell opened above it takes them.
     bool receivesKeys() const;
+    // The chat page's side menu is open on the shown chat page, with nothing above it.
+    bool isSideMenuOnTop() const;
     // The chat's photo sheet is the top route.
     bool attachmentSheetOnTop() const;
     QCoro::Task<> openAttachmentSheet(std::function<void()> onClosed);

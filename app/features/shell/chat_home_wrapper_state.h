@@ -64,8 +64,8 @@ public:
     void goBackFromProfile();
 
     // ---- Keys ----
-    // What lies above the pages and takes their keys: nothing, the sessions drawer, or a screen
-    // pushed above the shell.
+    // What lies above the pages and takes their keys: nothing, a drawer (the sessions drawer or
+    // the chat page's side menu), or a screen pushed above the shell.
     enum class Cover { none, drawer, screen };
     void setKeyTargets(ShellKeyTargets targets) { m_targets = std::move(targets); }
     // True when the shell used the key (Qt::Key), pressed with modifiers. None while banned. Under
