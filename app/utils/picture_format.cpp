@@ -147,6 +147,14 @@ std::optional<qint64> PictureFormat::jpegWholeBytes(QIODevice& device)
     return wholeJpegBytes(*frame);
 }
 
+std::optional<qint64> PictureFormat::jpegWholeBytes(const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return jpegWholeBytes(buffer);
+}
+
 QImage PictureFormat::decode(const QByteArray& bytes)
 {
     const QByteArray format = of(bytes);
@@ -160,9 +168,7 @@ QImage PictureFormat::decode(const QByteArray& bytes)
     if (!withinPixelCap(reader.size()))
         return {};
     if (format == "jpeg") {
-        QBuffer header(&data);
-        header.open(QIODevice::ReadOnly);
-        const std::optional<qint64> whole = jpegWholeBytes(header);
+        const std::optional<qint64> whole = jpegWholeBytes(bytes);
         if (!whole || *whole > kMaxWholeJpegBytes)
             return {};
     }

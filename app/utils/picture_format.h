@@ -29,6 +29,8 @@ public:
     // streams), told from its frame and first scan headers before any pixel is read; none when the
     // file ends or breaks before its first scan.
     static std::optional<qint64> jpegWholeBytes(QIODevice& device);
+    // The same of the JPEG bytes hold.
+    static std::optional<qint64> jpegWholeBytes(const QByteArray& bytes);
     // bytes decoded by the reader of the format they show alone, once the size the file declares
     // is within the cap (and a JPEG's coefficients within theirs); a null image otherwise.
     static QImage decode(const QByteArray& bytes);

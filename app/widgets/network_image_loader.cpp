@@ -115,9 +115,7 @@ LoaderPrepared loaderPrepare(QByteArray body, const QList<ImageFit>& fits)
     if (format == "jpeg") {
         // A JPEG read scan after scan keeps every coefficient of the picture at its stored size,
         // whatever size it is decoded at.
-        QBuffer header(&body);
-        header.open(QIODevice::ReadOnly);
-        const std::optional<qint64> whole = PictureFormat::jpegWholeBytes(header);
+        const std::optional<qint64> whole = PictureFormat::jpegWholeBytes(body);
         if (!whole)
             return {};
         if (*whole > PictureFormat::kMaxWholeJpegBytes)

@@ -71,41 +71,52 @@ qsizetype segment(const QByteArray& jpeg, unsigned char marker)
     return -1;
 }
 
+namespace {
+
+// jpeg (progressive, as Qt writes it) with every component at full resolution; empty when it has
+// no progressive frame.
+QByteArray allAtFullResolution(QByteArray jpeg)
+{
+    const qsizetype frame = segment(jpeg, 0xC2);
+    if (frame < 0)
+        return {};
+    for (int component = 0; component < jpeg[frame + 9]; ++component)
+        jpeg[frame + 10 + 1 + component * 3] = char(0x11);
+    return jpeg;
+}
+
+// The first bytes of jpeg (more than 900), cut inside its first scan; empty when that scan starts
+// after 900 bytes.
+QByteArray cutInFirstScan(QByteArray jpeg, qsizetype bytes)
+{
+    const qsizetype scan = segment(jpeg, 0xDA);
+    if (scan < 0 || scan > 900)
+        return {};
+    jpeg.truncate(bytes);
+    return jpeg;
+}
+
+} // namespace
+
 QByteArray fileOfKind(const QString& kind, QSize claim)
 {
-    if (kind == QLatin1String("progressive claim")) {
-        // Cut after 955 bytes, inside its first scan.
-        QByteArray jpeg = claimingSize(jpegOf(noise(), true), 0xC2, claim);
-        if (segment(jpeg, 0xDA) < 0 || segment(jpeg, 0xDA) > 900)
-            return {};
-        jpeg.truncate(955);
-        return jpeg;
-    }
+    if (kind == QLatin1String("progressive claim"))
+        return cutInFirstScan(claimingSize(jpegOf(noise(), true), 0xC2, claim), 955);
     if (kind == QLatin1String("progressive claim, four components")) {
         // Every component at full resolution, and a fourth after the three: 8 bytes of
-        // coefficients a pixel. Cut after 960 bytes, inside its first scan.
-        QByteArray jpeg = claimingSize(jpegOf(noise(), true), 0xC2, claim);
+        // coefficients a pixel.
+        QByteArray jpeg = allAtFullResolution(claimingSize(jpegOf(noise(), true), 0xC2, claim));
         const qsizetype frame = segment(jpeg, 0xC2);
         if (frame < 0 || jpeg[frame + 9] != char(3))
             return {};
-        for (int component = 0; component < 3; ++component)
-            jpeg[frame + 10 + 1 + component * 3] = char(0x11);
         jpeg.insert(frame + 10 + 3 * 3, QByteArray("\x04\x11\x01", 3));
         jpeg[frame + 9] = char(4);
         qToBigEndian(quint16(qFromBigEndian<quint16>(jpeg.constData() + frame + 2) + 3), jpeg.data() + frame + 2);
-        if (segment(jpeg, 0xDA) < 0 || segment(jpeg, 0xDA) > 900)
-            return {};
-        jpeg.truncate(960);
-        return jpeg;
+        return cutInFirstScan(jpeg, 960);
     }
-    if (kind == QLatin1String("progressive 4:4:4 claim")) {
-        // Every component at full resolution: 6 bytes of coefficients a pixel.
-        QByteArray jpeg = claimingSize(jpegOf(noise(), true), 0xC2, claim);
-        const qsizetype frame = segment(jpeg, 0xC2);
-        for (int component = 0; component < 3; ++component)
-            jpeg[frame + 10 + 1 + component * 3] = char(0x11);
-        return jpeg;
-    }
+    // Every component at full resolution: 6 bytes of coefficients a pixel.
+    if (kind == QLatin1String("progressive 4:4:4 claim"))
+        return allAtFullResolution(claimingSize(jpegOf(noise(), true), 0xC2, claim));
     if (kind == QLatin1String("baseline claim, one component first")) {
         // The first scan holds the brightness alone; the colour would come in scans of its own.
         QByteArray jpeg = claimingSize(jpegOf(noise(), false), 0xC0, claim);
