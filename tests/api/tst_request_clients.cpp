@@ -112,6 +112,23 @@ QCoro::Task<> sendThingAsServicesDo(QString client, QString token, QUrl direct)
     }
 }
 
+// A chat request with token through ApiRequests ("direct call") or the chat service ("chat
+// service"), or one through ApiClient, which reads the session's token itself; its outcome is of
+// no interest, only what reached the server.
+QCoro::Task<> sendChatRequest(QString client, QString token)
+{
+    try {
+        if (client == "direct call")
+            co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
+        else if (client == "chat service")
+            co_await ChatService::deleteMessage(
+                QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), token, 1.0);
+        else
+            co_await ApiClient::instance().get<QString>("thing", {}, readName);
+    } catch (...) {
+    }
+}
+
 // The n-th ID token of user sub in the running case, valid for lifetime seconds (negative:
 // expired since). Tokens of one case alone: a token renewed in an earlier case would go as its
 // renewal.
@@ -1074,20 +1091,11 @@ private slots:
 
         const auto renewing = path == "validateAndRefreshToken"
             ? TaskTest::start(AuthenticationService::validateAndRefreshToken(expired))
-            : TaskTest::start([](QString token, QString client) -> QCoro::Task<QString> {
-                  try {
-                      if (client == "direct call")
-                          co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), token);
-                      else if (client == "chat service")
-                          co_await ChatService::deleteMessage(
-                              QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), token, 1.0);
-                      else // ApiClient reads the session's token, expired, and renews it.
-                          co_await ApiClient::instance().get<QString>("thing", {}, readName);
-                  } catch (...) {
-                      // Refused: the token went as it was.
-                  }
+            : TaskTest::start([](QString client, QString token) -> QCoro::Task<QString> {
+                  // A task of the validation's kind.
+                  co_await sendChatRequest(client, token);
                   co_return QString();
-              }(expired, path));
+              }(path, expired));
         if (signInDuringRenewal) {
             QVERIFY(QTest::qWaitFor([&] { return f.auth->fetchCount > 0; }));
             // ApiClient reads the session first (twice): B signs in during the renewal after.
@@ -1149,17 +1157,7 @@ private slots:
             QCOMPARE(TaskTest::waitForTask(AuthenticationService::validateAndRefreshToken(token)), fresh);
             QCOMPARE(UserSession::instance().heldToken(), std::optional<QString>(fresh));
         } else {
-            TaskTest::waitForTask([](QString expired, bool chatService) -> QCoro::Task<> {
-                try {
-                    if (chatService)
-                        co_await ChatService::deleteMessage(
-                            QStringLiteral("m-1"), QStringLiteral("user"), QStringLiteral("s-1"), expired, 1.0);
-                    else
-                        co_await ApiRequests::getChatHistory(QStringLiteral("s-1"), expired);
-                } catch (...) {
-                    // Only what was sent counts.
-                }
-            }(token, path == "chat service"));
+            TaskTest::waitForTask(sendChatRequest(path, token));
             QCOMPARE(f.server.requestCount(), 1);
             QCOMPARE(f.server.requests().first().header("Authorization"), "Bearer " + fresh.toUtf8());
         }

@@ -19,6 +19,29 @@ QByteArray claimingSize(QByteArray jpeg, unsigned char frameMarker, QSize size)
     return jpeg;
 }
 
+// jpeg (progressive, as Qt writes it) with every component at full resolution; empty when it has
+// no progressive frame.
+QByteArray allAtFullResolution(QByteArray jpeg)
+{
+    const qsizetype frame = JpegSamples::segment(jpeg, 0xC2);
+    if (frame < 0)
+        return {};
+    for (int component = 0; component < jpeg[frame + 9]; ++component)
+        jpeg[frame + 10 + 1 + component * 3] = char(0x11);
+    return jpeg;
+}
+
+// The first bytes of jpeg (more than 900), cut inside its first scan; empty when that scan starts
+// after 900 bytes.
+QByteArray cutInFirstScan(QByteArray jpeg, qsizetype bytes)
+{
+    const qsizetype scan = JpegSamples::segment(jpeg, 0xDA);
+    if (scan < 0 || scan > 900)
+        return {};
+    jpeg.truncate(bytes);
+    return jpeg;
+}
+
 } // namespace
 
 namespace JpegSamples {
@@ -70,33 +93,6 @@ qsizetype segment(const QByteArray& jpeg, unsigned char marker)
     }
     return -1;
 }
-
-namespace {
-
-// jpeg (progressive, as Qt writes it) with every component at full resolution; empty when it has
-// no progressive frame.
-QByteArray allAtFullResolution(QByteArray jpeg)
-{
-    const qsizetype frame = segment(jpeg, 0xC2);
-    if (frame < 0)
-        return {};
-    for (int component = 0; component < jpeg[frame + 9]; ++component)
-        jpeg[frame + 10 + 1 + component * 3] = char(0x11);
-    return jpeg;
-}
-
-// The first bytes of jpeg (more than 900), cut inside its first scan; empty when that scan starts
-// after 900 bytes.
-QByteArray cutInFirstScan(QByteArray jpeg, qsizetype bytes)
-{
-    const qsizetype scan = segment(jpeg, 0xDA);
-    if (scan < 0 || scan > 900)
-        return {};
-    jpeg.truncate(bytes);
-    return jpeg;
-}
-
-} // namespace
 
 QByteArray fileOfKind(const QString& kind, QSize claim)
 {
