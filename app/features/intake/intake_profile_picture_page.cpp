@@ -18,7 +18,6 @@
 #include "packages/design_system/molecules/feedback/focus_ring.h"
 #include "packages/design_system/tokens/app_colors.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -443,21 +442,10 @@ void IntakePhotoSourceSheet::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-bool IntakePhotoSourceSheet::focusNextPrevChild(bool next)
+bool IntakePhotoSourceSheet::focusNextPrevChild(bool)
 {
-    // Round the sheet's own controls only: the page behind it is out of reach while it is open.
-    QWidget* from = QApplication::focusWidget();
-    if (!from || (from != this && !isAncestorOf(from)))
-        from = this;
-    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        const bool ownControl
-            = isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this);
-        if (w == this || ownControl) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            break;
-        }
-    }
+    // Tab stays with the sheet, which holds the focus itself (its entries take none): the page
+    // behind it is out of reach while it is open.
     return true;
 }
 
