@@ -30,6 +30,7 @@
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/account_area.h"
@@ -582,7 +583,6 @@ private slots:
     }
 };
 
-#include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 TALVIO_TEST_MAIN(TestUnifiedAuthScreen)
 #include "tst_unified_auth_screen.moc"

@@ -2,6 +2,7 @@
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/views/standalone_reaction_button.h"
+#include "app/features/call/views/video_call_top_bar.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/utils/flag_notifier.h"

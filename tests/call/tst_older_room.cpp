@@ -14,6 +14,7 @@
 #include "app/features/results/video_call_results_screen.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
+#include "app/utils/flag_notifier.h"
 #include "app/services/call/chime_service.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "tests/support/api_test_fixture.h"

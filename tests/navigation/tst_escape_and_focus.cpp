@@ -30,6 +30,7 @@
 #include "tests/support/fake_network_video_player.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
 
 #include <QApplication>
 #include <QLabel>

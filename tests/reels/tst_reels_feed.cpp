@@ -1,3 +1,4 @@
+#include "app/features/reels/reels_clip_page.h"
 #include "app/features/reels/reels_feed_controller.h"
 #include "app/features/reels/reels_feed_screen.h"
 #include "app/platform/plugin_registry.h"

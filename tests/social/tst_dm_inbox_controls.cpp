@@ -1,6 +1,7 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/social/dm_action_snack_bar.h"
 #include "app/features/social/dm_chat_screen.h"
+#include "app/features/social/dm_message_model.h"
 #include "app/features/social/friends/friend_search.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/friends/user_profile_sheet.h"
