@@ -66,6 +66,15 @@ class TestProfileEditScreen : public QObject {
         return label ? label->text() : QString();
     }
 
+    // Makes backend the service the app talks to, with email signed in to a new account there.
+    void signInTo(FakeBackend& backend, const QString& email)
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+    }
+
     QWidget* topPopup() const
     {
         const NavigatorRoute* route = m_root->navigator.topRoute();
@@ -148,11 +157,7 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, kept);
         FakeBackend backend;
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        const QString email = QStringLiteral("bio.editor@talvio.app");
-        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
-        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        signInTo(backend, QStringLiteral("bio.editor@talvio.app"));
         ProfileEditScreen* screen = open();
         auto* bio = screen->findChild<QPlainTextEdit*>(QStringLiteral("bioField"));
         bio->insertPlainText(pasted);
@@ -231,11 +236,8 @@ private slots:
         QFETCH(bool, sessionLost);
         QFETCH(bool, noUploadAddress);
         FakeBackend backend;
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         const QString email = QStringLiteral("photo.editor@talvio.app");
-        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
-        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        signInTo(backend, email);
         if (sessionLost) {
             backend.server().on("POST", "/getProfileImageUploadUrl", [this](const RecordedRequest&) {
                 m_f->auth->signOutLocally();
@@ -321,11 +323,7 @@ private slots:
         QFETCH(QString, snack);
         QFETCH(int, durationMs);
         FakeBackend backend;
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        const QString email = QStringLiteral("snack.editor@talvio.app");
-        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
-        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        signInTo(backend, QStringLiteral("snack.editor@talvio.app"));
         for (const QString& route : refusedRoutes)
             backend.server().on(route.section(' ', 0, 0).toLatin1(), route.section(' ', 1),
                 FakeResponse::json({ { "error", "refused" } }, 500));
