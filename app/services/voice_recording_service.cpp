@@ -10,6 +10,7 @@
 #include "app/utils/callback_slot.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/iso_date_time.h"
+#include "app/utils/text_cut.h"
 #include "app/utils/wire_json.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timeout.h"
@@ -115,7 +116,7 @@ QString VoiceRecordingService::formatDuration(int seconds)
 
 void VoiceRecordingService::updateCustomPrompt(const QString& prompt)
 {
-    m_customPrompt = prompt.left(kMaxCustomPromptLength);
+    m_customPrompt = TextCut::leftCharacters(prompt, kMaxCustomPromptLength);
 }
 
 void VoiceRecordingService::dispose()

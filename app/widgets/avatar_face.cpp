@@ -1,5 +1,6 @@
 #include "app/widgets/avatar_face.h"
 
+#include "app/utils/text_cut.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QImage>
@@ -7,7 +8,7 @@
 
 QString AvatarFace::initialOf(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    return name.isEmpty() ? QStringLiteral("?") : TextCut::firstCharacter(name).toUpper();
 }
 
 void paintAvatarCircle(

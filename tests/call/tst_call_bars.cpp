@@ -340,6 +340,7 @@ private slots:
                                   << "J";
         QTest::newRow("double space") << "Ana  Lopez"
                                       << "A";
+        QTest::newRow("an emoji first") << QString::fromUtf16(u"😀 Maya") << QString::fromUtf16(u"😀M");
         QTest::newRow("empty") << ""
                                << "";
     }

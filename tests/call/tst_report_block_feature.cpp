@@ -11,6 +11,7 @@
 #include "tools/fake-backend/safety_area.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -254,6 +255,10 @@ private slots:
                                    << ""
                                    << ""
                                    << "spam|He was rude";
+        // The limit falls between a flag's two halves: the whole flag is left out.
+        QTest::newRow("cut before a flag") << true << QString(497, QLatin1Char('x')) + QString::fromUtf16(u"🇫🇮") << ""
+                                           << ""
+                                           << "spam|" + QString(497, QLatin1Char('x'));
     }
     void dialogChecks()
     {
@@ -294,6 +299,13 @@ private slots:
         QCOMPARE(box->currentIndex(), -1);
         dialog.setDescription(QString(600, 'a'));
         QCOMPARE(dialog.description().size(), ReportUserDialog::kMaxDescription);
+        // Pasted at the end across the limit: the cursor stays at the end of what is kept.
+        auto* field = dialog.findChild<QPlainTextEdit*>();
+        field->setPlainText(QString(498, QLatin1Char('a')));
+        field->moveCursor(QTextCursor::End);
+        field->insertPlainText(QString::fromUtf16(u"b😀c"));
+        QCOMPARE(dialog.description(), QString(498, QLatin1Char('a')) + "b");
+        QCOMPARE(field->textCursor().position(), 499);
         TaskTest::waitForTask(dialog.submitReport());
         QCOMPARE(dialog.errorMessage(), "Please select a report type");
         dialog.setDescription("b");

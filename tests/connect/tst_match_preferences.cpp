@@ -300,13 +300,41 @@ private slots:
         QCOMPARE(r.controller->intentionText(), QString("faith talks"));
     }
 
+    // At most 150 units, cut before the character the limit falls in: what the field shows, the
+    // counter counts and the store keeps is whole characters only.
+    void intentionLimit_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QString start(148, QLatin1Char('a'));
+        QTest::newRow("typed past the limit")
+            << QString() << QString(160, QLatin1Char('a')) << QString() << QString(150, QLatin1Char('a'));
+        QTest::newRow("pasted, the limit inside an emoji")
+            << QString() << QString() << start + QString::fromUtf16(u"b😀") << start + "b";
+        QTest::newRow("pasted, the limit inside a family")
+            << QString() << QString() << start + QString::fromUtf16(u"👨\u200D👩\u200D👧") << start;
+        QTest::newRow("stored, the limit inside a flag")
+            << start + QString::fromUtf16(u"b🇫🇮") << QString() << QString() << start + "b";
+    }
     void intentionLimit()
     {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
         HomeRig r;
+        r.controller->setIntentionText(stored);
         MatchPreferencesSheet sheet(r.controller.get());
-        QTest::keyClicks(sheet.intentionField(), QString(160, QLatin1Char('a')));
-        QCOMPARE(sheet.intentionField()->toPlainText().size(), MatchPreferencesSheet::kIntentionLimit);
-        QCOMPARE(sheet.findChild<StyledText*>(QStringLiteral("intentionCounter"))->text(), QString("150/150"));
+        QTest::keyClicks(sheet.intentionField(), typed);
+        sheet.intentionField()->insertPlainText(pasted);
+        QCOMPARE(sheet.intentionField()->toPlainText(), kept);
+        QCOMPARE(sheet.findChild<StyledText*>(QStringLiteral("intentionCounter"))->text(),
+            QStringLiteral("%1/150").arg(kept.size()));
+        r.f.clock.advance(MatchPreferencesSheet::kIntentionDebounceMs);
+        if (stored.isEmpty())
+            QCOMPARE(MatchingPreferences::instance().getIntentionText(), kept);
     }
 
     // ---- language and place ----

@@ -70,6 +70,8 @@ private slots:
             << "Anna";
         QTest::newRow("trailing space after two words") << QVariantMap { { "name", "Maya Lee " } } << "Maya L."
                                                         << "Maya";
+        QTest::newRow("last name an emoji") << QVariantMap { { "name", QString::fromUtf16(u"Maya 👩\u200D💻") } }
+                                            << QString::fromUtf16(u"Maya 👩\u200D💻.") << "Maya";
         QTest::newRow("no name") << QVariantMap { { "age", 24 } } << "Someone - 24"
                                  << "Someone";
         QTest::newRow("empty name") << QVariantMap { { "name", "" } } << ""

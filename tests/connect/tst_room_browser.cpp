@@ -144,6 +144,9 @@ private slots:
                                   << "P"
                                   << "Interest"
                                   << "7 members";
+        QTest::newRow("a flag first") << R"({"n":"🇫🇮 helsinki","t":"GROUP","c":4})"
+                                      << QString::fromUtf16(u"🇫🇮 helsinki") << QString::fromUtf16(u"🇫🇮") << "Group"
+                                      << "4 members";
         QTest::newRow("unlisted type") << R"({"n":"Elders","t":"PRIVATE","c":2})"
                                        << "Elders"
                                        << "E"

@@ -66,6 +66,15 @@ class TestProfileEditScreen : public QObject {
         return label ? label->text() : QString();
     }
 
+    // Makes backend the service the app talks to, with email signed in to a new account there.
+    void signInTo(FakeBackend& backend, const QString& email)
+    {
+        backend.listen();
+        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
+        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
+        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+    }
+
     QWidget* topPopup() const
     {
         const NavigatorRoute* route = m_root->navigator.topRoute();
@@ -131,6 +140,40 @@ private slots:
         QVERIFY(WidgetTest::waitFor([screen] { return screen->statusText() == "Saved locally (offline)"; }));
     }
 
+    // Text pasted past 150 is cut before the character the limit falls in: the field, the
+    // counter, the save and the editor opened again hold whole characters only.
+    void bioCutKeepsWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QString start(147, QLatin1Char('a'));
+        QTest::newRow("inside an emoji") << start + QString::fromUtf16(u"bc😀") << start + "bc";
+        QTest::newRow("inside a family") << start + QString::fromUtf16(u"👨\u200D👩\u200D👧\u200D👦") << start;
+        QTest::newRow("inside a flag") << start + QString::fromUtf16(u"b🇫🇮") << start + "b";
+        QTest::newRow("before a combining accent") << start + QString::fromUtf16(u"bce\u0301") << start + "bc";
+    }
+    void bioCutKeepsWholeCharacters()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        FakeBackend backend;
+        signInTo(backend, QStringLiteral("bio.editor@talvio.app"));
+        ProfileEditScreen* screen = open();
+        auto* bio = screen->findChild<QPlainTextEdit*>(QStringLiteral("bioField"));
+        bio->insertPlainText(pasted);
+        QCOMPARE(bio->toPlainText(), kept);
+        QCOMPARE(bio->textCursor().position(), kept.size());
+        QCOMPARE(shownText(screen, "bioCounter"), QString::number(kept.size()) + QStringLiteral("/150"));
+        m_f->clock.advance(ProfileEditController::kAutoSaveDelayMs);
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->statusText() == "All changes saved"; }));
+        const QList<RecordedRequest> saves = backend.server().requestsTo("/updateUserInfo", "PATCH");
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(QString::fromStdString(saves.constFirst().json().value("bio", std::string())), kept);
+        m_root->navigator.pop();
+        ProfileEditScreen* again = open();
+        QCOMPARE(again->findChild<QPlainTextEdit*>(QStringLiteral("bioField"))->toPlainText(), kept);
+    }
+
     void notEnoughDataSheetSaysHowManyCalls()
     {
         m_f->auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
@@ -193,11 +236,8 @@ private slots:
         QFETCH(bool, sessionLost);
         QFETCH(bool, noUploadAddress);
         FakeBackend backend;
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
         const QString email = QStringLiteral("photo.editor@talvio.app");
-        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
-        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        signInTo(backend, email);
         if (sessionLost) {
             backend.server().on("POST", "/getProfileImageUploadUrl", [this](const RecordedRequest&) {
                 m_f->auth->signOutLocally();
@@ -283,11 +323,7 @@ private slots:
         QFETCH(QString, snack);
         QFETCH(int, durationMs);
         FakeBackend backend;
-        backend.listen();
-        EnvConfig::setApiBaseUrlOverride(backend.baseUrl().toString());
-        const QString email = QStringLiteral("snack.editor@talvio.app");
-        backend.area<CognitoArea>().addAccount(email, QStringLiteral("Secret123!"));
-        m_f->auth->signIn(backend.area<CognitoArea>().signInIdToken(email));
+        signInTo(backend, QStringLiteral("snack.editor@talvio.app"));
         for (const QString& route : refusedRoutes)
             backend.server().on(route.section(' ', 0, 0).toLatin1(), route.section(' ', 1),
                 FakeResponse::json({ { "error", "refused" } }, 500));

@@ -7,8 +7,10 @@
 #include "tests/results/results_fixture.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 
 #include <QAbstractButton>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -113,6 +115,14 @@ private slots:
                 + R"("response":"no","attributions":["felt_unsafe"],"concerns":["age_misrepresentation"],)"
                   R"("details":"He lied","submission_stage":"final","is_final":true,"feedback_schema_version":2})"
                                                                      << QString(safe);
+        // Details past 300 end before the character the limit falls in.
+        QTest::newRow("unsafe report, details cut before an emoji")
+            << QStringList { "wait", "no", "chip:felt_unsafe", "concern:spam",
+                   "details:" + QString(299, QLatin1Char('x')) + QString::fromUtf16(u"😀") + "y", "report" }
+            << head + "\"response\":\"no\",\"attributions\":[\"felt_unsafe\"],\"concerns\":[\"spam\"],\"details\":\""
+                + QByteArray(299, 'x')
+                + "\",\"submission_stage\":\"final\",\"is_final\":true,\"feedback_schema_version\":2}"
+            << QString(safe);
         // Back from the safety step with concerns still chosen: they are not sent, but the thanks
         // follow the concerns selected.
         QTest::newRow("back, then no chemistry")
@@ -175,6 +185,25 @@ private slots:
         QCOMPARE(card.phase(), Phase::question);
         card.setDetails(QString(301, QLatin1Char('x')));
         QCOMPARE(card.details().size(), 300);
+    }
+
+    // The details field keeps 300 units at most, cut before the character the limit falls in, and
+    // counts what it keeps.
+    void safetyDetailsKeepWholeCharacters()
+    {
+        ResultsFixture r;
+        ConversationReflectionCard card(QStringLiteral("room-1"), QStringLiteral("p-1"));
+        r.f.clock.advance(ConversationReflectionController::kPrePauseMs);
+        card.controller()->onAnswer(Answer::no);
+        card.controller()->onChipTap(QStringLiteral("felt_unsafe"));
+        r.f.clock.advance(350 + 16);
+        auto* details = card.findChild<QPlainTextEdit*>();
+        QVERIFY(details);
+        const QString kept(298, QLatin1Char('x'));
+        details->insertPlainText(kept + QString::fromUtf16(u"🇫🇮"));
+        QCOMPARE(details->toPlainText(), kept);
+        QCOMPARE(card.controller()->details(), kept);
+        QVERIFY(WidgetTest::findByText(&card, QStringLiteral("298/300")));
     }
 
     // A new phase cross-fades in while the card's height moves over 350 ms; then the real

@@ -284,6 +284,8 @@ private slots:
         QTest::newRow("none") << ""
                               << ""
                               << "U";
+        QTest::newRow("an emoji and a flag first")
+            << QString::fromUtf16(u"😀 maya") << QString::fromUtf16(u"🇫🇮lind") << QString::fromUtf16(u"😀🇫🇮");
     }
     void initials()
     {

@@ -129,6 +129,7 @@ private slots:
                                   << "J";
         QTest::newRow("extra spaces") << "  priya   das "
                                       << "PD";
+        QTest::newRow("an emoji first") << QString::fromUtf16(u"😀 maya lin") << QString::fromUtf16(u"😀M");
         QTest::newRow("empty") << ""
                                << "";
     }

@@ -56,6 +56,9 @@ private slots:
                                           << QStringLiteral("🎤 Voice message: ") + fifty;
         QTest::newRow("transcript of 51") << audio(QStringLiteral(R"({"transcript":"%1b"})").arg(fifty))
                                           << QStringLiteral("🎤 Voice message: ") + fifty + QStringLiteral("...");
+        QTest::newRow("transcript cut before an emoji")
+            << audio(QStringLiteral(R"({"transcript":"%1😀b"})").arg(fifty.left(49)))
+            << QStringLiteral("🎤 Voice message: ") + fifty.left(49) + QStringLiteral("...");
         QTest::newRow("note of 65 s") << audio(QStringLiteral(R"({"transcript":"","duration_seconds":65})"))
                                       << QStringLiteral("🎤 Voice message (1m 5s)");
         QTest::newRow("note of 0 s") << audio(QStringLiteral(R"({"duration_seconds":0})"))

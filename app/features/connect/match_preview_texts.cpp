@@ -1,5 +1,7 @@
 #include "app/features/connect/match_preview_texts.h"
 
+#include "app/utils/text_cut.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,7 +12,7 @@ QString formatDisplayName(const QString& name)
 {
     const QStringList parts = name.trimmed().split(QLatin1Char(' '));
     if (parts.size() > 1 && !parts.last().isEmpty())
-        return parts.first() + QLatin1Char(' ') + parts.last().left(1) + QLatin1Char('.');
+        return parts.first() + QLatin1Char(' ') + TextCut::firstCharacter(parts.last()) + QLatin1Char('.');
     return parts.first();
 }
 

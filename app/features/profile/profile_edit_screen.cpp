@@ -8,6 +8,7 @@
 #include "app/features/profile/profile_edit_style.h"
 #include "app/features/profile/profile_edit_views.h"
 #include "app/services/profile/profile_photo.h"
+#include "app/utils/text_cut.h"
 #include "app/widgets/centered_title_bar.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/network_image_loader.h"
@@ -286,7 +287,8 @@ QWidget* ProfileEditScreen::buildBioCard()
         QString text = m_bio->toPlainText();
         if (text.size() > ProfileEditController::kBioMaxLength && text.size() > m_controller->bio().size()) {
             const QSignalBlocker block(m_bio);
-            text = text.left(std::max<qsizetype>(m_controller->bio().size(), ProfileEditController::kBioMaxLength));
+            text = TextCut::leftCharacters(
+                text, std::max<qsizetype>(m_controller->bio().size(), ProfileEditController::kBioMaxLength));
             m_bio->setPlainText(text);
             m_bio->moveCursor(QTextCursor::End);
         }

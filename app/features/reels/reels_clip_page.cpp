@@ -4,6 +4,7 @@
 #include "app/features/reels/reels_feed_controller.h"
 #include "app/features/reels/reels_style.h"
 #include "app/platform/network_video_player_plugin.h"
+#include "app/utils/text_cut.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QFontMetricsF>
@@ -91,7 +92,7 @@ ReelsClipPage::ReelsClipPage(
                 while (metrics.boundingRect(QRectF(0, 0, box.width(), 1e4), Qt::TextWordWrap, shown).height()
                         > lineHeight * 3 + 1
                     && shown.size() > 1)
-                    shown = shown.left(shown.size() - 2) + QChar(0x2026);
+                    shown = TextCut::leftCharacters(shown, shown.size() - 2) + QChar(0x2026);
                 p.drawText(box, Qt::TextWordWrap, shown);
                 y = box.top() - 8;
             }

@@ -1,6 +1,7 @@
 #include "app/features/results/call_results_text.h"
 
 #include "app/models/video_transcript_data.h"
+#include "app/utils/text_cut.h"
 
 #include <QTime>
 
@@ -58,7 +59,7 @@ QString statusLabel(SessionEndReason reason)
 QString avatarInitial(const VideoSessionResult& result)
 {
     const auto name = result.knownPartnerName();
-    return name ? name->left(1).toUpper() : QStringLiteral("?");
+    return name ? TextCut::firstCharacter(*name).toUpper() : QStringLiteral("?");
 }
 
 QString addFriendLabel(const VideoSessionResult& result)

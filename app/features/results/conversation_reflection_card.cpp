@@ -6,6 +6,7 @@
 #include "app/features/results/conversation_reflection_controller.h"
 #include "app/features/results/results_button.h"
 #include "app/features/results/results_style.h"
+#include "app/utils/text_cut.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
@@ -341,7 +342,7 @@ QWidget* ConversationReflectionCard::buildPhase()
             if (text.size() > Controller::kDetailsMaxLength) {
                 // At most 300 characters can be entered.
                 QSignalBlocker block(details);
-                details->setPlainText(text.left(Controller::kDetailsMaxLength));
+                details->setPlainText(TextCut::leftCharacters(text, Controller::kDetailsMaxLength));
                 details->moveCursor(QTextCursor::End);
             }
             m_controller->setDetails(details->toPlainText());

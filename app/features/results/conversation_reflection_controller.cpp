@@ -4,6 +4,7 @@
 #include "app/core/session/user_session.h"
 #include "app/services/api/safety_api.h"
 #include "app/utils/exception_text.h"
+#include "app/utils/text_cut.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QDebug>
@@ -82,7 +83,7 @@ void ConversationReflectionController::toggleConcern(const QString& key)
 
 void ConversationReflectionController::setDetails(const QString& details)
 {
-    m_details = details.left(kDetailsMaxLength);
+    m_details = TextCut::leftCharacters(details, kDetailsMaxLength);
 }
 
 void ConversationReflectionController::submitSafetyConcern()

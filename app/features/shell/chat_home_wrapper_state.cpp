@@ -9,6 +9,7 @@
 #include "app/services/profile/profile_photo.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/preferences.h"
+#include "app/utils/text_cut.h"
 #include "packages/core/clock/clock.h"
 #include "packages/core/clock/clock_timer.h"
 #include "packages/design_system/tokens/app_colors.h"
@@ -100,9 +101,9 @@ QString ChatHomeWrapperState::userInitials(const QString& firstName, const QStri
 {
     QString initials;
     if (!firstName.isEmpty())
-        initials += firstName.left(1).toUpper();
+        initials += TextCut::firstCharacter(firstName).toUpper();
     if (!lastName.isEmpty())
-        initials += lastName.left(1).toUpper();
+        initials += TextCut::firstCharacter(lastName).toUpper();
     return initials.isEmpty() ? QStringLiteral("U") : initials;
 }
 

@@ -3,6 +3,7 @@
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_glyphs.h"
 #include "app/models/dm_content.h"
+#include "app/utils/text_cut.h"
 #include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -665,7 +666,7 @@ void DmMessageDelegate::paintClipRequest(
         while (!caption.isEmpty()
             && metrics.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, caption + QStringLiteral("…")).height()
                 > l.captionRect.height() + 1)
-            caption.chop(1);
+            caption = TextCut::leftCharacters(caption, caption.size() - 1);
         caption = caption.trimmed() + QStringLiteral("…");
     }
     dmDrawText(

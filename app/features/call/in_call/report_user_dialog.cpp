@@ -4,6 +4,7 @@
 #include "app/core/navigation/navigator.h"
 #include "app/features/call/in_call/in_call_icons.h"
 #include "app/features/call/in_call/in_call_style.h"
+#include "app/utils/text_cut.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/plain_label.h"
@@ -162,8 +163,8 @@ ReportUserDialog::ReportUserDialog(Submit onSubmit, QWidget* parent)
         // Text past the limit cannot be entered.
         if (text.size() > kMaxDescription) {
             QTextCursor cursor = m_description->textCursor();
-            const int position = std::min(cursor.position(), kMaxDescription);
-            text.truncate(kMaxDescription);
+            text = TextCut::leftCharacters(text, kMaxDescription);
+            const int position = std::min(cursor.position(), int(text.size()));
             const QSignalBlocker blocker(m_description);
             m_description->setPlainText(text);
             cursor = m_description->textCursor();

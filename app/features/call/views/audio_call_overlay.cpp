@@ -3,6 +3,7 @@
 #include "app/features/call/views/call_icons.h"
 #include "app/features/call/views/call_tap_target.h"
 #include "app/features/call/views/call_views_style.h"
+#include "app/utils/text_cut.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -54,7 +55,7 @@ QString AudioCallOverlay::audioInitials(const QString& name)
     QString initials;
     for (int i = 0; i < std::min<qsizetype>(2, parts.size()); ++i) {
         if (!parts[i].isEmpty())
-            initials += parts[i].left(1).toUpper();
+            initials += TextCut::firstCharacter(parts[i]).toUpper();
     }
     return initials;
 }

@@ -11,6 +11,7 @@
 #include "app/features/connect/home/preference_card.h"
 #include "app/features/connect/home/preference_chip.h"
 #include "app/utils/matching_preferences.h"
+#include "app/utils/text_cut.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -192,7 +193,7 @@ MatchPreferencesSheet::MatchPreferencesSheet(ConnectHomeController* controller, 
     m_intention = new QPlainTextEdit(intention);
     m_intention->setObjectName(QStringLiteral("intentionField"));
     m_intention->setPlaceholderText(QStringLiteral("e.g., deep conversations about faith, meeting people my age..."));
-    m_intention->setPlainText(controller->intentionText().left(kIntentionLimit));
+    m_intention->setPlainText(TextCut::leftCharacters(controller->intentionText(), kIntentionLimit));
     m_intention->moveCursor(QTextCursor::End);
     m_intention->setTabChangesFocus(true);
     m_intention->setFrameShape(QFrame::NoFrame);
@@ -289,7 +290,7 @@ void MatchPreferencesSheet::onIntentionEdited()
 {
     QString text = m_intention->toPlainText();
     if (text.size() > kIntentionLimit) {
-        text.truncate(kIntentionLimit);
+        text = TextCut::leftCharacters(text, kIntentionLimit);
         const QSignalBlocker quiet(m_intention);
         m_intention->setPlainText(text);
         m_intention->moveCursor(QTextCursor::End);

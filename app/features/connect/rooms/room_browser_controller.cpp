@@ -3,6 +3,7 @@
 #include "app/core/session/user_session.h"
 #include "app/services/api/video_chat_api.h"
 #include "app/services/call/video_permissions_helper.h"
+#include "app/utils/text_cut.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QPointer>
@@ -41,9 +42,7 @@ QString RoomBrowserController::initialOf(const QString& name)
 {
     if (name.isEmpty())
         return QStringLiteral("?");
-    // Half of a surrogate pair draws as nothing: a letter outside the basic plane goes whole.
-    const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(length).toUpper();
+    return TextCut::firstCharacter(name).toUpper();
 }
 
 QString RoomBrowserController::typeLabel(const QString& roomType)

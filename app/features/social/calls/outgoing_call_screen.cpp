@@ -1,6 +1,7 @@
 #include "app/features/social/calls/outgoing_call_screen.h"
 
 #include "app/core/navigation/navigator.h"
+#include "app/utils/text_cut.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/curves.h"
@@ -25,11 +26,8 @@ void outgoingCallDrawText(QPainter& p, const QRect& rect, const TextStyle& style
 QString outgoingCallInitials(const QString& name)
 {
     QString initials;
-    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts)) {
-        initials += word.left(1).toUpper();
-        if (initials.size() >= 2)
-            break;
-    }
+    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts).mid(0, 2))
+        initials += TextCut::firstCharacter(word).toUpper();
     return initials;
 }
 

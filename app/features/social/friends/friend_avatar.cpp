@@ -1,6 +1,7 @@
 #include "app/features/social/friends/friend_avatar.h"
 
 #include "app/features/social/dm_glyphs.h"
+#include "app/utils/text_cut.h"
 #include "app/widgets/view_pictures.h"
 
 #include <QPainter>
@@ -52,5 +53,5 @@ void FriendAvatar::paintEvent(QPaintEvent*)
 QString friendAvatarLetter(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+    return trimmed.isEmpty() ? QStringLiteral("?") : TextCut::firstCharacter(trimmed).toUpper();
 }

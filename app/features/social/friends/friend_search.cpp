@@ -2,6 +2,7 @@
 
 #include "app/core/session/user_session.h"
 #include "app/services/api/user_api_service.h"
+#include "app/utils/text_cut.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QPointer>
@@ -105,5 +106,6 @@ QString FriendSearch::shownQuery(const QString& query)
 {
     if (query.size() <= 2 * kShownQueryEnds + 1)
         return query;
-    return query.left(kShownQueryEnds) + QStringLiteral("…") + query.right(kShownQueryEnds);
+    return TextCut::leftCharacters(query, kShownQueryEnds) + QStringLiteral("…")
+        + TextCut::rightCharacters(query, kShownQueryEnds);
 }

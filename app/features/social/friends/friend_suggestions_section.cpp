@@ -4,6 +4,7 @@
 #include "app/features/social/friends/friend_avatar.h"
 #include "app/features/social/friends/friend_rows.h"
 #include "app/features/social/friends/friend_suggestions.h"
+#include "app/utils/text_cut.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 
@@ -70,7 +71,7 @@ QWidget* suggestionRow(const FriendsStyle& style, const Json& match, bool sent,
     line->setContentsMargins(12, 10, 12, 10);
     line->setSpacing(12);
     const QString name = FriendSuggestionsSection::suggestionName(match);
-    const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    const QString letter = name.isEmpty() ? QStringLiteral("?") : TextCut::firstCharacter(name).toUpper();
     line->addWidget(
         new FriendAvatar(style, style.avatar, FriendRows::resultText(match, "profile_picture"), letter, row));
     auto* texts = new QVBoxLayout;

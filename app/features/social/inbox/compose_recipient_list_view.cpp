@@ -1,5 +1,6 @@
 #include "app/features/social/inbox/compose_recipient_list_view.h"
 
+#include "app/utils/text_cut.h"
 #include "app/widgets/view_pictures.h"
 #include "packages/design_system/foundation/material_icons.h"
 
@@ -92,7 +93,8 @@ void ComposeRecipientListView::paintEvent(QPaintEvent*)
         // The photo once it is here; until then the initial, or the person mark without a photo.
         m_pictures->paintAvatar(p, avatar,
             { .pictureUrl = row.avatar,
-                .initials = row.avatar.isEmpty() || row.name.isEmpty() ? QString() : row.name.left(1).toUpper() },
+                .initials = row.avatar.isEmpty() || row.name.isEmpty() ? QString()
+                                                                       : TextCut::firstCharacter(row.name).toUpper() },
             { .fill = s.avatarFill, .initials = initials, .mark = s.avatarIcon, .markShare = 0.55 });
         const QRectF mark(box.right() - kPickerPadH - kPickerMark, box.center().y() - kPickerMark / 2.0, kPickerMark,
             kPickerMark);

@@ -4,6 +4,7 @@
 #include "app/features/social/inbox/dm_inbox_list_model.h"
 #include "app/features/social/inbox/dm_inbox_style.h"
 #include "app/features/social/pull_to_refresh.h"
+#include "app/utils/text_cut.h"
 #include "app/widgets/view_pictures.h"
 #include "packages/core/clock/clock.h"
 #include "packages/design_system/foundation/material_icons.h"
@@ -26,11 +27,8 @@ constexpr int kInboxMarkSize = 16;
 QString inboxInitials(const QString& title)
 {
     QString initials;
-    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        initials += word.front().toUpper();
-        if (initials.size() == 2)
-            break;
-    }
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2))
+        initials += TextCut::firstCharacter(word).toUpper();
     return initials;
 }
 

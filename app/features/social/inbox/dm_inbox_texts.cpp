@@ -2,6 +2,7 @@
 
 #include "app/models/dm_content.h"
 #include "app/models/dm_message.h"
+#include "app/utils/text_cut.h"
 #include "app/utils/wire_json.h"
 
 namespace {
@@ -62,7 +63,7 @@ QString audioPreview(const QString& content)
         return fallback;
     if (!transcript->isEmpty()) {
         const QString shown = transcript->size() > kTranscriptPreviewChars
-            ? transcript->left(kTranscriptPreviewChars) + QStringLiteral("...")
+            ? TextCut::leftCharacters(*transcript, kTranscriptPreviewChars) + QStringLiteral("...")
             : *transcript;
         return QStringLiteral("🎤 Voice message: ") + shown;
     }
