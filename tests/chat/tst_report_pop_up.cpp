@@ -1,6 +1,7 @@
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/chat/report_pop_up.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/speech_to_text_widget_speech.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/root_navigator.h"
@@ -44,6 +45,22 @@ private slots:
         auto* submit = form->findChild<QAbstractButton*>(QStringLiteral("reportSubmit"));
         QVERIFY(submit);
         QVERIFY(WidgetTest::waitFor([&] { return submit->text() == label; }));
+    }
+
+    // The feedback field is the dictation field at its own height, 200 points.
+    void theFeedbackFieldIsTheDictationField()
+    {
+        ApiTestFixture f;
+        RootNavigator root;
+        root.navigator.resize(420, 900);
+        root.navigator.show();
+        auto* form = new ReportPopUp(QStringLiteral("reply-1"), {}, {});
+        root.navigator.pushPopup(form, PopupRouteOptions {}, { QStringLiteral("report_response"), {} });
+        auto* field = form->findChild<SpeechToTextWidgetSpeech*>();
+        QVERIFY(field);
+        QTRY_VERIFY(field->isVisible());
+        QCOMPARE(field->height(), SpeechToTextWidgetSpeech::kHeight);
+        QCOMPARE(SpeechToTextWidgetSpeech::kHeight, 200);
     }
 
     // The result's message is the toast, also when it is empty: an empty toast shows.

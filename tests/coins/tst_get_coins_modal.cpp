@@ -7,6 +7,7 @@
 #include "app/features/coins/get_coins_widgets.h"
 #include "app/services/coins/coins_service.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/round_icon_button.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_url_launcher.h"
@@ -17,6 +18,7 @@
 #include "tests/support/widget_test_helpers.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -392,6 +394,75 @@ private slots:
         QCOMPARE(dialog->entranceProgress(), 1.0);
         QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->awesomeButtonRect().center());
         QCOMPARE(root.navigator.depth(), 1);
+    }
+
+    // The celebration card sits 32 points from the sides of the screen it is shown over.
+    void celebrationWidthFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("screenWidth");
+        QTest::newRow("narrow") << 400;
+        QTest::newRow("wide") << 900;
+    }
+    void celebrationWidthFollowsTheScreen()
+    {
+        QFETCH(int, screenWidth);
+        ApiTestFixture f;
+        RootNavigator root;
+        root.navigator.resize(screenWidth, 800);
+        root.navigator.show();
+        CoinsCelebrationDialog::show(root.home, 5, 17);
+        auto* dialog = qobject_cast<CoinsCelebrationDialog*>(root.navigator.topRoute()->widget());
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->mapTo(&root.navigator, QPoint(0, 0)).x(), 32);
+        QCOMPARE(dialog->width(), screenWidth - 64);
+        f.clock.advance(400);
+        QVERIFY(dialog->awesomeButtonRect().width() > screenWidth - 64 - 2 * 32);
+    }
+
+    // While a checkout is being created the close button waits, but a drag down or a tap outside
+    // still closes the sheet.
+    void closingWhileACheckoutIsCreated_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("close button") << "button" << false;
+        QTest::newRow("dragged down") << "drag" << true;
+        QTest::newRow("tap outside") << "outside" << true;
+    }
+    void closingWhileACheckoutIsCreated()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        ApiTestFixture f;
+        FakeUrlLauncher* launcher = FakeUrlLauncher::install();
+        f.server.on("POST", kCheckoutSession, FakeResponse::json({ { "url", "https://checkout.example/c/pay/cs_1" } }));
+        f.server.hold();
+        OpenSheet open(12);
+        open.root.navigator.show();
+        open.sheet->mainView()->packCards()[0]->click();
+        QVERIFY(open.sheet->isPurchasing());
+        QVERIFY(WidgetTest::waitFor([&] { return f.server.heldRequestCount() == 1; }));
+        QPointer<GetCoinsModal> sheet = open.sheet;
+        if (way == QLatin1String("button")) {
+            QVERIFY(!open.sheet->mainView()->closeButton()->isEnabled());
+            WidgetTest::click(open.sheet->mainView()->closeButton());
+        } else if (way == QLatin1String("drag")) {
+            const int x = sheet->width() / 2;
+            QTest::mousePress(sheet, Qt::LeftButton, {}, QPoint(x, 8));
+            QTest::mouseMove(sheet, QPoint(x, 60));
+            QTest::mouseMove(sheet, QPoint(x, 120));
+            QTest::mouseRelease(sheet, Qt::LeftButton, {}, QPoint(x, 120));
+        } else {
+            QTest::mouseClick(sheet->parentWidget(), Qt::LeftButton, {}, QPoint(10, 10));
+        }
+        QCOMPARE(open.isOpen(), !closes);
+        f.server.release();
+        QVERIFY(ServerTime::settle());
+        // The checkout opens in the browser either way; a sheet closed meanwhile stays closed.
+        QCOMPARE(launcher->launched.size(), 1);
+        QCOMPARE(open.root.navigator.depth(), closes ? 1 : 2);
+        if (!closes)
+            QCOMPARE(open.sheet->view(), GetCoinsModal::View::waiting);
     }
 
     void subscribeBanner()

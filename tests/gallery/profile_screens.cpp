@@ -9,6 +9,7 @@
 #include "app/services/profile/profile_image_service.h"
 #include "app/utils/preferences.h"
 #include "packages/core/clock/clock.h"
+#include "packages/design_system/foundation/filled_button.h"
 
 #include <QDir>
 #include <QLinearGradient>
@@ -64,6 +65,13 @@ GALLERY_SCREEN("profile-edit-long-bio", QSize(420, 1100), [] {
         QStringLiteral("Curious mind and good listener. Coffee first, then the big questions about life, faith and "
                        "everything in between. Always up for a walk. Say hi!"));
     return navigator;
+});
+
+// The bio button as it shows while a suggestion is being written.
+GALLERY_SCREEN("profile-edit-writing-bio", QSize(420, 1100), [] {
+    return editorWith(true, 3, [](ProfileEditScreen* screen) {
+        screen->findChild<FilledButton*>(QStringLiteral("bioButton"))->setLoading(true);
+    });
 });
 
 GALLERY_SCREEN("profile-edit-photo-sheet", QSize(420, 900),

@@ -29,6 +29,7 @@
 #include "tools/fake-backend/fake_backend.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QScopeGuard>
@@ -38,6 +39,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -420,6 +422,61 @@ private slots:
         QTEST(screen->shownState(), "state");
         if (status != 200)
             QVERIFY(WidgetTest::findByText(screen, QStringLiteral("Exception: Failed to get memories: 500")));
+    }
+
+    // The possible memories fade in as the section opens and fade out, over 250 ms, as it closes.
+    void possibleMemoriesCrossFade_data()
+    {
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<bool>("shownAtEnd");
+        QTest::newRow("opened") << 1 << true;
+        QTest::newRow("closed again") << 2 << false;
+    }
+    void possibleMemoriesCrossFade()
+    {
+        QFETCH(int, taps);
+        QFETCH(bool, shownAtEnd);
+        m_f->server.on("POST", "/getMemoryGraph", FakeResponse::json({ { "triplets", Json::array() } }));
+        m_f->server.on("POST", "/getCanonicalMemories",
+            FakeResponse::json({ { "memories",
+                { insightMemory("a", "about_you", "active"), insightMemory("p", "open_loops", "possible") } } }));
+        auto* screen = open(new MemoryGraphScreen);
+        QVERIFY(WidgetTest::waitFor([screen] { return screen->shownState() == QLatin1String("list"); }));
+        // The cards of the section as they are drawn now: none, or their opacity (1 without a fade).
+        const auto cards = [screen]() -> std::optional<double> {
+            for (QWidget* shown : screen->findChildren<QWidget*>(QStringLiteral("possibleCards"))) {
+                if (!shown->isVisibleTo(screen))
+                    continue;
+                auto* fade = qobject_cast<QGraphicsOpacityEffect*>(shown->graphicsEffect());
+                return fade ? fade->opacity() : 1.0;
+            }
+            return std::nullopt;
+        };
+        const int fadeMs = InsightsStyle::standard().possibleFadeMs;
+        QCOMPARE(fadeMs, 250);
+        QCOMPARE(cards(), std::nullopt);
+        for (int tap = 1; tap <= taps; ++tap) {
+            // The header as built last: the ones before it are hidden, waiting to be deleted.
+            QWidget* header = nullptr;
+            QVERIFY(WidgetTest::waitFor([&] {
+                for (QWidget* built : screen->findChildren<QWidget*>(QStringLiteral("possibleHeader")))
+                    header = built->isVisibleTo(screen) ? built : header;
+                return header != nullptr;
+            }));
+            WidgetTest::click(header);
+            const double start = tap % 2 == 1 ? 0.0 : 1.0;
+            QVERIFY(cards().has_value());
+            QCOMPARE(*cards(), start);
+            m_f->clock.advance(fadeMs / 2);
+            QVERIFY(cards().has_value());
+            // Half way, give or take the animation's last frame.
+            QVERIFY2(qAbs(*cards() - 0.5) < 0.1, qPrintable(QString::number(*cards())));
+            // The rest, and the 16 ms frame that ends it.
+            m_f->clock.advance(fadeMs - fadeMs / 2 + 16);
+        }
+        QCOMPARE(cards().has_value(), shownAtEnd);
+        if (shownAtEnd)
+            QCOMPARE(*cards(), 1.0);
     }
 
     void memoryCardsInOneOrTwoColumns_data()

@@ -51,6 +51,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -252,22 +253,32 @@ private slots:
         QCOMPARE(requests->badge(), badge);
     }
 
-    // The hero card is 55 % of the page's height, held to 340..480.
+    // The hero card is 55 % of the window's height, held to 340..480, whatever the shell's header
+    // above the page takes.
     void heroHeight_data()
     {
-        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("window");
         QTest::addColumn<int>("hero");
-        QTest::newRow("short page") << 500 << 340;
+        QTest::newRow("short window") << 500 << 340;
         QTest::newRow("between") << 760 << 418;
-        QTest::newRow("tall page") << 1200 << 480;
+        QTest::newRow("tall window") << 1200 << 480;
     }
     void heroHeight()
     {
         ApiTestFixture f;
-        std::unique_ptr<MeScreen> screen(previewOf({}));
-        QFETCH(int, page);
-        screen->resize(420, page);
-        screen->show();
+        QWidget shell;
+        auto* column = new QVBoxLayout(&shell);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* header = new QWidget(&shell);
+        header->setFixedHeight(100);
+        column->addWidget(header);
+        MeScreen* screen = previewOf({});
+        column->addWidget(screen, 1);
+        QFETCH(int, window);
+        shell.resize(420, window);
+        shell.show();
+        QTRY_COMPARE(screen->height(), window - 100);
         QFETCH(int, hero);
         QTRY_COMPARE(screen->heroCard()->height(), hero);
     }

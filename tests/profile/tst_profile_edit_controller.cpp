@@ -214,6 +214,25 @@ private slots:
             interests);
     }
 
+    // The bio is read again once the names have gone: an edit made while they were on their way
+    // is the bio sent.
+    void aBioEditedWhileTheNamesAreSentGoesWithThem()
+    {
+        signInToBackend();
+        const auto controller = loaded();
+        controller->setFirstName(QStringLiteral("Anna"));
+        controller->setBio(QStringLiteral("Tea."));
+        m_backend->server().hold();
+        m_f->clock.advance(ProfileEditController::kAutoSaveDelayMs);
+        QVERIFY(QTest::qWaitFor([this] { return m_backend->server().heldRequestCount() == 1; }));
+        controller->setBio(QStringLiteral(" Tea and long walks. "));
+        m_backend->server().release();
+        waitForSaveToEnd(*controller);
+        QCOMPARE(requests("/updateUserInfo").size(), 1);
+        QCOMPARE(editorJsonText(requests("/updateUserInfo").constFirst().json()),
+            editorJsonText(Json({ { "user_id", m_userId }, { "bio", "Tea and long walks." } })));
+    }
+
     void leavingSavesThePendingEdits()
     {
         Json& profile = signInToBackend();

@@ -4,9 +4,13 @@
 #include "app/features/account/username_change_screen.h"
 #include "app/features/auth/terms_and_privacy.h"
 #include "app/features/profile/profile_edit_screen.h"
+#include "app/features/profile/profile_edit_views.h"
 #include "app/platform/image_picker_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/preferences.h"
+#include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/material_icons.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_image_picker.h"
@@ -31,12 +35,47 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString shownText(QWidget* root, const char* name)
 {
     auto* text = root->findChild<StyledText*>(QString::fromLatin1(name));
     return text && text->isVisibleTo(root) ? text->text() : QString();
+}
+
+// The named text of a chip, led by "lock " when a lock icon shows before it in the chip.
+QString chipText(QWidget* root, const char* name)
+{
+    const QString text = shownText(root, name);
+    if (text.isEmpty())
+        return text;
+    auto* chip = root->findChild<StyledText*>(QString::fromLatin1(name))->parentWidget();
+    auto* icon = chip->findChild<MaterialIconView*>();
+    const bool locked = icon && icon->isVisibleTo(root) && icon->icon() == MaterialIcon::lock_outline;
+    return (locked ? QStringLiteral("lock ") : QString()) + text;
+}
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The contrast of two opaque colours, 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The button as it shows on the screen, over what lies behind it.
+QImage onScreen(QWidget* screen, QWidget* widget)
+{
+    return screen->grab(QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size())).toImage();
 }
 
 } // namespace
@@ -101,14 +140,16 @@ private slots:
         m_f.reset();
     }
 
+    // A locked handle row ends in a lock chip with the days left; the e-mail row always does, with
+    // "Locked".
     void lockedHandleRow_data()
     {
         QTest::addColumn<int>("daysAgo");
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("line");
-        QTest::newRow("3 days") << 3 << "11d"
+        QTest::newRow("3 days") << 3 << "lock 11d"
                                 << "Username can be changed in 11 days";
-        QTest::newRow("13 days") << 13 << "1d"
+        QTest::newRow("13 days") << 13 << "lock 1d"
                                  << "Username can be changed in 1 day";
         QTest::newRow("14 days") << 14 << ""
                                  << "";
@@ -118,10 +159,65 @@ private slots:
         QFETCH(int, daysAgo);
         Preferences::instance().setString(QString::fromLatin1(UsernameChangeScreen::kLastUsernameChangeDateKey),
             m_f->clock.now().toUTC().addDays(-daysAgo).toString(Qt::ISODate));
+        Preferences::instance().saveEmail(QStringLiteral("anna@talvio.app"));
         ProfileEditScreen* screen = open();
         QCOMPARE(shownText(screen, "usernameText"), QStringLiteral("@anna.b"));
-        QTEST(shownText(screen, "usernameLockChip"), "chip");
+        QTEST(chipText(screen, "usernameLockChip"), "chip");
         QTEST(shownText(screen, "usernameLockLine"), "line");
+        QCOMPARE(shownText(screen, "emailText"), QStringLiteral("anna@talvio.app"));
+        QCOMPARE(chipText(screen, "emailLockChip"), QStringLiteral("lock Locked"));
+    }
+
+    // The bio button runs a magenta gradient; while its request runs it is plain, says "Writing
+    // your bio..." beside a small spinner that can be read by day and by night, and takes no tap.
+    void bioButtonWhileASuggestionRuns_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::newRow("by day") << 12;
+        QTest::newRow("by night") << 21;
+    }
+    void bioButtonWhileASuggestionRuns()
+    {
+        QFETCH(int, hour);
+        m_f->clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(hour, 0)));
+        m_f->auth->signIn(FakeAuthClient::idTokenExpiringIn(3600));
+        m_f->server.on("POST", "/user/generateBio", FakeResponse::json({ { "options", Json::array() } }));
+        // Tall enough to show the bio card without scrolling.
+        m_messenger->resize(400, 1300);
+        ProfileEditScreen* screen = open();
+        m_f->clock.advance(1000);
+        auto* button = screen->findChild<FilledButton*>(QStringLiteral("bioButton"));
+        const auto edge = [&](bool right) {
+            const QImage face = onScreen(screen, button);
+            return face.pixelColor(right ? face.width() - 8 : 8, face.height() / 2);
+        };
+        QCOMPARE(button->shownLabel(), QStringLiteral("Have Talvio write your bio"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(contrast(edge(false), edge(true)) > 1.3);
+
+        m_f->server.hold();
+        auto running = TaskTest::start(screen->generateBio());
+        QVERIFY(WidgetTest::waitFor([this] { return m_f->server.heldRequestCount() == 1; }));
+        QCOMPARE(button->shownLabel(), QStringLiteral("Writing your bio..."));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->loader()->isVisible());
+        QVERIFY(button->loader()->width() <= 16);
+        // Plain: at most the glow behind a see-through fill tells its two ends apart.
+        QVERIFY(contrast(edge(false), edge(true)) < 1.05);
+        // Its label stands out from the plain fill: some pixel of it has a contrast of 3 or more.
+        const QImage face = onScreen(screen, button);
+        const QColor fill = face.pixelColor(8, face.height() / 2);
+        double best = 1.0;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = face.width() / 3; x < face.width() * 2 / 3; ++x)
+                best = std::max(best, contrast(face.pixelColor(x, y), fill));
+        }
+        QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
+
+        m_f->server.release();
+        running.finish();
+        QCOMPARE(button->shownLabel(), QStringLiteral("Have Talvio write your bio"));
+        QVERIFY(button->isEnabled());
     }
 
     void completenessAndCounterFollowTheTyping()
@@ -191,6 +287,70 @@ private slots:
         WidgetTest::click(WidgetTest::findByText(topPopup(), QStringLiteral("Got it")));
         running.finish();
         QVERIFY(!topPopup());
+    }
+
+    // Each bio sheet closes on a tap outside it or a downward drag, without acting: the bio stays
+    // and no further sheet opens.
+    void bioSheetsCloseWithoutAction_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("options: tap outside") << "bioOptionsSheet" << false;
+        QTest::newRow("options: dragged down") << "bioOptionsSheet" << true;
+        QTest::newRow("comparison: dragged down") << "bioDiffSheet" << true;
+        QTest::newRow("not enough data: dragged down") << "notEnoughDataSheet" << true;
+    }
+    void bioSheetsCloseWithoutAction()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, drag);
+        Preferences::instance().setString(
+            QString::fromLatin1(ProfileEditController::kUserBioKey), QStringLiteral("Old"));
+        ProfileEditScreen* screen = open();
+        auto running = TaskTest::start(sheet == QLatin1String("bioOptionsSheet")
+                ? screen->showBioOptionsSheet({ QStringLiteral("First"), QStringLiteral("Second") })
+                : sheet == QLatin1String("bioDiffSheet") ? screen->showBioDiffSheet(QStringLiteral("Old"), "New")
+                                                         : screen->showNotEnoughDataSheet(2));
+        QWidget* shown = topPopup();
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), sheet);
+        QVERIFY(WidgetTest::waitFor([shown] { return shown->isVisible(); }));
+        if (drag) {
+            QTest::mousePress(shown, Qt::LeftButton, {}, QPoint(100, 12));
+            QTest::mouseMove(shown, QPoint(100, 60));
+            QTest::mouseMove(shown, QPoint(100, 120));
+            QTest::mouseRelease(shown, Qt::LeftButton, {}, QPoint(100, 120));
+        } else {
+            QTest::mouseClick(shown->parentWidget(), Qt::LeftButton, {}, QPoint(10, 10));
+        }
+        QVERIFY(WidgetTest::waitFor([&] { return running.done(); }));
+        QVERIFY(!topPopup());
+        QCOMPARE(screen->controller().bio(), QStringLiteral("Old"));
+    }
+
+    // The options sheet numbers its cards from 1, each number in a small circle.
+    void optionNumbersInCircles()
+    {
+        ProfileEditScreen* screen = open();
+        auto running
+            = TaskTest::start(screen->showBioOptionsSheet({ QStringLiteral("First"), QStringLiteral("Second") }));
+        QVERIFY(topPopup());
+        const QList<QWidget*> numbers = topPopup()->findChildren<QWidget*>(QStringLiteral("bioOptionNumber"));
+        QCOMPARE(numbers.size(), 2);
+        QVERIFY(topPopup()->findChild<QWidget*>(QStringLiteral("bioOption1"))->isAncestorOf(numbers[0]));
+        for (QWidget* number : numbers) {
+            QImage disc(number->size(), QImage::Format_ARGB32_Premultiplied);
+            disc.fill(Qt::transparent);
+            number->render(&disc, {}, {}, QWidget::DrawChildren);
+            QCOMPARE(disc.width(), disc.height());
+            QVERIFY(disc.width() <= 28);
+            // Round: the corners stay clear, the rim inside the circle is filled.
+            QCOMPARE(qAlpha(disc.pixel(1, 1)), 0);
+            QVERIFY(qAlpha(disc.pixel(3, disc.height() / 2)) > 0);
+            QVERIFY(qAlpha(disc.pixel(disc.width() / 2, 3)) > 0);
+        }
+        QTest::keyClick(topPopup(), Qt::Key_Escape);
+        running.finish();
     }
 
     void comparisonSheetReplacesTheBio_data()

@@ -9,6 +9,7 @@
 #include "app/features/chat/chat_icons.h"
 #include "app/l10n/app_localizations.h"
 #include "app/utils/exception_text.h"
+#include "app/widgets/clear_scroll_area.h"
 #include "app/widgets/common_functions.h"
 #include "app/widgets/speech_to_text_widget_speech.h"
 #include "packages/core/haptics/haptic_feedback.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr auto kReportOther = "Other";
 constexpr int kReportPictureSize = 152;
 constexpr int kReportChipAreaHeight = 160;
-constexpr int kReportFeedbackHeight = 120;
 constexpr int kReportCardWidth = 360;
 
 // The form's colours and type, by day and by night.
@@ -247,7 +247,6 @@ ReportPopUp::ReportPopUp(
     auto* field = new SpeechToTextWidgetSpeech(
         m_feedback, QStringLiteral("Provide additional feedback"), style.hint, Qt::ImhNone, {}, {},
         [this](const QString&) { m_state.onListening(); }, std::nullopt, this);
-    field->setFixedHeight(kReportFeedbackHeight);
     // Every change of the text counts, typed or dictated.
     connect(m_feedback, &TextEditingController::textChanged, this,
         [this](const QString& text) { m_state.onFeedbackChanged(text); });
@@ -260,7 +259,8 @@ ReportPopUp::ReportPopUp(
         QStringLiteral("Cancel"), [this] { cancel(); }, false, ButtonSize::medium, style.cancel, this);
     cancelButton->setObjectName(QStringLiteral("reportCancel"));
 
-    auto* column = new QVBoxLayout(this);
+    m_column = new QWidget;
+    auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(20, 20, 20, 12);
     column->setSpacing(12);
     column->addWidget(new ReportPicture(style, this), 0, Qt::AlignHCenter);
@@ -270,6 +270,11 @@ ReportPopUp::ReportPopUp(
     column->addSpacing(4);
     column->addWidget(submitButton);
     column->addWidget(cancelButton, 0, Qt::AlignHCenter);
+    auto* scroll = new QScrollArea(this);
+    setClearScrollContent(scroll, m_column);
+    auto* card = new QVBoxLayout(this);
+    card->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(scroll);
     setFixedWidth(kReportCardWidth);
     retranslate();
 }
@@ -296,7 +301,7 @@ void ReportPopUp::showEvent(QShowEvent* event)
 
 QSize ReportPopUp::sizeHint() const
 {
-    return { kReportCardWidth, layout()->sizeHint().height() };
+    return { kReportCardWidth, m_column->sizeHint().height() };
 }
 
 void ReportPopUp::selectReason(int index)

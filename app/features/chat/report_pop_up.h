@@ -86,4 +86,6 @@ private:
     TextEditingController* m_feedback;
     QList<QAbstractButton*> m_chips;
     QAbstractButton* m_submit = nullptr;
+    // The form's column; it scrolls inside the card when the window is too short for it.
+    QWidget* m_column = nullptr;
 };

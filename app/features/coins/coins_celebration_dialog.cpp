@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -145,7 +146,11 @@ double CoinsCelebrationDialog::glowOpacity() const
 
 QSize CoinsCelebrationDialog::sizeHint() const
 {
-    return QSize(kCardWidth, kCardHeight);
+    // As wide as the screen it is shown over, less its margin on either side.
+    const QWidget* screen = parentWidget();
+    if (!screen)
+        return QSize(kCardWidth, kCardHeight);
+    return QSize(std::max(0, screen->width() - 2 * GetCoinsStyle::standard().celebrationMargin), kCardHeight);
 }
 
 QRect CoinsCelebrationDialog::awesomeButtonRect() const

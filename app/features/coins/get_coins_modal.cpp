@@ -329,8 +329,9 @@ void GetCoinsModal::mousePressEvent(QMouseEvent* event)
 
 void GetCoinsModal::mouseMoveEvent(QMouseEvent* event)
 {
-    // Dragging the sheet down closes it, as long as no checkout is being created.
-    if (m_dragStartY && !m_isPurchasing && event->globalPosition().y() - *m_dragStartY > kDragToClose) {
+    // Dragging the sheet down closes it, also while a checkout is being created: only the close
+    // button waits for that.
+    if (m_dragStartY && event->globalPosition().y() - *m_dragStartY > kDragToClose) {
         m_dragStartY.reset();
         closeSheet();
     }

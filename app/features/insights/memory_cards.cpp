@@ -206,17 +206,22 @@ void MemorySparkleBadge::paintEvent(QPaintEvent*)
     MaterialIcons::paint(p, QRectF(rect()).adjusted(20, 20, -20, -20), MaterialIcon::auto_awesome, s.accent);
 }
 
-void fadeInPossibleMemories(QWidget* widget, int durationMs)
+void fadePossibleMemories(QWidget* widget, bool in, int durationMs)
 {
     auto* fade = new QGraphicsOpacityEffect(widget);
-    fade->setOpacity(0.0);
+    fade->setOpacity(in ? 0.0 : 1.0);
     widget->setGraphicsEffect(fade);
+    widget->show();
     auto* animation = new AnimationController(durationMs, widget);
-    QObject::connect(animation, &AnimationController::valueChanged, fade, [fade](double t) { fade->setOpacity(t); });
+    QObject::connect(animation, &AnimationController::valueChanged, fade,
+        [fade, in](double t) { fade->setOpacity(in ? t : 1.0 - t); });
     QObject::connect(
-        animation, &AnimationController::statusChanged, widget, [widget](AnimationController::Status status) {
-            if (status == AnimationController::Status::completed)
-                widget->setGraphicsEffect(nullptr);
+        animation, &AnimationController::statusChanged, widget, [widget, in](AnimationController::Status status) {
+            if (status != AnimationController::Status::completed)
+                return;
+            widget->setGraphicsEffect(nullptr);
+            if (!in)
+                widget->hide();
         });
     animation->forward();
 }

@@ -49,5 +49,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Fades widget in over durationMs on the clock.
-void fadeInPossibleMemories(QWidget* widget, int durationMs);
+// Fades widget in, or out and then hides it, over durationMs on the clock.
+void fadePossibleMemories(QWidget* widget, bool in, int durationMs);

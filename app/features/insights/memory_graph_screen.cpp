@@ -1,13 +1,13 @@
 #include "app/features/insights/memory_graph_screen.h"
 
 #include "app/core/analytics/mixpanel_analytics_service.h"
+#include "app/core/design/radial_glow.h"
 #include "app/core/design/styled_text.h"
 #include "app/core/design/talvio_theme.h"
 #include "app/core/navigation/navigator.h"
 #include "app/features/insights/insights_style.h"
 #include "app/features/insights/memory_cards.h"
 #include "app/features/insights/memory_graph_controller.h"
-#include "app/core/design/radial_glow.h"
 #include "app/widgets/clear_scroll_area.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
@@ -263,8 +263,9 @@ void MemoryGraphScreen::rebuildList()
         cards->setObjectName(QStringLiteral("possibleCards"));
         cards->setVisible(expanded);
         m_list->addWidget(cards);
-        if (expanded && turned)
-            fadeInPossibleMemories(cards, InsightsStyle::standard().possibleFadeMs);
+        // Opened or closed just now: the cards fade in, or fade out before they go.
+        if (turned)
+            fadePossibleMemories(cards, expanded, InsightsStyle::standard().possibleFadeMs);
     }
     m_list->addStretch(1);
 }

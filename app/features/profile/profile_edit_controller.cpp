@@ -300,12 +300,12 @@ QCoro::Task<> ProfileEditController::autoSave()
 {
     QPointer<ProfileEditController> self(this);
     setSaveStatus(SaveStatus::saving);
-    const bool synced = co_await save(saveValues());
+    const bool synced = co_await save(saveValues(), self);
     if (self)
         setSaveStatus(synced ? SaveStatus::saved : SaveStatus::savedLocally);
 }
 
-QCoro::Task<bool> ProfileEditController::save(SaveValues values)
+QCoro::Task<bool> ProfileEditController::save(SaveValues values, QPointer<ProfileEditController> editor)
 {
     try {
         Preferences& preferences = Preferences::instance();
@@ -320,10 +320,12 @@ QCoro::Task<bool> ProfileEditController::save(SaveValues values)
         if (!userId || !token || values.firstName.isEmpty())
             co_return false;
         co_await UserService::createUser(values.firstName, values.lastName, token, *userId);
-        if (values.bio.isEmpty())
+        // The bio is read again once the names are in: an edit made meanwhile goes with them.
+        const QString bio = editor ? editor->m_bio.trimmed() : values.bio;
+        if (bio.isEmpty())
             co_return true;
         UserApiService api;
-        const ApiResponse<Json> answer = co_await api.updateUserProfile(*token, bioChange(values.bio), *userId);
+        const ApiResponse<Json> answer = co_await api.updateUserProfile(*token, bioChange(bio), *userId);
         if (!answer.success())
             profileEditLog(QStringLiteral("The bio was not saved: %1").arg(answer.error().value_or(QString())));
         co_return answer.success();

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include "app/services/profile/profile_image_service.h"
@@ -122,8 +123,9 @@ private:
     void setSaveStatus(SaveStatus status);
     int daysSinceHandleChange() const;
 
-    // Writes the values locally, then sends them; true when the backend took every part it was sent.
-    static QCoro::Task<bool> save(SaveValues values);
+    // Writes the values locally, then sends them; true when the backend took every part it was
+    // sent. The bio sent is editor's at that moment while editor is still there.
+    static QCoro::Task<bool> save(SaveValues values, QPointer<ProfileEditController> editor = {});
 
     QString m_firstName;
     QString m_lastName;

@@ -58,13 +58,43 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (m_onTap && rect().contains(event->position().toPoint()))
+        // A drag that closed the sheet ends here too, once the sheet is gone: that is no tap.
+        if (m_onTap && isVisible() && rect().contains(event->position().toPoint()))
             m_onTap();
     }
 
 private:
     QColor m_fill;
     std::function<void()> m_onTap;
+};
+
+// An option's 1-based number in a small magenta circle.
+class BioOptionNumber : public QWidget {
+public:
+    BioOptionNumber(int number, QWidget* parent)
+        : QWidget(parent)
+        , m_number(QString::number(number))
+    {
+        setObjectName(QStringLiteral("bioOptionNumber"));
+        setFixedSize(26, 26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ProfileEditStyle& s = ProfileEditStyle::standard();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.numberFill);
+        p.drawEllipse(QRectF(rect()));
+        p.setFont(s.chip.font());
+        p.setPen(s.numberText);
+        p.drawText(rect(), Qt::AlignCenter, m_number);
+    }
+
+private:
+    QString m_number;
 };
 
 // One row of the photo sheet: an icon and a label.
@@ -174,10 +204,7 @@ QCoro::Task<> ProfileEditScreen::showBioOptionsSheet(QStringList options)
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        auto* number = new StyledText(QString::number(i + 1), s.chip.withColor(s.accent), tile);
-        number->setAlignment(Qt::AlignCenter);
-        number->setFixedSize(26, 26);
-        row->addWidget(number, 0, Qt::AlignTop);
+        row->addWidget(new BioOptionNumber(i + 1, tile), 0, Qt::AlignTop);
         row->addWidget(profileSheetText(options[i], s.sheetBody, tile), 1);
         column->addWidget(tile);
     }

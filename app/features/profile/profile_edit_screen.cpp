@@ -223,7 +223,9 @@ QWidget* ProfileEditScreen::buildFormCard()
     m_email = new StyledText(QString(), s.fieldText.withColor(s.lockLine.color), emailRow);
     m_email->setObjectName(QStringLiteral("emailText"));
     emailRowLayout->addWidget(m_email, 1);
-    emailRowLayout->addWidget(new StyledText(QStringLiteral("Locked"), s.chip, emailRow));
+    auto* emailLock = new LockChip(QStringLiteral("Locked"), emailRow);
+    emailLock->label()->setObjectName(QStringLiteral("emailLockChip"));
+    emailRowLayout->addWidget(emailLock);
     emailLayout->addWidget(emailRow);
     layout->addWidget(m_emailSection);
 
@@ -234,8 +236,8 @@ QWidget* ProfileEditScreen::buildFormCard()
     m_username = new StyledText(QString(), s.fieldText, usernameRow);
     m_username->setObjectName(QStringLiteral("usernameText"));
     usernameLayout->addWidget(m_username, 1);
-    m_usernameChip = new StyledText(QString(), s.chip, usernameRow);
-    m_usernameChip->setObjectName(QStringLiteral("usernameLockChip"));
+    m_usernameChip = new LockChip(QString(), usernameRow);
+    m_usernameChip->label()->setObjectName(QStringLiteral("usernameLockChip"));
     usernameLayout->addWidget(m_usernameChip);
     m_usernameChevron = new MaterialIconView(MaterialIcon::chevron_right, 20, s.iconMuted, usernameRow);
     usernameLayout->addWidget(m_usernameChevron);
@@ -297,6 +299,12 @@ QWidget* ProfileEditScreen::buildBioCard()
     layout->addWidget(m_bio);
     FilledButton::Style bioStyle = profileButtonStyle(s.accent, s.snackText);
     bioStyle.icon = MaterialIcons::path(MaterialIcon::auto_awesome);
+    bioStyle.fillEnd = s.accentDeep;
+    // Busy, the button loses its gradient: its label and ring take the busy text colour.
+    bioStyle.loadingLabel = QStringLiteral("Writing your bio...");
+    bioStyle.disabledForeground = s.buttonBusyText;
+    bioStyle.loaderColor = s.buttonBusyText;
+    bioStyle.loaderSize = 16;
     m_bioButton = new FilledButton(
         QStringLiteral("Have Talvio write your bio"), [this] { generateBio(); }, bioStyle, card);
     m_bioButton->setObjectName(QStringLiteral("bioButton"));
@@ -417,8 +425,6 @@ void ProfileEditScreen::refresh()
                                 .arg(days)
                                 .arg(days == 1 ? QString() : QStringLiteral("s")));
 
-    m_bioButton->setText(
-        c.generatingBio() ? QStringLiteral("Writing your bio...") : QStringLiteral("Have Talvio write your bio"));
     m_bioButton->setLoading(c.generatingBio());
     m_counter->setText(counterText());
     m_counter->setStyle(

@@ -9,6 +9,7 @@
 class CircularProgressIndicator;
 class CompletenessGauge;
 class FilledButton;
+class LockChip;
 class MaterialIconView;
 class ProfileAvatar;
 class QBoxLayout;
@@ -82,7 +83,7 @@ private:
     QWidget* m_usernameRow = nullptr;
     StyledText* m_username = nullptr;
     MaterialIconView* m_usernameChevron = nullptr;
-    StyledText* m_usernameChip = nullptr;
+    LockChip* m_usernameChip = nullptr;
     StyledText* m_usernameLock = nullptr;
     QBoxLayout* m_names = nullptr;
     QLineEdit* m_firstName = nullptr;

@@ -43,6 +43,7 @@ struct ProfileEditStyle {
     TextStyle bioSubtitle;
     TextStyle buttonLabel;
     QColor buttonBusy;
+    QColor buttonBusyText;
     TextStyle tip;
     TextStyle counter;
     QColor counterWarning;
@@ -57,6 +58,8 @@ struct ProfileEditStyle {
     TextStyle sheetLine;
     TextStyle sheetBody;
     QColor optionFill;
+    QColor numberFill;
+    QColor numberText;
     QColor removeText;
     QColor currentTint;
     QColor newTint;

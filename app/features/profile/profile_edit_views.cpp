@@ -1,11 +1,13 @@
 #include "app/features/profile/profile_edit_views.h"
 
+#include "app/core/design/styled_text.h"
 #include "app/features/intake/intake_icons.h"
 #include "app/features/profile/profile_edit_style.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QConicalGradient>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +20,20 @@ namespace {
 constexpr int kAvatarBadge = 34;
 constexpr int kGaugeSize = 48;
 constexpr int kSheetRadius = 24;
+constexpr int kSheetWidth = 520;
+
+BottomSheetFrame::Look profileSheetLook()
+{
+    const ProfileEditStyle& s = ProfileEditStyle::standard();
+    BottomSheetFrame::Look look;
+    look.panel = s.sheetBackground;
+    look.handle = s.sheetHandle;
+    look.corner = kSheetRadius;
+    look.width = kSheetWidth;
+    look.margins = QMargins(24, 32, 24, 28);
+    look.dragToClose = true;
+    return look;
+}
 
 } // namespace
 
@@ -139,34 +155,47 @@ void CompletenessGauge::paintEvent(QPaintEvent*)
         complete ? MaterialIcon::check : MaterialIcon::person_outline, colour);
 }
 
-ProfileSheet::ProfileSheet(QWidget* parent)
+LockChip::LockChip(const QString& text, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("profileSheet"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 32, 24, 28);
-    m_body = new QWidget(this);
-    layout->addWidget(m_body);
+    const ProfileEditStyle& s = ProfileEditStyle::standard();
+    setObjectName(QStringLiteral("lockChip"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 3, 9, 3);
+    row->setSpacing(4);
+    row->addWidget(new MaterialIconView(MaterialIcon::lock_outline, 12, s.chip.color, this));
+    m_label = new StyledText(text, s.chip, this);
+    row->addWidget(m_label);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize ProfileSheet::sizeHint() const
+void LockChip::setText(const QString& text)
 {
-    const int width = 520;
-    return { width, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : layout()->sizeHint().height() };
+    m_label->setText(text);
 }
 
-void ProfileSheet::paintEvent(QPaintEvent*)
+void LockChip::paintEvent(QPaintEvent*)
 {
     const ProfileEditStyle& s = ProfileEditStyle::standard();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    const QRectF area = rect();
-    shape.addRoundedRect(area.adjusted(0, 0, 0, kSheetRadius), kSheetRadius, kSheetRadius);
-    p.fillPath(shape, s.sheetBackground);
     p.setPen(Qt::NoPen);
-    p.setBrush(s.sheetHandle);
-    p.drawRoundedRect(QRectF(area.center().x() - 20, 12, 40, 4), 2, 2);
+    p.setBrush(s.chipFill);
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+}
+
+ProfileSheet::ProfileSheet(QWidget* parent)
+    : BottomSheetFrame(profileSheetLook(), parent)
+{
+    setObjectName(QStringLiteral("profileSheet"));
+    m_body = new QWidget(this);
+    column()->addWidget(m_body);
+}
+
+QSize ProfileSheet::sizeHint() const
+{
+    return { kSheetWidth,
+        column()->hasHeightForWidth() ? column()->heightForWidth(kSheetWidth) : column()->sizeHint().height() };
 }
 
 FilledButton::Style profileButtonStyle(const QColor& fill, const QColor& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/bottom_sheet_frame.h"
 #include "packages/design_system/foundation/filled_button.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class AnimationController;
+class StyledText;
 struct ProfileEditStyle;
 
 // The editor's 120-point photo inside a turning magenta ring, with the camera badge, or a veil
@@ -49,18 +51,30 @@ private:
     double m_fraction = 0;
 };
 
+// A small rounded chip of a locked row: a lock icon before a short text ("Locked", "11d").
+class LockChip : public QWidget {
+    Q_OBJECT
+public:
+    explicit LockChip(const QString& text, QWidget* parent = nullptr);
+    StyledText* label() const { return m_label; }
+    void setText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StyledText* m_label = nullptr;
+};
+
 // A bottom sheet of the editor: rounded top corners, the sheet background and a drag handle;
-// it lays its content out below the handle.
-class ProfileSheet : public QWidget {
+// it lays its content out below the handle, and a downward drag closes it.
+class ProfileSheet : public BottomSheetFrame {
     Q_OBJECT
 public:
     explicit ProfileSheet(QWidget* parent = nullptr);
     // The column the content goes into.
     QWidget* body() const { return m_body; }
     QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* m_body = nullptr;

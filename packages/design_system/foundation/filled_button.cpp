@@ -5,6 +5,7 @@
 #include "packages/design_system/foundation/ink_response.h"
 #include "packages/design_system/foundation/text_painter.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -94,8 +95,8 @@ QSize FilledButton::sizeHint() const
             return m_style.loaderSize + spacing + labelWidth;
         return (m_style.icon.isEmpty() ? 0.0 : m_style.iconSize + spacing) + labelWidth;
     };
-    const double content = m_style.loadingLabel.isEmpty() ? faceWidth(m_loading)
-                                                           : std::max(faceWidth(false), faceWidth(true));
+    const double content
+        = m_style.loadingLabel.isEmpty() ? faceWidth(m_loading) : std::max(faceWidth(false), faceWidth(true));
     return QSize(static_cast<int>(std::ceil(content + 2 * m_style.horizontalPadding)),
         static_cast<int>(std::ceil(m_style.height)));
 }
@@ -140,7 +141,14 @@ void FilledButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
-    painter.fillPath(shape, currentFill());
+    if (isEnabled() && m_style.fillEnd.isValid()) {
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, m_style.fill);
+        gradient.setColorAt(1, m_style.fillEnd);
+        painter.fillPath(shape, gradient);
+    } else {
+        painter.fillPath(shape, currentFill());
+    }
     m_ink->paint(painter, shape);
     const QString shown = shownLabel();
     if (shown.isEmpty() && (m_loading || m_style.icon.isEmpty()))

@@ -18,6 +18,8 @@ class FilledButton : public QAbstractButton {
 public:
     struct Style {
         QColor fill;
+        // When valid, the enabled face runs from fill on the left to this colour on the right.
+        QColor fillEnd {};
         QColor disabledFill;
         QColor foreground;
         QColor disabledForeground;
@@ -53,6 +55,8 @@ public:
     // The fill and label colour in the current state.
     QColor currentFill() const;
     QColor currentForeground() const;
+    // The label shown now: the loading label while loading.
+    QString shownLabel() const;
     CircularProgressIndicator* loader() const { return m_loader; }
 
     QSize sizeHint() const override;
@@ -65,8 +69,7 @@ protected:
 private:
     void refresh();
     void placeLoader();
-    // The label shown now, and the width of what leads it (icon or ring) with its spacing.
-    QString shownLabel() const;
+    // The width of what leads the label (icon or ring) with its spacing.
     double leadWidth() const;
 
     std::function<void()> m_onPressed;

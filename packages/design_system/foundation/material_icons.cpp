@@ -632,6 +632,16 @@ QPainterPath pathFor(MaterialIcon icon)
         play.closeSubpath();
         return circle({ 12, 12 }, 10.0).subtracted(play);
     }
+    case MaterialIcon::lock_outline: {
+        // A padlock: the outlined body under its shackle, and the keyhole.
+        QPainterPath body;
+        body.addRoundedRect(QRectF(5.0, 10.0, 14.0, 11.0), 2.0, 2.0);
+        return stroked(body, 2.0)
+            .united(arc(QRectF(8.0, 3.0, 8.0, 8.0), 0, 180, 2.0))
+            .united(stroked(polyline({ { 8.0, 7.0 }, { 8.0, 10.0 } }), 2.0))
+            .united(stroked(polyline({ { 16.0, 7.0 }, { 16.0, 10.0 } }), 2.0))
+            .united(circle({ 12, 15.5 }, 1.6));
+    }
     }
     return {};
 }
@@ -779,6 +789,8 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("shuffle");
     case MaterialIcon::play_circle:
         return QStringLiteral("play_circle");
+    case MaterialIcon::lock_outline:
+        return QStringLiteral("lock_outline");
     }
     return {};
 }

@@ -79,10 +79,11 @@ enum class MaterialIcon {
     person_add_outlined,
     shuffle,
     play_circle,
+    lock_outline,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::play_circle;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::lock_outline;
 
 class MaterialIcons {
 public:

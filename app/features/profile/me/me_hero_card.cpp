@@ -186,10 +186,10 @@ MeHeroCard::MeHeroCard(
     setCounts(0, 0);
 }
 
-int MeHeroCard::heightFor(int pageHeight, const MeStyle& style)
+int MeHeroCard::heightFor(int windowHeight, const MeStyle& style)
 {
     return std::clamp(
-        static_cast<int>(std::lround(pageHeight * style.heroShare)), style.heroMinHeight, style.heroMaxHeight);
+        static_cast<int>(std::lround(windowHeight * style.heroShare)), style.heroMinHeight, style.heroMaxHeight);
 }
 
 void MeHeroCard::setName(const QString& name)

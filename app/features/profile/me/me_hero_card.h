@@ -22,8 +22,8 @@ public:
     MeHeroCard(std::function<void()> onEdit, std::function<void()> onIntros, std::function<void()> onFriends,
         QWidget* parent = nullptr);
 
-    // The card's height on a page pageHeight high: 55 % of it, held to 340..480.
-    static int heightFor(int pageHeight, const MeStyle& style);
+    // The card's height in a window windowHeight high: 55 % of it, held to 340..480.
+    static int heightFor(int windowHeight, const MeStyle& style);
 
     void setName(const QString& name);
     void setPremium(bool premium);

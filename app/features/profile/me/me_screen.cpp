@@ -250,7 +250,18 @@ void MeScreen::render()
 void MeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_hero->setFixedHeight(MeHeroCard::heightFor(height(), MeStyle::current()));
+    fitHero();
+}
+
+void MeScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitHero();
+}
+
+void MeScreen::fitHero()
+{
+    m_hero->setFixedHeight(MeHeroCard::heightFor(window()->height(), MeStyle::current()));
 }
 
 void MeScreen::paintEvent(QPaintEvent*)

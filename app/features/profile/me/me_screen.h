@@ -43,11 +43,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     MeScreen(std::function<void()> onBack, bool live);
 
     void render();
+    // The hero card follows the window's height, not the page's under the shell's header.
+    void fitHero();
     void trackAndNavigate(const QString& item, std::function<void()> navigate);
     QCoro::Task<> openProfileEdit();
     QCoro::Task<> openFriendRequests();
