@@ -3,6 +3,7 @@
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/call/views/video_call_top_bar.h"
+#include "app/features/coins/extension_success_overlay.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/utils/flag_notifier.h"
@@ -130,6 +131,37 @@ private slots:
         // An unlimited call counts no more; an extended one counts down from 15:00.
         rig.api.clock.advance(10'000);
         QCOMPARE(rig.room().remainingSeconds(), unlimited ? 70 : 888);
+    }
+
+    // A second extension while the first one's confirmation shows: the confirmation, still the
+    // same, says the latest one.
+    void theConfirmationSaysTheLatestExtension_data()
+    {
+        QTest::addColumn<bool>("fromPartner");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("own 15 minutes, then own unlimited") << false << "Friend request sent!";
+        QTest::newRow("own 15 minutes, then the partner's unlimited") << true << "Friend request received!";
+    }
+    void theConfirmationSaysTheLatestExtension()
+    {
+        QFETCH(bool, fromPartner);
+        QFETCH(QString, message);
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.api.clock.advance(50'000);
+        const ExtensionModalOptions options = rig.room().extensionModalOptions(false);
+        options.onExtendWithCoins(ArcadeExtension::fifteenMinutes, false);
+        const QPointer<ExtensionSuccessOverlay> shown = rig.screen->extensionSuccess();
+        QVERIFY(shown);
+        QCOMPARE(shown->message(), QStringLiteral("+15 minutes added"));
+        rig.api.clock.advance(1000);
+        if (fromPartner)
+            rig.receive(QStringLiteral("extension"), { { "extensionType", "unlimited" }, { "coverBoth", true } });
+        else
+            options.onExtendWithCoins(ArcadeExtension::unlimited, false);
+        QCOMPARE(rig.screen->extensionSuccess(), shown.data());
+        QCOMPARE(shown->message(), message);
+        QVERIFY(shown->isUnlimited());
     }
 
     // The partner's "extension" message, with the times-up sheet open.

@@ -10,6 +10,7 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/server_time.h"
 #include "tests/support/task_helpers.h"
+#include "tests/support/test_registration.h"
 #include "tests/support/widget_test_helpers.h"
 
 #include <QPushButton>

@@ -187,15 +187,8 @@ void NativeRoomLayers::render()
 
     m_reconnecting->setVisible(controller.isReconnecting());
     m_reconnecting->setSeconds(controller.reconnectingSeconds());
-    if (controller.showExtensionSuccess && !m_extensionSuccess) {
-        m_extensionSuccess = new ExtensionSuccessOverlay(
-            controller.extensionSuccessMessage, controller.extensionSuccessIsUnlimited, this);
-        m_extensionSuccess->show();
-    } else if (!controller.showExtensionSuccess && m_extensionSuccess) {
-        m_extensionSuccess->hide();
-        m_extensionSuccess->deleteLater();
-        m_extensionSuccess = nullptr;
-    }
+    ExtensionSuccessOverlay::follow(m_extensionSuccess, controller.showExtensionSuccess,
+        controller.extensionSuccessMessage, controller.extensionSuccessIsUnlimited, this);
     place();
 }
 
@@ -464,7 +457,8 @@ void NativeRoomLayers::place()
         columnBottom -= style.panelGap;
     }
     if (!m_coachOverlay->isHidden()) {
-        const int cardWidth = std::min(columnWidth + 2 * coach.cardShadowMargin, coach.cardMaxWidth);
+        // Stretched to the column, as the captions and the messages are.
+        const int cardWidth = columnWidth + 2 * coach.cardShadowMargin;
         const int height = m_coachOverlay->heightForWidth(cardWidth);
         m_coachOverlay->setGeometry(style.edgeInset - coach.cardShadowMargin,
             columnBottom - height + coach.cardShadowMargin, cardWidth, height);
