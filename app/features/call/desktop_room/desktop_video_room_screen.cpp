@@ -258,7 +258,8 @@ void DesktopVideoRoomScreen::renderBars()
                                        HapticFeedback::lightImpact();
                                        m_features->reportBlock().showUtilityModal();
                                    },
-                               .photoButton = photoButton },
+                               .photoButton = photoButton,
+                               .previous = m_utilityBar },
                 m_callView));
     }
 

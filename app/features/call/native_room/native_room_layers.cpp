@@ -238,12 +238,14 @@ QWidget* NativeRoomLayers::buildLayout() const
             .onMinimizePiP = [room] { room->setPiPMinimized(true); },
             .onRestorePiP = [room] { room->setPiPMinimized(false); },
             .onCornerChanged = [room](PiPCorner corner) { room->onPiPCornerChanged(corner); },
-            .onCornerTap = [room](PiPCorner corner) { room->handleCornerTap(corner); } });
+            .onCornerTap = [room](PiPCorner corner) { room->handleCornerTap(corner); },
+            .previous = qobject_cast<const PiPLayout*>(m_switcher->child()) });
     case VideoLayoutMode::split:
         return new SplitViewLayout({ .config = config,
             .isViewSwapped = m_room.isViewSwapped(),
             .onSwapViews = [room] { room->swapViews(); },
-            .onTileLongPress = [room](int index) { room->handleSplitViewLongPress(index); } });
+            .onTileLongPress = [room](int index) { room->handleSplitViewLongPress(index); },
+            .previous = qobject_cast<const SplitViewLayout*>(m_switcher->child()) });
     case VideoLayoutMode::pinned:
         return new PinnedLayout({ .config = config,
             .focusedParticipantIndex = m_room.focusedParticipantIndex(),
@@ -350,7 +352,8 @@ void NativeRoomLayers::renderBars()
                                       .onChatLongPress = [room] { room->onChatLongPress(); },
                                       .onIcebreakerTap = [room] { room->onIcebreakerTap(); },
                                       .onUtilityTap = [room] { room->onUtilityTap(); },
-                                      .photoButton = photoButton },
+                                      .photoButton = photoButton,
+                                      .previous = m_utilityBar },
                 this);
         }
         nativeRoomReplace(m_utilityBar, next);
