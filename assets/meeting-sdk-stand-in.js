@@ -28,10 +28,15 @@ var ChimeSDK = (function () {
     audioInputError: null,
     videoInputError: null,
     // While true, startAudioInput() and startVideoInput() wait for releaseDeviceStarts(), as a
-    // device that is slow to open does; heldDeviceStarts holds the starts that wait.
+    // device that is slow to open does; heldDeviceStarts holds the starts that wait and
+    // heldDeviceKinds their kinds ("microphone" or "camera").
     holdDeviceStarts: false,
     heldDeviceStarts: [],
-    releaseDeviceStarts: function () { this.heldDeviceStarts.splice(0).forEach(function (go) { go(); }); },
+    heldDeviceKinds: [],
+    releaseDeviceStarts: function () {
+      this.heldDeviceKinds.splice(0);
+      this.heldDeviceStarts.splice(0).forEach(function (go) { go(); });
+    },
     // Every data message the page sent: { topic, text }.
     sent: [],
     session: null,
@@ -263,15 +268,16 @@ var ChimeSDK = (function () {
     return new DOMException('Could not start the device', name);
   }
   // A device start that may be held (holdDeviceStarts).
-  function deviceStart() {
+  function deviceStart(kind) {
     if (!controls.holdDeviceStarts) return Promise.resolve();
+    controls.heldDeviceKinds.push(kind);
     return new Promise(function (resolve) { controls.heldDeviceStarts.push(resolve); });
   }
   AudioVideo.prototype.startAudioInput = function (deviceId) {
     var self = this;
     var error = inputError('audioInputError');
     if (error) return Promise.reject(error);
-    return deviceStart().then(function () { self.microphone = deviceId; });
+    return deviceStart('microphone').then(function () { self.microphone = deviceId; });
   };
   AudioVideo.prototype.stopAudioInput = function () {
     this.microphone = null;
@@ -282,7 +288,7 @@ var ChimeSDK = (function () {
     var self = this;
     var error = inputError('videoInputError');
     if (error) return Promise.reject(error);
-    var camera = deviceStart().then(function () {
+    var camera = deviceStart('camera').then(function () {
       return deviceId === 'generated'
         ? Promise.reject(new Error('no camera'))
         : navigator.mediaDevices.getUserMedia({ video: { deviceId: deviceId } });

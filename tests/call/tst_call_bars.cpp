@@ -1,7 +1,9 @@
 #include "app/config/feature_flags.h"
+#include "app/features/call/in_call/photo_button.h"
 #include "app/features/call/views/audio_call_overlay.h"
 #include "app/features/call/views/call_control_button.h"
 #include "app/features/call/views/call_controls.h"
+#include "app/features/call/views/call_icon_switch.h"
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/glass_circle.h"
 #include "app/features/call/views/glass_tokens.h"
@@ -256,6 +258,39 @@ private slots:
         QCOMPARE(calls.size(), 3);
     }
 
+    // A bar made again takes over the look of the one it replaces: a button turned on fills over
+    // 200 ms from where it stood, and a changed icon (the photo button counting down) switches
+    // over 200 ms; an unchanged button stays as it was.
+    void utilityBarChangesOnFromTheOneReplaced()
+    {
+        TestEnvironment environment;
+        VirtualClock clock;
+        QWidget area;
+        area.resize(600, 100);
+        area.show();
+        auto* firstPhoto = new PhotoButton({}, {}, {}, {});
+        UtilityBar first({ .photoButton = firstPhoto }, &area);
+        first.show();
+        auto* secondPhoto = new PhotoButton({ .isCountingDown = true }, {}, {}, {});
+        UtilityBar second({ .showMessages = true, .photoButton = secondPhoto, .previous = &first }, &area);
+        second.show();
+        QVERIFY(second.chatButton()->isActive());
+        QCOMPARE(second.chatButton()->activeShare(), 0.0);
+        QCOMPARE(second.icebreakerButton()->activeShare(), 0.0);
+        QCOMPARE(secondPhoto->button()->icon(), CallIcon::timer);
+        QCOMPARE(secondPhoto->button()->iconSwitch().leaving(), std::optional(CallIcon::camera_alt_outlined));
+        QVERIFY(!second.chatButton()->iconSwitch().leaving());
+        clock.advance(100);
+        QVERIFY(second.chatButton()->activeShare() > 0.3 && second.chatButton()->activeShare() < 0.7);
+        QVERIFY(secondPhoto->button()->iconSwitch().value() > 0.3 && secondPhoto->button()->iconSwitch().value() < 0.7);
+        clock.advance(120);
+        QCOMPARE(second.chatButton()->activeShare(), 1.0);
+        QVERIFY(!secondPhoto->button()->iconSwitch().leaving());
+        // Changed in place, a shown button switches too.
+        secondPhoto->button()->setIcon(CallIcon::camera_alt_outlined);
+        QCOMPARE(secondPhoto->button()->iconSwitch().leaving(), std::optional(CallIcon::timer));
+    }
+
     void controlButtonLooks_data()
     {
         QTest::addColumn<bool>("isActive");
@@ -312,11 +347,15 @@ private slots:
         QCOMPARE(toggles, 1);
 
         controls.setExpanded(false);
+        // The same chevron, its icon switching over 200 ms.
         QCOMPARE(controls.chevron()->icon(), CallIcon::expand_less);
+        QCOMPARE(controls.chevron()->iconSwitch().leaving(), std::optional(CallIcon::expand_more));
         clock.advance(150);
         QVERIFY(controls.trayHeight() > 0 && controls.trayHeight() < open);
+        QVERIFY(controls.chevron()->iconSwitch().value() > 0.5 && controls.chevron()->iconSwitch().value() < 1.0);
         clock.advance(200);
         QCOMPARE(controls.trayHeight(), 0);
+        QVERIFY(!controls.chevron()->iconSwitch().leaving());
         controls.setExpanded(true);
         clock.advance(350);
         QCOMPARE(controls.trayHeight(), open);

@@ -3,6 +3,7 @@
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/call/views/video_call_top_bar.h"
+#include "app/features/coins/extension_success_overlay.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/utils/flag_notifier.h"
@@ -10,6 +11,7 @@
 #include "tests/connect/waiting_search.h"
 #include "tests/support/test_registration.h"
 
+#include <QApplication>
 #include <QTest>
 
 Q_DECLARE_METATYPE(SessionEndReason)
@@ -131,6 +133,37 @@ private slots:
         QCOMPARE(rig.room().remainingSeconds(), unlimited ? 70 : 888);
     }
 
+    // A second extension while the first one's confirmation shows: the confirmation, still the
+    // same, says the latest one.
+    void theConfirmationSaysTheLatestExtension_data()
+    {
+        QTest::addColumn<bool>("fromPartner");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("own 15 minutes, then own unlimited") << false << "Friend request sent!";
+        QTest::newRow("own 15 minutes, then the partner's unlimited") << true << "Friend request received!";
+    }
+    void theConfirmationSaysTheLatestExtension()
+    {
+        QFETCH(bool, fromPartner);
+        QFETCH(QString, message);
+        DesktopRoomRig rig;
+        QVERIFY(rig.join());
+        rig.api.clock.advance(50'000);
+        const ExtensionModalOptions options = rig.room().extensionModalOptions(false);
+        options.onExtendWithCoins(ArcadeExtension::fifteenMinutes, false);
+        const QPointer<ExtensionSuccessOverlay> shown = rig.screen->extensionSuccess();
+        QVERIFY(shown);
+        QCOMPARE(shown->message(), QStringLiteral("+15 minutes added"));
+        rig.api.clock.advance(1000);
+        if (fromPartner)
+            rig.receive(QStringLiteral("extension"), { { "extensionType", "unlimited" }, { "coverBoth", true } });
+        else
+            options.onExtendWithCoins(ArcadeExtension::unlimited, false);
+        QCOMPARE(rig.screen->extensionSuccess(), shown.data());
+        QCOMPARE(shown->message(), message);
+        QVERIFY(shown->isUnlimited());
+    }
+
     // The partner's "extension" message, with the times-up sheet open.
     void partnerExtension_data()
     {
@@ -182,21 +215,25 @@ private slots:
             data.contains("yes") ? 1 : 0);
     }
 
-    // Searching again: after 30 s without the partner, or when the times-up sheet runs out.
+    // Searching again: after 30 s without the partner, or when the times-up sheet runs out. Escape
+    // leaves the sheet (and the call stopped at 00:00) as it is.
     void requeue_data()
     {
         QTest::addColumn<bool>("partnerCame");
         QTest::addColumn<bool>("queueJoins");
-        QTest::newRow("no-show, queue joined") << false << true;
-        QTest::newRow("no-show, queue refused") << false << false;
-        QTest::newRow("times up, queue joined") << true << true;
-        QTest::newRow("times up, queue refused") << true << false;
+        QTest::addColumn<bool>("escapeOnSheet");
+        QTest::newRow("no-show, queue joined") << false << true << false;
+        QTest::newRow("no-show, queue refused") << false << false << false;
+        QTest::newRow("times up, queue joined") << true << true << false;
+        QTest::newRow("times up, queue refused") << true << false << false;
+        QTest::newRow("times up, Escape on the sheet, queue refused") << true << false << true;
     }
 
     void requeue()
     {
         QFETCH(bool, partnerCame);
         QFETCH(bool, queueJoins);
+        QFETCH(bool, escapeOnSheet);
         DesktopRoomRig rig;
         if (queueJoins) {
             rig.api.server.on("POST", kQueueJoin, FakeResponse::json(waitingStatus("WAITING")));
@@ -222,8 +259,19 @@ private slots:
         qint64 endsAt = DesktopVideoRoomController::kPartnerJoinMs;
         if (partnerCame) {
             rig.api.clock.advance(121'000);
-            QVERIFY(rig.sheet());
-            rig.api.clock.advance(70'000);
+            const QPointer<ExtensionModal> sheet = rig.sheet();
+            QVERIFY(sheet);
+            if (escapeOnSheet) {
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused && sheet->isAncestorOf(focused) ? focused : sheet.data(), Qt::Key_Escape);
+                rig.api.clock.advance(5000);
+                QCOMPARE(rig.sheet(), sheet.data());
+                QVERIFY(rig.room().isTimesUpModalShowing());
+                QCOMPARE(rig.room().remainingSeconds(), 0);
+                QCOMPARE(rig.count(QStringLiteral("setTimesUpState(false)")), 0);
+                QVERIFY(rig.room().isVideoOff());
+            }
+            rig.api.clock.advance(escapeOnSheet ? 65'000 : 70'000);
             endsAt = 191'000;
         } else {
             rig.api.clock.advance(DesktopVideoRoomController::kPartnerJoinMs);

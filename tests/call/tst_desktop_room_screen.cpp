@@ -1,6 +1,7 @@
 #include "app/features/call/coach/ai_assistant_button.h"
 #include "app/features/call/desktop_room/desktop_chat_history_sheet.h"
 #include "app/features/call/desktop_room/desktop_room_features.h"
+#include "app/features/call/desktop_room/desktop_room_style.h"
 #include "app/features/call/desktop_room/desktop_room_views.h"
 #include "app/features/call/in_call/chat_bubble.h"
 #include "app/features/call/in_call/chat_feature.h"
@@ -18,6 +19,8 @@
 #include "tests/support/test_registration.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 // What the desktop room shows over its meeting and what its controls do.
@@ -203,8 +206,9 @@ private slots:
         QVERIFY(!rig.screen->messagesOverlay()->isVisible());
     }
 
-    // The open chat panel grows with what arrives until it holds its last two messages whole,
-    // the partner's and one's own, each of two lines; nothing of them lies beyond its view.
+    // The open chat panel is at most 200 pixels tall: its header and its input row stay whole,
+    // and its last two messages, of two lines each, scroll between them; the list runs to its end,
+    // where the newest message shows whole, and the one before is a scroll away.
     void chatPanelShowsItsLastTwoMessages()
     {
         DesktopRoomRig rig;
@@ -217,22 +221,32 @@ private slots:
         chat.setInput(QStringLiteral("Lisbon, and yes: sunny enough to sit by the river all afternoon."));
         chat.sendChatMessage();
         QCoreApplication::sendPostedEvents();
+        rig.api.clock.advance(ChatMessageList::kScrollMs + 100);
         QCoreApplication::sendPostedEvents();
-        auto* list = rig.screen->messagesOverlay()->findChild<ChatMessageList*>();
+        MessagesOverlay* panel = rig.screen->messagesOverlay();
+        QVERIFY2(panel->height() <= 200, qPrintable(QString::number(panel->height())));
+        // Its bottom where the column's is.
+        QCOMPARE(panel->geometry().bottom() + 1,
+            rig.screen->callView()->height() - DesktopRoomStyle::standard().chatColumnBottom);
+        auto* list = panel->findChild<ChatMessageList*>();
         QVERIFY(list);
         QCOMPARE(list->rowCount(), MessagesOverlay::kLastRecords);
+        auto* field = panel->findChild<QLineEdit*>();
+        QVERIFY(field);
+        const QRect listBox(list->mapTo(panel, QPoint(0, 0)), list->size());
+        QVERIFY(panel->rect().contains(field->geometry()));
+        QVERIFY(listBox.top() > 0 && listBox.bottom() < field->geometry().top());
         // The rows made last (those they replaced go later).
         const QList<ChatBubble*> bubbles = list->widget()->findChildren<ChatBubble*>();
         QVERIFY(bubbles.size() >= MessagesOverlay::kLastRecords);
-        for (ChatBubble* bubble : bubbles.mid(bubbles.size() - MessagesOverlay::kLastRecords)) {
-            const QRect shown(bubble->mapTo(list->viewport(), QPoint(0, 0)), bubble->size());
-            QVERIFY2(list->viewport()->rect().contains(shown),
-                qPrintable(QStringLiteral("bubble at %1,%2 %3 high, view %4 high")
-                               .arg(shown.x())
-                               .arg(shown.y())
-                               .arg(shown.height())
-                               .arg(list->viewport()->height())));
-        }
+        const QList<ChatBubble*> shown = bubbles.mid(bubbles.size() - MessagesOverlay::kLastRecords);
+        const auto inView = [list](ChatBubble* bubble) {
+            return list->viewport()->rect().contains(
+                QRect(bubble->mapTo(list->viewport(), QPoint(0, 0)), bubble->size()));
+        };
+        QVERIFY(inView(shown.last()));
+        list->verticalScrollBar()->setValue(0);
+        QVERIFY(list->viewport()->rect().contains(shown.first()->mapTo(list->viewport(), QPoint(0, 0))));
     }
 
     // The camera button is active only once photos are approved. Asking shows at once with the

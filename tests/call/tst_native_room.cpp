@@ -17,6 +17,7 @@
 #include "app/features/call/video_room_controller.h"
 #include "app/features/call/views/call_control_button.h"
 #include "app/features/call/views/call_controls.h"
+#include "app/features/call/views/mock_participants.h"
 #include "app/features/coins/extension_modal.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/platform/plugin_registry.h"
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(events[0].properties.value(QStringLiteral("participant_count")), QVariant(2));
         QCOMPARE(room->participants().size(), 2);
         QCOMPARE(room->participants()[0].value(QStringLiteral("name")),
-            VideoRoomScreenV2::mockParticipantTable()[0].value(QStringLiteral("name")));
+            MockParticipants::table()[0].value(QStringLiteral("name")));
 
         m_root->navigator.pop();
         QTRY_VERIFY(!m_room);

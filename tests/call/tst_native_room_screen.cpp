@@ -3,7 +3,11 @@
 // moves, the layout requests and the manual pin, the toggles, and the developer menu.
 
 #include "app/core/session/user_session.h"
+#include "app/features/call/coach/ai_assistant_overlay.h"
+#include "app/features/call/coach/coach_style.h"
 #include "app/features/call/debug/debug_menu.h"
+#include "app/features/call/desktop_room/desktop_room_views.h"
+#include "app/features/call/in_call/chat_bubble.h"
 #include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/in_call/messages_overlay.h"
 #include "app/features/call/native_room/end_call_modal.h"
@@ -13,15 +17,20 @@
 #include "app/features/call/views/call_reaction_list.h"
 #include "app/features/call/views/draggable_pip_widget.h"
 #include "app/features/call/views/left_side_controls.h"
+#include "app/features/call/views/mock_participants.h"
 #include "app/features/call/views/pip_layout.h"
 #include "app/features/call/views/reactions_picker.h"
 #include "app/features/call/views/standalone_reaction_button.h"
 #include "app/features/call/views/video_call_top_bar.h"
 #include "app/features/call/views/video_layout_switcher.h"
+#include "app/features/call/views/video_tile_config.h"
+#include "app/features/coins/extension_success_overlay.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
 #include "app/services/call/chime_service.h"
 #include "host/plugins/unavailable_plugins.h"
+#include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/foundation/material_icons.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_meeting_client.h"
@@ -164,8 +173,15 @@ private slots:
         QVERIFY(room->findChild<QWidget*>(QStringLiteral("nativeRoomConnecting"))->isVisible());
         QVERIFY(!room->layers()->isVisible());
         QVERIFY(run([room] { return room->currentView() == VideoRoomScreenV2::View::error; }));
-        auto* error = room->findChild<QWidget*>(QStringLiteral("nativeRoomError"));
+        auto* error = room->findChild<DesktopRoomErrorView*>(QStringLiteral("nativeRoomError"));
         QVERIFY(error->isVisible());
+        // The icon, 24 pixels, the text, 24 pixels, the button.
+        QCoreApplication::sendPostedEvents();
+        const QWidget* icon = error->findChild<MaterialIconView*>();
+        QVERIFY(icon);
+        const QRect text = error->message()->geometry();
+        QCOMPARE(text.top() - icon->geometry().bottom() - 1, 24);
+        QCOMPARE(error->backButton()->geometry().top() - text.bottom() - 1, 24);
         QAbstractButton* back = nullptr;
         for (auto* button : error->findChildren<QAbstractButton*>()) {
             if (button->text() == QLatin1String("Go Back"))
@@ -178,8 +194,61 @@ private slots:
         VideoRoomScreenV2* mock = open({});
         QCOMPARE(mock->currentView(), VideoRoomScreenV2::View::call);
         QVERIFY(mock->layers()->isVisible());
-        QCOMPARE(mock->layers()->topBarView()->title(),
-            VideoRoomScreenV2::mockParticipantTable()[0].value("name").toString());
+        QCOMPARE(mock->layers()->topBarView()->title(), MockParticipants::table()[0].value("name").toString());
+    }
+
+    // The coach's card and the messages are as wide as their column, 16 from the left and 88 from
+    // the right, however wide the room (the captions take no room yet).
+    void panelColumnFillsItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 400;
+        QTest::newRow("wide") << 1200;
+    }
+    void panelColumnFillsItsWidth()
+    {
+        QFETCH(int, width);
+        VideoRoomScreenV2* room = open({});
+        room->resize(width, 800);
+        for (int key : { Qt::Key_A, Qt::Key_S, Qt::Key_C })
+            press(key);
+        NativeRoomLayers* layers = room->layers();
+        const int column = layers->width() - 16 - 88;
+        const int margin = CoachStyle::standard().cardShadowMargin;
+        QVERIFY(layers->coachOverlay()->isVisible());
+        QCOMPARE(layers->coachOverlay()->geometry().adjusted(margin, 0, -margin, 0).left(), 16);
+        QCOMPARE(layers->coachOverlay()->width() - 2 * margin, column);
+        QVERIFY(layers->messages()->isVisible());
+        QCOMPARE(layers->messages()->x(), 16);
+        QCOMPARE(layers->messages()->width(), column);
+    }
+
+    // The tiles and the chat's bubbles know the local user by one name: the persona the tiles
+    // show as the local user's is the sender of one's own bubbles, whatever the display name.
+    void oneNameForTheLocalPersona()
+    {
+        VideoRoomScreenV2* room = open({});
+        const QVariantMap own = room->participants().value(1);
+        QVERIFY(VideoTileRecord::read(own, room->videoTileConfig()).isLocal);
+        QVERIFY(!VideoTileRecord::read(room->participants().value(0), room->videoTileConfig()).isLocal);
+        QVERIFY(ChatBubble::isLocal(own.value(QStringLiteral("name")).toString(), QStringLiteral("Somebody Else")));
+    }
+
+    // A second extension while the first one's confirmation shows: the confirmation, still the
+    // same, says the latest one.
+    void theConfirmationSaysTheLatestExtension()
+    {
+        VideoRoomScreenV2* room = open({});
+        room->applyExtension(15);
+        const QPointer<ExtensionSuccessOverlay> shown = room->layers()->extensionSuccessOverlay();
+        QVERIFY(shown);
+        const QString first = shown->message();
+        m_f->clock.advance(1000);
+        room->handleArcadeExtension(ArcadeExtension::unlimited, false);
+        QCOMPARE(room->layers()->extensionSuccessOverlay(), shown.data());
+        QCOMPARE(shown->message(), room->controller()->extensionSuccessMessage);
+        QVERIFY(shown->message() != first);
+        QVERIFY(shown->isUnlimited());
     }
 
     void layerPresence_data()
@@ -710,7 +779,7 @@ private slots:
             QCOMPARE(room->layoutMode(), VideoLayoutMode::pip);
         } else if (button.startsWith(QLatin1String("Layout: PiP"))) {
             QCOMPARE(room->participants().size(), 2);
-            QCOMPARE(room->participants()[1].value("name"), VideoRoomScreenV2::mockParticipantTable()[1].value("name"));
+            QCOMPARE(room->participants()[1].value("name"), MockParticipants::table()[1].value("name"));
             QCOMPARE(room->layoutMode(), VideoLayoutMode::pip);
         } else if (button == QLatin1String("Restore connection")) {
             QVERIFY(!c->isReconnecting());

@@ -16,6 +16,7 @@
 #include "app/platform/wake_lock_plugin.h"
 #include "app/utils/flag_notifier.h"
 #include "app/services/call/chime_service.h"
+#include "app/utils/flag_notifier.h"
 #include "app/widgets/modals/base_dialog.h"
 #include "tests/support/api_test_fixture.h"
 #include "tests/support/device_rows.h"
@@ -408,12 +409,32 @@ private slots:
         QCOMPARE(room->wasExtended(), !counting);
     }
 
-    // The sheet's own time-out ends the round as completed.
+    // The sheet's own time-out ends the round as completed; Escape on the sheet changes nothing of
+    // that, nor brings back the camera and microphone.
+    void sheetTimeoutShowsResults_data()
+    {
+        QTest::addColumn<bool>("escapeOnSheet");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("Escape on the sheet") << true;
+    }
     void sheetTimeoutShowsResults()
     {
-        openJoined();
+        QFETCH(bool, escapeOnSheet);
+        VideoRoomScreen* room = openJoined();
+        ChimeService* engine = room->chimeService();
         m_f->clock.advance(300'000);
-        QVERIFY(qobject_cast<ExtensionModal*>(top()));
+        const QPointer<ExtensionModal> sheet = qobject_cast<ExtensionModal*>(top());
+        QVERIFY(sheet);
+        if (escapeOnSheet) {
+            QVERIFY(run([engine] { return !engine->isVideoEnabled() && !engine->isAudioEnabled(); }, 1000));
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && sheet->isAncestorOf(focused) ? focused : sheet.data(), Qt::Key_Escape);
+            m_f->clock.advance(5000);
+            QCOMPARE(top(), sheet.data());
+            QVERIFY(room->isExtensionModalOpen());
+            QVERIFY(!room->isCounting());
+            QVERIFY(!engine->isVideoEnabled() && !engine->isAudioEnabled());
+        }
         QVERIFY(run([this] { return qobject_cast<VideoCallResultsScreen*>(top()) != nullptr; }, 75'000));
         QCOMPARE(qobject_cast<VideoCallResultsScreen*>(top())->result.reason, SessionEndReason::completed);
     }

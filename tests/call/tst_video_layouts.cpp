@@ -1,4 +1,5 @@
 #include "app/features/call/views/call_clip_frame.h"
+#include "app/features/call/views/call_cross_fade.h"
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/corner_touch_targets.h"
 #include "app/features/call/views/draggable_pip_controller.h"
@@ -18,8 +19,11 @@
 #include "tests/support/test_registration.h"
 #include "tests/support/virtual_clock.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -396,6 +400,112 @@ private slots:
         QVERIFY(!samePip);
         QVERIFY(!switcher.leaving());
         QVERIFY(!grid->graphicsEffect());
+    }
+
+    // A tile that now shows the other person cross-fades from what it showed over 350 ms (in by
+    // ease-out-cubic, out by ease-in-cubic); the floating part that folds or opens, over 300 ms,
+    // growing from and shrinking to the window's corner; the split halves that turn between side
+    // by side and stacked, over 400 ms. A layout made again with nothing of that changed cuts.
+    void keyedCrossFades_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<int>("durationMs");
+        QTest::newRow("swap in the PiP layout") << "pipSwap" << QStringList { "main", "window" } << 350;
+        QTest::newRow("the window folds") << "fold" << QStringList { "layout" } << 300;
+        QTest::newRow("the window opens") << "open" << QStringList { "layout" } << 300;
+        QTest::newRow("swap in the split layout") << "splitSwap" << QStringList { "first", "second" } << 350;
+        QTest::newRow("the split turns") << "turn" << QStringList { "layout" } << 400;
+        QTest::newRow("made again, nothing changed") << "same" << QStringList {} << 0;
+    }
+    void keyedCrossFades()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, hosts);
+        QFETCH(int, durationMs);
+        TestEnvironment environment;
+        VirtualClock clock;
+        DraggablePiPController controller;
+        QWidget area;
+        area.resize(400, 800);
+        area.show();
+        const auto pipInputs = [&](bool swapped, bool minimized, const PiPLayout* previous) {
+            return PiPLayout::Inputs { .config = layoutConfig(2),
+                .isViewSwapped = swapped,
+                .pipCorner = PiPCorner::topRight,
+                .isPiPMinimized = minimized,
+                .pipController = &controller,
+                .previous = previous };
+        };
+        const auto splitInputs = [&](bool swapped, const SplitViewLayout* previous) {
+            return SplitViewLayout::Inputs {
+                .config = layoutConfig(2), .isViewSwapped = swapped, .previous = previous
+            };
+        };
+        const auto place = [&](QWidget* layout) {
+            layout->setParent(&area);
+            layout->setGeometry(area.rect());
+            layout->show();
+            return layout;
+        };
+        const bool split = change == "splitSwap" || change == "turn";
+        std::unique_ptr<QWidget> before(split ? place(new SplitViewLayout(splitInputs(false, nullptr)))
+                                              : place(new PiPLayout(pipInputs(false, change == "open", nullptr))));
+        QWidget* after = nullptr;
+        if (split) {
+            const auto* previous = static_cast<SplitViewLayout*>(before.get());
+            after = place(new SplitViewLayout(splitInputs(change == "splitSwap", previous)));
+        } else {
+            const auto* previous = static_cast<PiPLayout*>(before.get());
+            after = place(new PiPLayout(pipInputs(change == "pipSwap", change == "fold", previous)));
+        }
+        before.reset();
+        if (change == "turn")
+            after->resize(700, 800);
+        clock.advance(0);
+
+        const QList<CallCrossFade*> fades = after->findChildren<CallCrossFade*>();
+        QStringList found;
+        for (CallCrossFade* fade : fades) {
+            QWidget* host = fade->parentWidget();
+            if (host == after)
+                found << "layout";
+            else if (auto* pip = qobject_cast<PiPLayout*>(after); pip && host == pip->mainTile()->parentWidget())
+                found << "main";
+            else if (pip && host == pip->pip())
+                found << "window";
+            else if (auto* halves = qobject_cast<SplitViewLayout*>(after); halves && host == halves->firstHalf())
+                found << "first";
+            else if (halves && host == halves->secondHalf())
+                found << "second";
+        }
+        QCOMPARE(found, hosts);
+        if (fades.isEmpty())
+            return;
+
+        const bool linear = change == "turn";
+        const bool scales = change == "fold" || change == "open";
+        QWidget* incoming = nullptr;
+        if (scales) {
+            auto* pip = static_cast<PiPLayout*>(after);
+            incoming = change == "fold" ? static_cast<QWidget*>(pip->minimized()) : static_cast<QWidget*>(pip->pip());
+            QVERIFY(incoming && incoming->graphicsEffect());
+        }
+        clock.advance(durationMs / 2);
+        for (CallCrossFade* fade : fades) {
+            const double t = fade->progress();
+            QVERIFY2(std::abs(t - 0.5) < 0.05, qPrintable(QString::number(t)));
+            QCOMPARE(fade->incomingOpacity(), linear ? t : Curves::easeOutCubic.transform(t));
+            QCOMPARE(fade->outgoingOpacity(), linear ? 1.0 - t : Curves::easeInCubic.transform(1.0 - t));
+            QVERIFY(fade->isVisible());
+        }
+        const QList<QPointer<CallCrossFade>> watched(fades.begin(), fades.end());
+        clock.advance(durationMs / 2 + 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<CallCrossFade>& fade : watched)
+            QVERIFY(!fade);
+        if (incoming)
+            QVERIFY(!incoming->graphicsEffect());
     }
 
     // The older room: the partner large with the own video floating, sized by the screen's

@@ -10,6 +10,7 @@
 #include "app/features/auth/unified_auth_screen.h"
 #include "app/features/call/in_call/chat_feature.h"
 #include "app/features/call/in_call/messages_overlay.h"
+#include "app/features/coins/coins_celebration_dialog.h"
 #include "app/features/results/clip_player_screen.h"
 #include "app/features/shell/chat_home_wrapper.h"
 #include "app/features/shell/swipeable_dismiss_drawer.h"
@@ -244,13 +245,18 @@ private slots:
         QTest::newRow("loading dialog") << "loading";
         QTest::newRow("screen that keeps itself") << "keeping";
         QTest::newRow("the only route") << "root";
+        QTest::newRow("coins celebration") << "celebration";
     }
     void escapeKeeps()
     {
         QFETCH(QString, what);
         openNavigator();
+        std::optional<TaskTest::Running<void>> celebration;
         if (what == "loading") {
             CommonFunction::showLoadingDialog(m_home);
+        } else if (what == "celebration") {
+            celebration.emplace(CoinsCelebrationDialog::show(m_home, 5, 12));
+
         } else if (what == "keeping") {
             QWidget* page = keysPage(QStringLiteral("room"));
             Navigator::setClosesOnEscape(page, false);
@@ -260,6 +266,8 @@ private slots:
         pressEscape();
         settle();
         QCOMPARE(nav().depth(), depth);
+        if (celebration)
+            QVERIFY(!celebration->done());
         if (what == "loading") {
             CommonFunction::hideLoadingDialog(m_home);
             QCOMPARE(nav().depth(), 1);

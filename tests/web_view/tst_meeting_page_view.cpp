@@ -165,15 +165,17 @@ private slots:
     void aMuteAndCameraOffBeforeTheJoinHold_data()
     {
         QTest::addColumn<bool>("beforeThePageIsReady");
-        QTest::addColumn<bool>("whileDevicesStart");
-        QTest::newRow("before the page is ready") << true << false;
-        QTest::newRow("before the page has a session") << false << false;
-        QTest::newRow("while the join starts the devices") << false << true;
+        QTest::addColumn<QString>("heldStart");
+        QTest::newRow("before the page is ready") << true << QString();
+        QTest::newRow("before the page has a session") << false << QString();
+        QTest::newRow("while the join starts the devices") << false << QStringLiteral("microphone");
+        QTest::newRow("while the join starts the camera") << false << QStringLiteral("camera");
     }
     void aMuteAndCameraOffBeforeTheJoinHold()
     {
         QFETCH(bool, beforeThePageIsReady);
-        QFETCH(bool, whileDevicesStart);
+        QFETCH(QString, heldStart);
+        const bool whileDevicesStart = !heldStart.isEmpty();
         MeetingPageRig rig(QStringLiteral("wss://signal.meetings.fake-backend.test/control/m-1"));
         QSignalSpy posted(rig.controller->page(), &MeetingPageHost::messagePosted);
         QSignalSpy missing(rig.controller.get(), &DesktopVideoRoomController::microphoneMissing);
@@ -196,6 +198,12 @@ private slots:
             rig.api.server.release();
             QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(QStringLiteral("ChimeStandIn.heldDeviceStarts.length")),
                 std::optional<QVariant>(1), 15'000);
+            // The microphone starts first; the camera's start is then the one held.
+            if (heldStart == QLatin1String("camera")) {
+                rig.evaluate(QStringLiteral("ChimeStandIn.releaseDeviceStarts()"));
+                QTRY_COMPARE_WITH_TIMEOUT(rig.evaluate(QStringLiteral("ChimeStandIn.heldDeviceKinds.join()")),
+                    std::optional<QVariant>(QStringLiteral("camera")), 15'000);
+            }
         }
         if (!beforeThePageIsReady) {
             rig.controller->toggleMute();

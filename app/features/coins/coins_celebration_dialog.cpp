@@ -92,6 +92,7 @@ QCoro::Task<> CoinsCelebrationDialog::show(QWidget* context, double coinsAdded, 
     HapticFeedback::heavyImpact();
     auto* dialog = new CoinsCelebrationDialog(coinsAdded, newBalance);
     dialog->playEntrance();
+    Navigator::setClosesOnEscape(dialog, false); // it stays until "Awesome!"
     PopupRouteOptions options;
     options.barrierColor = GetCoinsStyle::standard().scrim;
     options.barrierDismissible = false;

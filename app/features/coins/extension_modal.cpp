@@ -142,6 +142,8 @@ QCoro::Task<> ExtensionModal::show(
         co_return;
     HapticFeedback::mediumImpact();
     auto* sheet = new ExtensionModal(extensionsSoFar, alreadyExtended, std::move(options));
+    // Only its own steps close it: Escape would leave the call running past its time, unpaid.
+    Navigator::setClosesOnEscape(sheet, false);
     PopupRouteOptions popup;
     popup.placement = PopupRouteOptions::Placement::bottomSheet;
     popup.barrierDismissible = false;

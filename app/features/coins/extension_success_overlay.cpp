@@ -28,8 +28,8 @@ QRectF overlayTextRect(const TextStyle& style, const QString& text, double width
 
 ExtensionSuccessOverlay::ExtensionSuccessOverlay(QString message, bool isUnlimited, QWidget* parent)
     : QWidget(parent)
-    , message(std::move(message))
-    , isUnlimited(isUnlimited)
+    , m_message(std::move(message))
+    , m_isUnlimited(isUnlimited)
 {
     setObjectName(QStringLiteral("extensionSuccessOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -48,9 +48,33 @@ ExtensionSuccessOverlay::ExtensionSuccessOverlay(QString message, bool isUnlimit
     }
 }
 
+void ExtensionSuccessOverlay::follow(
+    QPointer<ExtensionSuccessOverlay>& overlay, bool shown, const QString& message, bool isUnlimited, QWidget* parent)
+{
+    if (shown && !overlay) {
+        overlay = new ExtensionSuccessOverlay(message, isUnlimited, parent);
+        overlay->show();
+    } else if (shown) {
+        overlay->setMessage(message, isUnlimited);
+    } else if (overlay) {
+        overlay->hide();
+        overlay->deleteLater();
+        overlay = nullptr;
+    }
+}
+
+void ExtensionSuccessOverlay::setMessage(const QString& message, bool isUnlimited)
+{
+    if (message == m_message && isUnlimited == m_isUnlimited)
+        return;
+    m_message = message;
+    m_isUnlimited = isUnlimited;
+    update();
+}
+
 QString ExtensionSuccessOverlay::subtitle() const
 {
-    return isUnlimited ? QStringLiteral("Enjoy unlimited time together") : QStringLiteral("Session resuming...");
+    return m_isUnlimited ? QStringLiteral("Enjoy unlimited time together") : QStringLiteral("Session resuming...");
 }
 
 double ExtensionSuccessOverlay::opacity() const
@@ -82,7 +106,7 @@ QRectF ExtensionSuccessOverlay::cardRect() const
     const double width = std::min<double>(style.overlayCardWidth, this->width() - 2 * kOverlayPadding);
     const double inner = width - 2 * kOverlayPadding;
     const double height = kOverlayPadding + style.overlayDisc + kOverlayGap
-        + overlayTextRect(style.overlayTitle, message, inner).height() + 6
+        + overlayTextRect(style.overlayTitle, m_message, inner).height() + 6
         + overlayTextRect(style.overlaySubtitle, subtitle(), inner).height() + kOverlayGap + kOverlayHintIcon
         + kOverlayPadding;
     return QRectF((this->width() - width) / 2, (this->height() - height) / 2, width, height);
@@ -118,10 +142,10 @@ void ExtensionSuccessOverlay::paintEvent(QPaintEvent*)
     painter.translate(discCentre);
     painter.scale(discScale(), discScale());
     const double r = style.overlayDisc / 2.0;
-    painter.setBrush(isUnlimited ? style.accent : style.free);
+    painter.setBrush(m_isUnlimited ? style.accent : style.free);
     painter.drawEllipse(QPointF(0, 0), r, r);
-    MaterialIcons::paint(
-        painter, QRectF(-r / 2, -r / 2, r, r), isUnlimited ? MaterialIcon::favorite : MaterialIcon::timer, style.white);
+    MaterialIcons::paint(painter, QRectF(-r / 2, -r / 2, r, r),
+        m_isUnlimited ? MaterialIcon::favorite : MaterialIcon::timer, style.white);
     painter.restore();
     y += style.overlayDisc + kOverlayGap;
 
@@ -134,7 +158,7 @@ void ExtensionSuccessOverlay::paintEvent(QPaintEvent*)
             QRectF(card.left() + kOverlayPadding, y, inner, box.height()), Qt::AlignHCenter | Qt::TextWordWrap, line);
         y += box.height();
     };
-    text(style.overlayTitle, message);
+    text(style.overlayTitle, m_message);
     y += 6;
     text(style.overlaySubtitle, subtitle());
     y += kOverlayGap;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -12,9 +13,15 @@ class ExtensionSuccessOverlay : public QWidget {
     Q_OBJECT
 public:
     ExtensionSuccessOverlay(QString message, bool isUnlimited, QWidget* parent = nullptr);
+    // Brings a room's overlay to the room's state: made over parent while shown, told a newer
+    // extension's text while it stays, removed when no longer shown.
+    static void follow(QPointer<ExtensionSuccessOverlay>& overlay, bool shown, const QString& message, bool isUnlimited,
+        QWidget* parent);
 
-    const QString message;
-    const bool isUnlimited;
+    const QString& message() const { return m_message; }
+    bool isUnlimited() const { return m_isUnlimited; }
+    // A later extension while this one shows: its text, without a second entrance.
+    void setMessage(const QString& message, bool isUnlimited);
 
     QString subtitle() const;
     double opacity() const;
@@ -28,6 +35,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString m_message;
+    bool m_isUnlimited;
     AnimationController* m_fade;
     AnimationController* m_card;
     AnimationController* m_disc;

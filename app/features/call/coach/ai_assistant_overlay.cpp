@@ -123,8 +123,7 @@ double AIAssistantOverlay::contentHeight(double width) const
 
 double AIAssistantOverlay::cardWidth(int width)
 {
-    const CoachStyle& style = CoachStyle::standard();
-    return std::min(width, style.cardMaxWidth) - 2.0 * style.cardShadowMargin;
+    return width - 2.0 * CoachStyle::standard().cardShadowMargin;
 }
 
 int AIAssistantOverlay::heightForWidth(int width) const

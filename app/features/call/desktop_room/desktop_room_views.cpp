@@ -128,10 +128,12 @@ DesktopRoomErrorView::DesktopRoomErrorView(std::function<void()> onBack, QWidget
     columnLayout->addWidget(
         new MaterialIconView(MaterialIcon::error_outline, style.errorIconSize, style.errorIcon, column), 0,
         Qt::AlignHCenter);
-    columnLayout->addSpacing(style.iconToText);
+    m_iconGap = new QSpacerItem(0, style.iconToText, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    columnLayout->addSpacerItem(m_iconGap);
     m_message = desktopRoomLabel(QString(), style.errorText, column);
     columnLayout->addWidget(m_message);
-    columnLayout->addSpacing(style.textToButton);
+    m_buttonGap = new QSpacerItem(0, style.textToButton, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    columnLayout->addSpacerItem(m_buttonGap);
     m_back = new FilledButton(QStringLiteral("Go Back"), std::move(onBack), style.backButton, column);
     columnLayout->addWidget(m_back, 0, Qt::AlignHCenter);
 
@@ -145,6 +147,13 @@ DesktopRoomErrorView::DesktopRoomErrorView(std::function<void()> onBack, QWidget
 void DesktopRoomErrorView::setMessage(const QString& message)
 {
     m_message->setText(message);
+}
+
+void DesktopRoomErrorView::setGaps(int iconToText, int textToButton)
+{
+    m_iconGap->changeSize(0, iconToText, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_buttonGap->changeSize(0, textToButton, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->layout()->invalidate();
 }
 
 void DesktopRoomErrorView::resizeEvent(QResizeEvent* event)

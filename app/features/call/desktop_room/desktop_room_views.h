@@ -8,6 +8,7 @@
 
 class FilledButton;
 class QLabel;
+class QSpacerItem;
 
 // What the desktop room shows while its meeting is joined: a spinner and two lines on the dark
 // call background, over the page that loads beneath it.
@@ -53,6 +54,8 @@ public:
     static DesktopRoomErrorView* leavingRoute(QWidget* screen);
     // The page behind the column (the style's error background unless set).
     void setBackground(const QColor& background);
+    // The space under the icon and above the button (the style's unless set).
+    void setGaps(int iconToText, int textToButton);
 
     void setMessage(const QString& message);
     QLabel* message() const { return m_message; }
@@ -64,6 +67,8 @@ protected:
 
 private:
     QWidget* m_column;
+    QSpacerItem* m_iconGap;
+    QSpacerItem* m_buttonGap;
     QLabel* m_message;
     FilledButton* m_back;
     QColor m_background;

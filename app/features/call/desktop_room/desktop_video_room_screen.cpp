@@ -204,15 +204,8 @@ void DesktopVideoRoomScreen::render()
     m_icebreakers->setVisible(m_features->icebreakers().isVisible());
     m_photoOverlay->refresh();
 
-    if (m_controller->showExtensionSuccess() && !m_extensionSuccess) {
-        m_extensionSuccess = new ExtensionSuccessOverlay(
-            m_controller->extensionSuccessMessage(), m_controller->extensionSuccessIsUnlimited(), m_callView);
-        m_extensionSuccess->show();
-    } else if (!m_controller->showExtensionSuccess() && m_extensionSuccess) {
-        m_extensionSuccess->hide();
-        m_extensionSuccess->deleteLater();
-        m_extensionSuccess = nullptr;
-    }
+    ExtensionSuccessOverlay::follow(m_extensionSuccess, m_controller->showExtensionSuccess(),
+        m_controller->extensionSuccessMessage(), m_controller->extensionSuccessIsUnlimited(), m_callView);
     renderBars();
     place();
 }
@@ -265,7 +258,8 @@ void DesktopVideoRoomScreen::renderBars()
                                        HapticFeedback::lightImpact();
                                        m_features->reportBlock().showUtilityModal();
                                    },
-                               .photoButton = photoButton },
+                               .photoButton = photoButton,
+                               .previous = m_utilityBar },
                 m_callView));
     }
 

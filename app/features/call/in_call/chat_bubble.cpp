@@ -1,6 +1,7 @@
 #include "app/features/call/in_call/chat_bubble.h"
 
 #include "app/features/call/in_call/in_call_style.h"
+#include "app/features/call/views/mock_participants.h"
 #include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
@@ -52,14 +53,9 @@ ChatBubble::ChatBubble(ChatFeature::Record record, bool isMe, bool compact, QWid
     setSizePolicy(policy);
 }
 
-QString ChatBubble::localPersona()
-{
-    return QStringLiteral("You (Demo)");
-}
-
 bool ChatBubble::isLocal(const QString& sender, const QString& localName)
 {
-    return sender == localName || sender == localPersona();
+    return sender == localName || sender == MockParticipants::localPersonaName();
 }
 
 ChatBubble::Layout ChatBubble::layoutFor(int width) const

@@ -15,10 +15,9 @@ public:
 
     ChatBubble(ChatFeature::Record record, bool isMe, bool compact, QWidget* parent = nullptr);
 
-    // Whether a record is the local user's: its sender is the local name or the local persona.
+    // Whether a record is the local user's: its sender is the local name or the
+    // native room's persona of the local user.
     static bool isLocal(const QString& sender, const QString& localName);
-    // The name the room's mock participants give the local user.
-    static QString localPersona();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -39,9 +39,8 @@ InCallStyle inCallStyle()
         .panel = argb(AppColors::black85),
         .panelBorder = argb(BrandColors::magenta, 0.4),
         .panelRadius = 16,
-        // Room for the header, the last two messages at two lines each and the input row: at
-        // 200 the panel showed about one message at a time.
-        .panelMaxHeight = 280,
+        // The header and the input row keep their height; the last two messages scroll between.
+        .panelMaxHeight = 200,
         .partnerBubble = argb(AppColors::bubbleGrey),
         .typingPartner = argb(AppColors::typingGrey),
         .typingBorder = argb(AppColors::white, 0.1),

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // An icon beside a text, painted; a chip when given a fill.
@@ -150,6 +152,12 @@ MessagesOverlay::MessagesOverlay(
 bool MessagesOverlay::showsEmptyText() const
 {
     return m_middle->currentWidget() == m_empty;
+}
+
+QSize MessagesOverlay::sizeHint() const
+{
+    const QSize wanted = QWidget::sizeHint();
+    return { wanted.width(), std::min(wanted.height(), maximumHeight()) };
 }
 
 void MessagesOverlay::refresh()

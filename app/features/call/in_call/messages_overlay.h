@@ -25,6 +25,8 @@ public:
     QLineEdit* field() const { return m_field; }
     ChatMessageList* list() const { return m_list; }
     bool showsEmptyText() const;
+    // As tall as its rows want, up to the panel's greatest height (the list scrolls beyond).
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -187,15 +187,8 @@ void NativeRoomLayers::render()
 
     m_reconnecting->setVisible(controller.isReconnecting());
     m_reconnecting->setSeconds(controller.reconnectingSeconds());
-    if (controller.showExtensionSuccess && !m_extensionSuccess) {
-        m_extensionSuccess = new ExtensionSuccessOverlay(
-            controller.extensionSuccessMessage, controller.extensionSuccessIsUnlimited, this);
-        m_extensionSuccess->show();
-    } else if (!controller.showExtensionSuccess && m_extensionSuccess) {
-        m_extensionSuccess->hide();
-        m_extensionSuccess->deleteLater();
-        m_extensionSuccess = nullptr;
-    }
+    ExtensionSuccessOverlay::follow(m_extensionSuccess, controller.showExtensionSuccess,
+        controller.extensionSuccessMessage, controller.extensionSuccessIsUnlimited, this);
     place();
 }
 
@@ -245,12 +238,14 @@ QWidget* NativeRoomLayers::buildLayout() const
             .onMinimizePiP = [room] { room->setPiPMinimized(true); },
             .onRestorePiP = [room] { room->setPiPMinimized(false); },
             .onCornerChanged = [room](PiPCorner corner) { room->onPiPCornerChanged(corner); },
-            .onCornerTap = [room](PiPCorner corner) { room->handleCornerTap(corner); } });
+            .onCornerTap = [room](PiPCorner corner) { room->handleCornerTap(corner); },
+            .previous = qobject_cast<const PiPLayout*>(m_switcher->child()) });
     case VideoLayoutMode::split:
         return new SplitViewLayout({ .config = config,
             .isViewSwapped = m_room.isViewSwapped(),
             .onSwapViews = [room] { room->swapViews(); },
-            .onTileLongPress = [room](int index) { room->handleSplitViewLongPress(index); } });
+            .onTileLongPress = [room](int index) { room->handleSplitViewLongPress(index); },
+            .previous = qobject_cast<const SplitViewLayout*>(m_switcher->child()) });
     case VideoLayoutMode::pinned:
         return new PinnedLayout({ .config = config,
             .focusedParticipantIndex = m_room.focusedParticipantIndex(),
@@ -357,7 +352,8 @@ void NativeRoomLayers::renderBars()
                                       .onChatLongPress = [room] { room->onChatLongPress(); },
                                       .onIcebreakerTap = [room] { room->onIcebreakerTap(); },
                                       .onUtilityTap = [room] { room->onUtilityTap(); },
-                                      .photoButton = photoButton },
+                                      .photoButton = photoButton,
+                                      .previous = m_utilityBar },
                 this);
         }
         nativeRoomReplace(m_utilityBar, next);
@@ -464,7 +460,8 @@ void NativeRoomLayers::place()
         columnBottom -= style.panelGap;
     }
     if (!m_coachOverlay->isHidden()) {
-        const int cardWidth = std::min(columnWidth + 2 * coach.cardShadowMargin, coach.cardMaxWidth);
+        // Stretched to the column, as the captions and the messages are.
+        const int cardWidth = columnWidth + 2 * coach.cardShadowMargin;
         const int height = m_coachOverlay->heightForWidth(cardWidth);
         m_coachOverlay->setGeometry(style.edgeInset - coach.cardShadowMargin,
             columnBottom - height + coach.cardShadowMargin, cardWidth, height);

@@ -17,6 +17,8 @@ const NativeRoomStyle& NativeRoomStyle::standard()
 {
     static const NativeRoomStyle style {
         .page = argb(AppColors::black),
+        .errorIconToText = 24,
+        .errorTextToButton = 24,
         .cameraPreview = argb(AppColors::cameraPreviewGrey),
         .cameraSpinner = argb(AppColors::white),
         .cameraSpinnerStroke = 2,

@@ -8,6 +8,9 @@
 // notices. The room is dark at any hour.
 struct NativeRoomStyle {
     QColor page;
+    // The error view's column: icon, text and "Go Back", this far apart.
+    int errorIconToText;
+    int errorTextToButton;
     // The own camera's stand-in: a grey panel with a small spinner.
     QColor cameraPreview;
     QColor cameraSpinner;

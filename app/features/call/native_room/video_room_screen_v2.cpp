@@ -17,6 +17,7 @@
 #include "app/features/call/native_room/native_room_style.h"
 #include "app/features/call/native_room/partner_left_modal.h"
 #include "app/features/call/video_room_controller.h"
+#include "app/features/call/views/mock_participants.h"
 #include "app/platform/meeting_client_plugin.h"
 #include "app/platform/plugin_registry.h"
 #include "app/platform/wake_lock_plugin.h"
@@ -63,33 +64,11 @@ bool nativeRoomIsTestAccount(const std::optional<QString>& email)
     return false;
 }
 
-QVariantMap nativeRoomPersona(const char* name, const char* imageUrl, bool micOn, bool videoOn)
-{
-    return { { QStringLiteral("name"), QString::fromUtf8(name) },
-        { QStringLiteral("imageUrl"), QString::fromUtf8(imageUrl) }, { QStringLiteral("isMicOn"), micOn },
-        { QStringLiteral("isVideoOn"), videoOn } };
-}
-
 } // namespace
 
 VideoRoomScreenV2::VideoRoomScreenV2(QWidget* parent)
     : VideoRoomScreenV2(Args {}, parent)
 {
-}
-
-const QList<QVariantMap>& VideoRoomScreenV2::mockParticipantTable()
-{
-    static const QList<QVariantMap> table {
-        nativeRoomPersona("Maren Holt", "https://i.pravatar.cc/300?img=47", true, true),
-        nativeRoomPersona("Dario Vance", "https://i.pravatar.cc/300?img=12", true, true),
-        nativeRoomPersona("Ines Calder", "https://i.pravatar.cc/300?img=32", true, true),
-        nativeRoomPersona("Tobin Reyes", "https://i.pravatar.cc/300?img=15", false, true),
-        nativeRoomPersona("Lila Brandt", "https://i.pravatar.cc/300?img=45", true, false),
-        nativeRoomPersona("Oren Castell", "https://i.pravatar.cc/300?img=53", true, true),
-        nativeRoomPersona("Sabine Wolde", "https://i.pravatar.cc/300?img=26", false, true),
-        nativeRoomPersona("Kai Marlowe", "https://i.pravatar.cc/300?img=60", true, true),
-    };
-    return table;
 }
 
 VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
@@ -152,7 +131,7 @@ VideoRoomScreenV2::VideoRoomScreenV2(Args args, QWidget* parent)
     // 9.
     loadLocalUserName();
     // 10.
-    const QList<QVariantMap>& table = mockParticipantTable();
+    const QList<QVariantMap>& table = MockParticipants::table();
     for (int i = 0; i < std::clamp(participantCount, 2, 8); ++i)
         m_participants.append(table[i]);
     // 11.

@@ -98,9 +98,6 @@ public:
     // Both a room id and a token.
     bool isRealMode() const { return m_isRealMode; }
 
-    // The eight mock participants: "name", "imageUrl", "isMicOn", "isVideoOn".
-    static const QList<QVariantMap>& mockParticipantTable();
-
     // ---- state ----
 
     VideoRoomController* controller() const { return m_controller; }

@@ -6,6 +6,7 @@
 #include "app/features/call/in_call/report_block_feature.h"
 #include "app/features/call/native_room/video_room_screen_v2.h"
 #include "app/features/call/video_room_controller.h"
+#include "app/features/call/views/mock_participants.h"
 #include "app/features/coins/extension_modal.h"
 #include "app/utils/flag_notifier.h"
 
@@ -41,7 +42,7 @@ void VideoRoomScreenV2::debugSetLayout(VideoLayoutMode mode)
 {
     if (mode == VideoLayoutMode::pip) {
         if (m_participants.size() < 2)
-            m_participants = mockParticipantTable().mid(0, 2);
+            m_participants = MockParticipants::table().mid(0, 2);
         else if (m_participants.size() > 2)
             m_participants = m_participants.mid(0, 2);
     }
@@ -52,7 +53,7 @@ void VideoRoomScreenV2::debugAddParticipant()
 {
     if (m_participants.size() >= 8)
         return;
-    m_participants.append(mockParticipantTable().at(m_participants.size()));
+    m_participants.append(MockParticipants::table().at(m_participants.size()));
     if (m_participants.size() > 2)
         m_layoutMode = VideoLayoutMode::grid;
     rebuild();

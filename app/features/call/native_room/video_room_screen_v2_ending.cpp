@@ -13,6 +13,7 @@
 #include "app/features/call/native_room/grace_period_refund_dialog.h"
 #include "app/features/call/native_room/partner_disconnected_modal.h"
 #include "app/features/call/video_room_controller.h"
+#include "app/features/call/views/mock_participants.h"
 #include "app/features/coins/get_coins_modal.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/services/api/video_chat_api.h"
@@ -311,7 +312,7 @@ QCoro::Task<> VideoRoomScreenV2::handleEndCall(bool skipConfirmation)
     m_isShowingEndCallModal = true;
     QPointer<VideoRoomScreenV2> self(this);
     QString partner = QStringLiteral("Unknown");
-    const QString ownPersona = mockParticipantTable().value(1).value(QStringLiteral("name")).toString();
+    const QString ownPersona = MockParticipants::localPersonaName();
     for (const QVariantMap& participant : m_participants) {
         const QString name = participant.value(QStringLiteral("name")).toString();
         if (name != ownPersona) {

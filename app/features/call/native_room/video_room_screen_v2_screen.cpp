@@ -20,6 +20,7 @@
 #include "app/features/call/video_connecting_transition.h"
 #include "app/features/call/video_room_controller.h"
 #include "app/features/call/views/call_reaction_list.h"
+#include "app/features/call/views/mock_participants.h"
 #include "app/features/call/views/reactions_picker.h"
 #include "app/platform/audio_session_plugin.h"
 #include "app/platform/meeting_client_plugin.h"
@@ -99,6 +100,7 @@ void VideoRoomScreenV2::buildView()
     m_connectingView->setObjectName(QStringLiteral("nativeRoomConnecting"));
     auto* error = DesktopRoomErrorView::leavingRoute(this);
     error->setBackground(NativeRoomStyle::standard().page);
+    error->setGaps(NativeRoomStyle::standard().errorIconToText, NativeRoomStyle::standard().errorTextToButton);
     error->setObjectName(QStringLiteral("nativeRoomError"));
     m_errorView = error;
     m_noticeLabel = new NoticePill(this);
@@ -205,7 +207,7 @@ VideoTileConfig VideoRoomScreenV2::videoTileConfig() const
         .isRealMode = m_isRealMode && m_controller->chimeService() != nullptr,
         .isVideoEnabled = m_controller->isVideoEnabled(),
         .cameraPreviewBuilder = [] { return static_cast<QWidget*>(new NativeRoomCameraPreview); },
-        .localPersonaName = m_participants.value(1).value(QStringLiteral("name")).toString() };
+        .localPersonaName = MockParticipants::localPersonaName() };
 }
 
 std::optional<QString> VideoRoomScreenV2::getAttendeeIdForParticipantIndex(int index) const

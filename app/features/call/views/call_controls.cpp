@@ -68,7 +68,6 @@ CallControls::CallControls(Inputs inputs, QWidget* parent)
 void CallControls::buildChevron()
 {
     const CallViewsStyle& style = CallViewsStyle::standard();
-    delete m_chevron;
     m_chevron = new GlassCircle({ .diameter = double(style.buttonSize),
                                     .borderColor = style.chevronBorder,
                                     .borderWidth = style.chevronBorderWidth,
@@ -88,11 +87,7 @@ void CallControls::setExpanded(bool isExpanded)
     if (isExpanded == m_inputs.isExpanded)
         return;
     m_inputs.isExpanded = isExpanded;
-    // The chevron is replaced after its tap has returned.
-    m_chevron->hide();
-    m_chevron->deleteLater();
-    m_chevron = nullptr;
-    buildChevron();
+    m_chevron->setIcon(isExpanded ? CallIcon::expand_more : CallIcon::expand_less);
     if (isExpanded) {
         m_grow->forward();
         m_fade->forward();

@@ -71,6 +71,7 @@ CallViewsStyle callViewsStyle()
         .utilityInactiveIcon = callViewsColour(AppColors::white, 0.8),
         .utilityLeftInset = 88,
         .toggleMs = 200,
+        .iconSwitchMs = 200,
         .trayFadeMs = 250,
         .trayGrowMs = 300,
         .badgeFill = argb(BrandColors::magenta),
@@ -138,6 +139,7 @@ CallViewsStyle callViewsStyle()
         .layoutBackdrop = argb(AppColors::black),
         .layoutFadeMs = 300,
         .tileFadeMs = 350,
+        .floatingFadeMs = 300,
         .arrangementFadeMs = 400,
 
         .pickerPanel = white,

@@ -61,6 +61,8 @@ struct CallViewsStyle {
     QColor utilityInactiveIcon;
     int utilityLeftInset;
     qint64 toggleMs;
+    // A button's icon giving way to another.
+    qint64 iconSwitchMs;
     qint64 trayFadeMs;
     qint64 trayGrowMs;
     // The unread badge.
@@ -131,7 +133,10 @@ struct CallViewsStyle {
     int minimizedSize;
     QColor layoutBackdrop;
     qint64 layoutFadeMs;
+    // A tile that shows another person, the floating part opening or folding, and the split
+    // halves turning between side by side and stacked.
     qint64 tileFadeMs;
+    qint64 floatingFadeMs;
     qint64 arrangementFadeMs;
 
     // ---- reactions picker ----

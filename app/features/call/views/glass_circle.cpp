@@ -1,5 +1,6 @@
 #include "app/features/call/views/glass_circle.h"
 
+#include "app/features/call/views/call_icon_switch.h"
 #include "app/features/call/views/call_tap_target.h"
 #include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/glass_tokens.h"
@@ -11,6 +12,7 @@ GlassCircle::GlassCircle(const Look& look, std::function<void()> onTap, QWidget*
     : QWidget(parent)
     , m_look(look)
     , m_tap(new CallTapTarget(this))
+    , m_iconSwitch(new CallIconSwitch(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(int(look.diameter), int(look.diameter));
@@ -32,6 +34,15 @@ GlassCircle* GlassCircle::layoutSwitch(CallIcon icon, std::function<void()> onTa
                 onTap();
         },
         parent);
+}
+
+void GlassCircle::setIcon(CallIcon icon)
+{
+    if (icon == m_look.icon)
+        return;
+    m_iconSwitch->start(m_look.icon);
+    m_look.icon = icon;
+    update();
 }
 
 void GlassCircle::placeTopRight(int inset)
@@ -56,6 +67,6 @@ void GlassCircle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintCircle(painter, rect(), m_look.borderColor, m_look.borderWidth);
     const double icon = m_look.iconSize;
-    CallIcons::paint(painter, QRectF(width() / 2.0 - icon / 2.0, height() / 2.0 - icon / 2.0, icon, icon), m_look.icon,
-        m_look.iconColor);
+    m_iconSwitch->paint(painter, QRectF(width() / 2.0 - icon / 2.0, height() / 2.0 - icon / 2.0, icon, icon),
+        m_look.icon, m_look.iconColor);
 }

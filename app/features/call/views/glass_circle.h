@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CallIconSwitch;
 class CallTapTarget;
 
 // A round glass button: the glass fill, a border, and an icon in the middle. It takes taps
@@ -31,6 +32,9 @@ public:
     void placeTopRight(int inset);
 
     CallIcon icon() const { return m_look.icon; }
+    // A new icon takes the old one's place in a short switch.
+    void setIcon(CallIcon icon);
+    const CallIconSwitch& iconSwitch() const { return *m_iconSwitch; }
     static void paintCircle(QPainter& painter, const QRectF& box, const QColor& border, double borderWidth);
 
 protected:
@@ -39,4 +43,5 @@ protected:
 private:
     Look m_look;
     CallTapTarget* m_tap;
+    CallIconSwitch* m_iconSwitch;
 };

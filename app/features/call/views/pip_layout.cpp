@@ -1,12 +1,16 @@
 #include "app/features/call/views/pip_layout.h"
 
 #include "app/features/call/views/call_clip_frame.h"
+#include "app/features/call/views/call_cross_fade.h"
 #include "app/features/call/views/call_tap_target.h"
+#include "app/features/call/views/call_views_style.h"
 #include "app/features/call/views/corner_touch_targets.h"
 #include "app/features/call/views/draggable_pip_widget.h"
 #include "app/features/call/views/minimized_pip.h"
 #include "app/features/call/views/video_tile.h"
 #include "packages/core/haptics/haptic_feedback.h"
+
+#include <utility>
 
 PiPLayout::PiPLayout(Inputs inputs, QWidget* parent)
     : QWidget(parent)
@@ -43,6 +47,32 @@ PiPLayout::PiPLayout(Inputs inputs, QWidget* parent)
             this);
     }
     m_targets = CornerTouchTargets::build(this, m_inputs.pipCorner, m_inputs.onCornerTap, m_inputs.highlightedCorner);
+    if (const PiPLayout* previous = std::exchange(m_inputs.previous, nullptr))
+        crossFadeFrom(*previous);
+}
+
+QWidget* PiPLayout::floating() const
+{
+    return m_pip ? static_cast<QWidget*>(m_pip) : static_cast<QWidget*>(m_minimized);
+}
+
+void PiPLayout::crossFadeFrom(const PiPLayout& previous)
+{
+    const CallViewsStyle& style = CallViewsStyle::standard();
+    const bool swapped = previous.m_inputs.isViewSwapped != m_inputs.isViewSwapped;
+    const CallCrossFade::Motion tile { .durationMs = style.tileFadeMs };
+    if (swapped) {
+        new CallCrossFade(
+            previous.m_main->grab(), { .durationMs = style.tileFadeMs, .backdrop = style.layoutBackdrop }, m_main);
+    }
+    if (previous.m_inputs.isPiPMinimized != m_inputs.isPiPMinimized) {
+        QWidget* before = previous.floating();
+        const Qt::Corner corner = m_inputs.pipCorner == PiPCorner::topRight ? Qt::TopRightCorner : Qt::TopLeftCorner;
+        new CallCrossFade(
+            before->grab(), before->geometry(), { .durationMs = style.floatingFadeMs }, this, floating(), corner);
+    } else if (swapped && m_pip && previous.m_pipTile) {
+        new CallCrossFade(previous.m_pipTile->grab(), tile, m_pip, m_pipTile);
+    }
 }
 
 void PiPLayout::setCorners(PiPCorner pipCorner, std::optional<PiPCorner> highlightedCorner)

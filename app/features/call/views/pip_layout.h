@@ -16,7 +16,8 @@ class VideoTile;
 
 // One person filling the call with the other in the floating window (or its folded button), and
 // the places the window can be sent to. A double-click on the large video swaps the two; a long
-// press asks for the split layout.
+// press asks for the split layout. Made again on every change, it takes over the look of the one
+// it replaces in a short cross-fade.
 class PiPLayout : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,10 @@ public:
         std::function<void()> onRestorePiP {};
         std::function<void(PiPCorner)> onCornerChanged {};
         std::function<void(PiPCorner)> onCornerTap {};
+        // The layout this one replaces (read while it is made, not kept): a tile that now shows
+        // the other person cross-fades from what it showed, and the floating part from the
+        // window to its folded button or back.
+        const PiPLayout* previous = nullptr;
     };
 
     static constexpr double kPiPWidth = 140.0;
@@ -57,6 +62,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void crossFadeFrom(const PiPLayout& previous);
+    // The floating part: the window or its folded button.
+    QWidget* floating() const;
+
     Inputs m_inputs;
     CallClipFrame* m_main;
     VideoTile* m_mainTile;

@@ -6,11 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class CallClipFrame;
 
 // The two people of the call in two halves: side by side in a wide window, one above the other in
-// a narrow one. A double-click on a half swaps them; a long press asks about that half's person.
+// a narrow one; the turn from one arrangement to the other cross-fades. A double-click on a half
+// swaps them; a long press asks about that half's person.
 class SplitViewLayout : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
         std::function<void()> onSwapViews {};
         // Given the participant index (0 or 1) of the half.
         std::function<void(int)> onTileLongPress {};
+        // The layout this one replaces (read while it is made, not kept): a half that now shows
+        // the other person cross-fades from what it showed.
+        const SplitViewLayout* previous = nullptr;
     };
 
     struct Halves {
@@ -34,6 +39,8 @@ public:
     explicit SplitViewLayout(Inputs inputs, QWidget* parent = nullptr);
 
     static Halves halves(const QSizeF& area);
+    // The halves of area in the arrangement asked for.
+    static Halves arranged(const QSizeF& area, bool sideBySide);
     // The participant index each half shows: first, then second.
     static std::pair<int, int> indices(bool isViewSwapped) { return isViewSwapped ? std::pair(1, 0) : std::pair(0, 1); }
 
@@ -46,8 +53,10 @@ protected:
 
 private:
     CallClipFrame* buildHalf(int index);
+    void placeHalves(const Halves& layout);
 
     Inputs m_inputs;
     CallClipFrame* m_first;
     CallClipFrame* m_second;
+    std::optional<bool> m_sideBySide;
 };

@@ -21,9 +21,19 @@ UtilityBar::UtilityBar(Inputs inputs, QWidget* parent)
     m_options = new UtilityButton(CallIcon::more_horiz, inputs.isUtilityModalOpen, inputs.onUtilityTap);
     buttons->addWidget(m_chat, 0, Qt::AlignBottom);
     buttons->addWidget(m_icebreaker, 0, Qt::AlignBottom);
-    if (inputs.photoButton)
-        buttons->addWidget(inputs.photoButton, 0, Qt::AlignBottom);
+    m_photo = inputs.photoButton;
+    if (m_photo)
+        buttons->addWidget(m_photo, 0, Qt::AlignBottom);
     buttons->addWidget(m_options, 0, Qt::AlignBottom);
+    if (const UtilityBar* previous = inputs.previous) {
+        m_chat->continueFrom(*previous->m_chat);
+        m_icebreaker->continueFrom(*previous->m_icebreaker);
+        m_options->continueFrom(*previous->m_options);
+        UtilityButton* photo = m_photo ? m_photo->findChild<UtilityButton*>() : nullptr;
+        const UtilityButton* before = previous->m_photo ? previous->m_photo->findChild<UtilityButton*>() : nullptr;
+        if (photo && before)
+            photo->continueFrom(*before);
+    }
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(style.utilityLeftInset, 0, 0, 0);

@@ -23,6 +23,8 @@ public:
         std::function<void()> onUtilityTap {};
         // The photo feature's button; the bar takes it over. None leaves its place out.
         QWidget* photoButton = nullptr;
+        // The bar this one replaces: its buttons' looks change on from there, not at once.
+        const UtilityBar* previous = nullptr;
     };
 
     explicit UtilityBar(Inputs inputs, QWidget* parent = nullptr);
@@ -35,4 +37,5 @@ private:
     UtilityButton* m_chat;
     UtilityButton* m_icebreaker;
     UtilityButton* m_options;
+    QWidget* m_photo;
 };

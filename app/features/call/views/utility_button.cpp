@@ -1,5 +1,6 @@
 #include "app/features/call/views/utility_button.h"
 
+#include "app/features/call/views/call_icon_switch.h"
 #include "app/features/call/views/call_tap_target.h"
 #include "app/features/call/views/call_views_style.h"
 #include "packages/design_system/foundation/animation_controller.h"
@@ -30,6 +31,7 @@ UtilityButton::UtilityButton(
     , m_activeIconColor(options.activeIconColor)
     , m_tap(new CallTapTarget(this))
     , m_fade(new AnimationController(CallViewsStyle::standard().toggleMs, this))
+    , m_iconSwitch(new CallIconSwitch(this))
 {
     const CallViewsStyle& style = CallViewsStyle::standard();
     // Room for the badge that overlaps the corner.
@@ -63,8 +65,29 @@ void UtilityButton::setBadgeCount(int count)
 
 void UtilityButton::setIcon(CallIcon icon)
 {
+    if (icon == m_icon)
+        return;
+    // Set while the button is being made, it is simply the icon.
+    if (isVisible())
+        m_iconSwitch->start(m_icon);
     m_icon = icon;
     update();
+}
+
+void UtilityButton::continueFrom(const UtilityButton& before)
+{
+    m_fade->setValue(before.m_fade->value());
+    if (m_isActive)
+        m_fade->forward();
+    else
+        m_fade->reverse();
+    m_iconSwitch->continueFrom(*before.m_iconSwitch, before.m_icon, m_icon);
+    update();
+}
+
+double UtilityButton::activeShare() const
+{
+    return m_fade->value();
 }
 
 void UtilityButton::setActiveIconColor(std::optional<QColor> color)
@@ -111,7 +134,7 @@ void UtilityButton::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle);
     const QColor activeIcon = m_activeIconColor.value_or(style.buttonIcon);
     const double icon = style.buttonIconSize;
-    CallIcons::paint(painter, QRectF(circle.center().x() - icon / 2.0, circle.center().y() - icon / 2.0, icon, icon),
+    m_iconSwitch->paint(painter, QRectF(circle.center().x() - icon / 2.0, circle.center().y() - icon / 2.0, icon, icon),
         m_icon, utilityBlend(style.utilityInactiveIcon, activeIcon, t));
 
     const QRectF badge = badgeRect();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AnimationController;
+class CallIconSwitch;
 class CallTapTarget;
 
 // What a utility button may take besides its icon, look and tap.
@@ -19,7 +20,8 @@ struct UtilityButtonOptions {
 };
 
 // A round button of the utility row: solid white when active, faint when not (the change eases
-// over 200 ms), with an unread badge over its top-right corner when the count is above 0.
+// over 200 ms), with an unread badge over its top-right corner when the count is above 0. A new
+// icon takes the old one's place in a short switch.
 class UtilityButton : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +34,15 @@ public:
     void setIcon(CallIcon icon);
     // The icon's colour in the active look; none: the standard one.
     void setActiveIconColor(std::optional<QColor> color);
+    // A button made again in before's place goes on from before's look: its fill eases on from
+    // where before's stood, and a changed icon switches.
+    void continueFrom(const UtilityButton& before);
 
     bool isActive() const { return m_isActive; }
+    CallIcon icon() const { return m_icon; }
+    // How far the fill has come from the faint look to the solid one, 0 to 1.
+    double activeShare() const;
+    const CallIconSwitch& iconSwitch() const { return *m_iconSwitch; }
     int badgeCount() const { return m_badgeCount; }
     // What the badge shows; empty when there is no badge.
     static QString badgeText(int count);
@@ -52,4 +61,5 @@ private:
     std::optional<QColor> m_activeIconColor;
     CallTapTarget* m_tap;
     AnimationController* m_fade;
+    CallIconSwitch* m_iconSwitch;
 };
