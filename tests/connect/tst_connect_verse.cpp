@@ -6,6 +6,7 @@
 #include "app/features/connect/home/verse_actions_row.h"
 #include "app/features/connect/home/verse_explain_sheet.h"
 #include "app/features/shell/chat_home_wrapper.h"
+#include "packages/design_system/foundation/filled_button.h"
 #include "tests/connect/connect_tab_rig.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"

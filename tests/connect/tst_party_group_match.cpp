@@ -18,6 +18,7 @@
 #include "tools/fake-backend/friend_area.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>

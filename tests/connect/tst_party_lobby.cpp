@@ -4,6 +4,7 @@
 #include "app/services/api/party_service.h"
 #include "app/services/call/chime_service.h"
 #include "tests/connect/party_rig.h"
+#include "tests/support/fake_auth_client.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
 #include "tools/fake-backend/friend_area.h"

@@ -1,3 +1,4 @@
+#include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/match_preview_views.h"
 #include "app/features/connect/match_state_views.h"
 #include "app/features/connect/matchmaking_waiting_screen.h"

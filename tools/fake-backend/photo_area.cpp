@@ -1,5 +1,6 @@
 #include "tools/fake-backend/photo_area.h"
 
+#include "app/utils/wire_json.h"
 #include "tools/fake-backend/fake_routes.h"
 
 FAKE_BACKEND_AREA(PhotoArea);

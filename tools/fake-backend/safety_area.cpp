@@ -2,6 +2,7 @@
 
 #include "app/models/report_type.h"
 #include "app/utils/iso_date_time.h"
+#include "app/utils/wire_json.h"
 #include "tools/fake-backend/fake_routes.h"
 
 FAKE_BACKEND_AREA(SafetyArea);

@@ -1,5 +1,6 @@
 #include "tools/fake-backend/video_room_area.h"
 
+#include "app/utils/wire_json.h"
 #include "tools/fake-backend/dm_area.h"
 #include "tools/fake-backend/fake_routes.h"
 #include "tools/fake-backend/matchmaking_area.h"
