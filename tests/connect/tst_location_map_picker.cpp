@@ -3,6 +3,7 @@
 #include "app/features/connect/map/location_map_picker.h"
 #include "app/features/connect/map/location_map_picker_controller.h"
 #include "app/features/connect/map/location_radius_panel.h"
+#include "app/features/connect/map/map_tile_loader.h"
 #include "app/features/connect/map/slippy_map_view.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/api_test_fixture.h"
@@ -11,6 +12,7 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/map_tile_area.h"
 
 #include <QBuffer>
@@ -302,6 +304,49 @@ private slots:
         QCOMPARE(picker->map()->latitude(), 40.7128);
         QCOMPARE(picker->map()->zoom(), 12.5);
         QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 1);
+    }
+
+    // A tile refused during an outage is asked for again when the map next needs it, once a pause
+    // after its failure has passed: the blank patch mends on a later move, and a server that is
+    // down is not asked at every frame of a drag.
+    void refusedTileComesBack_data()
+    {
+        QTest::addColumn<qint64>("pauseMs");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("the server back, the map moved at once") << qint64(0) << false;
+        QTest::newRow("the server back, the map moved just before the pause ends")
+            << MapTileLoader::kRetryMs - 1 << false;
+        QTest::newRow("a tile refused, the server back, the map moved") << MapTileLoader::kRetryMs << true;
+    }
+    void refusedTileComesBack()
+    {
+        QFETCH(qint64, pauseMs);
+        QFETCH(bool, drawn);
+        PickerRig rig;
+        rig.f.server.setRefusing(true);
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        SlippyMapView* map = picker->map();
+        MapTileLoader* loader = picker->tileLoader();
+        const auto idle = [loader] { return loader->downloadsRunning() == 0 && loader->queued() == 0; };
+        map->repaint();
+        QVERIFY(WidgetTest::waitFor(idle));
+        MapTileId centre;
+        for (const MapViewTile& tile :
+            WebMercator::tilesForView(map->latitude(), map->longitude(), map->zoom(), map->size())) {
+            if (tile.target.contains(QPointF(map->width() / 2.0, map->height() / 2.0)))
+                centre = tile.id;
+        }
+        QVERIFY(loader->tile(centre).isNull());
+        const QColor blank = map->grab().toImage().pixelColor(2, 2);
+
+        rig.f.server.setRefusing(false);
+        rig.advance(pauseMs);
+        map->dragBy(QPointF(1, 0));
+        map->repaint();
+        QVERIFY(WidgetTest::waitFor(idle));
+        QCOMPARE(!loader->tile(centre).isNull(), drawn);
+        QCOMPARE(rig.f.server.requestsTo(QUrl(loader->tileUrl(centre)).path()).size(), drawn ? 1 : 0);
+        QCOMPARE(map->grab().toImage().pixelColor(2, 2) != blank, drawn);
     }
 
     // Creation shows the device's position as a dot without asking and without moving the map.
