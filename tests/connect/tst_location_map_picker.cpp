@@ -17,9 +17,12 @@
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QtMath>
 
 #include <cmath>
 
@@ -304,6 +307,63 @@ private slots:
         QCOMPARE(picker->map()->latitude(), 40.7128);
         QCOMPARE(picker->map()->zoom(), 12.5);
         QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 1);
+    }
+
+    // A touchpad's rotation turns the map about its centre: the point under the pin stays, every
+    // other point (and with it the circle and the tiles) turns clockwise by the gesture's degrees,
+    // a drag afterwards keeps the point under the pointer, and the tiles still cover the corners.
+    void rotateGesture_data()
+    {
+        QTest::addColumn<QList<double>>("steps");
+        QTest::newRow("a quarter clockwise") << QList<double> { 30, 60 };
+        QTest::newRow("anticlockwise") << QList<double> { -20, -10 };
+        QTest::newRow("diagonal") << QList<double> { 45 };
+    }
+    void rotateGesture()
+    {
+        QFETCH(QList<double>, steps);
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        SlippyMapView* map = picker->map();
+        const QPointF centre(map->width() / 2.0, map->height() / 2.0);
+        const QPointF east = map->toLatLng(centre + QPointF(100, 0));
+        const auto near = [](const QPointF& a, const QPointF& b) { return QLineF(a, b).length() < 1e-6; };
+        const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+        const auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, pad, 2, centre + QPointF(30, 40), centre + QPointF(30, 40),
+                map->mapToGlobal(centre + QPointF(30, 40)), value, {});
+            QCoreApplication::sendEvent(map, &event);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        double degrees = 0;
+        for (const double step : steps) {
+            send(Qt::RotateNativeGesture, step);
+            degrees += step;
+        }
+        send(Qt::EndNativeGesture, 0);
+        QVERIFY(std::abs(map->rotation() - std::fmod(degrees + 360, 360)) < 1e-9);
+        QCOMPARE(map->latitude(), 37.7749);
+        QCOMPARE(map->longitude(), -122.4194);
+        QVERIFY(near(map->toView(rig.c().latitude(), rig.c().longitude()), centre));
+        const double radians = qDegreesToRadians(degrees);
+        const QPointF turned = centre + 100 * QPointF(std::cos(radians), std::sin(radians));
+        const QPointF seen = map->toView(east.x(), east.y());
+        QVERIFY2(near(seen, turned), qPrintable(QStringLiteral("%1, %2").arg(seen.x()).arg(seen.y())));
+
+        const QPointF grabbed = centre + QPointF(20, 20);
+        const QPointF under = map->toLatLng(grabbed);
+        map->dragBy(QPointF(40, -10));
+        QVERIFY(near(map->toView(under.x(), under.y()), grabbed + QPointF(40, -10)));
+        QCOMPARE(rig.c().latitude(), map->latitude());
+
+        map->repaint();
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return picker->tileLoader()->downloadsRunning() == 0 && picker->tileLoader()->queued() == 0; }));
+        const QImage drawn = map->grab().toImage();
+        for (const QPoint corner : { QPoint(1, 1), QPoint(drawn.width() - 2, 1), QPoint(1, drawn.height() - 2),
+                 QPoint(drawn.width() - 2, drawn.height() - 2) })
+            QVERIFY2(drawn.pixelColor(corner) != LocationMapPickerStyle::current().map.background,
+                qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
     }
 
     // A tile refused during an outage is asked for again when the map next needs it, once a pause
