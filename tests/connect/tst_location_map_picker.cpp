@@ -94,22 +94,29 @@ private slots:
         QTest::addColumn<double>("startRadius");
         QTest::addColumn<int>("sliderMaximum");
         QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QString>("bound");
         QTest::addColumn<QString>("pill");
         const std::optional<double> none;
         QTest::newRow("no pin") << none << none << 10.0 << 37.7749 << -122.4194 << 11.5 << 10.0 << 15 << "More"
+                                << "15 mi"
                                 << "10 miles";
         QTest::newRow("half a mile") << none << none << 0.5 << 37.7749 << -122.4194 << 13.0 << 1.0 << 15 << "More"
+                                     << "15 mi"
                                      << "1 miles";
         QTest::newRow("80 miles") << none << none << 80.0 << 37.7749 << -122.4194 << 9.5 << 50.0 << 50 << "Less"
+                                  << "50 mi"
                                   << "50 miles";
         QTest::newRow("30 miles") << none << none << 30.0 << 37.7749 << -122.4194 << 10.0 << 30.0 << 50 << "Less"
+                                  << "50 mi"
                                   << "30 miles";
         QTest::newRow("a pin of its own") << std::optional(51.5074) << std::optional(-0.1278) << 3.0 << 51.5074
                                           << -0.1278 << 13.0 << 3.0 << 15 << "More"
+                                          << "15 mi"
                                           << "3 miles";
         // Each coordinate falls back on its own.
         QTest::newRow("latitude only") << std::optional(40.0) << none << 7.4 << 40.0 << -122.4194 << 11.5 << 7.4 << 15
                                        << "More"
+                                       << "15 mi"
                                        << "7 miles";
     }
     void startingView()
@@ -125,7 +132,9 @@ private slots:
         QCOMPARE(picker->map()->latitude(), rig.c().latitude());
         QTEST(rig.c().radiusMiles(), "startRadius");
         QTEST(picker->panel()->slider()->maximum(), "sliderMaximum");
-        QTEST(picker->panel()->toggleText(), "toggle");
+        // The toggle reads its word alone; the bound beside it is the other part of the control.
+        QTEST(picker->panel()->rangeToggle()->text(), "toggle");
+        QTEST(picker->panel()->upperBoundText(), "bound");
         QTEST(picker->panel()->radiusText(), "pill");
         // No geocoder on this desktop: the first lookup fails at once.
         QCOMPARE(rig.c().placeName(), QStringLiteral("Unknown location"));
@@ -140,9 +149,10 @@ private slots:
         QCOMPARE(rig.c().radiusMiles(), 15.0);
         QCOMPARE(picker->panel()->slider()->maximum(), 15);
         QCOMPARE(picker->panel()->slider()->value(), 15);
-        QCOMPARE(picker->panel()->toggleText(), QStringLiteral("More"));
+        QCOMPARE(picker->panel()->rangeToggle()->text(), QStringLiteral("More"));
         QCOMPARE(picker->panel()->upperBoundText(), QStringLiteral("15 mi"));
-        QTest::mouseClick(picker->panel()->rangeToggle(), Qt::LeftButton);
+        // The bound is part of the one control: tapping it widens the range too.
+        QTest::mouseClick(picker->panel()->rangeToggle(), Qt::LeftButton, {}, QPoint(2, 10));
         QCOMPARE(picker->panel()->slider()->maximum(), 50);
         QCOMPARE(rig.c().radiusMiles(), 15.0);
         picker->panel()->slider()->setValue(42);
