@@ -10,7 +10,7 @@
 #include "packages/design_system/foundation/image_blur.h"
 #include "packages/design_system/foundation/plain_label.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -48,6 +48,53 @@ double entranceScale(double t)
 {
     return intervalCurve(0.0, 0.6, Curve::elasticOut(0.4), t);
 }
+
+// Draws a widget faded and scaled about its centre: the group preview's entrance.
+class PreviewEntranceEffect : public QGraphicsEffect {
+public:
+    explicit PreviewEntranceEffect(QObject* parent)
+        : QGraphicsEffect(parent)
+    {
+    }
+
+    void setEntrance(double opacity, double scale)
+    {
+        m_opacity = opacity;
+        m_scale = scale;
+        updateBoundingRect();
+        update();
+    }
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        // The elastic curve overshoots: the drawing then grows past the widget.
+        const double grow = std::max(m_scale, 1.0);
+        QRectF grown(0, 0, rect.width() * grow, rect.height() * grow);
+        grown.moveCenter(rect.center());
+        return grown;
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (m_opacity <= 0 || m_scale <= 0)
+            return;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPointF centre = QRectF(offset, pixmap.deviceIndependentSize()).center();
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_opacity = 0;
+    double m_scale = 0;
+};
 
 QFont previewFont(const TextStyle& text)
 {
@@ -434,11 +481,13 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     layout->addWidget(m_column);
     layout->addStretch();
 
-    auto* fade = new QGraphicsOpacityEffect(m_column);
-    fade->setOpacity(0);
-    m_column->setGraphicsEffect(fade);
-    connect(m_entrance, &AnimationController::valueChanged, this, [this, fade](double t) {
-        fade->setOpacity(entranceOpacity(t));
+    // The column enters as the solo preview's top row does: faded in and scaled up together.
+    QPointer<PreviewEntranceEffect> entrance = new PreviewEntranceEffect(m_column);
+    m_column->setGraphicsEffect(entrance);
+    connect(m_entrance, &AnimationController::valueChanged, this, [this, entrance](double t) {
+        if (!entrance)
+            return;
+        entrance->setEntrance(entranceOpacity(t), entranceScale(t));
         if (t >= 1.0)
             m_column->setGraphicsEffect(nullptr);
     });
