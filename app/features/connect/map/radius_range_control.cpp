@@ -34,19 +34,21 @@ void RadiusRangeControl::showRange(const QString& bound, const QString& toggle, 
     update();
 }
 
+double RadiusRangeControl::toggleWidth() const
+{
+    return 2 * kRangePadding + kRangeIcon + kRangeIconGap
+        + QFontMetricsF(m_look.toggle.font()).horizontalAdvance(text());
+}
+
 QRectF RadiusRangeControl::toggleRect() const
 {
-    const double textWidth = QFontMetricsF(m_look.toggle.font()).horizontalAdvance(text());
-    const double toggleWidth = 2 * kRangePadding + kRangeIcon + kRangeIconGap + textWidth;
-    return { width() - toggleWidth, 0, toggleWidth, kRangeHeight };
+    return { width() - toggleWidth(), 0, toggleWidth(), kRangeHeight };
 }
 
 QSize RadiusRangeControl::sizeHint() const
 {
     const double boundWidth = QFontMetricsF(m_look.bound.font()).horizontalAdvance(m_bound);
-    const double textWidth = QFontMetricsF(m_look.toggle.font()).horizontalAdvance(text());
-    const double toggleWidth = 2 * kRangePadding + kRangeIcon + kRangeIconGap + textWidth;
-    return { int(std::ceil(boundWidth + kRangeGap + toggleWidth)), int(kRangeHeight) };
+    return { int(std::ceil(boundWidth + kRangeGap + toggleWidth())), int(kRangeHeight) };
 }
 
 void RadiusRangeControl::paintEvent(QPaintEvent*)

@@ -27,6 +27,7 @@ protected:
 
 private:
     // The toggle's pill, at the control's right.
+    double toggleWidth() const;
     QRectF toggleRect() const;
 
     Look m_look;
