@@ -3,6 +3,7 @@
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/features/connect/preview_entrance_effect.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
@@ -10,7 +11,6 @@
 #include "packages/design_system/foundation/image_blur.h"
 #include "packages/design_system/foundation/plain_label.h"
 
-#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -48,53 +48,6 @@ double entranceScale(double t)
 {
     return intervalCurve(0.0, 0.6, Curve::elasticOut(0.4), t);
 }
-
-// Draws a widget faded and scaled about its centre: the group preview's entrance.
-class PreviewEntranceEffect : public QGraphicsEffect {
-public:
-    explicit PreviewEntranceEffect(QObject* parent)
-        : QGraphicsEffect(parent)
-    {
-    }
-
-    void setEntrance(double opacity, double scale)
-    {
-        m_opacity = opacity;
-        m_scale = scale;
-        updateBoundingRect();
-        update();
-    }
-    QRectF boundingRectFor(const QRectF& rect) const override
-    {
-        // The elastic curve overshoots: the drawing then grows past the widget.
-        const double grow = std::max(m_scale, 1.0);
-        QRectF grown(0, 0, rect.width() * grow, rect.height() * grow);
-        grown.moveCenter(rect.center());
-        return grown;
-    }
-
-protected:
-    void draw(QPainter* painter) override
-    {
-        if (m_opacity <= 0 || m_scale <= 0)
-            return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const QPointF centre = QRectF(offset, pixmap.deviceIndependentSize()).center();
-        painter->save();
-        painter->setOpacity(painter->opacity() * m_opacity);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(centre);
-        painter->scale(m_scale, m_scale);
-        painter->translate(-centre);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    double m_opacity = 0;
-    double m_scale = 0;
-};
 
 QFont previewFont(const TextStyle& text)
 {
