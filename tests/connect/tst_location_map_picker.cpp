@@ -3,6 +3,7 @@
 #include "app/features/connect/map/location_map_picker.h"
 #include "app/features/connect/map/location_map_picker_controller.h"
 #include "app/features/connect/map/location_radius_panel.h"
+#include "app/features/connect/map/map_tile_loader.h"
 #include "app/features/connect/map/slippy_map_view.h"
 #include "app/platform/plugin_registry.h"
 #include "tests/support/api_test_fixture.h"
@@ -11,13 +12,17 @@
 #include "tests/support/root_navigator.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/map_tile_area.h"
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QtMath>
 
 #include <cmath>
 
@@ -89,22 +94,29 @@ private slots:
         QTest::addColumn<double>("startRadius");
         QTest::addColumn<int>("sliderMaximum");
         QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QString>("bound");
         QTest::addColumn<QString>("pill");
         const std::optional<double> none;
         QTest::newRow("no pin") << none << none << 10.0 << 37.7749 << -122.4194 << 11.5 << 10.0 << 15 << "More"
+                                << "15 mi"
                                 << "10 miles";
         QTest::newRow("half a mile") << none << none << 0.5 << 37.7749 << -122.4194 << 13.0 << 1.0 << 15 << "More"
+                                     << "15 mi"
                                      << "1 miles";
         QTest::newRow("80 miles") << none << none << 80.0 << 37.7749 << -122.4194 << 9.5 << 50.0 << 50 << "Less"
+                                  << "50 mi"
                                   << "50 miles";
         QTest::newRow("30 miles") << none << none << 30.0 << 37.7749 << -122.4194 << 10.0 << 30.0 << 50 << "Less"
+                                  << "50 mi"
                                   << "30 miles";
         QTest::newRow("a pin of its own") << std::optional(51.5074) << std::optional(-0.1278) << 3.0 << 51.5074
                                           << -0.1278 << 13.0 << 3.0 << 15 << "More"
+                                          << "15 mi"
                                           << "3 miles";
         // Each coordinate falls back on its own.
         QTest::newRow("latitude only") << std::optional(40.0) << none << 7.4 << 40.0 << -122.4194 << 11.5 << 7.4 << 15
                                        << "More"
+                                       << "15 mi"
                                        << "7 miles";
     }
     void startingView()
@@ -120,7 +132,9 @@ private slots:
         QCOMPARE(picker->map()->latitude(), rig.c().latitude());
         QTEST(rig.c().radiusMiles(), "startRadius");
         QTEST(picker->panel()->slider()->maximum(), "sliderMaximum");
-        QTEST(picker->panel()->toggleText(), "toggle");
+        // The toggle reads its word alone; the bound beside it is the other part of the control.
+        QTEST(picker->panel()->rangeToggle()->text(), "toggle");
+        QTEST(picker->panel()->upperBoundText(), "bound");
         QTEST(picker->panel()->radiusText(), "pill");
         // No geocoder on this desktop: the first lookup fails at once.
         QCOMPARE(rig.c().placeName(), QStringLiteral("Unknown location"));
@@ -135,9 +149,10 @@ private slots:
         QCOMPARE(rig.c().radiusMiles(), 15.0);
         QCOMPARE(picker->panel()->slider()->maximum(), 15);
         QCOMPARE(picker->panel()->slider()->value(), 15);
-        QCOMPARE(picker->panel()->toggleText(), QStringLiteral("More"));
+        QCOMPARE(picker->panel()->rangeToggle()->text(), QStringLiteral("More"));
         QCOMPARE(picker->panel()->upperBoundText(), QStringLiteral("15 mi"));
-        QTest::mouseClick(picker->panel()->rangeToggle(), Qt::LeftButton);
+        // The bound is part of the one control: tapping it widens the range too.
+        QTest::mouseClick(picker->panel()->rangeToggle(), Qt::LeftButton, {}, QPoint(2, 10));
         QCOMPARE(picker->panel()->slider()->maximum(), 50);
         QCOMPARE(rig.c().radiusMiles(), 15.0);
         picker->panel()->slider()->setValue(42);
@@ -302,6 +317,106 @@ private slots:
         QCOMPARE(picker->map()->latitude(), 40.7128);
         QCOMPARE(picker->map()->zoom(), 12.5);
         QCOMPARE(log.linesStartingWith(QStringLiteral("Reverse geocoding error: ")).size(), 1);
+    }
+
+    // A touchpad's rotation turns the map about its centre: the point under the pin stays, every
+    // other point (and with it the circle and the tiles) turns clockwise by the gesture's degrees,
+    // a drag afterwards keeps the point under the pointer, and the tiles still cover the corners.
+    void rotateGesture_data()
+    {
+        QTest::addColumn<QList<double>>("steps");
+        QTest::newRow("a quarter clockwise") << QList<double> { 30, 60 };
+        QTest::newRow("anticlockwise") << QList<double> { -20, -10 };
+        QTest::newRow("diagonal") << QList<double> { 45 };
+    }
+    void rotateGesture()
+    {
+        QFETCH(QList<double>, steps);
+        PickerRig rig;
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        SlippyMapView* map = picker->map();
+        const QPointF centre(map->width() / 2.0, map->height() / 2.0);
+        const QPointF east = map->toLatLng(centre + QPointF(100, 0));
+        const auto near = [](const QPointF& a, const QPointF& b) { return QLineF(a, b).length() < 1e-6; };
+        const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+        const auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, pad, 2, centre + QPointF(30, 40), centre + QPointF(30, 40),
+                map->mapToGlobal(centre + QPointF(30, 40)), value, {});
+            QCoreApplication::sendEvent(map, &event);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        double degrees = 0;
+        for (const double step : steps) {
+            send(Qt::RotateNativeGesture, step);
+            degrees += step;
+        }
+        send(Qt::EndNativeGesture, 0);
+        QVERIFY(std::abs(map->rotation() - std::fmod(degrees + 360, 360)) < 1e-9);
+        QCOMPARE(map->latitude(), 37.7749);
+        QCOMPARE(map->longitude(), -122.4194);
+        QVERIFY(near(map->toView(rig.c().latitude(), rig.c().longitude()), centre));
+        const double radians = qDegreesToRadians(degrees);
+        const QPointF turned = centre + 100 * QPointF(std::cos(radians), std::sin(radians));
+        const QPointF seen = map->toView(east.x(), east.y());
+        QVERIFY2(near(seen, turned), qPrintable(QStringLiteral("%1, %2").arg(seen.x()).arg(seen.y())));
+
+        const QPointF grabbed = centre + QPointF(20, 20);
+        const QPointF under = map->toLatLng(grabbed);
+        map->dragBy(QPointF(40, -10));
+        QVERIFY(near(map->toView(under.x(), under.y()), grabbed + QPointF(40, -10)));
+        QCOMPARE(rig.c().latitude(), map->latitude());
+
+        map->repaint();
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return picker->tileLoader()->downloadsRunning() == 0 && picker->tileLoader()->queued() == 0; }));
+        const QImage drawn = map->grab().toImage();
+        for (const QPoint corner : { QPoint(1, 1), QPoint(drawn.width() - 2, 1), QPoint(1, drawn.height() - 2),
+                 QPoint(drawn.width() - 2, drawn.height() - 2) })
+            QVERIFY2(drawn.pixelColor(corner) != LocationMapPickerStyle::current().map.background,
+                qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
+    }
+
+    // A tile refused during an outage is asked for again when the map next needs it, once a pause
+    // after its failure has passed: the blank patch mends on a later move, and a server that is
+    // down is not asked at every frame of a drag.
+    void refusedTileComesBack_data()
+    {
+        QTest::addColumn<qint64>("pauseMs");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("the server back, the map moved at once") << qint64(0) << false;
+        QTest::newRow("the server back, the map moved just before the pause ends")
+            << MapTileLoader::kRetryMs - 1 << false;
+        QTest::newRow("a tile refused, the server back, the map moved") << MapTileLoader::kRetryMs << true;
+    }
+    void refusedTileComesBack()
+    {
+        QFETCH(qint64, pauseMs);
+        QFETCH(bool, drawn);
+        PickerRig rig;
+        rig.f.server.setRefusing(true);
+        LocationMapPicker* picker = rig.open(std::nullopt, std::nullopt, 10);
+        SlippyMapView* map = picker->map();
+        MapTileLoader* loader = picker->tileLoader();
+        const auto idle = [loader] { return loader->downloadsRunning() == 0 && loader->queued() == 0; };
+        map->repaint();
+        QVERIFY(WidgetTest::waitFor(idle));
+        MapTileId centre;
+        for (const MapViewTile& tile :
+            WebMercator::tilesForView(map->latitude(), map->longitude(), map->zoom(), map->size())) {
+            if (tile.target.contains(QPointF(map->width() / 2.0, map->height() / 2.0)))
+                centre = tile.id;
+        }
+        QVERIFY(loader->tile(centre).isNull());
+        const QColor blank = map->grab().toImage().pixelColor(2, 2);
+
+        rig.f.server.setRefusing(false);
+        rig.advance(pauseMs);
+        map->dragBy(QPointF(1, 0));
+        map->repaint();
+        QVERIFY(WidgetTest::waitFor(idle));
+        QCOMPARE(!loader->tile(centre).isNull(), drawn);
+        QCOMPARE(rig.f.server.requestsTo(QUrl(loader->tileUrl(centre)).path()).size(), drawn ? 1 : 0);
+        QCOMPARE(map->grab().toImage().pixelColor(2, 2) != blank, drawn);
     }
 
     // Creation shows the device's position as a dot without asking and without moving the map.

@@ -5,6 +5,7 @@
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/process_state.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/virtual_clock.h"
 #include "tests/support/widget_test_helpers.h"
 #include "tools/fake-backend/fake_backend.h"
 #include "tools/fake-backend/map_tile_area.h"
@@ -56,7 +57,8 @@ private slots:
 
     // A tile is decoded as every other picture is: a PNG, JPEG, WebP or GIF told by its first
     // bytes, of at most 40 megapixels. Another format (whatever readers are installed), bytes that
-    // are no picture, or a larger picture fail the tile and are never asked for again.
+    // are no picture, or a larger picture fail the tile, which is not asked for again until the
+    // pause after a failure has passed.
     void tilesArePicturesLikeAnyOther_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -94,6 +96,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, loads);
+        VirtualClock clock;
         FakeHttpServer server;
         QVERIFY(server.listen());
         // The server says it is a PNG, whatever it is.
@@ -111,10 +114,19 @@ private slots:
             QVERIFY2(peakResidentKb() - peakBefore < 64 * 1024,
                 qPrintable(QString::number(peakResidentKb() - peakBefore) + " kB more"));
         }
-        // A tile that failed is not asked for again.
+        // A tile that failed is not asked for again at once; after the pause it is, and fails again.
         loader.want({ id });
         QCOMPARE(loader.queued(), 0);
         QCOMPARE(server.requestCount(), 1);
+        if (loads)
+            return;
+        clock.advance(MapTileLoader::kRetryMs);
+        loader.want({ id });
+        QVERIFY(WidgetTest::waitFor([&] { return loader.downloadsRunning() == 0 && loader.queued() == 0; }));
+        QCOMPARE(server.requestCount(), 2);
+        QVERIFY(loader.tile(id).isNull());
+        loader.want({ id });
+        QCOMPARE(loader.queued() + loader.downloadsRunning(), 0);
     }
 
     void drawingIsPlausible()

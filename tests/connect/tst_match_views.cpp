@@ -353,6 +353,60 @@ private slots:
             f.clock, [&] { return f.server.requestsTo(kMatchRespond).size() == 2; }, 3000));
     }
 
+    // The group preview enters as the solo one's top row does: the column fades in and scales up
+    // with an elastic overshoot, so it is drawn smaller, then larger, than at rest.
+    void groupPreviewEntrance_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("highest");
+        QTest::newRow("growing") << qint64(32) << 0.0 << 0.9;
+        QTest::newRow("overshooting") << qint64(96) << 1.1 << 1.4;
+        QTest::newRow("at rest") << qint64(800) << 0.99 << 1.01;
+    }
+    void groupPreviewEntrance()
+    {
+        QFETCH(qint64, ms);
+        ApiTestFixture f;
+        MatchmakingWaitingScreen screen(party(QStringLiteral("make_friends")));
+        screen.resize(420, 860);
+        screen.show();
+        screen.controller().start();
+        auto* preview = qobject_cast<GroupPreviewView*>(screen.currentView());
+        QVERIFY(preview);
+        // The width of what stands out from the background below the corner row, where only the
+        // column is.
+        const auto drawnWidth = [preview] {
+            const QImage image = preview->grab().toImage();
+            const QRgb ground = image.pixel(image.width() / 2, image.height() - 4);
+            const auto standsOut = [ground](QRgb pixel) {
+                return std::max({ std::abs(qRed(pixel) - qRed(ground)), std::abs(qGreen(pixel) - qGreen(ground)),
+                           std::abs(qBlue(pixel) - qBlue(ground)) })
+                    > 2;
+            };
+            const int top = preview->cornerButton()->geometry().bottom() + 4;
+            int left = image.width();
+            int right = -1;
+            for (int y = top; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (standsOut(image.pixel(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return right - left + 1;
+        };
+        f.clock.advance(ms);
+        const double during = drawnWidth();
+        f.clock.advance(800);
+        const double atRest = drawnWidth();
+        const double scale = during / atRest;
+        QFETCH(double, lowest);
+        QFETCH(double, highest);
+        QVERIFY2(scale >= lowest && scale <= highest, qPrintable(QString::number(scale)));
+    }
+
     // A party's match opens nothing on this desktop: the view says so, and "Go Back" lets it go.
     void partyMatchFound()
     {

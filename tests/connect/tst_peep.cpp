@@ -195,8 +195,9 @@ private slots:
     // Where the page's one view is: out of sight (but mounted) while its meeting starts, in the
     // amber frame while the user's own peep runs, behind the preview as soon as the partner's
     // runs (fading in over 800 ms to fully opaque, waiting for no picture), and out of sight again
-    // once the connection is lost.
-    void mountPlacesThePeepView()
+    // once the connection is lost. There is one page: the partner's video ends the user's own
+    // meeting, so nobody sees the user any more and the amber "They can see you" frame goes.
+    void partnersVideoEndsOwnPeepSoSelfieIndicatorHides()
     {
         Search s;
         FakeMeetingPagePlugin* pages = FakeMeetingPagePlugin::install();

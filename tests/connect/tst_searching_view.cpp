@@ -139,6 +139,9 @@ private slots:
         QCOMPARE(view->headline()->text(), QStringLiteral("Finding someone to connect with..."));
         QCOMPARE(view->elapsedChip()->text(), QStringLiteral("0s"));
         QCOMPARE(view->waitChip()->text(), QStringLiteral("Most matches happen in ~10–15s"));
+        // The wait estimate wears a clock, the time spent searching a timer.
+        QVERIFY(view->waitChip()->icon() == MaterialIcon::schedule);
+        QVERIFY(view->elapsedChip()->icon() == MaterialIcon::timer);
         QCOMPARE(view->chatting()->count(), 5);
         // A present 0 of the queue wins over the total.
         QCOMPARE(view->searching()->count(), 0);

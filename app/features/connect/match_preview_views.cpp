@@ -3,6 +3,7 @@
 #include "app/features/connect/match_preview_painters.h"
 #include "app/features/connect/matchmaking_waiting_controller.h"
 #include "app/features/connect/matchmaking_waiting_style.h"
+#include "app/features/connect/preview_entrance_effect.h"
 #include "app/widgets/network_image_loader.h"
 #include "packages/design_system/foundation/animation_controller.h"
 #include "packages/design_system/foundation/brand_colors.h"
@@ -10,7 +11,6 @@
 #include "packages/design_system/foundation/image_blur.h"
 #include "packages/design_system/foundation/plain_label.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -434,11 +434,13 @@ GroupPreviewView::GroupPreviewView(MatchmakingWaitingController& controller, std
     layout->addWidget(m_column);
     layout->addStretch();
 
-    auto* fade = new QGraphicsOpacityEffect(m_column);
-    fade->setOpacity(0);
-    m_column->setGraphicsEffect(fade);
-    connect(m_entrance, &AnimationController::valueChanged, this, [this, fade](double t) {
-        fade->setOpacity(entranceOpacity(t));
+    // The column enters as the solo preview's top row does: faded in and scaled up together.
+    QPointer<PreviewEntranceEffect> entrance = new PreviewEntranceEffect(m_column);
+    m_column->setGraphicsEffect(entrance);
+    connect(m_entrance, &AnimationController::valueChanged, this, [this, entrance](double t) {
+        if (!entrance)
+            return;
+        entrance->setEntrance(entranceOpacity(t), entranceScale(t));
         if (t >= 1.0)
             m_column->setGraphicsEffect(nullptr);
     });

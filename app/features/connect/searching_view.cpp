@@ -91,7 +91,7 @@ SearchingView::SearchingView(
     m_close = new RoundIconButton(
         MaterialIcon::close, 20, style.closeDiameter, style.closeIcon, [this] { cancel(); }, closeDisc);
     m_close->setObjectName(QStringLiteral("searchingClose"));
-    m_waitChip = new WaitingInfoChip(MaterialIcon::timer, chip, this);
+    m_waitChip = new WaitingInfoChip(MaterialIcon::schedule, chip, this);
     m_waitChip->setObjectName(QStringLiteral("waitEstimate"));
     auto* topBar = new QHBoxLayout;
     topBar->addWidget(closeDisc);

@@ -20,6 +20,7 @@ public:
 
     void setText(const QString& text);
     QString text() const { return m_text; }
+    MaterialIcon icon() const { return m_icon; }
     QSize sizeHint() const override;
 
 protected:

@@ -1,6 +1,6 @@
 #include "app/features/connect/map/location_radius_panel.h"
 
-#include "app/features/connect/map/map_glyphs.h"
+#include "app/features/connect/map/radius_range_control.h"
 #include "app/features/connect/party_sheet_button.h"
 #include "packages/core/haptics/haptic_feedback.h"
 #include "packages/design_system/foundation/plain_label.h"
@@ -71,8 +71,8 @@ LocationRadiusPanel::LocationRadiusPanel(const LocationMapPickerStyle& style, QW
     m_lower = panelLabel(QStringLiteral("1 mi"), style.bound, this);
     bounds->addWidget(m_lower);
     bounds->addStretch();
-    m_toggle = new PartySheetButton(QString(), { .label = style.toggle, .height = 28, .radius = 14 }, this);
-    m_toggle->setCursor(Qt::PointingHandCursor);
+    m_toggle = new RadiusRangeControl(
+        { .bound = style.bound, .toggle = style.toggle, .toggleFill = style.radiusPillFill }, this);
     connect(m_toggle, &QAbstractButton::clicked, this, [this] {
         HapticFeedback::lightImpact();
         emit rangeToggled();
@@ -99,18 +99,8 @@ void LocationRadiusPanel::showRadius(double radiusMiles, double maximum, const Q
     m_showing = false;
     m_radius->setText(radiusText);
     const bool wide = maximum > 15;
-    auto* toggle = static_cast<PartySheetButton*>(m_toggle);
-    PartySheetButton::Look look = toggle->look();
-    const MapGlyph glyph = wide ? MapGlyph::unfoldLess : MapGlyph::unfoldMore;
-    const QColor accent = m_style.accent;
-    look.icon = [glyph, accent](QPainter& painter, const QRectF& rect, const QColor&) {
-        paintMapGlyph(painter, rect, glyph, accent);
-    };
-    toggle->setLook(look);
-    // The upper bound and the toggle read as one control.
-    toggle->setText(QStringLiteral("%1 mi  \u00B7  %2")
-                        .arg(int(maximum))
-                        .arg(wide ? QStringLiteral("Less") : QStringLiteral("More")));
+    m_toggle->showRange(
+        QStringLiteral("%1 mi").arg(int(maximum)), wide ? QStringLiteral("Less") : QStringLiteral("More"), wide);
 }
 
 QString LocationRadiusPanel::radiusText() const
@@ -118,14 +108,9 @@ QString LocationRadiusPanel::radiusText() const
     return m_radius->text();
 }
 
-QString LocationRadiusPanel::toggleText() const
-{
-    return m_toggle->text().section(QStringLiteral("\u00B7"), 1).trimmed();
-}
-
 QString LocationRadiusPanel::upperBoundText() const
 {
-    return m_toggle->text().section(QStringLiteral("\u00B7"), 0, 0).trimmed();
+    return m_toggle->boundText();
 }
 
 void LocationRadiusPanel::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/connect/map/location_map_picker_style.h"
+#include "app/features/connect/map/radius_range_control.h"
 
 #include <QWidget>
 
@@ -19,10 +20,10 @@ public:
     void showRadius(double radiusMiles, double maximum, const QString& radiusText);
 
     QSlider* slider() const { return m_slider; }
-    QAbstractButton* rangeToggle() const { return m_toggle; }
+    RadiusRangeControl* rangeToggle() const { return m_toggle; }
     QAbstractButton* confirmButton() const { return m_confirm; }
     QString radiusText() const;
-    QString toggleText() const;
+    // The upper bound beside the toggle ("15 mi"); the toggle's own text is rangeToggle()'s.
     QString upperBoundText() const;
 
 signals:
@@ -38,7 +39,7 @@ private:
     QLabel* m_radius;
     QSlider* m_slider;
     QLabel* m_lower;
-    QAbstractButton* m_toggle;
+    RadiusRangeControl* m_toggle;
     QAbstractButton* m_confirm;
     bool m_showing = false;
 };

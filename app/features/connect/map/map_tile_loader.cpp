@@ -4,6 +4,7 @@
 #include "app/platform/path_provider.h"
 #include "app/platform/plugin_registry.h"
 #include "app/utils/picture_format.h"
+#include "packages/core/clock/clock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -76,8 +77,11 @@ void MapTileLoader::insert(const MapTileId& id, const QImage& image)
 void MapTileLoader::want(const QList<MapTileId>& ids)
 {
     m_queue.clear();
+    const qint64 now = Clock::instance().monotonicMs();
     for (const MapTileId& id : ids) {
-        if (!m_tiles.contains(id) && !m_running.contains(id) && !m_failed.contains(id) && !m_queue.contains(id))
+        const auto failed = m_failed.constFind(id);
+        const bool resting = failed != m_failed.cend() && now - *failed < kRetryMs;
+        if (!m_tiles.contains(id) && !m_running.contains(id) && !resting && !m_queue.contains(id))
             m_queue.append(id);
     }
     startNext();
@@ -116,8 +120,9 @@ void MapTileLoader::finished(QNetworkReply* reply, const MapTileId& id)
                                   .arg(reply->error() == QNetworkReply::NoError
                                           ? QStringLiteral("status %1").arg(status)
                                           : reply->errorString());
-        m_failed.insert(id);
+        m_failed.insert(id, Clock::instance().monotonicMs());
     } else {
+        m_failed.remove(id);
         insert(id, image);
     }
     startNext();

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -18,7 +17,8 @@ class QNetworkReply;
 // server's usage policy asks; the views' latest wish list goes first, tiles no longer wanted are
 // not fetched. Answers are kept in a disk cache when one is given. A tile is decoded as every
 // picture is (PictureFormat): an answer of another format, or over the pixel cap, fails. A tile
-// that failed is not asked for again by this loader.
+// that failed is asked for again when a view wants it once kRetryMs have passed, so the map mends
+// after an outage without hammering a server that is down.
 class MapTileLoader : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
     static constexpr int kMemoryTiles = 384;
     static constexpr qint64 kTimeoutMs = 15'000;
     static constexpr qint64 kDiskCacheBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kRetryMs = 5'000;
     static constexpr auto kUserAgent = "com.talvio_ai_mobile";
 
     // baseUrl without a trailing slash; an empty diskCacheDirectory keeps tiles in memory only.
@@ -45,7 +46,7 @@ public:
     // Puts a decoded tile in memory (previews and benches draw without a server).
     void insert(const MapTileId& id, const QImage& image);
     // The tiles the views want now, most wanted first: each one not loaded, not loading and not
-    // failed is queued; the queue keeps nothing else.
+    // failed within the last kRetryMs is queued; the queue keeps nothing else.
     void want(const QList<MapTileId>& ids);
     int downloadsRunning() const { return int(m_running.size()); }
     int queued() const { return int(m_queue.size()); }
@@ -62,5 +63,6 @@ private:
     QCache<MapTileId, QImage> m_tiles;
     QList<MapTileId> m_queue;
     QHash<MapTileId, QNetworkReply*> m_running;
-    QSet<MapTileId> m_failed;
+    // When each failed tile last failed (monotonic ms).
+    QHash<MapTileId, qint64> m_failed;
 };

@@ -11,6 +11,7 @@
 #include <QPinchGesture>
 #include <QRadialGradient>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,12 @@ void SlippyMapView::setBottomInset(int inset)
 
 QPointF SlippyMapView::toView(double latitude, double longitude) const
 {
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    return centre + turned(toUnturnedView(latitude, longitude) - centre, m_rotation);
+}
+
+QPointF SlippyMapView::toUnturnedView(double latitude, double longitude) const
+{
     const QPointF centre = WebMercator::project(m_latitude, m_longitude, m_zoom);
     QPointF point = WebMercator::project(latitude, longitude, m_zoom);
     // The copy of the point nearest the centre, across the date line.
@@ -90,7 +97,18 @@ QPointF SlippyMapView::toView(double latitude, double longitude) const
 QPointF SlippyMapView::toLatLng(const QPointF& viewPoint) const
 {
     const QPointF centre = WebMercator::project(m_latitude, m_longitude, m_zoom);
-    return WebMercator::unproject(centre + viewPoint - QPointF(width() / 2.0, height() / 2.0), m_zoom);
+    return WebMercator::unproject(
+        centre + turned(viewPoint - QPointF(width() / 2.0, height() / 2.0), -m_rotation), m_zoom);
+}
+
+QPointF SlippyMapView::turned(const QPointF& offset, double degrees)
+{
+    if (degrees == 0)
+        return offset;
+    const double radians = qDegreesToRadians(degrees);
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    return { offset.x() * cosine - offset.y() * sine, offset.x() * sine + offset.y() * cosine };
 }
 
 void SlippyMapView::setCentreFromWorld(const QPointF& world)
@@ -102,7 +120,7 @@ void SlippyMapView::setCentreFromWorld(const QPointF& world)
 
 void SlippyMapView::dragBy(const QPointF& delta)
 {
-    setCentreFromWorld(WebMercator::project(m_latitude, m_longitude, m_zoom) - delta);
+    setCentreFromWorld(WebMercator::project(m_latitude, m_longitude, m_zoom) - turned(delta, -m_rotation));
     update();
     reportMove();
 }
@@ -116,7 +134,18 @@ void SlippyMapView::zoomAround(const QPointF& viewPoint, double zoomDelta)
     const QPointF anchor = toLatLng(viewPoint);
     m_zoom = zoom;
     const QPointF anchorWorld = WebMercator::project(anchor.x(), anchor.y(), m_zoom);
-    setCentreFromWorld(anchorWorld - (viewPoint - QPointF(width() / 2.0, height() / 2.0)));
+    setCentreFromWorld(anchorWorld - turned(viewPoint - QPointF(width() / 2.0, height() / 2.0), -m_rotation));
+    update();
+    reportMove();
+}
+
+void SlippyMapView::rotateBy(double degrees)
+{
+    if (degrees == 0)
+        return;
+    m_rotation = std::fmod(m_rotation + degrees, 360.0);
+    if (m_rotation < 0)
+        m_rotation += 360.0;
     update();
     reportMove();
 }
@@ -224,6 +253,10 @@ bool SlippyMapView::event(QEvent* event)
                 m_pinching = true;
                 zoomAround(mapFromGlobal(pinch->centerPoint()), std::log2(pinch->scaleFactor()));
             }
+            if (pinch->changeFlags() & QPinchGesture::RotationAngleChanged) {
+                m_pinching = true;
+                rotateBy(pinch->rotationAngle() - pinch->lastRotationAngle());
+            }
             if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled) {
                 m_pinching = false;
                 reportMoveEnd();
@@ -238,6 +271,10 @@ bool SlippyMapView::event(QEvent* event)
             zoomAround(gesture->position(), std::log2(1.0 + gesture->value()));
             return true;
         }
+        if (gesture->gestureType() == Qt::RotateNativeGesture) {
+            rotateBy(gesture->value());
+            return true;
+        }
         if (gesture->gestureType() == Qt::EndNativeGesture) {
             reportMoveEnd();
             return true;
@@ -250,18 +287,24 @@ void SlippyMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_look.background);
+    // The tiles, the circle and the dot turn together about the view's centre, under the pin.
+    painter.save();
+    const QPointF viewCentre(width() / 2.0, height() / 2.0);
+    painter.translate(viewCentre);
+    painter.rotate(m_rotation);
+    painter.translate(-viewCentre);
     paintTiles(painter);
     painter.setRenderHint(QPainter::Antialiasing);
 
     if (m_circleMiles > 0) {
-        const QPointF centre = toView(m_circleLatitude, m_circleLongitude);
+        const QPointF centre = toUnturnedView(m_circleLatitude, m_circleLongitude);
         const double radius = WebMercator::circleRadiusPixels(m_circleLatitude, m_zoom, m_circleMiles);
         painter.setPen(QPen(m_look.circleOutline, kCircleOutlineWidth));
         painter.setBrush(m_look.circleFill);
         painter.drawEllipse(centre, radius, radius);
     }
     if (m_device) {
-        const QPointF centre = toView(m_device->x(), m_device->y());
+        const QPointF centre = toUnturnedView(m_device->x(), m_device->y());
         QRadialGradient glow(centre, kDeviceGlowDiameter / 2);
         glow.setColorAt(0, m_look.deviceGlow);
         QColor fade = m_look.deviceGlow;
@@ -276,6 +319,8 @@ void SlippyMapView::paintEvent(QPaintEvent*)
         const double inner = kDeviceDotDiameter / 2 - kDeviceRingWidth;
         painter.drawEllipse(centre, inner, inner);
     }
+    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing);
     if (m_loader && m_loader->needsAttribution()) {
         const QString text = QString::fromUtf8(kAttribution);
         QFont font = painter.font();
@@ -294,11 +339,19 @@ void SlippyMapView::paintEvent(QPaintEvent*)
 
 void SlippyMapView::paintTiles(QPainter& painter)
 {
-    const QList<MapViewTile> tiles = WebMercator::tilesForView(m_latitude, m_longitude, m_zoom, size());
+    // Turned, the view needs the tiles of the box around it, centred where the view is.
+    const double radians = qDegreesToRadians(m_rotation);
+    const double cosine = std::abs(std::cos(radians));
+    const double sine = std::abs(std::sin(radians));
+    const QSize cover(int(std::ceil(width() * cosine + height() * sine - 1e-9)),
+        int(std::ceil(width() * sine + height() * cosine - 1e-9)));
+    const QPointF offset((width() - cover.width()) / 2.0, (height() - cover.height()) / 2.0);
+    QList<MapViewTile> tiles = WebMercator::tilesForView(m_latitude, m_longitude, m_zoom, cover);
     const bool scaled = WebMercator::tileScale(m_zoom) != 1.0;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled || m_rotation != 0);
     QList<MapTileId> missing;
-    for (const MapViewTile& tile : tiles) {
+    for (MapViewTile& tile : tiles) {
+        tile.target.translate(offset);
         const QImage image = m_loader ? m_loader->tile(tile.id) : QImage();
         if (!image.isNull()) {
             painter.drawImage(tile.target, image);

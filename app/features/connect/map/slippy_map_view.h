@@ -13,10 +13,10 @@ class ClockTimer;
 class MapTileLoader;
 
 // A raster slippy map of our own: Web Mercator tiles at fractional zoom up to 19, dragged with a
-// fling, zoomed by the wheel, a double click or a pinch, never rotated. It reports a move while
-// the user moves it and a move end when the movement stops; moves made by the program report
-// nothing. Over the tiles it draws a circle of a radius in miles around a point and the device's
-// position as a blue dot.
+// fling, zoomed by the wheel, a double click or a pinch, and turned about its centre by a
+// touchpad's or a pinch's rotation. It reports a move while the user moves it and a move end when
+// the movement stops; moves made by the program report nothing. Over the tiles it draws a circle
+// of a radius in miles around a point and the device's position as a blue dot, turned with them.
 class SlippyMapView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +42,8 @@ public:
     double latitude() const { return m_latitude; }
     double longitude() const { return m_longitude; }
     double zoom() const { return m_zoom; }
+    // Degrees clockwise, 0 … 360; the map starts with none.
+    double rotation() const { return m_rotation; }
     // Moves the camera without reporting a move.
     void moveTo(double latitude, double longitude, double zoom);
 
@@ -59,6 +61,8 @@ public:
     // The gestures, as the mouse and the touchpad call them (tests call them too).
     void dragBy(const QPointF& delta);
     void zoomAround(const QPointF& viewPoint, double zoomDelta);
+    // Turns the map clockwise about the view's centre, which stays on the same point.
+    void rotateBy(double degrees);
     bool isFlinging() const;
 
 signals:
@@ -76,6 +80,10 @@ protected:
 
 private:
     void setCentreFromWorld(const QPointF& world);
+    // A point's pixel in the map before it is turned, and an offset from the view's centre turned
+    // by degrees.
+    QPointF toUnturnedView(double latitude, double longitude) const;
+    static QPointF turned(const QPointF& offset, double degrees);
     void reportMove();
     void reportMoveEnd();
     void flingStep();
@@ -89,6 +97,7 @@ private:
     double m_latitude = 0;
     double m_longitude = 0;
     double m_zoom = WebMercator::kMinZoom;
+    double m_rotation = 0;
     double m_circleLatitude = 0;
     double m_circleLongitude = 0;
     double m_circleMiles = 0;
