@@ -79,10 +79,13 @@ enum class MaterialIcon {
     person_add_outlined,
     shuffle,
     play_circle,
+    question_mark,
+    video_call_outlined,
+    person_off,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::play_circle;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::person_off;
 
 class MaterialIcons {
 public:
