@@ -100,10 +100,3 @@ QString normalizePhone(const QString& text)
         kept.prepend(kept.size() == 10 ? QStringLiteral("+1") : QStringLiteral("+"));
     return kept.size() < 8 ? QString() : kept;
 }
-
-QString FriendSearch::shownQuery(const QString& query)
-{
-    if (query.size() <= 2 * kShownQueryEnds + 1)
-        return query;
-    return query.left(kShownQueryEnds) + QStringLiteral("…") + query.right(kShownQueryEnds);
-}
