@@ -301,6 +301,7 @@ QWidget* DmChatScreen::buildListArea()
 QWidget* DmChatScreen::buildInputArea()
 {
     auto* area = new QWidget(this);
+    m_inputBar = area;
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(12, 8, 12, 12);
     column->setSpacing(6);
@@ -362,7 +363,12 @@ void DmChatScreen::applyState()
 {
     const bool live = m_controller->useLiveData();
     m_notice->setVisible(!m_controller->isLoading() && !live);
+    const bool opening = m_controller->isSearching() && m_searchBar->isHidden();
     m_searchBar->setVisible(m_controller->isSearching());
+    // Opened, the search field takes the keys at once: what is typed goes there, not to the
+    // message field (where Return would send it).
+    if (opening)
+        m_searchField->setFocus(Qt::OtherFocusReason);
     if (!m_controller->isSearching() && !m_searchField->text().isEmpty())
         m_searchField->clear();
     m_editBanner->setVisible(m_controller->isEditing());
@@ -408,6 +414,8 @@ void DmChatScreen::onActionButton()
 void DmChatScreen::applyMediaState()
 {
     const bool recording = m_media->isRecording();
+    if (recording != m_recordingBar->isVisibleTo(this))
+        update(QRect(0, m_inputBar->y(), width(), 1));
     m_recordingBar->setVisible(recording);
     m_inputRow->setVisible(!recording);
     m_recordingBar->setElapsedSeconds(m_media->elapsedSeconds());
@@ -572,4 +580,8 @@ void DmChatScreen::paintEvent(QPaintEvent*)
     tint.setAlphaF(0);
     glow.setColorAt(1, tint);
     p.fillRect(rect(), glow);
+    p.fillRect(rect(), m_style.scrim);
+    // The normal input is a bar with a hairline along its top; the recording bar draws its own.
+    if (m_inputRow->isVisibleTo(this))
+        p.fillRect(QRect(0, m_inputBar->y(), width(), 1), m_style.barLine);
 }

@@ -46,6 +46,8 @@ public:
     DmMessageDelegate* delegate() const { return m_delegate; }
     QLineEdit* input() const { return m_input; }
     QLineEdit* searchField() const { return m_searchField; }
+    // The bar under the list: the edit banner, the input row or the recording bar.
+    QWidget* inputBar() const { return m_inputBar; }
     DmIconButton* actionButton() const { return m_actionButton; }
     // The header: the other side's circle, the call buttons (one-to-one with a recipient only) and
     // the menu button.
@@ -104,6 +106,7 @@ private:
     DmIconButton* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyLine = nullptr;
+    QWidget* m_inputBar = nullptr;
     QWidget* m_editBanner = nullptr;
     QLineEdit* m_input = nullptr;
     DmIconButton* m_actionButton = nullptr;
