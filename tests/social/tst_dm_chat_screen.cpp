@@ -739,7 +739,8 @@ private slots:
     }
 
     // Opened on a person without a channel, the conversation finds the direct channel and is
-    // live; with the developer flag it is local, shows the demo messages and sends nothing.
+    // live; with the developer flag it is local, shows the demo messages and sends nothing, and
+    // its list is not filtered by a search.
     void modes()
     {
         {
@@ -760,7 +761,42 @@ private slots:
             c.send(QStringLiteral("only here"));
             QCOMPARE(c.count(QStringLiteral("only here")), 1);
             QCOMPARE(c.requests("POST", "/message").size(), 0);
+            c.screen->controller()->toggleMessageSearch();
+            c.screen->searchField()->setText(QStringLiteral("nothing says this"));
+            QCOMPARE(c.model().rowCount(), 8);
+            QCOMPARE(c.screen->listView()->isVisibleTo(c.screen), true);
         }
+    }
+
+    // The mode follows the developer flag while the conversation is open: turned off, the demo
+    // conversation turns live and a message reaches Maya; turned on again, the demo list is back
+    // and a message stays on this device.
+    void theModeFollowsTheFlag()
+    {
+        Conversation c;
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), true);
+        c.open(c.maya.channelArn);
+        QVERIFY(WidgetTest::waitFor([&] { return !c.screen->controller()->isLoading(); }));
+        QCOMPARE(c.model().messages().size(), 7);
+
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), false);
+        c.send(QStringLiteral("now for real"));
+        QVERIFY(WidgetTest::waitFor([&] { return c.requests("POST", "/message").size() == 1; }));
+        QVERIFY(c.idle());
+        QVERIFY(c.screen->controller()->useLiveData());
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return !c.screen->controller()->isLoading() && c.count(QStringLiteral("now for real")) == 1; }));
+        QVERIFY(!c.model().isLocal());
+        QCOMPARE(c.find(QStringLiteral("now for real"))->senderId, c.myId);
+        QCOMPARE(c.count(QStringLiteral("Hey! How are you doing?")), 0);
+
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), true);
+        c.send(QStringLiteral("just here"));
+        QVERIFY(c.model().isLocal());
+        QCOMPARE(c.count(QStringLiteral("just here")), 1);
+        QCOMPARE(c.count(QStringLiteral("Hey! How are you doing?")), 1);
+        QCOMPARE(c.count(QStringLiteral("now for real")), 0);
+        QCOMPARE(c.requests("POST", "/message").size(), 1);
     }
 };
 

@@ -128,13 +128,12 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
             if (Navigator* navigator = Navigator::of(this))
                 navigator->push(new PartyLobbyScreen(intent, partyId));
         });
-    // Whether the reader was at the end is read before new rows lengthen the list.
-    connect(
-        m_controller->model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_wasAtEnd = isAtEnd(); });
-    connect(m_controller->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_wasAtEnd = isAtEnd(); });
-    connect(m_controller->model(), &DmMessageModel::messagesAdded, this, &DmChatScreen::onMessagesAdded);
-    connect(m_controller->model(), &QAbstractItemModel::modelReset, this, &DmChatScreen::applyState);
-    connect(m_controller->model(), &QAbstractItemModel::rowsInserted, this, &DmChatScreen::applyState);
+    watchModel();
+    // The mode follows the developer flag: the list of the other mode takes the view.
+    connect(m_controller, &DmConversationController::modelChanged, this, [this] {
+        m_list->setModel(m_controller->model());
+        watchModel();
+    });
     connect(m_scroll, &AnimationController::valueChanged, this, [this](double value) {
         QScrollBar* bar = m_list->verticalScrollBar();
         bar->setValue(m_scrollFrom + int((bar->maximum() - m_scrollFrom) * Curves::easeOut.transform(value)));
@@ -147,6 +146,21 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
 }
 
 DmChatScreen::~DmChatScreen() = default;
+
+void DmChatScreen::watchModel()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    DmMessageModel* model = m_controller->model();
+    m_modelConnections = {
+        // Whether the reader was at the end is read before new rows lengthen the list.
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_wasAtEnd = isAtEnd(); }),
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_wasAtEnd = isAtEnd(); }),
+        connect(model, &DmMessageModel::messagesAdded, this, &DmChatScreen::onMessagesAdded),
+        connect(model, &QAbstractItemModel::modelReset, this, &DmChatScreen::applyState),
+        connect(model, &QAbstractItemModel::rowsInserted, this, &DmChatScreen::applyState),
+    };
+}
 
 QWidget* DmChatScreen::buildHeader()
 {
@@ -561,6 +575,8 @@ bool DmChatScreen::eventFilter(QObject* watched, QEvent* event)
 void DmChatScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Back on top: the flag may have changed meanwhile.
+    m_controller->followFlag();
     if (!m_started) {
         m_started = true;
         // Only a scroll asked for meanwhile: the demo conversation opens at its start.

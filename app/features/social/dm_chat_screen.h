@@ -3,6 +3,7 @@
 #include "app/features/social/dm_chat_style.h"
 #include "app/features/social/dm_conversation_controller.h"
 
+#include <QList>
 #include <QWidget>
 
 class AnimationController;
@@ -84,6 +85,8 @@ private:
     QWidget* buildSearchBar();
     QWidget* buildListArea();
     QWidget* buildInputArea();
+    // Follows the changes of the list shown.
+    void watchModel();
     void applyState();
     void updateActionButton();
     void applyMediaState();
@@ -95,6 +98,7 @@ private:
 
     DmChatStyle m_style;
     DmConversationController* m_controller = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
     DmMessageDelegate* m_delegate = nullptr;
     QWidget* m_searchBar = nullptr;
     QLineEdit* m_searchField = nullptr;
