@@ -16,18 +16,6 @@ QString TextCut::leftCharacters(const QString& text, qsizetype limit)
     return text.left(end);
 }
 
-QString TextCut::rightCharacters(const QString& text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
-    if (limit <= 0)
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(text.size() - limit);
-    const qsizetype start = finder.isAtBoundary() ? finder.position() : finder.toNextBoundary();
-    return start < 0 ? QString() : text.mid(start);
-}
-
 QString TextCut::firstCharacter(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -12,9 +12,6 @@ public:
     // text itself when it is no longer than limit, "" for a limit of 0 or less.
     static QString leftCharacters(const QString& text, qsizetype limit);
 
-    // The longest end of text that is made of whole characters and at most limit units long.
-    static QString rightCharacters(const QString& text, qsizetype limit);
-
     // The first whole character of text (a name's initial); "" for an empty text.
     static QString firstCharacter(const QString& text);
 };

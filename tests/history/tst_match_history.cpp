@@ -3,6 +3,7 @@
 #include "app/features/history/match_history_screen.h"
 #include "app/features/history/session_detail_screen.h"
 #include "app/utils/preferences.h"
+#include "packages/design_system/foundation/material_icons.h"
 #include "tests/history/history_fixture.h"
 #include "tests/support/root_navigator.h"
 #include "tests/support/test_registration.h"
@@ -142,6 +143,23 @@ private slots:
         QCOMPARE(b.root.navigator.currentScreen(), b.screen);
         QTest::mouseClick(b.screen->list(), Qt::LeftButton, {}, b.screen->list()->rowRect(1).center());
         QVERIFY(qobject_cast<SessionDetailScreen*>(b.root.navigator.currentScreen()));
+    }
+
+    // An empty history: a video-call outline icon over its two lines.
+    void anEmptyHistory()
+    {
+        HistoryBench b;
+        serveHistory(b.r.f.server, {});
+        b.open();
+        QCOMPARE(b.screen->bodyState(), QStringLiteral("empty"));
+        QWidget* title = WidgetTest::findByText(b.screen, QStringLiteral("No recent matches"));
+        QVERIFY(title);
+        QWidget* state = title->parentWidget();
+        QVERIFY(WidgetTest::findByText(state, QStringLiteral("Your video chat partners will appear here")));
+        QStringList icons;
+        for (const MaterialIconView* icon : state->findChildren<MaterialIconView*>())
+            icons << MaterialIcons::name(icon->icon());
+        QCOMPARE(icons, QStringList { QStringLiteral("video_call_outlined") });
     }
 
     // A failed history load keeps the rows shown and says so; only an empty history is empty.

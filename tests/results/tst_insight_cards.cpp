@@ -7,7 +7,9 @@
 #include "tests/results/results_fixture.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
+#include "tests/support/widget_test_helpers.h"
 
+#include <QLayout>
 #include <QTest>
 
 namespace {
@@ -103,6 +105,40 @@ private slots:
         QVERIFY(!textsOf(bare.last()).contains("Topics to explore:"));
         QVERIFY(textsOf(bare.last()).contains("Questions to ask:"));
         qDeleteAll(bare);
+    }
+
+    // "Questions to ask:" stands 12 points below what is above it, whether the topics come first
+    // or not.
+    void questionsFollowAGap_data()
+    {
+        QTest::addColumn<QByteArray>("insights");
+        QTest::newRow("after the topics")
+            << QByteArray(R"({"if_you_connect_again":{"unexplored_topics":["books"],"questions_to_ask":["Q?"]}})");
+        QTest::newRow("alone") << QByteArray(R"({"if_you_connect_again":{"questions_to_ask":["Q?"]}})");
+    }
+    void questionsFollowAGap()
+    {
+        QFETCH(QByteArray, insights);
+        const QList<InsightCard*> cards = buildEnhancedInsightsCards(insightsOf(insights));
+        InsightCard* again = cards.last();
+        WidgetTest::render(again, QSize(360, 800));
+        StyledText* label = nullptr;
+        for (StyledText* text : again->findChildren<StyledText*>()) {
+            if (text->text() == QLatin1String("Questions to ask:"))
+                label = text;
+        }
+        QVERIFY(label);
+        // The bottom of the last widget above it in its column, or the column's top.
+        QLayout* column = label->parentWidget()->layout();
+        int above = 0;
+        for (int i = column->indexOf(label) - 1; i >= 0; --i) {
+            if (QWidget* widget = column->itemAt(i)->widget()) {
+                above = widget->geometry().bottom() + 1;
+                break;
+            }
+        }
+        QCOMPARE(label->y() - above, 12);
+        qDeleteAll(cards);
     }
 
     // The tab polls only for calls of a minute or more, and reports how the wait ended.

@@ -1,9 +1,11 @@
 #include "app/features/results/clip_share_action.h"
 #include "app/features/results/conversation_reflection_card.h"
 #include "app/features/results/conversation_reflection_controller.h"
+#include "app/features/results/results_button.h"
 #include "app/features/results/video_call_results_screen.h"
 #include "app/utils/preferences.h"
 #include "app/widgets/entrance_effect.h"
+#include "packages/design_system/foundation/material_icons.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/server_time.h"
 #include "tests/support/test_registration.h"
@@ -204,6 +206,35 @@ private slots:
         QCOMPARE(details->toPlainText(), kept);
         QCOMPARE(card.controller()->details(), kept);
         QVERIFY(WidgetTest::findByText(&card, QStringLiteral("298/300")));
+    }
+
+    // The question's three tiles carry their marks.
+    void answerTilesCarryTheirMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("yes") << "Yes"
+                             << "check";
+        QTest::newRow("perhaps") << "Perhaps"
+                                 << "question_mark";
+        QTest::newRow("no") << "No"
+                            << "close";
+    }
+    void answerTilesCarryTheirMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, icon);
+        ResultsFixture r;
+        ConversationReflectionCard card(QStringLiteral("room-1"), QStringLiteral("p-1"));
+        r.f.clock.advance(ConversationReflectionController::kPrePauseMs + 400);
+        QCOMPARE(card.controller()->phase(), Phase::question);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList icons;
+        for (const ResultsButton* button : card.findChildren<ResultsButton*>()) {
+            if (button->text() == text)
+                icons << (button->icon() ? MaterialIcons::name(*button->icon()) : QString());
+        }
+        QCOMPARE(icons, QStringList { icon });
     }
 
     // A new phase cross-fades in while the card's height moves over 350 ms; then the real

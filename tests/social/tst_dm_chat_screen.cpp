@@ -1,9 +1,11 @@
 #include "app/config/env_config.h"
 #include "app/config/feature_flags.h"
+#include "app/core/design/talvio_theme.h"
 #include "app/core/session/user_session.h"
 #include "app/features/connect/party_lobby_screen.h"
 #include "app/features/social/dm_chat_screen.h"
 #include "app/features/social/dm_chat_style.h"
+#include "app/features/social/dm_conversation_menu.h"
 #include "app/features/social/dm_conversation_rules.h"
 #include "app/features/social/dm_message_delegate.h"
 #include "app/features/social/dm_message_list_view.h"
@@ -24,6 +26,7 @@
 #include "tools/fake-backend/fault_area.h"
 #include "tools/fake-backend/messaging_socket_area.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
@@ -145,6 +148,120 @@ private slots:
         const DmChatStyle style = DmChatStyle::current();
         for (const QColor& ground : { style.accent, style.ownBubbleEnd })
             QVERIFY2(WidgetTest::contrastRatio(style.ownText.color, ground) >= 4.5, qPrintable(ground.name()));
+    }
+
+    // Behind the conversation: the page colour and, at night, the dark theme's readability scrim
+    // (clear by day); the input bar has a hairline along its top.
+    void theBackdropAndTheInputBar_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::newRow("night") << QTime(22, 0);
+        QTest::newRow("day") << QTime(12, 0);
+    }
+    void theBackdropAndTheInputBar()
+    {
+        QFETCH(QTime, at);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), at));
+        DmChatScreen::Args args;
+        args.channelId = QStringLiteral("ch");
+        args.contactName = QStringLiteral("Maya");
+        std::unique_ptr<DmChatScreen> screen(DmChatScreen::preview(args, {}, QStringLiteral("me")));
+        screen->resize(420, 700);
+        screen->show();
+        WidgetTest::settleLayouts();
+        const QImage shot = screen->grab().toImage();
+        const int barTop = screen->inputBar()->y();
+        QImage expected(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), TalvioTheme::scaffoldBg());
+            painter.fillRect(expected.rect(), TalvioTheme::readabilityScrim());
+            painter.fillRect(QRect(0, barTop, expected.width(), 1), TalvioTheme::divider());
+        }
+        // Low on the left, where the glow of the top right does not reach: above the bar, on its
+        // line and just under it.
+        for (const QPoint point : { QPoint(6, barTop - 20), QPoint(6, barTop), QPoint(6, barTop + 1) }) {
+            const QColor shown = shot.pixelColor(point);
+            const QColor wanted = expected.pixelColor(point);
+            QVERIFY2(WidgetTest::sameColour(shown, wanted),
+                qPrintable(QStringLiteral("%1 at %2: %3 for %4")
+                               .arg(point.x())
+                               .arg(point.y())
+                               .arg(shown.name(), wanted.name())));
+        }
+    }
+
+    // The reaction picker's panel is frosted: at night, when its tint lets the conversation show
+    // through, what lies behind it is blurred, not merely dimmed.
+    void theReactionPickerIsFrosted()
+    {
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(22, 0)));
+        const qint64 start = QDateTime(QDate(2026, 1, 15), QTime(21, 0)).toMSecsSinceEpoch();
+        QList<DMMessage> messages;
+        for (int i = 0; i < 40; ++i) {
+            DMMessage m;
+            m.messageId = QStringLiteral("m%1").arg(i);
+            m.channelId = QStringLiteral("ch");
+            m.senderId = i % 2 ? QStringLiteral("me") : QStringLiteral("maya");
+            m.createdAt
+                = IsoDateTime::fromMicrosecondsSinceEpoch((start + i * 1000LL) * 1000, IsoDateTime::Zone::Local);
+            m.content = QStringLiteral("Words and more words to fill the row, number %1").arg(i);
+            messages << m;
+        }
+        DmChatScreen::Args args;
+        args.channelId = QStringLiteral("ch");
+        args.contactName = QStringLiteral("Maya");
+        std::unique_ptr<DmChatScreen> screen(DmChatScreen::preview(args, messages, QStringLiteral("me")));
+        screen->resize(420, 700);
+        screen->show();
+        QVERIFY(f.clock.advanceUntil([&] { return screen->isAtEnd() && !screen->isScrolling(); }, 2000, 16));
+        const QImage before = screen->grab().toImage();
+        screen->showReactionPicker(QStringLiteral("m3"));
+        auto* picker = screen->findChild<DmMessageOverlay*>();
+        QVERIFY(picker);
+        // The strip above the emojis, clear of the panel's rounded corners.
+        const QRect first = picker->choiceRects().constFirst();
+        const QRect last = picker->choiceRects().constLast();
+        const QRect strip(first.left() + 24, first.top() - 10, last.right() - first.left() - 48, 8);
+        const qint64 sharp = WidgetTest::edgeSharpness(before, strip);
+        QVERIFY(sharp > 0);
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return WidgetTest::edgeSharpness(screen->grab().toImage(), strip) * 4 < sharp; }, 3000));
+    }
+
+    // An own message on its way shows a small ring inside its bubble, under the text; stored, the
+    // ring goes; failed, the retry line stands under the bubble instead.
+    void aMessageOnItsWayShowsARing()
+    {
+        DmMessageModel model;
+        model.setCurrentUserId(QStringLiteral("me"));
+        DmMessageDelegate delegate;
+        const auto laidOut = [&](DMMessageStatus status) {
+            DMMessage m;
+            m.messageId = QStringLiteral("m-1");
+            m.channelId = QStringLiteral("ch");
+            m.senderId = QStringLiteral("me");
+            m.content = QStringLiteral("On its way");
+            m.status = status;
+            model.setMessages({ m });
+            return delegate.layout(model, 0, QRect(0, 0, 420, 0));
+        };
+        const DmRowLayout sending = laidOut(DMMessageStatus::sending);
+        QVERIFY(sending.statusRect.isNull());
+        QVERIFY(!sending.progressRect.isEmpty());
+        QVERIFY(sending.bubbleRect.contains(sending.progressRect));
+        QVERIFY(sending.progressRect.top() > sending.textRect.bottom());
+        QVERIFY(sending.progressRect.height() <= 16);
+
+        const DmRowLayout sent = laidOut(DMMessageStatus::sent);
+        QVERIFY(sent.progressRect.isNull() && sent.statusRect.isNull());
+        QVERIFY(sent.bubbleRect.height() < sending.bubbleRect.height());
+
+        const DmRowLayout failed = laidOut(DMMessageStatus::failed);
+        QVERIFY(failed.progressRect.isNull());
+        QVERIFY(failed.statusRect.top() > failed.bubbleRect.bottom());
     }
 
     void cleanup() { FeatureFlags::removeOverride(QStringLiteral("dm_mock_data")); }
@@ -358,6 +475,34 @@ private slots:
         QCOMPARE(c.model().rowCount(), 3);
     }
 
+    // "Search in Conversation" from the menu puts the keys in the search field: what is typed
+    // there filters the list, and Return sends nothing to Maya.
+    void searchFromTheMenuTakesTheKeys()
+    {
+        Conversation c;
+        c.root.navigator.resize(420, 700);
+        c.root.navigator.show();
+        c.root.navigator.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c.root.navigator));
+        c.openLive();
+        c.send(QStringLiteral("Call me later"));
+        QVERIFY(c.idle());
+        const qsizetype posts = c.requests("POST", "/message").size();
+        c.screen->input()->setFocus();
+        DmConversationMenu* menu = c.screen->showMenu();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(QStringLiteral("search")).center());
+        QCoreApplication::processEvents();
+        QVERIFY(c.screen->searchField()->isVisibleTo(c.screen));
+        QCOMPARE(QApplication::focusWidget(), c.screen->searchField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("call"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(c.requests("POST", "/message").size(), posts);
+        QCOMPARE(c.screen->searchField()->text(), QStringLiteral("call"));
+        QCOMPARE(c.screen->input()->text(), QString());
+        QCOMPARE(c.model().rowCount(), 1);
+    }
+
     // Maya's invitation: one status request for her party, open while it waits in its lobby;
     // Accept joins and opens the lobby; a decline is kept for the account. Her clip request:
     // approving records the consent, answers in the conversation and leaves "Response sent".
@@ -427,22 +572,27 @@ private slots:
     }
 
     // A message of one run without spaces (a link, a key) is wrapped anywhere: its bubble holds
-    // every line, and its last letters are drawn.
+    // every line, and its last letters are drawn. An own bubble may take the whole row between
+    // the side margins, however wide the window; the partner's leaves a margin free on its right.
     void aLongRunIsWrappedAnywhere_data()
     {
         QTest::addColumn<QString>("sender");
-        QTest::newRow("own") << "me";
-        QTest::newRow("partner's") << "maya";
+        QTest::addColumn<int>("width");
+        QTest::newRow("own") << "me" << 420;
+        QTest::newRow("partner's") << "maya" << 420;
+        QTest::newRow("own, wide window") << "me" << 1200;
+        QTest::newRow("partner's, wide window") << "maya" << 1200;
     }
     void aLongRunIsWrappedAnywhere()
     {
         QFETCH(QString, sender);
+        QFETCH(int, width);
         // Digits: each as wide as the others, so a run that differs in its last ones lies alike.
         const QString run = QString(9'990, QLatin1Char('1')) + QString(10, QLatin1Char('2'));
         DmMessageModel model;
         model.setCurrentUserId(QStringLiteral("me"));
         DmMessageDelegate delegate;
-        const QRect row(0, 0, 420, 0);
+        const QRect row(0, 0, width, 0);
         // The row drawn with the given text.
         const auto drawn = [&](const QString& text) {
             DMMessage m;
@@ -471,6 +621,18 @@ private slots:
         QVERIFY2(l.textRect.height() >= lines * metrics.height(),
             qPrintable(QStringLiteral("%1 px for %2 lines").arg(l.textRect.height()).arg(lines)));
         QVERIFY(l.bubbleRect.contains(l.textRect));
+        // Full lines of digits: the bubble falls short of its widest by less than one digit.
+        const DmChatStyle& s = delegate.style();
+        const int digit = int(std::ceil(metrics.horizontalAdvance(QLatin1Char('1'))));
+        if (sender == "me") {
+            QCOMPARE(l.bubbleRect.right(), row.right() - s.sideMargin);
+            QVERIFY2(l.bubbleRect.left() - (row.left() + s.sideMargin) <= digit + 1,
+                qPrintable(QStringLiteral("starts at %1").arg(l.bubbleRect.left())));
+        } else {
+            const int end = row.right() - s.sideMargin - s.otherSideMargin;
+            QVERIFY2(l.bubbleRect.right() <= end && l.bubbleRect.right() >= end - digit - 1,
+                qPrintable(QStringLiteral("ends at %1 for %2").arg(l.bubbleRect.right()).arg(end)));
+        }
         // The last letters are on the row: drawn with others in their place, it differs.
         const auto [same, other] = drawn(QString(10'000, QLatin1Char('1')));
         QCOMPARE(same.textRect, l.textRect);
@@ -577,7 +739,8 @@ private slots:
     }
 
     // Opened on a person without a channel, the conversation finds the direct channel and is
-    // live; with the developer flag it is local, shows the demo messages and sends nothing.
+    // live; with the developer flag it is local, shows the demo messages and sends nothing, and
+    // its list is not filtered by a search.
     void modes()
     {
         {
@@ -598,7 +761,42 @@ private slots:
             c.send(QStringLiteral("only here"));
             QCOMPARE(c.count(QStringLiteral("only here")), 1);
             QCOMPARE(c.requests("POST", "/message").size(), 0);
+            c.screen->controller()->toggleMessageSearch();
+            c.screen->searchField()->setText(QStringLiteral("nothing says this"));
+            QCOMPARE(c.model().rowCount(), 8);
+            QCOMPARE(c.screen->listView()->isVisibleTo(c.screen), true);
         }
+    }
+
+    // The mode follows the developer flag while the conversation is open: turned off, the demo
+    // conversation turns live and a message reaches Maya; turned on again, the demo list is back
+    // and a message stays on this device.
+    void theModeFollowsTheFlag()
+    {
+        Conversation c;
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), true);
+        c.open(c.maya.channelArn);
+        QVERIFY(WidgetTest::waitFor([&] { return !c.screen->controller()->isLoading(); }));
+        QCOMPARE(c.model().messages().size(), 7);
+
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), false);
+        c.send(QStringLiteral("now for real"));
+        QVERIFY(WidgetTest::waitFor([&] { return c.requests("POST", "/message").size() == 1; }));
+        QVERIFY(c.idle());
+        QVERIFY(c.screen->controller()->useLiveData());
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return !c.screen->controller()->isLoading() && c.count(QStringLiteral("now for real")) == 1; }));
+        QVERIFY(!c.model().isLocal());
+        QCOMPARE(c.find(QStringLiteral("now for real"))->senderId, c.myId);
+        QCOMPARE(c.count(QStringLiteral("Hey! How are you doing?")), 0);
+
+        FeatureFlags::setOverride(QStringLiteral("dm_mock_data"), true);
+        c.send(QStringLiteral("just here"));
+        QVERIFY(c.model().isLocal());
+        QCOMPARE(c.count(QStringLiteral("just here")), 1);
+        QCOMPARE(c.count(QStringLiteral("Hey! How are you doing?")), 1);
+        QCOMPARE(c.count(QStringLiteral("now for real")), 0);
+        QCOMPARE(c.requests("POST", "/message").size(), 1);
     }
 };
 

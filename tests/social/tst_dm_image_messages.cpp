@@ -11,7 +11,9 @@
 #include "app/services/api/dm_service.h"
 #include "app/widgets/macos_camera_capture_dialog.h"
 #include "packages/design_system/foundation/filled_button.h"
+#include "packages/design_system/tokens/app_colors.h"
 #include "tests/social/media_conversation.h"
+#include "tests/support/api_test_fixture.h"
 #include "tests/support/fake_camera.h"
 #include "tests/support/fake_image_picker.h"
 #include "tests/support/png_response.h"
@@ -294,6 +296,35 @@ private slots:
             QVERIFY(d.requests("PUT", QStringLiteral("/uploads/")).isEmpty());
             QVERIFY(d.snackTexts().isEmpty());
             FeatureFlags::removeOverride(QStringLiteral("dm_mock_data"));
+        }
+    }
+
+    // The other person's picture is framed in light grey, and while it loads or when it cannot
+    // be loaded its box is light grey too, at night as by day.
+    void theOtherPersonsPictureIsLightGrey_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("loading at night") << QTime(22, 0) << false;
+        QTest::newRow("unavailable at night") << QTime(22, 0) << true;
+        QTest::newRow("loading by day") << QTime(12, 0) << false;
+    }
+    void theOtherPersonsPictureIsLightGrey()
+    {
+        QFETCH(QTime, at);
+        QFETCH(bool, failed);
+        ApiTestFixture f;
+        f.clock.setNow(QDateTime(QDate(2026, 1, 15), at));
+        DmImageMessageBubble bubble(QString(), 400, 300, false);
+        if (failed)
+            bubble.setPicture(QImage());
+        const QImage shot = bubble.grab().toImage();
+        const QColor grey = argb(AppColors::paleGrey);
+        // The frame along the top, and the box by its left edge, clear of the spinner and the icon.
+        for (const QPoint point : { QPoint(bubble.width() / 2, 0), QPoint(8, bubble.height() / 2) }) {
+            const QColor shown = shot.pixelColor(point);
+            QVERIFY2(WidgetTest::sameColour(shown, grey, 2),
+                qPrintable(QStringLiteral("%1 at %2,%3").arg(shown.name()).arg(point.x()).arg(point.y())));
         }
     }
 

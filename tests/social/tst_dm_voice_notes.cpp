@@ -9,6 +9,7 @@
 #include "app/features/social/dm_recording_bar.h"
 #include "app/features/social/media/dm_audio_message_bubble.h"
 #include "app/features/social/media/dm_audio_service.h"
+#include "app/features/social/media/dm_media_style.h"
 #include "app/platform/plugin_registry.h"
 #include "app/services/api/dm_service.h"
 #include "app/services/voice_recording_service.h"
@@ -448,6 +449,24 @@ private slots:
         QTest::mouseClick(empty, Qt::LeftButton, {}, empty->waveformRect().center());
         QCOMPARE(DmAudioService::instance().loadedUrl(), std::optional<QString>(second->audioUrl()));
         QVERIFY(c.requests("GET", QStringLiteral("/notes/c.m4a")).isEmpty());
+    }
+
+    // The user's own note stands on the accent colour from end to end.
+    void anOwnNoteStandsOnTheAccent()
+    {
+        VoiceNotes c;
+        QWidget host;
+        auto* own = new DmAudioMessageBubble(c.noteUrl(QStringLiteral("a.m4a")), 3, {}, {}, true, &host);
+        own->setGeometry(0, 0, 280, own->heightForWidth(280));
+        host.show();
+        const QImage shot = own->grab().toImage();
+        const QColor accent = DmMediaStyle::current().accent;
+        // Inside the rounded corners, clear of the play button, the waveform and the time.
+        for (const QPoint at : { QPoint(24, 3), QPoint(own->width() - 24, own->height() - 3) }) {
+            const QColor shown = shot.pixelColor(at);
+            QVERIFY2(WidgetTest::sameColour(shown, accent),
+                qPrintable(QStringLiteral("%1 at %2,%3").arg(shown.name()).arg(at.x()).arg(at.y())));
+        }
     }
 
     // How a note's payload shows: the time from a cut length, low bars without a waveform, and a

@@ -1,8 +1,10 @@
 #include "app/features/social/friends/friend_suggestions.h"
+#include "app/features/social/friends/friend_suggestions_section.h"
 #include "app/features/social/friends/friends_screen.h"
 #include "app/features/social/pull_to_refresh.h"
 #include "app/platform/contacts_plugin.h"
 #include "app/platform/plugin_registry.h"
+#include "packages/design_system/foundation/material_icons.h"
 #include "tests/social/social_backend.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_registration.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -46,7 +49,10 @@ struct ContactsRegistered {
     {
         PluginRegistry::instance().registerPlugin(std::unique_ptr<PlatformPlugin>(plugin));
     }
-    ~ContactsRegistered() { PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(ContactsPlugin::kChannel)); }
+    ~ContactsRegistered()
+    {
+        PluginRegistry::instance().unregisterPlugin(QString::fromLatin1(ContactsPlugin::kChannel));
+    }
 };
 
 } // namespace
@@ -190,6 +196,46 @@ private slots:
             contacts == QLatin1String("refused"));
     }
 
+    // A suggestion asked for says "Sent" in green beside a check icon; one not asked for yet
+    // offers "Add".
+    void aSuggestionAskedForSaysSent_data()
+    {
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("asked for") << true;
+        QTest::newRow("not yet") << false;
+    }
+    void aSuggestionAskedForSaysSent()
+    {
+        QFETCH(bool, sent);
+        SocialBackend b;
+        b.backend.server().on("POST", "/contacts/lookup",
+            FakeResponse::rawJson(
+                R"({"matches":[{"user_id":"partner-priya","handle":"priya","phone_number":"+15551234567"}]})"));
+        ContactsRegistered registered(
+            new FakeContacts(true, { { QStringLiteral("Priya P."), { QStringLiteral("5551234567") } } }));
+        FriendSuggestions suggestions;
+        TaskTest::waitForTask(suggestions.loadDeviceContacts());
+        QCOMPARE(suggestions.suggestions().size(), 1);
+        const FriendsStyle style = FriendsStyle::current();
+        const std::unique_ptr<QWidget> section(FriendSuggestionsSection::build(
+            style, suggestions, sent ? QSet<QString> { QStringLiteral("partner-priya") } : QSet<QString>(), [] {},
+            [](const QString&) {}, nullptr));
+        QVERIFY(section);
+        QWidget* row = section->findChild<QWidget*>(QStringLiteral("suggestionRow"));
+        QVERIFY(row);
+        QStringList texts;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            texts << label->text();
+        QCOMPARE(texts.contains(QStringLiteral("Sent")), sent);
+        QCOMPARE(row->findChildren<QPushButton*>().size(), sent ? 0 : 1);
+        const QList<MaterialIconView*> icons = row->findChildren<MaterialIconView*>();
+        QCOMPARE(icons.size(), sent ? 1 : 0);
+        if (sent) {
+            QCOMPARE(icons.first()->icon(), MaterialIcon::check);
+            QCOMPARE(icons.first()->color(), style.success);
+        }
+    }
+
     void pullReloadsTheTab_data()
     {
         QTest::addColumn<int>("tab");
@@ -205,9 +251,8 @@ private slots:
         SocialBackend b;
         auto* screen = new FriendsScreen(tab);
         b.root.navigator.push(screen);
-        QVERIFY(WidgetTest::waitFor([&] {
-            return screen->controller().friends().size() == 1 && !screen->controller().isLoadingRequests();
-        }));
+        QVERIFY(WidgetTest::waitFor(
+            [&] { return screen->controller().friends().size() == 1 && !screen->controller().isLoadingRequests(); }));
         const qsizetype before = b.requests("GET", path).size();
         QVERIFY(before > 0);
         auto* area = qobject_cast<QAbstractScrollArea*>(screen->pullToRefresh(tab)->parent());

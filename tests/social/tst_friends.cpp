@@ -348,24 +348,6 @@ private slots:
         QCOMPARE(::normalizePhone(number), normalized);
     }
 
-    // A long query is quoted by its two ends, each of whole characters.
-    void shownQuery_data()
-    {
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<QString>("shown");
-        const QString ten(FriendSearch::kShownQueryEnds, QLatin1Char('q'));
-        QTest::newRow("short") << "maya"
-                               << "maya";
-        QTest::newRow("long") << ten + "middle" + ten << ten + "…" + ten;
-        QTest::newRow("an emoji at each cut")
-            << QString::fromUtf16(u"ppppppppp😀middle😀zzzzzzzzz") << QString::fromUtf16(u"ppppppppp…zzzzzzzzz");
-    }
-    void shownQuery()
-    {
-        QFETCH(QString, query);
-        QTEST(FriendSearch::shownQuery(query), "shown");
-    }
-
     // Three trimmed characters start the 500 ms wait; fewer end the search at once.
     void searchDebounce()
     {

@@ -1,3 +1,4 @@
+#include "app/core/design/styled_text.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/friends/friend_search.h"
 #include "app/features/social/friends/friends_screen.h"
@@ -244,33 +245,40 @@ private slots:
     }
 
     // The sheet of a found user: friend, pending, accepted or declined.
-    // A long handle that finds nobody is quoted by its two ends: the line stays in the window.
+    // A handle that finds nobody is quoted whole under a person-off icon: a long one is wrapped
+    // anywhere, every line of it in the window.
     void aLongQueryStaysInTheWindow()
     {
         FriendsScreenBackend b;
         b.root.navigator.show();
         FriendsScreen* screen = b.open(0);
-        screen->searchField()->setText(QString(300, QLatin1Char('q')));
+        const QString query = QString(300, QLatin1Char('q'));
+        screen->searchField()->setText(query);
         b.f.clock.advance(FriendSearch::kDebounceMs);
         QVERIFY(WidgetTest::waitFor([&] { return screen->search().hasSearched(); }));
-        QLabel* line = nullptr;
+        StyledText* line = nullptr;
         QVERIFY(WidgetTest::waitFor([&] {
-            for (QLabel* label : screen->findChildren<QLabel*>()) {
-                if (label->isVisibleTo(screen) && label->text().startsWith(QLatin1String("No users found")))
-                    line = label;
+            for (StyledText* text : screen->findChildren<StyledText*>()) {
+                if (text->isVisibleTo(screen) && text->text().startsWith(QLatin1String("No users found")))
+                    line = text;
             }
             return line != nullptr;
         }));
-        QCOMPARE(line->text(),
-            QStringLiteral("No users found matching\n@") + QString(FriendSearch::kShownQueryEnds, QLatin1Char('q'))
-                + QStringLiteral("…") + QString(FriendSearch::kShownQueryEnds, QLatin1Char('q')));
+        WidgetTest::settleLayouts();
+        QCOMPARE(line->text(), QStringLiteral("No users found matching\n@") + query);
         const QRect shown(line->mapTo(screen, QPoint(0, 0)), line->size());
         QVERIFY(screen->rect().contains(shown));
-        const QFontMetrics metrics(line->font());
-        for (const QString& text : line->text().split(QLatin1Char('\n')))
-            QVERIFY2(metrics.horizontalAdvance(text) <= line->width(),
-                qPrintable(
-                    QStringLiteral("%1: %2 > %3").arg(text).arg(metrics.horizontalAdvance(text)).arg(line->width())));
+        QVERIFY(!line->isElided());
+        // The handle alone is far wider than the window: it takes several lines, all of them laid
+        // out in the height given.
+        const QFontMetrics metrics(line->style().font());
+        QVERIFY(metrics.horizontalAdvance(query) > 2 * screen->width());
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+        QVERIFY(line->height() >= 4 * metrics.lineSpacing());
+        const QList<DmIconButton*> icons = line->parentWidget()->findChildren<DmIconButton*>();
+        QCOMPARE(icons.size(), 1);
+        QVERIFY(std::holds_alternative<MaterialIcon>(icons.first()->icon()));
+        QCOMPARE(MaterialIcons::name(std::get<MaterialIcon>(icons.first()->icon())), QStringLiteral("person_off"));
     }
 
     // The status line and the button read exactly as they should, the marks being icons beside

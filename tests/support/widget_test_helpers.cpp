@@ -106,6 +106,12 @@ QColor inkIn(const QImage& image, const QRect& area, const QColor& background)
     return ink;
 }
 
+bool sameColour(const QColor& shown, const QColor& wanted, int tolerance)
+{
+    return std::abs(shown.red() - wanted.red()) <= tolerance && std::abs(shown.green() - wanted.green()) <= tolerance
+        && std::abs(shown.blue() - wanted.blue()) <= tolerance;
+}
+
 qint64 edgeSharpness(const QImage& image, const QRect& area)
 {
     qint64 sum = 0;

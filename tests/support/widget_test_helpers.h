@@ -13,8 +13,7 @@ class QAbstractButton;
 namespace WidgetTest {
 
 // The descendant of root with this object name (nullptr when there is none).
-template <class T = QWidget>
-T* find(QWidget* root, const QString& objectName)
+template <class T = QWidget> T* find(QWidget* root, const QString& objectName)
 {
     return root ? root->findChild<T*>(objectName) : nullptr;
 }
@@ -39,6 +38,9 @@ QImage render(QWidget* widget, const QSize& size);
 // The contrast ratio of two opaque colours as the accessibility guidelines define it: 1 (the same
 // lightness) to 21 (black on white); text wants 4.5.
 double contrastRatio(const QColor& a, const QColor& b);
+// Whether two colours differ by at most tolerance in each of red, green and blue (a painted pixel
+// against the colour it should have, rounding allowed for).
+bool sameColour(const QColor& shown, const QColor& wanted, int tolerance = 1);
 // Of the colours in area of image, the one furthest in contrast from background: the ink of the
 // text drawn there.
 QColor inkIn(const QImage& image, const QRect& area, const QColor& background);

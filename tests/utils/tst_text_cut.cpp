@@ -42,28 +42,6 @@ private slots:
         QTEST(TextCut::leftCharacters(text, limit), "kept");
     }
 
-    void rightCharacters_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("limit");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("empty") << QString() << 5 << QString();
-        QTest::newRow("plain text") << "Hello world" << 5 << "world";
-        QTest::newRow("exactly the limit") << "Hello" << 5 << "Hello";
-        QTest::newRow("no room") << "Hi" << 0 << QString();
-        QTest::newRow("inside an emoji") << QString::fromUtf16(u"😀ab") << 3 << "ab";
-        QTest::newRow("inside a family") << "c" + kFamily + "ab" << 8 << "ab";
-        QTest::newRow("just before a family") << "c" + kFamily + "ab" << 13 << kFamily + "ab";
-        QTest::newRow("between a flag's halves") << kFlag + "ab" << 4 << "ab";
-        QTest::newRow("on a combining accent") << kAccentedE + "st" << 3 << "st";
-    }
-    void rightCharacters()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, limit);
-        QTEST(TextCut::rightCharacters(text, limit), "kept");
-    }
-
     void firstCharacter_data()
     {
         QTest::addColumn<QString>("text");

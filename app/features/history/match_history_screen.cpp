@@ -48,7 +48,8 @@ MatchHistoryScreen::MatchHistoryScreen(QWidget* parent)
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(10);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new MaterialIconView(MaterialIcon::videocam, 56, m_style.textTertiary), 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        new MaterialIconView(MaterialIcon::video_call_outlined, 56, m_style.textTertiary), 0, Qt::AlignHCenter);
     auto* emptyTitle = new StyledText(QStringLiteral("No recent matches"), m_style.stateTitle);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);

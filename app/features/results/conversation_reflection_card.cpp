@@ -246,7 +246,7 @@ QWidget* ConversationReflectionCard::buildPhase()
             const char* label;
             MaterialIcon icon;
         } options[] = { { Answer::yes, "Yes", MaterialIcon::check },
-            { Answer::perhaps, "Perhaps", MaterialIcon::info_rounded }, { Answer::no, "No", MaterialIcon::close } };
+            { Answer::perhaps, "Perhaps", MaterialIcon::question_mark }, { Answer::no, "No", MaterialIcon::close } };
         for (const auto& option : options) {
             const QColor colour = answerColour(s, option.answer);
             auto* tile = new ResultsButton(QString::fromLatin1(option.label), option.icon,

@@ -80,7 +80,9 @@ public:
     }
     void text(const QString& text, const TextStyle& style) { m_column->addWidget(new StyledText(text, style)); }
     void add(QWidget* widget) { m_column->addWidget(widget); }
-    void gap(int points) { m_column->addSpacing(points); }
+    // Exactly this much room between what is above and what comes next: the column's own spacing
+    // stands between two widgets, not beside a spacer.
+    void gap(int points) { m_column->addSpacing(m_column->count() > 0 ? points - m_column->spacing() : points); }
     QWidget* take() { return m_widget; }
 
 private:
@@ -189,8 +191,7 @@ QList<InsightCard*> buildEnhancedInsightsCards(const EnhancedConversationInsight
                 next.add(bulletRow(QStringLiteral("• "), s.body.withColor(s.bulletIndigo), topic, s.body));
         }
         if (!again.questionsToAsk.isEmpty()) {
-            if (!again.unexploredTopics.isEmpty())
-                next.gap(12);
+            next.gap(12);
             next.text(QStringLiteral("Questions to ask:"), s.label);
             for (const QString& question : again.questionsToAsk)
                 next.add(bulletRow(QStringLiteral("❓ "), s.body, question, s.body));

@@ -128,13 +128,12 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
             if (Navigator* navigator = Navigator::of(this))
                 navigator->push(new PartyLobbyScreen(intent, partyId));
         });
-    // Whether the reader was at the end is read before new rows lengthen the list.
-    connect(
-        m_controller->model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_wasAtEnd = isAtEnd(); });
-    connect(m_controller->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_wasAtEnd = isAtEnd(); });
-    connect(m_controller->model(), &DmMessageModel::messagesAdded, this, &DmChatScreen::onMessagesAdded);
-    connect(m_controller->model(), &QAbstractItemModel::modelReset, this, &DmChatScreen::applyState);
-    connect(m_controller->model(), &QAbstractItemModel::rowsInserted, this, &DmChatScreen::applyState);
+    watchModel();
+    // The mode follows the developer flag: the list of the other mode takes the view.
+    connect(m_controller, &DmConversationController::modelChanged, this, [this] {
+        m_list->setModel(m_controller->model());
+        watchModel();
+    });
     connect(m_scroll, &AnimationController::valueChanged, this, [this](double value) {
         QScrollBar* bar = m_list->verticalScrollBar();
         bar->setValue(m_scrollFrom + int((bar->maximum() - m_scrollFrom) * Curves::easeOut.transform(value)));
@@ -147,6 +146,21 @@ DmChatScreen::DmChatScreen(Args args, bool start, QWidget* parent)
 }
 
 DmChatScreen::~DmChatScreen() = default;
+
+void DmChatScreen::watchModel()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    DmMessageModel* model = m_controller->model();
+    m_modelConnections = {
+        // Whether the reader was at the end is read before new rows lengthen the list.
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_wasAtEnd = isAtEnd(); }),
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_wasAtEnd = isAtEnd(); }),
+        connect(model, &DmMessageModel::messagesAdded, this, &DmChatScreen::onMessagesAdded),
+        connect(model, &QAbstractItemModel::modelReset, this, &DmChatScreen::applyState),
+        connect(model, &QAbstractItemModel::rowsInserted, this, &DmChatScreen::applyState),
+    };
+}
 
 QWidget* DmChatScreen::buildHeader()
 {
@@ -301,6 +315,7 @@ QWidget* DmChatScreen::buildListArea()
 QWidget* DmChatScreen::buildInputArea()
 {
     auto* area = new QWidget(this);
+    m_inputBar = area;
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(12, 8, 12, 12);
     column->setSpacing(6);
@@ -362,7 +377,12 @@ void DmChatScreen::applyState()
 {
     const bool live = m_controller->useLiveData();
     m_notice->setVisible(!m_controller->isLoading() && !live);
+    const bool opening = m_controller->isSearching() && m_searchBar->isHidden();
     m_searchBar->setVisible(m_controller->isSearching());
+    // Opened, the search field takes the keys at once: what is typed goes there, not to the
+    // message field (where Return would send it).
+    if (opening)
+        m_searchField->setFocus(Qt::OtherFocusReason);
     if (!m_controller->isSearching() && !m_searchField->text().isEmpty())
         m_searchField->clear();
     m_editBanner->setVisible(m_controller->isEditing());
@@ -408,6 +428,8 @@ void DmChatScreen::onActionButton()
 void DmChatScreen::applyMediaState()
 {
     const bool recording = m_media->isRecording();
+    if (recording != m_recordingBar->isVisibleTo(this))
+        update(QRect(0, m_inputBar->y(), width(), 1));
     m_recordingBar->setVisible(recording);
     m_inputRow->setVisible(!recording);
     m_recordingBar->setElapsedSeconds(m_media->elapsedSeconds());
@@ -553,6 +575,8 @@ bool DmChatScreen::eventFilter(QObject* watched, QEvent* event)
 void DmChatScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Back on top: the flag may have changed meanwhile.
+    m_controller->followFlag();
     if (!m_started) {
         m_started = true;
         // Only a scroll asked for meanwhile: the demo conversation opens at its start.
@@ -572,4 +596,8 @@ void DmChatScreen::paintEvent(QPaintEvent*)
     tint.setAlphaF(0);
     glow.setColorAt(1, tint);
     p.fillRect(rect(), glow);
+    p.fillRect(rect(), m_style.scrim);
+    // The normal input is a bar with a hairline along its top; the recording bar draws its own.
+    if (m_inputRow->isVisibleTo(this))
+        p.fillRect(QRect(0, m_inputBar->y(), width(), 1), m_style.barLine);
 }

@@ -3,6 +3,7 @@
 #include "app/features/social/dm_chat_style.h"
 #include "app/features/social/dm_conversation_controller.h"
 
+#include <QList>
 #include <QWidget>
 
 class AnimationController;
@@ -46,6 +47,8 @@ public:
     DmMessageDelegate* delegate() const { return m_delegate; }
     QLineEdit* input() const { return m_input; }
     QLineEdit* searchField() const { return m_searchField; }
+    // The bar under the list: the edit banner, the input row or the recording bar.
+    QWidget* inputBar() const { return m_inputBar; }
     DmIconButton* actionButton() const { return m_actionButton; }
     // The header: the other side's circle, the call buttons (one-to-one with a recipient only) and
     // the menu button.
@@ -82,6 +85,8 @@ private:
     QWidget* buildSearchBar();
     QWidget* buildListArea();
     QWidget* buildInputArea();
+    // Follows the changes of the list shown.
+    void watchModel();
     void applyState();
     void updateActionButton();
     void applyMediaState();
@@ -93,6 +98,7 @@ private:
 
     DmChatStyle m_style;
     DmConversationController* m_controller = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
     DmMessageDelegate* m_delegate = nullptr;
     QWidget* m_searchBar = nullptr;
     QLineEdit* m_searchField = nullptr;
@@ -104,6 +110,7 @@ private:
     DmIconButton* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyLine = nullptr;
+    QWidget* m_inputBar = nullptr;
     QWidget* m_editBanner = nullptr;
     QLineEdit* m_input = nullptr;
     DmIconButton* m_actionButton = nullptr;

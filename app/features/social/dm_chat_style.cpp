@@ -26,6 +26,7 @@ DmChatStyle DmChatStyle::current()
     const QColor white = argb(AppColors::white);
     return {
         .page = TalvioTheme::scaffoldBg(),
+        .scrim = TalvioTheme::readabilityScrim(),
         .bar = TalvioTheme::scaffoldBg(),
         .barLine = TalvioTheme::divider(),
         .icon = TalvioTheme::headerIcon(),
@@ -45,7 +46,6 @@ DmChatStyle DmChatStyle::current()
         .avatarGap = 8,
         .avatarFill = TalvioTheme::strongFill(),
         .avatarInitial = dmText(12, 600, primary),
-        .bubbleMaxFraction = 0.78,
         .otherSideMargin = 56,
         .bubbleRadius = 18,
         .bubbleTailRadius = 4,

@@ -8,6 +8,8 @@
 // the bubbles with their time labels, avatars and reaction chips, and the event cards.
 struct DmChatStyle {
     QColor page;
+    // Over the page and its glow: the theme's readability scrim (clear by day).
+    QColor scrim;
     QColor bar;
     QColor barLine;
     QColor icon;
@@ -28,7 +30,6 @@ struct DmChatStyle {
     int avatarGap;
     QColor avatarFill;
     TextStyle avatarInitial;
-    double bubbleMaxFraction;
     int otherSideMargin;
     int bubbleRadius;
     int bubbleTailRadius;

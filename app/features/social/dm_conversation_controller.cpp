@@ -50,8 +50,12 @@ DmConversationController::DmConversationController(DmConversationArgs args, QObj
     , m_args(std::move(args))
     , m_channelId(m_args.channelId)
     , m_model(new DmMessageModel(this))
+    , m_localModel(new DmMessageModel(this))
+    , m_shown(m_model)
     , m_typingTimer(new ClockTimer(this))
 {
+    m_localModel->setLocal(true);
+    m_localModel->setCurrentUserId(QString::fromLatin1(kLocalMe));
     m_typingTimer->setSingleShot(true);
     m_typingTimer->setInterval(kTypingThrottleMs);
 }
@@ -65,6 +69,7 @@ DmConversationController::~DmConversationController()
 
 void DmConversationController::start()
 {
+    m_started = true;
     initializeChat();
     track(QStringLiteral("dm_chat_opened"),
         { { QStringLiteral("contact_name"), m_args.contactName },
@@ -73,6 +78,8 @@ void DmConversationController::start()
 
 void DmConversationController::showLoaded(QList<DMMessage> messages, const QString& currentUserId)
 {
+    m_started = true;
+    m_liveStarted = true;
     m_hasChannel = true;
     m_currentUserId = currentUserId;
     m_model->setCurrentUserId(currentUserId);
@@ -87,17 +94,45 @@ bool DmConversationController::useLiveData() const
     return m_hasChannel && !FeatureFlags::isDmMockDataEnabled();
 }
 
+void DmConversationController::followFlag()
+{
+    if (!m_started)
+        return;
+    const bool live = useLiveData();
+    if (live && !m_liveStarted) {
+        m_isLoading = true;
+        startLive();
+    }
+    show(live ? m_model : m_localModel);
+}
+
+void DmConversationController::show(DmMessageModel* model)
+{
+    if (model == m_shown)
+        return;
+    m_shown = model;
+    emit modelChanged();
+    emit changed();
+}
+
 QCoro::Task<> DmConversationController::initializeChat()
 {
-    QPointer<DmConversationController> self(this);
     if (FeatureFlags::isDmMockDataEnabled()) {
-        m_model->setLocal(true);
-        m_model->setCurrentUserId(QString::fromLatin1(kLocalMe));
+        // A channel makes it live once the flag is off.
+        m_hasChannel = m_args.channelArn.has_value();
         loadMockMessages();
         m_isLoading = false;
+        show(m_localModel);
         emit changed();
         co_return;
     }
+    co_await startLive();
+}
+
+QCoro::Task<> DmConversationController::startLive()
+{
+    QPointer<DmConversationController> self(this);
+    m_liveStarted = true;
     m_hasChannel = m_args.channelArn.has_value();
     // A person opened without a channel gets their direct channel, so messages reach them.
     if (!m_hasChannel && m_args.recipientUserId && !m_args.recipientUserId->isEmpty()) {
@@ -107,12 +142,12 @@ QCoro::Task<> DmConversationController::initializeChat()
         m_hasChannel = resolved;
     }
     if (!m_hasChannel) {
-        m_model->setLocal(true);
-        m_model->setCurrentUserId(QString::fromLatin1(kLocalMe));
         m_isLoading = false;
+        show(m_localModel);
         emit changed();
         co_return;
     }
+    show(m_model);
     const std::optional<QString> userId = co_await UserSession::instance().userId();
     if (!self)
         co_return;
@@ -308,7 +343,7 @@ void DmConversationController::loadMockMessages()
         return IsoDateTime::fromMicrosecondsSinceEpoch(
             now.microsecondsSinceEpoch() - seconds * 1'000'000, IsoDateTime::Zone::Local);
     };
-    m_model->setMessages({
+    m_localModel->setMessages({
         localMessage(QStringLiteral("1"), false, QStringLiteral("Hey! How are you doing?"), ago(183600)),
         localMessage(QStringLiteral("2"), true, QStringLiteral("I'm doing great! Just finished work. How about you?"),
             ago(183300)),
@@ -326,6 +361,7 @@ void DmConversationController::loadMockMessages()
 void DmConversationController::textChanged(const QString& text)
 {
     m_inputText = text;
+    followFlag();
     if (!useLiveData() || text.isEmpty() || m_typingTimer->isActive())
         return;
     ChimeMessagingService::instance().sendTypingIndicator(m_channelId);
@@ -340,6 +376,7 @@ bool DmConversationController::isSending() const
 void DmConversationController::sendMessage()
 {
     const QString text = m_inputText.trimmed();
+    followFlag();
     if (text.isEmpty() || isSending())
         return;
     if (m_editingMessageId)
@@ -369,7 +406,7 @@ void DmConversationController::retrySend(const QString& messageId)
 void DmConversationController::sendMockMessage(const QString& text)
 {
     emit inputReplaced(QString(), true);
-    m_model->addLive(localMessage(QString::number(Clock::instance().nowMs()), true, text, IsoDateTime::now()));
+    m_localModel->addLive(localMessage(QString::number(Clock::instance().nowMs()), true, text, IsoDateTime::now()));
     emit scrollToEndRequested();
     track(QStringLiteral("dm_message_sent"),
         { { QStringLiteral("contact_name"), m_args.contactName }, { QStringLiteral("is_live"), false } });

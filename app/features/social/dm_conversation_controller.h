@@ -34,7 +34,8 @@ struct DmConversationArgs {
 // sending, live messages and edits from the messaging connection (merged by id, the newest page
 // fetched again after a reconnection), typing frames, reactions, editing, search, and the actions
 // of the event cards. A conversation is live when it has a channel and the flag dm_mock_data is
-// off; otherwise it is local and nothing leaves the device.
+// off; otherwise it is local and nothing leaves the device. The flag is read each time: the live
+// list and the local one are kept apart, and the one of the mode in force is shown.
 //
 // A text sent goes through the app's outbox (DmOutbox): it shows at once as sending, then as the
 // backend stored it, or as failed with a retry; it outlives the screen. A live message is taken as
@@ -54,7 +55,10 @@ public:
     ~DmConversationController() override;
 
     const DmConversationArgs& args() const { return m_args; }
-    DmMessageModel* model() const { return m_model; }
+    // The list shown: the live one or the local one, by the mode in force.
+    DmMessageModel* model() const { return m_shown; }
+    // The live list, whatever is shown.
+    DmMessageModel* liveModel() const { return m_model; }
 
     // Subscribes, loads the history and connects (live), or fills the local conversation.
     void start();
@@ -66,6 +70,9 @@ public:
     QString channelId() const { return m_channelId; }
     // The flag is read each time.
     bool useLiveData() const;
+    // Shows the list of the mode the flag now gives; a conversation opened as demo starts live
+    // the first time it turns live. Called wherever the mode is needed.
+    void followFlag();
     // Local although it was meant to be live: says that nothing is sent.
     bool isLocalOnly() const { return !useLiveData(); }
     bool isLoading() const { return m_isLoading; }
@@ -101,6 +108,8 @@ public:
 
 signals:
     void changed();
+    // model() is now the other list.
+    void modelChanged();
     // What the input field should hold now.
     void inputReplaced(const QString& text, bool focus);
     void snackBar(const QString& message, DmConversationController::Tone tone, qint64 durationMs);
@@ -110,6 +119,9 @@ signals:
 
 private:
     QCoro::Task<> initializeChat();
+    // The live start: the channel, the user, the listeners, the history and the connection.
+    QCoro::Task<> startLive();
+    void show(DmMessageModel* model);
     QCoro::Task<bool> resolveChannel();
     QCoro::Task<> loadMessages();
     // After a reconnection: one fetch of the newest page at a time, one more when asked meanwhile.
@@ -137,7 +149,13 @@ private:
     DmConversationArgs m_args;
     QString m_channelId;
     bool m_hasChannel = false;
+    // The live list.
     DmMessageModel* m_model = nullptr;
+    // The local list: the demo messages and what was typed while local.
+    DmMessageModel* m_localModel = nullptr;
+    DmMessageModel* m_shown = nullptr;
+    bool m_started = false;
+    bool m_liveStarted = false;
     ClockTimer* m_typingTimer = nullptr;
     QString m_inputText;
     bool m_isLoading = true;

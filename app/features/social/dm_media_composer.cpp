@@ -134,7 +134,7 @@ QCoro::Task<> DmMediaComposer::stopAndSendAudioRecording()
                 if (token && self && m_controller) {
                     const auto stored = co_await DMService::instance().sendMessage(channelId, *content, *token);
                     if (self && m_controller && stored.success() && stored.data()) {
-                        m_controller->model()->addLive(*stored.data());
+                        m_controller->liveModel()->addLive(*stored.data());
                         emit sent();
                         shown = true;
                         MixpanelAnalyticsService::instance().track(QStringLiteral("dm_audio_message_sent"),
@@ -245,7 +245,7 @@ QCoro::Task<> DmMediaComposer::sendImage(QString path)
                             { QStringLiteral("size_bytes"), qint64(bytes.size()) },
                             { QStringLiteral("width"), size.width() }, { QStringLiteral("height"), size.height() } });
                     if (self && m_controller && stored.success() && stored.data()) {
-                        m_controller->model()->addLive(*stored.data());
+                        m_controller->liveModel()->addLive(*stored.data());
                         emit sent();
                     } else {
                         failed = true;

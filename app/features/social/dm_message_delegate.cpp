@@ -16,6 +16,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCallCardHeight = 64;
@@ -25,6 +27,9 @@ constexpr int kTitleHeight = 20;
 constexpr int kLineHeight = 18;
 constexpr int kNoteHeight = 18;
 constexpr int kEditedHeight = 16;
+// The progress ring of an own text still sending, and the line it stands on.
+constexpr int kRing = 12;
+constexpr int kRingLine = 18;
 constexpr int kSmallTimeHeight = 18;
 constexpr int kGlyph = 18;
 
@@ -150,6 +155,11 @@ DmMessageDelegate::DmMessageDelegate(QObject* parent)
 void DmMessageDelegate::setStyle(const DmChatStyle& style)
 {
     m_style = style;
+    forgetHeights();
+}
+
+void DmMessageDelegate::forgetHeights()
+{
     m_heights.clear();
     m_textSizes.clear();
 }
@@ -197,7 +207,7 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
     if (l.kind == DmRowLayout::Kind::text && m_mediaSizer
         && (row.message->isAudioMessage() || row.message->isImageMessage())) {
         const int avatarColumn = row.own ? 0 : s.avatarSize + s.avatarGap;
-        const int available = row.own ? int(inner * s.bubbleMaxFraction) : inner - avatarColumn - s.otherSideMargin;
+        const int available = row.own ? inner : inner - avatarColumn - s.otherSideMargin;
         if (const std::optional<QSize> size = m_mediaSizer(*row.message, available)) {
             l.kind = DmRowLayout::Kind::media;
             const int bx = row.own ? right - size->width() + 1 : left + avatarColumn;
@@ -212,8 +222,9 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         break;
     case DmRowLayout::Kind::text: {
         const int avatarColumn = row.own ? 0 : s.avatarSize + s.avatarGap;
+        // The other side's bubbles leave a margin free on their right; own ones may take the row.
         const int available = row.own ? inner : inner - avatarColumn - s.otherSideMargin;
-        const int maxText = int(available * (row.own ? s.bubbleMaxFraction : 1.0)) - 2 * s.bubblePadH;
+        const int maxText = available - 2 * s.bubblePadH;
         const TextStyle& text = row.own ? s.ownText : s.otherText;
         const QString shown = dmBubbleText(row.message->content);
         // The text's own size, measured once per text and width: the rest of a row (its label,
@@ -226,22 +237,30 @@ DmRowLayout DmMessageDelegate::layout(const DmMessageModel& model, int rowIndex,
         }
         const int textWidth = measured.width;
         const bool edited = row.message->editedAt.has_value() && !model.isLocal();
-        const int bodyWidth = std::max(textWidth,
-            edited ? int(QFontMetricsF(s.editedMark.font()).horizontalAdvance(QStringLiteral("(edited)"))) : 0);
+        const bool sending = row.own && row.message->status == DMMessageStatus::sending;
+        const int bodyWidth = std::max({ textWidth,
+            edited ? int(QFontMetricsF(s.editedMark.font()).horizontalAdvance(QStringLiteral("(edited)"))) : 0,
+            sending ? kRing : 0 });
         const int th = measured.height;
-        const int bh = std::max(s.avatarSize, th + 2 * s.bubblePadV + (edited ? kEditedHeight : 0));
+        const int bh
+            = std::max(s.avatarSize, th + 2 * s.bubblePadV + (edited ? kEditedHeight : 0) + (sending ? kRingLine : 0));
         const int bw = bodyWidth + 2 * s.bubblePadH;
         const int bx = row.own ? right - bw + 1 : left + avatarColumn;
         l.bubbleRect = QRect(bx, y, bw, bh);
         l.textRect = QRect(bx + s.bubblePadH, y + s.bubblePadV, bodyWidth, th);
-        if (edited)
-            l.editedRect = QRect(bx + s.bubblePadH, l.textRect.bottom() + 1, bodyWidth, kEditedHeight);
+        int below = l.textRect.bottom() + 1;
+        if (edited) {
+            l.editedRect = QRect(bx + s.bubblePadH, below, bodyWidth, kEditedHeight);
+            below += kEditedHeight;
+        }
+        // At the end of the line under the text, as the last thing in the bubble.
+        if (sending)
+            l.progressRect = QRect(l.textRect.right() + 1 - kRing, below + (kRingLine - kRing) / 2, kRing, kRing);
         if (!row.own && row.showAvatar)
             l.avatarRect = QRect(left, y + bh - s.avatarSize, s.avatarSize, s.avatarSize);
         y += bh;
-        if (row.own && dmIsUnsent(*row.message)) {
-            const QString status
-                = QString::fromUtf8(row.message->status == DMMessageStatus::failed ? kFailedText : kSendingText);
+        if (row.own && row.message->status == DMMessageStatus::failed) {
+            const QString status = QString::fromUtf8(kFailedText);
             const int w = int(std::ceil(QFontMetricsF(s.editedMark.font()).horizontalAdvance(status))) + 4;
             l.statusRect = QRect(right - w + 1, y + 2, w, kEditedHeight + 4);
             y += kEditedHeight + 6;
@@ -476,12 +495,15 @@ void DmMessageDelegate::paintTextBubble(
     }
     const TextStyle& text = row.own ? s.ownText : s.otherText;
     dmDrawBubbleText(p, l.textRect, text, dmBubbleText(row.message->content));
+    if (!l.progressRect.isNull()) {
+        p.setPen(QPen(s.ownEditedMark, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(l.progressRect).adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
+    }
     if (!l.statusRect.isNull()) {
-        const bool failed = row.message->status == DMMessageStatus::failed;
-        p.setFont(failed ? s.editedMark.font() : dmItalic(s.editedMark));
-        p.setPen(failed ? s.callMissed : s.editedMark.color);
-        p.drawText(
-            l.statusRect, Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(failed ? kFailedText : kSendingText));
+        p.setFont(s.editedMark.font());
+        p.setPen(s.callMissed);
+        p.drawText(l.statusRect, Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(kFailedText));
     }
     if (!l.editedRect.isNull()) {
         p.setFont(dmItalic(s.editedMark));

@@ -26,7 +26,9 @@ struct DmRowLayout {
     QRect bubbleRect; // the bubble or the card
     QRect textRect;
     QRect editedRect;
-    // Under an own text not stored yet: "Sending…", or the failed send's retry control.
+    // Inside an own text still sending, under its text: the small progress ring.
+    QRect progressRect;
+    // Under an own text whose send failed: its retry control.
     QRect statusRect;
     QList<QPair<QRect, QString>> chips; // with their emoji
     QRect thumbnailRect;
@@ -43,7 +45,6 @@ class DmMessageDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     enum class Action { toggleReaction, openMenu, acceptParty, declineParty, approveClip, declineClip, retrySend };
-    static constexpr auto kSendingText = "Sending…";
     static constexpr auto kFailedText = "Not sent · Tap to retry";
     static constexpr qint64 kLongPressMs = 500;
 
@@ -58,6 +59,8 @@ public:
     void setMediaSizer(MediaSizer sizer) { m_mediaSizer = std::move(sizer); }
     // The row of messageId is measured again when next shown (its media bubble changed height).
     void forgetHeight(const QString& messageId) { m_heights.remove(messageId); }
+    // Every row is measured again when next shown (another list is shown).
+    void forgetHeights();
     // The moment time labels are read against; the app's clock when unset.
     void setNow(std::optional<QDateTime> now) { m_now = std::move(now); }
 

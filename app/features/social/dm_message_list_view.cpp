@@ -12,11 +12,22 @@
 
 DmMessageListView::DmMessageListView(DmMessageModel* model, DmMessageDelegate* delegate, QWidget* parent)
     : QAbstractScrollArea(parent)
-    , m_model(model)
     , m_delegate(delegate)
 {
     m_delegate->setMeasureOnDemand(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setModel(model);
+}
+
+void DmMessageListView::setModel(DmMessageModel* model)
+{
+    if (model == m_model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    // Heights are kept by message id, and ids of another list may meet them.
+    m_delegate->forgetHeights();
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         rebuildFrom(0);
         rowsChanged();
@@ -40,6 +51,7 @@ DmMessageListView::DmMessageListView(DmMessageModel* model, DmMessageDelegate* d
             rowsChanged();
         });
     rebuildFrom(0);
+    rowsChanged();
 }
 
 QModelIndex DmMessageListView::indexAt(const QPoint& point) const

@@ -22,6 +22,8 @@ public:
     DmMessageListView(DmMessageModel* model, DmMessageDelegate* delegate, QWidget* parent = nullptr);
 
     DmMessageModel* model() const { return m_model; }
+    // Shows another list in place of the one shown.
+    void setModel(DmMessageModel* model);
     // In viewport coordinates.
     QModelIndex indexAt(const QPoint& point) const;
     QRect visualRect(const QModelIndex& index) const;
@@ -62,7 +64,7 @@ private:
     // Puts the widgets of the media rows shown over their bubbles and hides the others.
     void placeRowWidgets();
 
-    DmMessageModel* m_model;
+    DmMessageModel* m_model = nullptr;
     DmMessageDelegate* m_delegate;
     // m_tops[i] is the top of row i in the content, m_tops[rowCount] the content's height.
     QList<int> m_tops { 0 };

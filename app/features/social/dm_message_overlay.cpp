@@ -1,6 +1,7 @@
 #include "app/features/social/dm_message_overlay.h"
 
 #include "app/features/social/dm_glyphs.h"
+#include "packages/design_system/foundation/backdrop_blur.h"
 #include "packages/design_system/foundation/material_icons.h"
 
 #include <QKeyEvent>
@@ -14,6 +15,46 @@ namespace {
 constexpr int kSheetEntryHeight = 52;
 constexpr int kSheetTop = 28; // the handle's strip
 constexpr int kPickerCell = 48;
+constexpr double kPickerBlurSigma = 25;
+
+// The reaction picker's panel: what lies behind it (the conversation under the barrier) blurred,
+// the panel's tint over it, and the emojis in their cells.
+class DmReactionPanel : public QWidget {
+public:
+    DmReactionPanel(const DmChatStyle& style, QStringList emojis, QWidget* parent)
+        : QWidget(parent)
+        , m_style(style)
+        , m_emojis(std::move(emojis))
+        , m_backdrop(new BackdropBlur(this, kPickerBlurSigma))
+    {
+        // Taps go to the overlay, which knows the cells.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(m_backdrop, &BackdropBlur::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), m_style.pickerRadius, m_style.pickerRadius);
+        p.setClipPath(shape);
+        p.drawImage(QPointF(0, 0), m_backdrop->image());
+        p.fillPath(shape, m_style.pickerPanel);
+        QFont emoji = m_style.sheetEntry.font();
+        emoji.setPixelSize(int(m_style.emojiSize));
+        p.setFont(emoji);
+        p.setPen(m_style.sheetEntry.color);
+        for (int i = 0; i < m_emojis.size(); ++i)
+            p.drawText(QRect(12 + i * kPickerCell, 12, kPickerCell, kPickerCell), Qt::AlignCenter, m_emojis[i]);
+    }
+
+private:
+    DmChatStyle m_style;
+    QStringList m_emojis;
+    BackdropBlur* m_backdrop;
+};
 
 } // namespace
 
@@ -46,6 +87,8 @@ DmMessageOverlay* DmMessageOverlay::showReactions(
     overlay->m_sheet = false;
     overlay->m_emojis = dmReactionEmojis();
     overlay->m_chosen = [overlay, chosen = std::move(chosen)](int index) { chosen(overlay->m_emojis.value(index)); };
+    overlay->m_panel = new DmReactionPanel(style, overlay->m_emojis, overlay);
+    overlay->m_panel->setGeometry(overlay->panelRect());
     overlay->show();
     overlay->raise();
     overlay->setFocus();
@@ -115,15 +158,6 @@ void DmMessageOverlay::paintEvent(QPaintEvent*)
         }
         return;
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_style.pickerPanel);
-    p.drawRoundedRect(panel, m_style.pickerRadius, m_style.pickerRadius);
-    QFont emoji = m_style.sheetEntry.font();
-    emoji.setPixelSize(int(m_style.emojiSize));
-    p.setFont(emoji);
-    p.setPen(m_style.sheetEntry.color);
-    for (int i = 0; i < m_emojis.size(); ++i)
-        p.drawText(choices[i], Qt::AlignCenter, m_emojis[i]);
 }
 
 void DmMessageOverlay::mouseReleaseEvent(QMouseEvent* event)
@@ -149,8 +183,11 @@ void DmMessageOverlay::keyPressEvent(QKeyEvent* event)
 
 bool DmMessageOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        if (m_panel)
+            m_panel->setGeometry(panelRect());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

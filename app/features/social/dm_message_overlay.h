@@ -42,4 +42,6 @@ private:
     QList<DmMessageAction> m_actions;
     QStringList m_emojis;
     std::function<void(int)> m_chosen;
+    // The reaction picker's frosted panel.
+    QWidget* m_panel = nullptr;
 };

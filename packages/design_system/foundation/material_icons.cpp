@@ -642,6 +642,32 @@ QPainterPath pathFor(MaterialIcon icon)
             .united(stroked(polyline({ { 16.0, 7.0 }, { 16.0, 10.0 } }), 2.0))
             .united(circle({ 12, 15.5 }, 1.6));
     }
+    case MaterialIcon::question_mark: {
+        // The hook bending round into the stem, and the dot below it.
+        QPainterPath hook;
+        hook.moveTo(7.8, 8.8);
+        hook.cubicTo(7.8, 6.1, 9.7, 4.2, 12.2, 4.2);
+        hook.cubicTo(14.7, 4.2, 16.4, 5.9, 16.4, 8.2);
+        hook.cubicTo(16.4, 10.6, 14.2, 11.5, 13.0, 12.6);
+        hook.cubicTo(12.3, 13.3, 12.0, 14.0, 12.0, 15.2);
+        return stroked(hook, 2.2).united(circle({ 12, 19.3 }, 1.45));
+    }
+    case MaterialIcon::video_call_outlined: {
+        // The camera's outline with a plus in its body.
+        QPainterPath body;
+        body.addRoundedRect(QRectF(3.0, 6.5, 13.0, 11.0), 1.5, 1.5);
+        QPainterPath lens = polyline({ { 16.0, 10.5 }, { 21.0, 7.0 }, { 21.0, 17.0 }, { 16.0, 13.5 } });
+        return stroked(body, 1.9, Qt::SquareCap, Qt::MiterJoin)
+            .united(stroked(lens, 1.9))
+            .united(stroked(polyline({ { 9.5, 9.3 }, { 9.5, 14.7 } }), 1.8, Qt::FlatCap))
+            .united(stroked(polyline({ { 6.8, 12.0 }, { 12.2, 12.0 } }), 1.8, Qt::FlatCap));
+    }
+    case MaterialIcon::person_off: {
+        // A filled person parted by a slash with a clear gap on either side of it.
+        const QPainterPath person = circle({ 12, 7.8 }, 3.9).united(shoulders(4.5, 19.5, 14.0, 20.0));
+        const QPainterPath slashLine = polyline({ { 3.2, 3.2 }, { 20.8, 20.8 } });
+        return person.subtracted(stroked(slashLine, 4.6, Qt::FlatCap)).united(stroked(slashLine, 2.0));
+    }
     }
     return {};
 }
@@ -791,6 +817,12 @@ QString MaterialIcons::name(MaterialIcon icon)
         return QStringLiteral("play_circle");
     case MaterialIcon::lock_outline:
         return QStringLiteral("lock_outline");
+    case MaterialIcon::question_mark:
+        return QStringLiteral("question_mark");
+    case MaterialIcon::video_call_outlined:
+        return QStringLiteral("video_call_outlined");
+    case MaterialIcon::person_off:
+        return QStringLiteral("person_off");
     }
     return {};
 }

@@ -80,10 +80,13 @@ enum class MaterialIcon {
     shuffle,
     play_circle,
     lock_outline,
+    question_mark,
+    video_call_outlined,
+    person_off,
 };
 
 // The last icon of MaterialIcon, for code that goes through all of them.
-constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::lock_outline;
+constexpr MaterialIcon kLastMaterialIcon = MaterialIcon::person_off;
 
 class MaterialIcons {
 public:

@@ -1,5 +1,6 @@
 #include "app/features/social/friends/friend_rows.h"
 
+#include "app/core/design/styled_text.h"
 #include "app/features/social/dm_glyphs.h"
 #include "app/features/social/dm_icon_button.h"
 #include "app/features/social/friends/friend_avatar.h"
@@ -246,8 +247,8 @@ QWidget* FriendRows::searchResultRow(
     return row;
 }
 
-QWidget* FriendRows::emptyState(
-    const FriendsStyle& style, MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* parent)
+QWidget* FriendRows::emptyState(const FriendsStyle& style, MaterialIcon icon, const QString& title,
+    const QString& subtitle, QWidget* parent, TitleWrap wrap)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
@@ -257,10 +258,16 @@ QWidget* FriendRows::emptyState(
     glyph->setColor(style.hint);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    QLabel* first = label(style.heading, title, box);
-    first->setAlignment(Qt::AlignCenter);
-    first->setWordWrap(true);
-    column->addWidget(first);
+    if (wrap == TitleWrap::anywhere) {
+        auto* first = new StyledText(title, style.heading, box);
+        first->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(first);
+    } else {
+        QLabel* first = label(style.heading, title, box);
+        first->setAlignment(Qt::AlignCenter);
+        first->setWordWrap(true);
+        column->addWidget(first);
+    }
     if (!subtitle.isEmpty()) {
         QLabel* second = label(style.empty, subtitle, box);
         second->setAlignment(Qt::AlignCenter);

@@ -46,9 +46,11 @@ QWidget* receivedRow(const FriendsStyle& style, const FriendRequest& request, bo
 QWidget* sentRow(
     const FriendsStyle& style, const FriendRequest& request, std::function<void()> onCancel, QWidget* parent);
 QWidget* searchResultRow(const FriendsStyle& style, const Json& result, std::function<void()> onTap, QWidget* parent);
-// An icon over one or two lines of text, centred.
-QWidget* emptyState(
-    const FriendsStyle& style, MaterialIcon icon, const QString& title, const QString& subtitle, QWidget* parent);
+// An icon over one or two lines of text, centred. A title that may hold a run longer than a line
+// (a handle typed by the user) is wrapped anywhere in it.
+enum class TitleWrap { words, anywhere };
+QWidget* emptyState(const FriendsStyle& style, MaterialIcon icon, const QString& title, const QString& subtitle,
+    QWidget* parent, TitleWrap wrap = TitleWrap::words);
 
 // "First Last" trimmed, else the handle.
 QString resultDisplayName(const Json& result);

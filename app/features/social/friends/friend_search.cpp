@@ -2,7 +2,6 @@
 
 #include "app/core/session/user_session.h"
 #include "app/services/api/user_api_service.h"
-#include "app/utils/text_cut.h"
 #include "packages/core/clock/clock_timer.h"
 
 #include <QPointer>
@@ -100,12 +99,4 @@ QString normalizePhone(const QString& text)
     if (!kept.startsWith(QLatin1Char('+')))
         kept.prepend(kept.size() == 10 ? QStringLiteral("+1") : QStringLiteral("+"));
     return kept.size() < 8 ? QString() : kept;
-}
-
-QString FriendSearch::shownQuery(const QString& query)
-{
-    if (query.size() <= 2 * kShownQueryEnds + 1)
-        return query;
-    return TextCut::leftCharacters(query, kShownQueryEnds) + QStringLiteral("…")
-        + TextCut::rightCharacters(query, kShownQueryEnds);
 }

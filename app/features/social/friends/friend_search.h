@@ -33,10 +33,6 @@ public:
 
     // The friends whose display, first or last name holds query (lower-cased).
     static QList<FriendInfo> matchingFriends(const QList<FriendInfo>& friends, const QString& query);
-    // The query as the "No users found" line quotes it: a long one keeps its two ends around an
-    // ellipsis, so the line stays within the window.
-    static QString shownQuery(const QString& query);
-    static constexpr int kShownQueryEnds = 10;
 
 signals:
     void changed();

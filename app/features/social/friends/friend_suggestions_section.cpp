@@ -7,6 +7,7 @@
 #include "app/utils/text_cut.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
+#include "packages/design_system/foundation/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,8 +64,8 @@ QWidget* allowCard(const FriendsStyle& style, std::function<void()> onAllow, QWi
     return card;
 }
 
-QWidget* suggestionRow(const FriendsStyle& style, const Json& match, bool sent,
-    std::function<void(const QString&)> onAdd, QWidget* parent)
+QWidget* suggestionRow(
+    const FriendsStyle& style, const Json& match, bool sent, std::function<void(const QString&)> onAdd, QWidget* parent)
 {
     QWidget* row = suggestionsCard(style, "suggestionRow", parent);
     auto* line = new QHBoxLayout(row);
@@ -84,7 +85,11 @@ QWidget* suggestionRow(const FriendsStyle& style, const Json& match, bool sent,
     if (sent) {
         TextStyle sentStyle = style.button;
         sentStyle.color = style.success;
-        line->addWidget(FriendRows::label(sentStyle, QStringLiteral("✓ Sent"), row));
+        auto* mark = new QHBoxLayout;
+        mark->setSpacing(4);
+        mark->addWidget(new MaterialIconView(MaterialIcon::check, 16, style.success, row));
+        mark->addWidget(FriendRows::label(sentStyle, QStringLiteral("Sent"), row));
+        line->addLayout(mark);
     } else {
         QPushButton* add = suggestionsButton(style, QStringLiteral("Add"), row);
         const QString userId = FriendRows::resultText(match, "user_id");
@@ -126,8 +131,8 @@ QWidget* FriendSuggestionsSection::build(const FriendsStyle& style, const Friend
     column->addWidget(FriendRows::heading(
         style, QStringLiteral("Suggested Friends (%1)").arg(suggestions.suggestions().size()), box));
     for (const Json& match : suggestions.suggestions()) {
-        column->addWidget(suggestionRow(
-            style, match, sentIds.contains(FriendRows::resultText(match, "user_id")), onAdd, box));
+        column->addWidget(
+            suggestionRow(style, match, sentIds.contains(FriendRows::resultText(match, "user_id")), onAdd, box));
     }
     return box;
 }

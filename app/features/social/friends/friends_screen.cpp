@@ -199,8 +199,8 @@ FriendsScreen::FriendsScreen(int initialTabIndex, bool load, QWidget* parent)
     m_body->addWidget(m_searchArea);
     column->addWidget(m_body, 1);
     for (int tab = 0; tab < 2; ++tab) {
-        m_pulls[tab] = new PullToRefresh(
-            tab == 0 ? m_friendsArea : m_requestsArea, m_style.pullThreshold, m_style.brand);
+        m_pulls[tab]
+            = new PullToRefresh(tab == 0 ? m_friendsArea : m_requestsArea, m_style.pullThreshold, m_style.brand);
         connect(m_pulls[tab], &PullToRefresh::triggered, this, [this, tab] { refreshTab(tab); });
     }
 
@@ -333,7 +333,8 @@ QWidget* FriendsScreen::buildFriendsTab()
         }
     }
     if (QWidget* section = FriendSuggestionsSection::build(
-            m_style, *m_suggestions, m_controller->sentContactRequestIds(), [this] { m_suggestions->requestPermission(); },
+            m_style, *m_suggestions, m_controller->sentContactRequestIds(),
+            [this] { m_suggestions->requestPermission(); },
             [this](const QString& userId) { m_controller->sendContactRequest(userId); }, box))
         column->addWidget(section);
     // Nobody to show once the contacts check has ended (a refusal shows its "Allow" card instead).
@@ -408,9 +409,9 @@ QWidget* FriendsScreen::buildSearchContent()
         = FriendSearch::matchingFriends(m_controller->friends(), m_search->query().toLower());
     const QList<Json>& results = m_search->results();
     if (friends.isEmpty() && results.isEmpty()) {
-        column->addWidget(FriendRows::emptyState(m_style, MaterialIcon::people_outline,
-            QStringLiteral("No users found matching\n@") + FriendSearch::shownQuery(m_search->query()), QString(),
-            box));
+        column->addWidget(FriendRows::emptyState(m_style, MaterialIcon::person_off,
+            QStringLiteral("No users found matching\n@") + m_search->query(), QString(), box,
+            FriendRows::TitleWrap::anywhere));
         column->addStretch();
         return box;
     }

@@ -6,7 +6,6 @@
 #include "packages/design_system/foundation/text_painter.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,11 +156,8 @@ void DmAudioMessageBubble::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_own) {
-        QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
-        gradient.setColorAt(0, s.accent);
-        gradient.setColorAt(1, s.accentLight);
         p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
+        p.setBrush(s.accent);
     } else {
         p.setPen(QPen(s.otherNoteBorder, 1));
         p.setBrush(s.otherNoteFill);

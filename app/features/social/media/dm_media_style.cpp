@@ -61,10 +61,11 @@ DmMediaStyle DmMediaStyle::current()
         .imageRadius = 16,
         .imageFrame = 1.5,
         .ownImageFrame = argb(BrandColors::magenta, 0.3),
-        .otherImageFrame = dark ? TalvioTheme::cardBorder() : argb(AppColors::paleGrey),
-        .imagePlaceholder = dark ? TalvioTheme::cardBg() : argb(AppColors::paleGrey),
+        // Light grey at every hour, so the box's text takes the day palette's secondary ink.
+        .otherImageFrame = argb(AppColors::paleGrey),
+        .imagePlaceholder = argb(AppColors::paleGrey),
         .imageBrokenIcon = argb(AppColors::lightGrey),
-        .imageUnavailable = mediaText(12, 500, secondary),
+        .imageUnavailable = mediaText(12, 500, argb(AppColors::greyText)),
         .viewerBarrier = argb(AppColors::black, 0.87),
         .viewerIcon = white,
 
