@@ -150,9 +150,9 @@ QCoro::Task<QString> ApiRequests::usableToken(QString token)
 
 QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(QString sessionId, QString token)
 {
-    // Offline is a failure to the caller, not an empty page.
+    // Offline: neither a success nor a refusal; the toast has told the user.
     if (!onlineOrToast())
-        co_return historyPage(kNoInternet, QStringLiteral("false"));
+        co_return historyPage(QString(), QString());
     const QString valid = co_await usableToken(token);
     if (valid.isEmpty()) {
         AppNotices::instance().post(kSessionExpired);
@@ -176,9 +176,8 @@ QCoro::Task<GetChatHistoryResponseModel> ApiRequests::getChatHistory(QString ses
 
 QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverview(QString sessionId, QString token)
 {
-    // Offline is a failure to the caller: an empty message would read as success.
     if (!onlineOrToast())
-        co_return SessionOverViewModel::failure(kNoInternet);
+        co_return SessionOverViewModel::failure(QString());
     const QString valid = co_await usableToken(token);
     if (valid.isEmpty())
         co_return SessionOverViewModel::failure(QStringLiteral("Token Expired"));
@@ -211,7 +210,7 @@ QCoro::Task<std::optional<TalvioScoreData>> ApiRequests::getTalvioScore(QString 
 QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverviewWithScore(QString sessionId, QString token)
 {
     if (!onlineOrToast())
-        co_return SessionOverViewModel::failure(kNoInternet);
+        co_return SessionOverViewModel::failure(QString());
     SessionOverViewModel overview = co_await getSessionOverview(sessionId, token);
     if (!overview.message.value_or(QString()).isEmpty())
         co_return overview;
@@ -220,11 +219,6 @@ QCoro::Task<SessionOverViewModel> ApiRequests::getSessionOverviewWithScore(QStri
         co_return overview;
     overview.talvioScore = co_await getTalvioScore(token);
     co_return overview;
-}
-
-bool ApiRequests::isOffline(const SessionOverViewModel& overview)
-{
-    return overview.message == kNoInternet;
 }
 
 QCoro::Task<bool> ApiRequests::refreshSessionOverview(QString sessionId, QString token)

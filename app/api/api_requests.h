@@ -29,8 +29,6 @@ public:
     // The overview with the user's score in place of its own, when the overview came without a
     // message and a user id is stored. Raises as getSessionOverview does.
     static QCoro::Task<SessionOverViewModel> getSessionOverviewWithScore(QString sessionId, QString token);
-    // Whether overview is the one a request made with no network gives (it says so in its message).
-    static bool isOffline(const SessionOverViewModel& overview);
     // Asks the backend to regenerate the session's summary, then its analytics. True when either
     // was accepted, else when the overview can still be read.
     static QCoro::Task<bool> refreshSessionOverview(QString sessionId, QString token);

@@ -84,6 +84,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         throw TimeoutException(QStringLiteral("No response within %1 ms").arg(request.timeoutMs));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A success status that comes with an error is a transfer that broke after the headers: an
+    // HTTP/2 stream reset reads as 200 with InternalServerError or ProtocolFailure, a body that
+    // cannot be inflated as 200 with UnknownContentError. What came is no response.
+    if (error != QNetworkReply::NoError && status.toInt() / 100 == 2)
+        throw SocketException(reply->errorString());
     if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
         HttpResponse response;
         response.statusCode = status.toInt();

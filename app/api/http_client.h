@@ -43,9 +43,10 @@ public:
 
     static QNetworkAccessManager& networkAccessManager();
 
-    // The response whatever its status. Raises SocketException when the network fails,
-    // HttpException when the peer breaks the protocol (a redirect that would take credentials to
-    // another origin included) or the body passes its limit, TimeoutException past the time-out.
+    // The response whatever its status. Raises SocketException when the network fails (also when
+    // the transfer breaks after a success status), HttpException when the peer breaks the protocol
+    // (a redirect that would take credentials to another origin included) or the body passes its
+    // limit, TimeoutException past the time-out.
     static QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Whether a request of method may be sent again after it got no answer in time: the first

@@ -25,6 +25,7 @@
 
 #include <QGuiApplication>
 #include <QInputEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <optional>
@@ -113,6 +114,9 @@ MyAppState::MyAppState(QWidget* root)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) { didChangeAppLifecycleState(appLifecycleStateOf(state)); });
     qApp->installEventFilter(this);
+    // Scroll bars met later are watched when they are polished.
+    for (QScrollBar* bar : root->findChildren<QScrollBar*>())
+        watchScrolling(bar);
     resetWakelockTimer();
 }
 
@@ -299,6 +303,10 @@ bool MyAppState::isWakelockTimerActive() const
 bool MyAppState::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Polish:
+        if (auto* bar = qobject_cast<QScrollBar*>(watched))
+            watchScrolling(bar);
+        return false;
     case QEvent::MouseButtonRelease: // a tap
     case QEvent::TouchUpdate: // a pan or a pinch
     case QEvent::NativeGesture: // a trackpad pinch
@@ -321,6 +329,20 @@ bool MyAppState::eventFilter(QObject* watched, QEvent* event)
     m_lastActivityTimestamp = timestamp;
     onUserActivity();
     return false;
+}
+
+void MyAppState::watchScrolling(QScrollBar* bar)
+{
+    // Every scroll moves a scroll bar, whatever moved the view: a wheel, a drag, a key, or the
+    // view itself (the chat following a reply).
+    connect(bar, &QScrollBar::valueChanged, this, &MyAppState::onScrolled, Qt::UniqueConnection);
+}
+
+void MyAppState::onScrolled()
+{
+    const auto* bar = qobject_cast<QScrollBar*>(sender());
+    if (bar && m_root && m_root->isAncestorOf(bar))
+        onUserActivity();
 }
 
 void MyAppState::onUserActivity()

@@ -9,6 +9,7 @@
 
 class ClockTimer;
 class QEvent;
+class QScrollBar;
 class QWidget;
 
 // What the root view does while it lives: starts the app-wide services that need a running view,
@@ -39,6 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchScrolling(QScrollBar* bar);
+    void onScrolled();
     void onUserActivity();
     void resetWakelockTimer();
     void cancelWakelockTimer();

@@ -132,6 +132,10 @@ QCoro::Task<Json> CognitoUserPoolApi::send(QNetworkRequest request, QByteArray b
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0)
         throw networkError(reply->errorString());
+    // A success status with an error: the transfer broke after the headers (an HTTP/2 stream reset
+    // reads as 200 with InternalServerError or ProtocolFailure). No answer came.
+    if (error != QNetworkReply::NoError && status >= 200 && status < 300)
+        throw networkError(reply->errorString());
     // Any other failure (a broken protocol) came with an answer that cannot be read.
     if (error != QNetworkReply::NoError && !isStatusError(error))
         throw networkError(

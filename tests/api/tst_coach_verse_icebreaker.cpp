@@ -281,8 +281,8 @@ private slots:
         QCOMPARE(f.server.requestCount(), 1);
     }
 
-    // A verse fetched at 23:59 is kept under that day; at midnight a new day fetches again and
-    // the past day's entry goes.
+    // A verse fetched at 23:59 is kept under that day; at midnight a new day fetches again. The
+    // entries of past days stay.
     void theCacheHoldsForTheLocalDay()
     {
         ApiTestFixture f;
@@ -296,7 +296,8 @@ private slots:
         VerseService service;
         QCOMPARE(TaskTest::waitForTask(service.getTodaysVerse()).reference, QString("Isaiah 41:10"));
         QCOMPARE(cachedVerseKeys(f.env),
-            (QStringList { "personalized_verse_u-1_2026-03-01", "personalized_verse_u-2_2026-03-01" }));
+            (QStringList { "personalized_verse_u-1_2026-03-01", "personalized_verse_u-2_2026-02-27",
+                "personalized_verse_u-2_2026-03-01" }));
         f.clock.setNow(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)));
         QCOMPARE(TaskTest::waitForTask(service.getTodaysVerse()).reference, QString("Isaiah 41:10"));
         QCOMPARE(f.server.requestCount(), 1);
@@ -304,7 +305,9 @@ private slots:
         f.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
         QCOMPARE(TaskTest::waitForTask(service.getTodaysVerse()).reference, QString("Psalm 46:10"));
         QCOMPARE(f.server.requestCount(), 2);
-        QCOMPARE(cachedVerseKeys(f.env), QStringList { "personalized_verse_u-1_2026-03-02" });
+        QCOMPARE(cachedVerseKeys(f.env),
+            (QStringList { "personalized_verse_u-1_2026-03-01", "personalized_verse_u-1_2026-03-02",
+                "personalized_verse_u-2_2026-02-27", "personalized_verse_u-2_2026-03-01" }));
     }
 
     void verseFallsBackToABuiltInOne_data()

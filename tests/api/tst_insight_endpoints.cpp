@@ -81,6 +81,11 @@ const std::map<QString, Operation>& operations()
                 return TaskTest::waitForTask(ApiRequests::getSessionOverview(kSessionId, t))
                     .message.value_or("<none>");
             } },
+        { "overview with score",
+            [](const QString& t) {
+                return TaskTest::waitForTask(ApiRequests::getSessionOverviewWithScore(kSessionId, t))
+                    .message.value_or("<none>");
+            } },
         { "score",
             [](const QString& t) {
                 const auto score = TaskTest::waitForTask(ApiRequests::getTalvioScore(t));
@@ -302,7 +307,7 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("offline") << "offline"
-                                 << "false|No Internet Connection|-1" << QStringList { "No Internet Connection" };
+                                 << "||-1" << QStringList { "No Internet Connection" };
         QTest::newRow("unreachable") << "closed"
                                      << "false|Something went wrong please try again later.|-1" << QStringList();
         QTest::newRow("no answer") << "silent"
@@ -432,10 +437,13 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("result");
+        // Neither a success nor a failure: the toast says why nothing came.
         QTest::newRow("history") << "history"
-                                 << "false|No Internet Connection|-1";
+                                 << "||-1";
         QTest::newRow("overview") << "overview"
-                                  << "No Internet Connection";
+                                  << "";
+        QTest::newRow("overview with score") << "overview with score"
+                                             << "";
         QTest::newRow("score") << "score"
                                << "none";
         QTest::newRow("refresh") << "refresh"

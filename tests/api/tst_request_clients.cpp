@@ -30,6 +30,7 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
@@ -178,6 +179,10 @@ QString expiredTokenOf(const QString& token)
         = QStringLiteral(R"({"sub":"%1","exp":%2})").arg(sub, QString::number(Clock::instance().nowMs() / 1000 - 5));
     return FakeAuthClient::idTokenWithPayload(payload.toUtf8());
 }
+
+// HTTP/2 error codes of a stream reset.
+constexpr quint32 kHttp2ProtocolError = 0x1;
+constexpr quint32 kHttp2InternalError = 0x2;
 
 // Marks a reply a test has dealt with. A mark on the reply itself, not its address: a reply
 // deleted since may leave its address to the next one.
@@ -577,15 +582,27 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, result);
         QFETCH(QString, error);
+        QFETCH(QString, transfer);
         ApiTestFixture f;
-        f.server.on("POST", "/createDailySession", FakeResponse::reply(status, body));
+        std::optional<Http2CleartextOffered> http2;
+        if (transfer == "reset") {
+            // Over HTTP/2, which the client offers on a new connection.
+            http2.emplace();
+            f.server.on("POST", "/createDailySession", FakeResponse::resetAfterHeaders(status, kHttp2InternalError));
+        } else if (transfer == "undecodable") {
+            // Qt asks for compressed answers and inflates them itself.
+            f.server.on("POST", "/createDailySession",
+                FakeResponse::reply(status, body).withHeader("Content-Encoding", "gzip"));
+        } else {
+            f.server.on("POST", "/createDailySession", FakeResponse::reply(status, body));
+        }
         NetworkService service;
         const Json request = { { "user_id", "u-1" }, { "initial_message_text", "hi" } };
         try {
             const Json json = TaskTest::waitForTask(service.postMethod("/createDailySession", request));
             QVERIFY2(error.isEmpty(), "no error raised");
             QCOMPARE(WireJson::dump(json), result);
-        } catch (const std::runtime_error& e) {
+        } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()), error);
         }
         QCOMPARE(f.server.requests().last().body, QByteArray(R"({"user_id":"u-1","initial_message_text":"hi"})"));
@@ -596,24 +613,43 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("error");
+        // How the answer travels: "" whole, "reset" (its HTTP/2 stream reset after the headers),
+        // "undecodable" (said to be gzip, which it is not).
+        QTest::addColumn<QString>("transfer");
         QTest::newRow("200 object") << 200 << QByteArray(R"({"session_id":"s-1"})") << R"({"session_id":"s-1"})"
+                                    << ""
                                     << "";
         QTest::newRow("201 empty") << 201 << QByteArray() << R"({"success":true})"
+                                   << ""
                                    << "";
         QTest::newRow("200 array") << 200 << QByteArray("[1]") << R"({"data":[1]})"
+                                   << ""
                                    << "";
         QTest::newRow("500 message") << 500 << QByteArray(R"({"message":"Down","error":"x"})") << ""
-                                     << "Down";
+                                     << "Down"
+                                     << "";
         QTest::newRow("400 error") << 400 << QByteArray(R"({"error":"Bad"})") << ""
-                                   << "Bad";
+                                   << "Bad"
+                                   << "";
         QTest::newRow("404 message not text") << 404 << QByteArray(R"({"message":3})") << ""
-                                              << "HTTP 404";
+                                              << "HTTP 404"
+                                              << "";
         QTest::newRow("500 empty") << 500 << QByteArray() << ""
-                                   << "HTTP 500: Empty response";
+                                   << "HTTP 500: Empty response"
+                                   << "";
         QTest::newRow("200 not JSON") << 200 << QByteArray("oops") << ""
-                                      << "Invalid JSON response";
+                                      << "Invalid JSON response"
+                                      << "";
         QTest::newRow("502 HTML") << 502 << QByteArray("<html>") << ""
-                                  << "Invalid JSON response";
+                                  << "Invalid JSON response"
+                                  << "";
+        // No answer came: not an empty one, which would read as a created session.
+        QTest::newRow("200, then the transfer fails") << 200 << QByteArray() << ""
+                                                      << "SocketException: Internal server error"
+                                                      << "reset";
+        QTest::newRow("200, body not inflatable") << 200 << QByteArray(R"({"session_id":"s-1"})") << ""
+                                                  << "SocketException: Decompression failed: "
+                                                  << "undecodable";
     }
 
     // Token, user id and install id go out when known; the base address is joined as it is.
@@ -863,6 +899,9 @@ private slots:
                 FakeResponse::text(R"({"__type":"InvalidParameterException","message":"Missing REFRESH_TOKEN"})", 400,
                     "application/x-amz-json-1.1") },
             { "no answer", FakeResponse::drop() },
+            // An HTTP/2 stream reset after the headers: Qt reports the status with an error.
+            { "200, then the transfer fails", FakeResponse::resetAfterHeaders(200, kHttp2InternalError) },
+            { "200, then a protocol error", FakeResponse::resetAfterHeaders(200, kHttp2ProtocolError) },
             { "429", FakeResponse::reply(429, "{}") },
             { "503", FakeResponse::reply(503, "{}") },
         };
@@ -889,8 +928,21 @@ private slots:
             pool.server().on("POST", "/cognito-idp", answers.value(fault));
         }
         pool.server().clearRequests();
+        // The reset needs HTTP/2, which the client offers on a new connection only.
+        std::optional<Http2CleartextOffered> http2;
+        if (answers.value(fault).resetStreamWith) {
+            http2.emplace();
+            for (QNetworkAccessManager* manager : poolClient->findChildren<QNetworkAccessManager*>())
+                manager->clearConnectionCache();
+        }
         QSignalSpy lost(&AppNotices::instance(), &AppNotices::sessionLost);
         LogCapture logs;
+        // The renewal went over HTTP/2 when its answer was to reset the stream.
+        const auto checkProtocol = [&] {
+            const QList<RecordedRequest> renewals = pool.server().requestsTo(QStringLiteral("/cognito-idp"));
+            if (http2)
+                QCOMPARE(renewals.value(0).header("Upgrade"), QByteArray("h2c"));
+        };
         // Runs the renewal to its end, spoiling each answer of the pool once its status line has
         // reached the client; true when it ended.
         const auto renewing = [&](const auto& task) {
@@ -928,6 +980,7 @@ private slots:
             QTRY_COMPARE(lost.size(), ends ? 1 : 0);
             QCoreApplication::processEvents();
             QCOMPARE(lost.size(), ends ? 1 : 0);
+            checkProtocol();
             return;
         } else {
             const auto sending = TaskTest::start(ApiBaseService::makeGetRequest("thing", token));
@@ -935,6 +988,7 @@ private slots:
             QCOMPARE(sending.result().statusCode, 401);
             QCOMPARE(f.server.requestCount(), 1);
         }
+        checkProtocol();
         QTRY_COMPARE(lost.size(), ends ? 1 : 0);
         QTRY_COMPARE(UserSession::instance().heldToken().has_value(), !ends);
         QCoreApplication::processEvents();
@@ -942,6 +996,7 @@ private slots:
         QStringList operations;
         for (const RecordedRequest& request : pool.server().requestsTo(QStringLiteral("/cognito-idp")))
             operations << QString::fromLatin1(request.header("X-Amz-Target")).section(QLatin1Char('.'), -1);
+
         QCOMPARE(operations.count(QStringLiteral("RevokeToken")), ends && fault != "no client" ? 1 : 0);
         // The log says what went wrong with the renewal, and never with a token.
         if (fault == "400") {
@@ -962,8 +1017,9 @@ private slots:
             for (const char* fault : { "not JSON", "400", "InvalidParameterException", "no client" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << true;
             // A reply spoiled on its way is no answer, whatever status line came first.
-            for (const char* fault : { "no answer", "cut after the status line", "200 gzip, cut",
-                     "200 stalled past the time-out", "cut 400", "429", "503" })
+            for (const char* fault :
+                { "no answer", "cut after the status line", "200 gzip, cut", "200 stalled past the time-out",
+                    "200, then the transfer fails", "200, then a protocol error", "cut 400", "429", "503" })
                 QTest::addRow("%s, %s", path, fault) << path << fault << false;
         }
     }

@@ -460,14 +460,15 @@ private slots:
             f.server.requests().last().body, QByteArray(R"({"user_id":"u-1","first_name":"Ada","last_name":"L"})"));
     }
 
-    // A caller cannot write another user's profile: a user_id among the changes is left out.
-    void updateUserProfileKeepsTheSignedInUser()
+    // A user_id among the changes takes the place of the own one; the backend decides by the token
+    // whose profile it is.
+    void updateUserProfileSendsTheIdFromTheChanges()
     {
         ApiTestFixture f;
         f.server.on("PATCH", "/updateUserInfo", FakeResponse::json({ { "success", true } }));
         const Json changes = { { "bio", "Hello" }, { "user_id", "someone-else" } };
         TaskTest::waitForTask(UserApiService().updateUserProfile(validToken(), changes, "u-1"));
-        QCOMPARE(f.server.requests().last().body, QByteArray(R"({"user_id":"u-1","bio":"Hello"})"));
+        QCOMPARE(f.server.requests().last().body, QByteArray(R"({"user_id":"someone-else","bio":"Hello"})"));
     }
 
     // Lists are read whole: a missing list is empty, a match that is not an object fails the read.
@@ -700,7 +701,11 @@ private slots:
         const QString freshAda = pool.signInIdToken("ada@example.com");
         QVERIFY(TaskTest::waitForTask(UserService::setHandle("ada.l", freshAda)).success);
 
-        const Json changes = { { "bio", "Engines" }, { "user_id", "someone-else" } };
+        // Another user's id with Ada's token changes nobody's profile.
+        const Json another = { { "bio", "Stolen" }, { "user_id", "someone-else" } };
+        QCOMPARE(TaskTest::waitForTask(UserApiService().updateUserProfile(freshAda, another, adaId)).error(),
+            std::optional<QString>("You can only update your own profile"));
+        const Json changes = { { "bio", "Engines" } };
         QVERIFY(TaskTest::waitForTask(UserApiService().updateUserProfile(freshAda, changes, adaId)).success());
         QVERIFY(TaskTest::waitForTask(UserService::updateUserSummary(
             std::nullopt, QStringLiteral("female"), std::nullopt, std::nullopt, freshAda, adaId)));

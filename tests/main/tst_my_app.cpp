@@ -26,6 +26,8 @@
 #include "tests/support/log_capture.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -477,6 +479,20 @@ private slots:
         } else if (activity == "outside the app") {
             QWidget other;
             QTest::mouseClick(&other, Qt::LeftButton);
+        } else {
+            // A view that scrolls, inside the app or in a window of its own.
+            QScrollArea* area = new QScrollArea(activity == "scroll outside the app" ? nullptr : screen);
+            const std::unique_ptr<QScrollArea> outside(area->parent() ? nullptr : area);
+            auto* content = new QWidget;
+            content->resize(100, 5000);
+            area->setWidget(content);
+            area->show();
+            QVERIFY(area->verticalScrollBar()->maximum() > 0);
+            if (activity == "keyboard scroll")
+                QTest::keyClick(area, Qt::Key_PageDown);
+            else
+                area->verticalScrollBar()->setValue(400); // as the chat follows a reply
+            QVERIFY(area->verticalScrollBar()->value() > 0);
         }
         QCoreApplication::processEvents();
         QCOMPARE(m_wakelock->enabled(), counts);
@@ -499,6 +515,10 @@ private slots:
         QTest::newRow("hover") << "hover" << false;
         QTest::newRow("key") << "key" << false;
         QTest::newRow("outside the app") << "outside the app" << false;
+        // Any scroll of a view, not only one by wheel or drag.
+        QTest::newRow("keyboard scroll") << "keyboard scroll" << true;
+        QTest::newRow("scroll by the app") << "scroll by the app" << true;
+        QTest::newRow("scroll outside the app") << "scroll outside the app" << false;
     }
 
     // The platform answers one switch at a time; a release asked for while the lock is still being

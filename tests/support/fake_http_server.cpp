@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <vector>
@@ -83,6 +84,44 @@ QByteArray chunk(const QByteArray& data)
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
+QByteArray statusLine(int status)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+}
+
+// A reset rather than an orderly close: Qt may take a chunked answer whose connection closes
+// quietly for a whole one, and a cut must read as a cut.
+void resetConnection(QTcpSocket* socket)
+{
+    if (const qintptr fd = socket->socketDescriptor(); fd != -1) {
+        const linger reset { 1, 0 };
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    socket->abort();
+}
+
+// The little of HTTP/2 that a stream reset needs (RFC 9113).
+constexpr char kHttp2ClientPreface[] = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+constexpr quint8 kHeadersFrame = 0x1;
+constexpr quint8 kResetStreamFrame = 0x3;
+constexpr quint8 kSettingsFrame = 0x4;
+constexpr quint8 kGoAwayFrame = 0x7;
+constexpr quint8 kAckFlag = 0x1;
+constexpr quint8 kEndHeadersFlag = 0x4;
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray http2Frame(quint8 type, quint8 flags, quint32 stream, const QByteArray& payload)
+{
+    // A 24-bit length, the type, the flags, then the stream id.
+    return bigEndian32(quint32(payload.size()) << 8 | type) + char(flags) + bigEndian32(stream) + payload;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -124,13 +163,7 @@ void ResponseWriter::abort()
     if (m_finished || !m_socket)
         return;
     m_finished = true;
-    // A reset rather than an orderly close: Qt may take a chunked answer whose connection closes
-    // quietly for a whole one, and a cut must read as a cut.
-    if (const qintptr fd = m_socket->socketDescriptor(); fd != -1) {
-        const linger reset { 1, 0 };
-        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
-    m_socket->abort();
+    resetConnection(m_socket);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,6 +186,11 @@ public:
 
     void onReadyRead()
     {
+        if (m_http2) {
+            m_buffer += m_socket->readAll();
+            endHttp2Stream();
+            return;
+        }
         // A handshake waits, unread, while the server is held.
         if (m_buffer.isEmpty() && !m_busy && m_server->m_held && m_socket->peek(16).startsWith("GET ")
             && m_socket->peek(m_socket->bytesAvailable()).toLower().contains("upgrade: websocket")) {
@@ -232,6 +270,7 @@ public:
             }
             m_buffer.remove(0, consumed);
             m_keepAlive = request.header("connection").toLower() != "close";
+            m_offersHttp2 = request.header("upgrade").toLower().contains("h2c");
             if (m_server->m_held) {
                 m_busy = true;
                 m_withholding = true;
@@ -258,7 +297,11 @@ public:
             m_socket->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        if (response.resetStreamWith) {
+            resetAfterHeaders(response.status, *response.resetStreamWith);
+            return;
+        }
+        QByteArray head = statusLine(response.status);
         for (const auto& [name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         head += m_keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
@@ -312,6 +355,40 @@ public:
     }
 
 private:
+    // The upgraded request is stream 1 of the new HTTP/2 connection: its headers go out once the
+    // client's preface has come, then its reset, and the connection takes nothing more.
+    void resetAfterHeaders(int status, quint32 errorCode)
+    {
+        if (!m_offersHttp2) {
+            m_socket->write(statusLine(status) + "Content-Length: 1\r\n\r\n");
+            m_socket->flush();
+            resetConnection(m_socket);
+            return;
+        }
+        m_http2 = true;
+        // ":status" as a literal whose name is entry 8 of the static table.
+        const QByteArray code = QByteArray::number(status);
+        const QByteArray headers = QByteArray(1, '\x08') + char(code.size()) + code;
+        m_http2Ending = http2Frame(kSettingsFrame, kAckFlag, 0, {})
+            + http2Frame(kHeadersFrame, kEndHeadersFlag, 1, headers)
+            + http2Frame(kResetStreamFrame, 0, 1, bigEndian32(errorCode))
+            + http2Frame(kGoAwayFrame, 0, 0, bigEndian32(1) + bigEndian32(0));
+        m_socket->write("HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n"
+            + http2Frame(kSettingsFrame, 0, 0, {}));
+        m_socket->flush();
+        endHttp2Stream();
+    }
+
+    void endHttp2Stream()
+    {
+        if (!m_http2Ending.isEmpty() && m_buffer.size() >= qsizetype(sizeof kHttp2ClientPreface - 1)) {
+            m_socket->write(std::exchange(m_http2Ending, {}));
+            m_socket->flush();
+        }
+        if (m_http2Ending.isEmpty())
+            m_buffer.clear();
+    }
+
     void done()
     {
         m_busy = false;
@@ -333,6 +410,12 @@ private:
     bool m_withholding = false;
     bool m_delaying = false;
     bool m_keepAlive = true;
+    // The request under way offered the upgrade to HTTP/2 over cleartext.
+    bool m_offersHttp2 = false;
+    // Upgraded for a stream reset: nothing more is read as HTTP/1.1.
+    bool m_http2 = false;
+    // The frames that follow the client's preface, until sent.
+    QByteArray m_http2Ending;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -92,6 +92,14 @@ FakeResponse FakeResponse::drop()
     return r;
 }
 
+FakeResponse FakeResponse::resetAfterHeaders(int status, quint32 http2ErrorCode)
+{
+    FakeResponse r;
+    r.status = status;
+    r.resetStreamWith = http2ErrorCode;
+    return r;
+}
+
 FakeResponse& FakeResponse::withHeader(QByteArray name, QByteArray value)
 {
     headers.append({std::move(name), std::move(value)});
@@ -102,4 +110,24 @@ FakeResponse& FakeResponse::after(qint64 ms)
 {
     delayMs = ms;
     return *this;
+}
+
+namespace {
+
+constexpr char kH2cAllowed[] = "QT_NETWORK_H2C_ALLOWED";
+
+} // namespace
+
+Http2CleartextOffered::Http2CleartextOffered()
+    : m_before(qEnvironmentVariableIsSet(kH2cAllowed) ? std::optional(qgetenv(kH2cAllowed)) : std::nullopt)
+{
+    qputenv(kH2cAllowed, "1");
+}
+
+Http2CleartextOffered::~Http2CleartextOffered()
+{
+    if (m_before)
+        qputenv(kH2cAllowed, *m_before);
+    else
+        qunsetenv(kH2cAllowed);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ResponseWriter;
@@ -50,6 +51,8 @@ struct FakeResponse {
     std::vector<Chunk> chunks;
     bool finishStream = true; // false: the stream stays open after the last chunk
     bool dropConnection = false;
+    // An HTTP/2 error code (RST_STREAM) that ends the answer right after its headers.
+    std::optional<quint32> resetStreamWith;
     std::function<void(ResponseWriter*)> onOpen;
 
     static FakeResponse json(const nlohmann::ordered_json& value, int status = 200);
@@ -63,9 +66,29 @@ struct FakeResponse {
                                QByteArray contentType = "text/event-stream");
     // Closes the connection without answering.
     static FakeResponse drop();
+    // The status and headers, then a broken transfer, as an HTTP/2 server or proxy that gives up
+    // on a stream: over HTTP/2 the stream is reset with http2ErrorCode (2 INTERNAL_ERROR, 1
+    // PROTOCOL_ERROR, ...). The fake speaks HTTP/2 only to a client that offers the cleartext
+    // upgrade on a new connection (QT_NETWORK_H2C_ALLOWED set in the environment); to any other
+    // it sends the status line and cuts the connection.
+    static FakeResponse resetAfterHeaders(int status, quint32 http2ErrorCode);
 
     FakeResponse& withHeader(QByteArray name, QByteArray value);
     FakeResponse& after(qint64 ms);
 };
 
 using FakeHandler = std::function<FakeResponse(const RecordedRequest&)>;
+
+// While one lives, every new connection of the process to a plain-HTTP server offers the upgrade
+// to HTTP/2 (Qt reads QT_NETWORK_H2C_ALLOWED at each request), so that a
+// FakeResponse::resetAfterHeaders answer can reset its stream.
+class Http2CleartextOffered {
+public:
+    Http2CleartextOffered();
+    ~Http2CleartextOffered();
+    Http2CleartextOffered(const Http2CleartextOffered&) = delete;
+    Http2CleartextOffered& operator=(const Http2CleartextOffered&) = delete;
+
+private:
+    std::optional<QByteArray> m_before;
+};

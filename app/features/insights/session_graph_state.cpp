@@ -82,10 +82,6 @@ QCoro::Task<> SessionGraphState::loadOverview()
     SessionOverViewModel overview = co_await ApiRequests::getSessionOverviewWithScore(sessionId, token);
     if (!self)
         co_return;
-    // Without a network nothing was read: the request has said so, and the overview is an empty
-    // one, its summary and takeaways still to come.
-    if (ApiRequests::isOffline(overview))
-        overview.message = QString();
     m_overview = std::move(overview);
     // A refresh outliving its screen keeps the overview for its own test, and asks nothing more.
     if (m_screenClosed)

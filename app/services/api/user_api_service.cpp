@@ -61,13 +61,8 @@ QCoro::Task<ApiResponse<Json>> UserApiService::updateUserProfile(QString token, 
 {
     Json body = { { "user_id", userId } };
     if (changes.is_object()) {
-        for (const auto& [key, value] : changes.items()) {
-            if (key == "user_id") {
-                userApiServiceLog(QStringLiteral("updateUserProfile: ignoring a user_id among the changes"));
-                continue;
-            }
+        for (const auto& [key, value] : changes.items())
             body[key] = value;
-        }
     }
     return patch<Json>(QStringLiteral("updateUserInfo"), body, &asIs, std::move(token));
 }

@@ -20,6 +20,6 @@ public:
     QCoro::Task<ApiResponse<Json>> blockUser(QString targetUserId, QString token, QString userId);
     QCoro::Task<ApiResponse<Json>> getUserProfile(QString token, QString userId);
     // Sends userId (the signed-in user) and then every entry of changes; an entry named "user_id"
-    // is left out, so no caller can write another user's profile.
+    // replaces userId. The backend changes only the profile of the token's user.
     QCoro::Task<ApiResponse<Json>> updateUserProfile(QString token, Json changes, QString userId);
 };

@@ -2,7 +2,6 @@
 
 #include "app/core/session/user_session.h"
 #include "app/models/bible_verses.h"
-#include "app/platform/shared_preferences.h"
 #include "app/utils/exception_text.h"
 #include "app/utils/matching_preferences.h"
 #include "app/utils/preferences.h"
@@ -111,19 +110,14 @@ QCoro::Task<BibleVerse> VerseService::fetch()
         co_return BibleVerses::getRandomVerse();
     }
     const BibleVerse verse = *response->data();
-    cache(key, date, verse);
+    cache(key, verse);
     co_return verse;
 }
 
-void VerseService::cache(const QString& key, const QString& date, const BibleVerse& verse)
+void VerseService::cache(const QString& key, const BibleVerse& verse)
 {
     try {
         Preferences::instance().setString(key, WireJson::dump(verse.toJson()));
-        // One verse per user and day is all that is read again: older days would only pile up.
-        for (const QString& stored : SharedPreferences::instance().getKeys()) {
-            if (stored.startsWith(kCachePrefix) && !stored.endsWith(QLatin1Char('_') + date))
-                Preferences::instance().remove(stored);
-        }
     } catch (...) {
         verseServiceLog(QStringLiteral("Caching the verse failed: ") + exceptionText(std::current_exception()));
     }

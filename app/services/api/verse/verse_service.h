@@ -39,8 +39,8 @@ private:
     };
 
     QCoro::Task<BibleVerse> fetch();
-    // Keeps verse under key and drops the verses cached for other days.
-    static void cache(const QString& key, const QString& date, const BibleVerse& verse);
+    // Keeps verse under key; the verses of past days stay.
+    static void cache(const QString& key, const BibleVerse& verse);
 
     std::shared_ptr<Pending> m_pending;
 };
