@@ -521,6 +521,36 @@ private slots:
         QTest::newRow("scroll outside the app") << "scroll outside the app" << false;
     }
 
+    // A scroll ten seconds before the timeout starts the ten minutes again: the lock is never let go.
+    void aScrollJustBeforeTheTimeoutKeepsTheLock()
+    {
+        QFETCH(bool, byKeyboard);
+        startApp();
+        clock().advance(MyAppState::kWakelockTimeoutMs - 10'000);
+        // The splash has handed over to the sign-in screen by now.
+        auto* area = new QScrollArea(navigator().currentScreen());
+        auto* content = new QWidget;
+        content->resize(100, 5000);
+        area->setWidget(content);
+        area->show();
+        if (byKeyboard)
+            QTest::keyClick(area, Qt::Key_PageDown);
+        else
+            area->verticalScrollBar()->setValue(400);
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        clock().advance(MyAppState::kWakelockTimeoutMs - 1);
+        QVERIFY(m_wakelock->enabled());
+        QCOMPARE(m_wakelock->disableCount, 0);
+        clock().advance(1);
+        QVERIFY(!m_wakelock->enabled());
+    }
+    void aScrollJustBeforeTheTimeoutKeepsTheLock_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("keyboard scroll") << true;
+        QTest::newRow("scroll by the app") << false;
+    }
+
     // The platform answers one switch at a time; a release asked for while the lock is still being
     // taken is applied after it, not lost.
     void aReleaseWhileTheLockIsBeingTakenWins()
