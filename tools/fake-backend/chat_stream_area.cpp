@@ -165,6 +165,11 @@ FakeResponse ChatStreamArea::eventStream(const QString& message, const QString& 
         add(delay, dataLine({ { "token", reply.at(i).toStdString() } }));
     }
     if (cutHalfWay) {
+        // Qt's HTTP stack may take the reset below, read after the last words, for the quiet end of
+        // the answer (the busier the machine, the more often), and the half reply for a whole one.
+        // A byte that is no UTF-8 marks the break in the stream itself: the app reads it as a
+        // stream error whatever becomes of the connection.
+        add(0, QByteArrayLiteral("data: \xff\n\n"));
         qint64 total = 0;
         for (const FakeResponse::Chunk& chunk : chunks)
             total += chunk.delayMs;

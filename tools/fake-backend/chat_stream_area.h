@@ -26,8 +26,9 @@ public:
     void install(FakeBackend& backend) override;
 
     void setTokenGapMs(int ms) { m_tokenGapMs = ms; }
-    // The next signed-in reply breaks off half way: the connection drops after half its words, as
-    // a lost network does. POST /dev/chat/cut asks for the same by hand.
+    // The next signed-in reply breaks off half way, as on a lost network: after half its words the
+    // stream breaks (a byte that is no UTF-8) and the connection drops. POST /dev/chat/cut asks for
+    // the same by hand.
     void cutNextReply() { ++m_cutsPending; }
 
     // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
