@@ -31,6 +31,14 @@ namespace {
 const QByteArray kSession
     = R"({"session_id":"s-1","user_id":"u-1","created_at":"2026-01-15T11:00:00Z","is_active":true})";
 
+// A session, an empty history and a reply stream that the test writes through writer.
+void serveAStreamByHand(ApiTestFixture& f, QPointer<ResponseWriter>& writer)
+{
+    f.server.on("POST", "/createDailySession", FakeResponse::rawJson(kSession));
+    f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "items", Json::array() } }));
+    f.server.on("POST", "/talkToTalvio/stream/v2", FakeResponse::manual([&writer](ResponseWriter* w) { writer = w; }));
+}
+
 // A chat screen on its own container, shown and initialised.
 struct Screen {
     explicit Screen(ChatProviderContainer& container)
@@ -186,11 +194,8 @@ private slots:
         QFETCH(QString, thinking);
         QFETCH(QString, banner);
         ApiTestFixture f;
-        f.server.on("POST", "/createDailySession", FakeResponse::rawJson(kSession));
-        f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "items", Json::array() } }));
         QPointer<ResponseWriter> writer;
-        f.server.on(
-            "POST", "/talkToTalvio/stream/v2", FakeResponse::manual([&writer](ResponseWriter* w) { writer = w; }));
+        serveAStreamByHand(f, writer);
         ChatProviderContainer container;
         Screen s(container);
         QVERIFY(s.ready());
@@ -246,11 +251,8 @@ private slots:
         QFETCH(int, screenWidth);
         QFETCH(QString, text);
         ApiTestFixture f;
-        f.server.on("POST", "/createDailySession", FakeResponse::rawJson(kSession));
-        f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "items", Json::array() } }));
         QPointer<ResponseWriter> writer;
-        f.server.on(
-            "POST", "/talkToTalvio/stream/v2", FakeResponse::manual([&writer](ResponseWriter* w) { writer = w; }));
+        serveAStreamByHand(f, writer);
         ChatProviderContainer container;
         Screen s(container);
         s.screen.resize(screenWidth, 720);
