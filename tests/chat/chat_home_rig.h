@@ -119,6 +119,21 @@ struct ChatHomeRig {
         QVERIFY(state->isVoiceServiceReady());
     }
 
+    // Types message and sends it; its reply breaks off half way, once every word before the break
+    // has reached the page (so the break comes after the stream has opened, however busy the
+    // machine). The index of its reply record; -1 when those words never came.
+    int sendCut(const QString& message)
+    {
+        ChatStreamArea& area = backend.area<ChatStreamArea>();
+        area.cutNextReply(ChatStreamArea::Break::whenAsked);
+        const int index = send(message);
+        const QString words = ChatStreamArea::cutReplyTo(message);
+        if (!waitFor([&] { return index < messages().size() && replyOf(messages().at(index)) == words; }))
+            return -1;
+        area.breakHeldReplies();
+        return index;
+    }
+
     const ChatHomeState::Messages& messages() const { return state->chatsMessages(); }
 
     bool replyEnded(int index)

@@ -118,10 +118,9 @@ class TestChatHomeScreen : public QObject {
     // Sends a message whose reply breaks off half way; the reply's row once it failed, else -1.
     static int sendAReplyThatBreaksOff(ScreenRig& s)
     {
-        s.rig.backend.area<ChatStreamArea>().cutNextReply();
-        s.rig.type(QStringLiteral("I keep replaying a meeting in my head."));
-        TaskTest::waitForTask(s.rig.state->sendCurrentMessage(QStringLiteral("send_button")));
-        const int index = static_cast<int>(s.rig.messages().size()) - 1;
+        const int index = s.rig.sendCut(QStringLiteral("I keep replaying a meeting in my head."));
+        if (index < 0)
+            return -1;
         const bool failed = s.rig.waitFor([&] { return s.rig.messages().at(index).status == QLatin1String("failed"); });
         return failed ? index : -1;
     }
@@ -741,8 +740,9 @@ private slots:
         // The band above the form: how sharply neighbouring pixels differ, before and behind it.
         const int band = s.top<ReportPopUp>()->mapTo(&s.root.navigator, QPoint(0, 0)).y();
         QVERIFY(band > 20);
-        const auto sharpness
-            = [band](const QImage& image) { return WidgetTest::edgeSharpness(image, QRect(0, 0, image.width(), band)); };
+        const auto sharpness = [band](const QImage& image) {
+            return WidgetTest::edgeSharpness(image, QRect(0, 0, image.width(), band));
+        };
         const qint64 sharp = sharpness(before);
         QVERIFY(sharp > 0);
         // A dimmed copy keeps 80 % of the edges; a blurred one keeps far fewer.

@@ -158,8 +158,8 @@ private slots:
     {
         ChatHomeRig rig;
         const QString first = QStringLiteral("My sister and I argued about the holidays.");
-        rig.backend.area<ChatStreamArea>().cutNextReply();
-        const int cut = rig.send(first);
+        const int cut = rig.sendCut(first);
+        QVERIFY(cut >= 0);
         QVERIFY(rig.replyEnded(cut));
         QCOMPARE(statusOf(rig.messages().at(cut)), QStringLiteral("failed"));
         const QString partial = replyOf(rig.messages().at(cut));
@@ -183,8 +183,8 @@ private slots:
     {
         ChatHomeRig rig;
         const QString message = QStringLiteral("My sister and I argued about the holidays.");
-        rig.backend.area<ChatStreamArea>().cutNextReply();
-        const int cut = rig.send(message);
+        const int cut = rig.sendCut(message);
+        QVERIFY(cut >= 0);
         QVERIFY(rig.replyEnded(cut));
         const Json broken = rig.backend.area<ChatStreamArea>().messagesOf(rig.userId, rig.state->sessionId());
         QCOMPARE(broken.size(), 1u);

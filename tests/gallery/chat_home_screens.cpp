@@ -120,9 +120,16 @@ GALLERY_SCREEN("chat-home-side-menu", QSize(420, 760), [] {
 GALLERY_SCREEN("chat-home-failed", QSize(420, 760), [] {
     ChatHomeScreen* screen = chatWith({ QStringLiteral("Work was a lot today.") });
     ChatHomeState& state = screen->state();
-    chatGalleryBackend().area<ChatStreamArea>().cutNextReply();
-    state.textController()->setText(QStringLiteral("I keep replaying a meeting in my head."));
+    ChatStreamArea& area = chatGalleryBackend().area<ChatStreamArea>();
+    const QString message = QStringLiteral("I keep replaying a meeting in my head.");
+    area.cutNextReply(ChatStreamArea::Break::whenAsked);
+    state.textController()->setText(message);
     state.sendCurrentMessage(QStringLiteral("send_button"));
+    // Every word before the break on the page, then the break.
+    galleryPumpUntil([&state, words = ChatStreamArea::cutReplyTo(message)] {
+        return state.chatsMessages().last().responseText == words;
+    });
+    area.breakHeldReplies();
     galleryPumpUntil([&state] { return state.chatsMessages().last().status == QLatin1String(ChatHomeState::kFailed); });
     return screen;
 });

@@ -1,4 +1,5 @@
 #include "app/config/env_config.h"
+#include "app/core/design/styled_text.h"
 #include "app/core/navigation/navigator.h"
 #include "app/core/navigation/scaffold_messenger.h"
 #include "app/features/intake/intake_profile_picture_page.h"
@@ -209,6 +210,68 @@ private slots:
         QCOMPARE(m_page->mainButton()->text(), QStringLiteral("Add Photo"));
         QVERIFY(m_backend->server().requestsTo("/getProfileImageUploadUrl").isEmpty());
         QCOMPARE(m_next + m_skip, 0);
+    }
+
+    // A click on either entry of the source sheet, as the pointer gives it through the window,
+    // closes the sheet and runs the entry: the camera, or the file panel.
+    void eachSourceEntryActsOnAClick_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Take Photo") << "sourceTakePhoto";
+        QTest::newRow("Choose a Photo") << "sourceChoosePhoto";
+    }
+    void eachSourceEntryActsOnAClick()
+    {
+        QFETCH(QString, entry);
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_messenger.get()));
+        WidgetTest::click(m_page->mainButton());
+        IntakePhotoSourceSheet* sheet = m_page->sourceSheet();
+        QVERIFY(sheet->isOpen());
+        QWidget* target = WidgetTest::find<QWidget>(sheet, entry);
+        QVERIFY(target);
+        const QPoint inWindow = target->mapTo(m_messenger.get(), target->rect().center());
+        QWidget* under = m_messenger->childAt(inWindow);
+        QVERIFY(under == target || target->isAncestorOf(under));
+        QTest::mouseClick(m_messenger->windowHandle(), Qt::LeftButton, {}, inWindow);
+        QVERIFY(!sheet->isOpen());
+        if (entry == QLatin1String("sourceChoosePhoto")) {
+            QTRY_COMPARE(m_picker->opened, 1);
+            return;
+        }
+        QTRY_VERIFY(cameraDialog());
+        QCOMPARE(m_picker->opened, 0);
+        WidgetTest::click(cameraDialog()->cancelButton());
+        QTRY_VERIFY(!cameraDialog());
+    }
+
+    // The source sheet is white by day and by night, its texts dark on it.
+    void theSourceSheetIsWhiteAtEveryHour_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("noon") << QTime(12, 0);
+        QTest::newRow("nine in the evening") << QTime(21, 0);
+    }
+    void theSourceSheetIsWhiteAtEveryHour()
+    {
+        QFETCH(QTime, time);
+        m_f->clock.setNow(QDateTime(QDate(2026, 1, 15), time));
+        open();
+        WidgetTest::click(m_page->mainButton());
+        IntakePhotoSourceSheet* sheet = m_page->sourceSheet();
+        QVERIFY(sheet->isOpen());
+        WidgetTest::settleLayouts();
+        const QImage shot = sheet->grab().toImage();
+        const QRect panel = WidgetTest::find<QWidget>(sheet, "sheetHandle")->parentWidget()->geometry();
+        const QColor white(Qt::white);
+        QCOMPARE(shot.pixelColor(panel.left() + 8, panel.center().y()), white);
+        const QList<StyledText*> texts = sheet->findChildren<StyledText*>();
+        QCOMPARE(texts.size(), 5);
+        for (const StyledText* text : texts) {
+            const QRect area(text->mapTo(sheet, QPoint(0, 0)), text->size());
+            const QColor ink = WidgetTest::inkIn(shot, area, white);
+            QVERIFY2(ink.lightness() < 140, qPrintable(text->text() + " drawn in " + ink.name()));
+        }
     }
 
     void bothSkipControlsFinish()

@@ -9,7 +9,10 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -26,9 +29,10 @@ struct QuestionPage {
     int skips = 0;
     std::unique_ptr<IntakeQuestionPage> page;
 
-    explicit QuestionPage(const QString& text = {})
+    explicit QuestionPage(const QString& text = {}, QTime at = QTime(12, 0))
         : answer(text)
     {
+        speech.clock.setNow(QDateTime(QDate(2026, 1, 15), at));
         page = std::make_unique<IntakeQuestionPage>(kStoryQuestion, &answer,
             IntakePageActions { .index = 2,
                 .total = 7,
@@ -171,6 +175,77 @@ private slots:
     }
 
     // Back and "Save & Skip" are the wizard's.
+    // The glowing dot at the progress bar's end fades in over 200 ms as the question comes, and
+    // out over 200 ms once the question is no longer new (350 ms on).
+    void theProgressDotFadesInAndOut_data()
+    {
+        QTest::addColumn<qint64>("afterMs");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("as the question comes") << qint64(0) << 0.0;
+        QTest::newRow("fading in") << qint64(100) << 0.5;
+        QTest::newRow("shown") << qint64(200) << 1.0;
+        QTest::newRow("still new") << qint64(340) << 1.0;
+        QTest::newRow("fading out") << qint64(450) << 0.5;
+        QTest::newRow("gone") << qint64(550) << 0.0;
+    }
+    void theProgressDotFadesInAndOut()
+    {
+        QFETCH(qint64, afterMs);
+        QFETCH(double, opacity);
+        QuestionPage page;
+        page.speech.clock.advance(afterMs);
+        QVERIFY2(std::abs(page.page->progressDotOpacity() - opacity) < 0.01,
+            qPrintable(QString::number(page.page->progressDotOpacity())));
+    }
+
+    // The answer field grows with its text as it comes, however long: every line shows, and none
+    // is scrolled out of it.
+    void theAnswerFieldGrowsWithItsText_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("eight lines") << 8;
+        QTest::newRow("forty lines") << 40;
+    }
+    void theAnswerFieldGrowsWithItsText()
+    {
+        QFETCH(int, lines);
+        QuestionPage page;
+        WidgetTest::settleLayouts();
+        QPlainTextEdit* field = page.page->answerField();
+        const int empty = field->height();
+        page.answer.setText(QStringList(lines, QStringLiteral("Another line of my answer.")).join(QLatin1Char('\n')));
+        WidgetTest::settleLayouts();
+        QCOMPARE(field->verticalScrollBar()->maximum(), 0);
+        QVERIFY2(field->viewport()->height() >= lines * QFontMetrics(field->font()).lineSpacing(),
+            qPrintable(QString::number(field->viewport()->height())));
+        QVERIFY(field->height() >= empty);
+    }
+
+    // The page is pale blue to white by day and by night, its texts dark on it.
+    void theFreeTextPageIsLightAtEveryHour_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("noon") << QTime(12, 0);
+        QTest::newRow("nine in the evening") << QTime(21, 0);
+    }
+    void theFreeTextPageIsLightAtEveryHour()
+    {
+        QFETCH(QTime, time);
+        QuestionPage page({}, time);
+        WidgetTest::settleLayouts();
+        const QImage shot = page.page->grab().toImage();
+        QCOMPARE(shot.pixelColor(2, 2), QColor::fromRgba(0xFFE6F7FF));
+        QCOMPARE(shot.pixelColor(2, shot.height() - 1).lightness(), 255);
+        for (const QString& text : { kStoryQuestion.title, kStoryQuestion.prompt }) {
+            const QWidget* shown = WidgetTest::findByText(page.page.get(), text);
+            QVERIFY2(shown, qPrintable(text));
+            const QRect area(shown->mapTo(page.page.get(), QPoint(0, 0)), shown->size());
+            const QColor ink = WidgetTest::inkIn(shot, area, shot.pixelColor(area.topLeft()));
+            QVERIFY2(ink.lightness() < 140, qPrintable(text + " drawn in " + ink.name()));
+        }
+    }
+
     void backAndSkip()
     {
         QuestionPage page;

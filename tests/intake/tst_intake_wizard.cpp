@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 QString wizardJsonText(const Json& json)
@@ -275,6 +277,51 @@ private slots:
         m_f->clock.advance(220);
         QVERIFY(text->isHidden());
         QCOMPARE(opacity(), 0.0);
+    }
+
+    // A tile held down shrinks to 98 % over 120 ms and comes back as fast once let go; the chosen
+    // option's dot grows over 150 ms (its look turns over 180 ms), and the dot of the option left
+    // vanishes as fast.
+    void radioTilesAnimate_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<qint64>("afterMs");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("dot");
+        QTest::newRow("held, 60 ms") << "hold" << qint64(60) << 0.99 << 0.0;
+        QTest::newRow("held, 120 ms") << "hold" << qint64(120) << 0.98 << 0.0;
+        QTest::newRow("let go and chosen, 60 ms") << "let go" << qint64(60) << 0.99 << 0.4;
+        QTest::newRow("let go and chosen, 150 ms") << "let go" << qint64(150) << 1.0 << 1.0;
+        QTest::newRow("left for another, 75 ms") << "leave" << qint64(75) << 1.0 << 0.5;
+        QTest::newRow("left for another, 150 ms") << "leave" << qint64(150) << 1.0 << 0.0;
+    }
+    void radioTilesAnimate()
+    {
+        QFETCH(QString, step);
+        QFETCH(qint64, afterMs);
+        QFETCH(double, scale);
+        QFETCH(double, dot);
+        IntakeRadioPage radio(QStringLiteral("Gender"), { QStringLiteral("Female"), QStringLiteral("Male") }, nullptr,
+            IntakePageActions {}, QString());
+        radio.resize(420, 600);
+        radio.show();
+        m_f->clock.advance(1000);
+        RadioTile* tile = radio.tiles().at(0);
+        if (step == "leave") {
+            radio.choose(QStringLiteral("Female"));
+            m_f->clock.advance(1000);
+            radio.choose(QStringLiteral("Male"));
+        } else {
+            QTest::mousePress(tile, Qt::LeftButton);
+            if (step == "let go") {
+                m_f->clock.advance(200);
+                QTest::mouseRelease(tile, Qt::LeftButton);
+                QVERIFY(tile->isSelected());
+            }
+        }
+        m_f->clock.advance(afterMs);
+        QVERIFY2(std::abs(tile->scale() - scale) < 0.001, qPrintable(QString::number(tile->scale())));
+        QVERIFY2(std::abs(tile->markDot() - dot) < 0.01, qPrintable(QString::number(tile->markDot())));
     }
 
     // Next passes over answered questions; back goes to the nearest unanswered one.

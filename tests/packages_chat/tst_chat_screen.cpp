@@ -5,6 +5,7 @@
 #include "packages/chat/presentation/providers/chat_notifier.h"
 #include "packages/chat/presentation/providers/chat_providers.h"
 #include "packages/chat/presentation/screens/chat_screen.h"
+#include "packages/chat/presentation/widgets/bubble_text.h"
 #include "packages/chat/presentation/widgets/message_bubble.h"
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 #include "packages/design_system/atoms/buttons/app_button.h"
@@ -17,15 +18,26 @@
 #include "tools/fake-backend/cognito_area.h"
 #include "tools/fake-backend/fake_backend.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 const QByteArray kSession
     = R"({"session_id":"s-1","user_id":"u-1","created_at":"2026-01-15T11:00:00Z","is_active":true})";
+
+// A session, an empty history and a reply stream that the test writes through writer.
+void serveAStreamByHand(ApiTestFixture& f, QPointer<ResponseWriter>& writer)
+{
+    f.server.on("POST", "/createDailySession", FakeResponse::rawJson(kSession));
+    f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "items", Json::array() } }));
+    f.server.on("POST", "/talkToTalvio/stream/v2", FakeResponse::manual([&writer](ResponseWriter* w) { writer = w; }));
+}
 
 // A chat screen on its own container, shown and initialised.
 struct Screen {
@@ -102,7 +114,7 @@ private slots:
             QVERIFY(s.state().isStreaming);
             QVERIFY(!s.sendButton()->isEnabled());
             QCOMPARE(s.bubbles().size(), 1);
-            QCOMPARE(s.bubbles().value(0)->contentLabel()->text(), message);
+            QCOMPARE(s.bubbles().value(0)->content()->text(), message);
             QVERIFY(s.streaming()->isVisible());
 
             QVERIFY(WidgetTest::waitFor([&] { return !s.state().isStreaming; }));
@@ -182,11 +194,8 @@ private slots:
         QFETCH(QString, thinking);
         QFETCH(QString, banner);
         ApiTestFixture f;
-        f.server.on("POST", "/createDailySession", FakeResponse::rawJson(kSession));
-        f.server.on("GET", "/getChatHistory", FakeResponse::json({ { "items", Json::array() } }));
         QPointer<ResponseWriter> writer;
-        f.server.on(
-            "POST", "/talkToTalvio/stream/v2", FakeResponse::manual([&writer](ResponseWriter* w) { writer = w; }));
+        serveAStreamByHand(f, writer);
         ChatProviderContainer container;
         Screen s(container);
         QVERIFY(s.ready());
@@ -219,6 +228,59 @@ private slots:
         const std::optional<QString> id = lines.last().contains("a-1") ? std::optional<QString>("a-1") : std::nullopt;
         QCOMPARE(assistant.id, id.value_or(QString::number(f.clock.nowMs())));
         QCOMPARE(s.bubbles().value(1)->thinkingToggle() != nullptr, !thinking.isEmpty());
+    }
+
+    // A bubble is at most 75 % of the screen's width wide, on a narrow screen as on a wide one: a
+    // long message fills just that. A word wider than the bubble (a link, a key) breaks where the
+    // bubble ends, in the user's bubble as in the streamed reply's, so that every letter shows.
+    void bubblesTakeAtMost75PercentOfTheScreen_data()
+    {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<QString>("text");
+        const QString words
+            = QStringLiteral("I keep thinking about what she said at dinner last night. ").repeated(6).trimmed();
+        // Digits: each as wide as the next.
+        const QString run(400, QLatin1Char('1'));
+        QTest::newRow("narrow, words") << 420 << words;
+        QTest::newRow("wide, words") << 1200 << words;
+        QTest::newRow("narrow, one long word") << 420 << run;
+        QTest::newRow("wide, one long word") << 1200 << run + run;
+    }
+    void bubblesTakeAtMost75PercentOfTheScreen()
+    {
+        QFETCH(int, screenWidth);
+        QFETCH(QString, text);
+        ApiTestFixture f;
+        QPointer<ResponseWriter> writer;
+        serveAStreamByHand(f, writer);
+        ChatProviderContainer container;
+        Screen s(container);
+        s.screen.resize(screenWidth, 720);
+        QVERIFY(s.ready());
+        s.send(text);
+        QVERIFY(WidgetTest::waitFor([&] { return !writer.isNull(); }));
+        writer->write("data: " + QByteArray::fromStdString(Json({ { "token", text.toStdString() } }).dump()) + "\n");
+        QVERIFY(WidgetTest::waitFor([&] { return s.streaming()->text() == text; }));
+        WidgetTest::settleLayouts();
+
+        const double most = screenWidth * 0.75;
+        const QList<std::pair<BubbleRow*, const char*>> rows
+            = { { s.bubbles().value(0), "messageContent" }, { s.streaming(), "streamingText" } };
+        for (const auto& [row, textName] : rows) {
+            QVERIFY(row);
+            const QWidget* bubble = row->bubble();
+            QVERIFY2(bubble->width() <= most && bubble->width() >= most - 6,
+                qPrintable(QStringLiteral("%1 of %2").arg(bubble->width()).arg(most)));
+            // Every letter laid out: the text is at least as tall as its letters need at its width.
+            const QWidget* shown = WidgetTest::find<QWidget>(row, textName);
+            QVERIFY(shown && shown->width() <= bubble->width());
+            const QFontMetricsF metrics(shown->font());
+            const double lines = std::ceil(metrics.horizontalAdvance(text) / shown->width());
+            QVERIFY2(shown->height() >= lines * metrics.lineSpacing() - 1,
+                qPrintable(QStringLiteral("%1 high for %2 lines").arg(shown->height()).arg(lines)));
+        }
+        if (writer)
+            writer->finish();
     }
 
     void clearErrorKeepsEverythingElse()

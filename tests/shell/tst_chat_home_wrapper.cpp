@@ -205,16 +205,21 @@ class TestChatHomeWrapper : public QObject {
                 } };
     }
     // Drags on the shell's current page from x to x + travel in steps, stepMs apart.
-    void drag(ChatHomeWrapper* shell, double x, double travel, int steps, qint64 stepMs)
+    // A drag across the current page, or across the header above it (onHeader).
+    void drag(ChatHomeWrapper* shell, double x, double travel, int steps, qint64 stepMs, bool onHeader = false)
     {
         QWidget* page = shell->pager()->page(shell->pager()->currentPage());
-        const QPointF origin = shell->pager()->mapToGlobal(QPointF(0, 300));
-        shellMouse(page, QEvent::MouseButtonPress, origin + QPointF(x, 0));
+        QWidget* target = onHeader ? shell->header()->childAt(int(x), shell->header()->height() / 2) : page;
+        if (!target)
+            target = shell->header();
+        const QPointF origin = onHeader ? shell->header()->mapToGlobal(QPointF(0, shell->header()->height() / 2.0))
+                                        : shell->pager()->mapToGlobal(QPointF(0, 300));
+        shellMouse(target, QEvent::MouseButtonPress, origin + QPointF(x, 0));
         for (int i = 1; i <= steps; ++i) {
             m_f->clock.advance(stepMs);
-            shellMouse(page, QEvent::MouseMove, origin + QPointF(x + travel * i / steps, 0));
+            shellMouse(target, QEvent::MouseMove, origin + QPointF(x + travel * i / steps, 0));
         }
-        shellMouse(page, QEvent::MouseButtonRelease, origin + QPointF(x + travel, 0));
+        shellMouse(target, QEvent::MouseButtonRelease, origin + QPointF(x + travel, 0));
     }
 
 private slots:
@@ -301,27 +306,30 @@ private slots:
         QCOMPARE(shell->header()->tabValue(), 0.0);
     }
 
-    // A quick rightward drag from the left edge opens the drawer on any page; a slow one, one
-    // that starts further in, or a leftward one does not.
+    // A quick rightward drag from the left edge (of the pages or of the header above them) opens
+    // the drawer on any page; a slow one, one that starts further in, or a leftward one does not.
     void edgeSwipe_data()
     {
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("travel");
         QTest::addColumn<qint64>("stepMs");
+        QTest::addColumn<bool>("onHeader");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("quick") << 5.0 << 60.0 << qint64(10) << true;
-        QTest::newRow("200 px/s") << 5.0 << 60.0 << qint64(100) << false;
-        QTest::newRow("outside the strip") << 30.0 << 60.0 << qint64(10) << false;
-        QTest::newRow("leftward") << 15.0 << -10.0 << qint64(10) << false;
+        QTest::newRow("quick") << 5.0 << 60.0 << qint64(10) << false << true;
+        QTest::newRow("quick, across the header") << 5.0 << 60.0 << qint64(10) << true << true;
+        QTest::newRow("200 px/s") << 5.0 << 60.0 << qint64(100) << false << false;
+        QTest::newRow("outside the strip") << 30.0 << 60.0 << qint64(10) << false << false;
+        QTest::newRow("leftward") << 15.0 << -10.0 << qint64(10) << false << false;
     }
     void edgeSwipe()
     {
         QFETCH(double, x);
         QFETCH(double, travel);
         QFETCH(qint64, stepMs);
+        QFETCH(bool, onHeader);
         QFETCH(bool, opens);
         ChatHomeWrapper* shell = openShell();
-        drag(shell, x, travel, 3, stepMs);
+        drag(shell, x, travel, 3, stepMs, onHeader);
         QCOMPARE(shell->drawer() != nullptr, opens);
         QCOMPARE(shell->state().currentPage(), 2);
     }

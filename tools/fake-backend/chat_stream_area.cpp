@@ -74,6 +74,21 @@ double nowSeconds()
     return static_cast<double>(IsoDateTime::now().millisecondsSinceEpoch()) / 1000.0;
 }
 
+// The break of a cut reply: a line that is no UTF-8. Qt's HTTP stack may take the reset that
+// follows, read after the last words, for the quiet end of the answer (the busier the machine, the
+// more often), and the half reply for a whole one; the app reads this line as a stream error
+// whatever becomes of the connection.
+const QByteArray kBreakLine = QByteArrayLiteral("data: \xff\n\n");
+
+// The connection of writer drops afterMs + 100 ms from now, once what it sent has gone out.
+void dropLater(ResponseWriter* writer, qint64 afterMs)
+{
+    QTimer::singleShot(afterMs + 100, writer, [writer = QPointer<ResponseWriter>(writer)] {
+        if (writer)
+            writer->abort();
+    });
+}
+
 // How far a client's time of a message (its own clock, taken when it sent) may lie from the time
 // stored here for it.
 constexpr double kTimeMatchSeconds = 5.0;
@@ -140,12 +155,29 @@ QString ChatStreamArea::replyTo(const QString& message)
     return replies.at(static_cast<unsigned char>(hash.at(0)) % replies.size()).arg(snippet(message));
 }
 
-FakeResponse ChatStreamArea::eventStream(const QString& message, bool cutHalfWay) const
+QString ChatStreamArea::cutReplyTo(const QString& message)
 {
-    return eventStream(message, replyTo(message), cutHalfWay);
+    const QStringList reply = tokensOf(replyTo(message));
+    return reply.mid(0, reply.size() / 2).join(QString());
 }
 
-FakeResponse ChatStreamArea::eventStream(const QString& message, const QString& replyText, bool cutHalfWay) const
+void ChatStreamArea::breakHeldReplies()
+{
+    for (const QPointer<ResponseWriter>& writer : std::exchange(m_heldBreaks, {})) {
+        if (!writer)
+            continue;
+        writer->write(kBreakLine);
+        dropLater(writer, 0);
+    }
+}
+
+FakeResponse ChatStreamArea::eventStream(const QString& message)
+{
+    // A guest's reply is never cut.
+    return eventStream(message, replyTo(message), std::nullopt);
+}
+
+FakeResponse ChatStreamArea::eventStream(const QString& message, const QString& replyText, std::optional<Break> cut)
 {
     std::vector<FakeResponse::Chunk> chunks;
     const auto add = [&chunks](qint64 delayMs, QByteArray data) { chunks.push_back({ delayMs, std::move(data) }); };
@@ -158,24 +190,25 @@ FakeResponse ChatStreamArea::eventStream(const QString& message, const QString& 
     add(gap, dataLine({ { "token", "</thinking>" } }));
     add(0, phaseEvent("completed", qint64(gap) * (thinking.size() + 2)));
     const QStringList reply = tokensOf(replyText);
-    const qsizetype sent = cutHalfWay ? reply.size() / 2 : reply.size();
+    const qsizetype sent = cut ? reply.size() / 2 : reply.size();
     for (qsizetype i = 0; i < sent; ++i) {
         // A little unevenness, as a model's pace has.
         const qint64 delay = gap == 0 ? 0 : gap - 15 + (i * 17) % 30;
         add(delay, dataLine({ { "token", reply.at(i).toStdString() } }));
     }
-    if (cutHalfWay) {
+    if (cut) {
+        FakeResponse response;
+        if (*cut == Break::whenAsked) {
+            response = FakeResponse::eventStream(std::move(chunks), false);
+            response.onOpen = [this](ResponseWriter* writer) { m_heldBreaks.append(writer); };
+            return response;
+        }
+        add(0, kBreakLine);
         qint64 total = 0;
         for (const FakeResponse::Chunk& chunk : chunks)
             total += chunk.delayMs;
-        FakeResponse response = FakeResponse::eventStream(std::move(chunks), false);
-        // The connection drops once the half reply has gone out.
-        response.onOpen = [total](ResponseWriter* writer) {
-            QTimer::singleShot(total + 100, writer, [writer = QPointer<ResponseWriter>(writer)] {
-                if (writer)
-                    writer->abort();
-            });
-        };
+        response = FakeResponse::eventStream(std::move(chunks), false);
+        response.onOpen = [total](ResponseWriter* writer) { dropLater(writer, total); };
         return response;
     }
     add(gap, "data: [DONE]\n\n");
@@ -194,9 +227,9 @@ FakeResponse ChatStreamArea::stream(const RecordedRequest& request, const QStrin
         return error(400, QStringLiteral("session_id is required"));
 
     const QString reply = m_nextReply ? *std::exchange(m_nextReply, std::nullopt) : replyTo(message);
-    const bool cut = m_cutsPending > 0;
-    if (cut)
-        --m_cutsPending;
+    std::optional<Break> cut;
+    if (!m_cutsPending.isEmpty())
+        cut = m_cutsPending.takeFirst();
     // As the service does: the message is kept as it arrives, the reply only once it has gone out
     // whole. A broken reply leaves the message unanswered, and the same message sent again (the
     // retry) is answered there rather than kept a second time.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -26,9 +27,17 @@ public:
     void install(FakeBackend& backend) override;
 
     void setTokenGapMs(int ms) { m_tokenGapMs = ms; }
-    // The next signed-in reply breaks off half way: the connection drops after half its words, as
-    // a lost network does. POST /dev/chat/cut asks for the same by hand.
-    void cutNextReply() { ++m_cutsPending; }
+    // When a cut reply breaks: right after its last word, or only when breakHeldReplies() asks (a
+    // test that wants every word on the page before the break).
+    enum class Break { byItself, whenAsked };
+    // The next signed-in reply breaks off half way, as on a lost network: after half its words the
+    // stream breaks (a byte that is no UTF-8) and the connection drops. POST /dev/chat/cut asks for
+    // the same by hand.
+    void cutNextReply(Break when = Break::byItself) { m_cutsPending.append(when); }
+    // Breaks the cut replies that wait for it (Break::whenAsked).
+    void breakHeldReplies();
+    // The words a cut reply to message sends before it breaks.
+    static QString cutReplyTo(const QString& message);
 
     // Keeps message of userId in sessionId with the companion's reply, as a streamed chat does.
     void addExchange(const QString& userId, const QString& sessionId, const QString& message);
@@ -68,8 +77,9 @@ private:
     FakeResponse conversationThread(const RecordedRequest& request, const QString& userId) const;
     FakeResponse setMessageSaved(const RecordedRequest& request, const QString& userId);
     FakeResponse deleteMessage(const RecordedRequest& request, const QString& userId);
-    FakeResponse eventStream(const QString& message, bool cutHalfWay = false) const;
-    FakeResponse eventStream(const QString& message, const QString& reply, bool cutHalfWay) const;
+    FakeResponse eventStream(const QString& message);
+    // The reply as an event stream; cut half way when cut is given.
+    FakeResponse eventStream(const QString& message, const QString& reply, std::optional<Break> cut);
     void keepExchange(const QString& userId, const QString& sessionId, const QString& message, const QString& reply);
     void keepUserMessage(const QString& userId, const QString& sessionId, const QString& message);
     // The reply to the session's unanswered last message; nothing when that is not message.
@@ -81,7 +91,8 @@ private:
 
     FakeBackend* m_backend = nullptr;
     int m_tokenGapMs = kDefaultTokenGapMs;
-    int m_cutsPending = 0;
+    QList<Break> m_cutsPending;
+    QList<QPointer<ResponseWriter>> m_heldBreaks; // cut replies whose break waits
     std::optional<QString> m_nextReply;
     QHash<QString, QList<Message>> m_conversations; // by user id, oldest first
 };

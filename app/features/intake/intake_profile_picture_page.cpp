@@ -150,7 +150,7 @@ IntakeProfilePicturePage::IntakeProfilePicturePage(IntakePageActions actions, QW
     column->addWidget(m_content, 1);
 
     m_sheet = new IntakePhotoSourceSheet(
-        m_style,
+        IntakeStyle::whiteSheet(),
         [this] {
             m_sheet->dismiss();
             takePhoto();

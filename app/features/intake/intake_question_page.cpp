@@ -12,14 +12,18 @@
 #include "packages/design_system/foundation/round_icon_button.h"
 #include "packages/design_system/foundation/text_editing_controller.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QRadialGradient>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -35,7 +39,7 @@ double questionProgress(int index, int total)
 // The rounded progress bar with the glowing dot at its end while the question is new.
 class IntakeProgressBar : public QWidget {
 public:
-    IntakeProgressBar(const IntakeStyle& style, std::function<double()> progress, std::function<bool()> pulse)
+    IntakeProgressBar(const IntakeStyle& style, std::function<double()> progress, std::function<double()> pulse)
         : m_style(style)
         , m_progress(std::move(progress))
         , m_pulse(std::move(pulse))
@@ -56,17 +60,67 @@ protected:
         fill.setWidth(track.width() * m_progress());
         painter.setBrush(m_style.progressFill);
         painter.drawRoundedRect(fill, 3, 3);
-        if (m_pulse()) {
+        if (const double shown = m_pulse(); shown > 0.0) {
+            const QPointF centre(std::max(6.0, fill.right() - 3), track.center().y());
+            painter.setOpacity(shown);
+            // A soft halo of the dot's own white around it.
+            QRadialGradient halo(centre, 6);
             QColor glow = m_style.progressDot;
-            painter.setBrush(glow);
-            painter.drawEllipse(QPointF(std::max(4.0, fill.right() - 3), track.center().y()), 4, 4);
+            halo.setColorAt(0.5, glow);
+            glow.setAlphaF(0.0);
+            halo.setColorAt(1.0, glow);
+            painter.setBrush(halo);
+            painter.drawEllipse(centre, 6, 6);
+            painter.setBrush(m_style.progressDot);
+            painter.drawEllipse(centre, 3, 3);
         }
     }
 
 private:
     IntakeStyle m_style;
     std::function<double()> m_progress;
-    std::function<bool()> m_pulse;
+    std::function<double()> m_pulse;
+};
+
+// The answer field: as tall as its text, from its least height on (no line or length limit); the
+// page's scroll area scrolls a long answer, the field never does.
+class IntakeAnswerField : public QPlainTextEdit {
+public:
+    explicit IntakeAnswerField(int leastHeight)
+        : m_leastHeight(leastHeight)
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &QWidget::updateGeometry);
+    }
+
+    QSize sizeHint() const override { return { QPlainTextEdit::sizeHint().width(), fittingHeight() }; }
+    QSize minimumSizeHint() const override { return { QPlainTextEdit::minimumSizeHint().width(), fittingHeight() }; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        // Another width wraps the text anew.
+        if (height() != fittingHeight())
+            updateGeometry();
+    }
+
+private:
+    int fittingHeight() const
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        double text = 2 * document()->documentMargin();
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            text += layout->blockBoundingRect(block).height();
+        // The frame, border and padding around the text.
+        const int chrome = height() - viewport()->height();
+        return std::max(m_leastHeight, static_cast<int>(std::ceil(text)) + chrome);
+    }
+
+    int m_leastHeight;
 };
 
 // A looping illustration: the question's icon in a softly breathing halo.
@@ -152,7 +206,7 @@ IntakeQuestionPage::IntakeQuestionPage(
     kicker->addWidget(new StyledText(QStringLiteral("Let's get to know you"), m_style.questionKicker), 1);
     middle->addLayout(kicker);
     m_progressBar = new IntakeProgressBar(
-        m_style, [this] { return shownProgress(); }, [this] { return m_progressPulse; });
+        m_style, [this] { return shownProgress(); }, [this] { return progressDotOpacity(); });
     middle->addWidget(m_progressBar);
     auto* counter = new StyledText(counterText(m_actions.index, m_actions.total), m_style.questionCounter);
     counter->setObjectName(QStringLiteral("intakeCounter"));
@@ -189,13 +243,12 @@ IntakeQuestionPage::IntakeQuestionPage(
     body->addWidget(new StyledText(question.prompt, m_style.questionPrompt));
     body->addSpacing(8);
 
-    m_field = new QPlainTextEdit;
+    m_field = new IntakeAnswerField(kAnswerLeastHeight);
     m_field->setObjectName(QStringLiteral("intakeAnswerField"));
     m_field->setTabChangesFocus(true);
     m_field->setPlaceholderText(QStringLiteral("Tap the mic or type your answer…"));
     m_field->setPlainText(m_textBeforeDictation);
     m_field->setFont(m_style.answerText.font());
-    m_field->setMinimumHeight(120);
     m_field->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 16px;"
                        " padding: 12px; color: %3; }")
@@ -252,7 +305,8 @@ IntakeQuestionPage::IntakeQuestionPage(
     m_frames->setInterval(16);
     connect(m_frames, &ClockTimer::timeout, this, [this] {
         m_progressBar->update();
-        if (Clock::instance().monotonicMs() - m_progressStartMs >= kProgressMs)
+        // Until the bar has grown and the dot has faded out again.
+        if (Clock::instance().monotonicMs() - m_progressStartMs >= std::max(kProgressMs, kPulseMs + kDotFadeMs))
             m_frames->stop();
     });
     m_frames->start();
@@ -261,6 +315,7 @@ IntakeQuestionPage::IntakeQuestionPage(
         if (!self)
             return;
         self->m_progressPulse = false;
+        self->m_pulseEndMs = Clock::instance().monotonicMs();
         self->m_progressBar->update();
     });
     refresh();
@@ -279,6 +334,17 @@ double IntakeQuestionPage::shownProgress() const
     const double t
         = std::clamp(static_cast<double>(Clock::instance().monotonicMs() - m_progressStartMs) / kProgressMs, 0.0, 1.0);
     return m_fromProgress + (to - m_fromProgress) * Curves::easeInOutQuad.transform(t);
+}
+
+double IntakeQuestionPage::progressDotOpacity() const
+{
+    const auto share
+        = [](qint64 elapsedMs) { return std::clamp(static_cast<double>(elapsedMs) / kDotFadeMs, 0.0, 1.0); };
+    const qint64 now = Clock::instance().monotonicMs();
+    if (m_progressPulse)
+        return share(now - m_progressStartMs);
+    // Out from wherever the fade in had come, over the same time.
+    return share(m_pulseEndMs - m_progressStartMs) * (1.0 - share(now - m_pulseEndMs));
 }
 
 void IntakeQuestionPage::onRecordingStateChanged(const QString& state)

@@ -20,6 +20,9 @@ public:
     static constexpr qint64 kAutoAdvanceMs = 500;
     static constexpr qint64 kProgressMs = 400;
     static constexpr qint64 kPulseMs = 350;
+    // The glowing dot at the bar's end fades in and out this fast.
+    static constexpr qint64 kDotFadeMs = 200;
+    static constexpr int kAnswerLeastHeight = 120;
 
     IntakeQuestionPage(const IntakeQuestion& question, TextEditingController* answer, IntakePageActions actions,
         QWidget* parent = nullptr);
@@ -36,6 +39,8 @@ public:
     void submit();
 
     QPlainTextEdit* answerField() const { return m_field; }
+    // The glowing dot at the progress bar's end: 0 (gone) to 1.
+    double progressDotOpacity() const;
     VoiceInputWidget* voiceButton() const { return m_voice; }
     FilledButton* nextButton() const { return m_next; }
 
@@ -59,6 +64,7 @@ private:
     bool m_progressPulse = false;
     double m_fromProgress = 0.0;
     qint64 m_progressStartMs = 0;
+    qint64 m_pulseEndMs = 0;
     QPlainTextEdit* m_field = nullptr;
     VoiceInputWidget* m_voice = nullptr;
     FilledButton* m_next = nullptr;

@@ -11,10 +11,21 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kTileLookMs = 180;
+constexpr qint64 kMarkDotMs = 150;
+constexpr qint64 kPressMs = 120;
 constexpr double kPressedScale = 0.98;
+
+// How far from 0 to 1 an animation of durationMs begun at startMs has come.
+double elapsedShare(qint64 startMs, qint64 durationMs)
+{
+    return std::clamp(
+        static_cast<double>(Clock::instance().monotonicMs() - startMs) / static_cast<double>(durationMs), 0.0, 1.0);
+}
 
 QColor blendColors(const QColor& from, const QColor& to, double t)
 {
@@ -103,7 +114,8 @@ RadioTile::RadioTile(const IntakeStyle& style, const QString& label, std::functi
     m_frames = new ClockTimer(this);
     m_frames->setInterval(16);
     connect(m_frames, &ClockTimer::timeout, this, [this] {
-        if (Clock::instance().monotonicMs() - m_changedMs >= kTileLookMs)
+        const qint64 now = Clock::instance().monotonicMs();
+        if (now - m_changedMs >= kTileLookMs && now - m_pressChangedMs >= kPressMs)
             m_frames->stop();
         update();
     });
@@ -121,10 +133,32 @@ void RadioTile::setSelected(bool selected)
 
 double RadioTile::selection() const
 {
-    const double t = std::clamp(
-        static_cast<double>(Clock::instance().monotonicMs() - m_changedMs) / static_cast<double>(kTileLookMs), 0.0,
-        1.0);
+    const double t = elapsedShare(m_changedMs, kTileLookMs);
     return m_selected ? t : 1.0 - t;
+}
+
+double RadioTile::markDot() const
+{
+    const double t = elapsedShare(m_changedMs, kMarkDotMs);
+    return m_selected ? t : 1.0 - t;
+}
+
+double RadioTile::scale() const
+{
+    const double to = m_pressed ? kPressedScale : 1.0;
+    return m_scaleFrom + (to - m_scaleFrom) * elapsedShare(m_pressChangedMs, kPressMs);
+}
+
+void RadioTile::setPressed(bool pressed)
+{
+    if (m_pressed == pressed)
+        return;
+    // From wherever the shrink or its return stands.
+    m_scaleFrom = scale();
+    m_pressed = pressed;
+    m_pressChangedMs = Clock::instance().monotonicMs();
+    m_frames->start();
+    update();
 }
 
 QSize RadioTile::sizeHint() const
@@ -138,9 +172,9 @@ void RadioTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = selection();
     QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_pressed) {
+    if (const double shrink = scale(); shrink != 1.0) {
         const QPointF centre = box.center();
-        box.setSize(box.size() * kPressedScale);
+        box.setSize(box.size() * shrink);
         box.moveCenter(centre);
     }
     painter.setPen(QPen(blendColors(m_style.tileBorder, m_style.tileSelectedFill, t), 1));
@@ -153,8 +187,8 @@ void RadioTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(ink, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(markBox.adjusted(1, 1, -1, -1));
-    if (t > 0.0) {
-        const double dot = (mark - 10) * t;
+    if (const double grown = markDot(); grown > 0.0) {
+        const double dot = (mark - 10) * grown;
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
         painter.drawEllipse(markBox.center(), dot / 2, dot / 2);
@@ -170,15 +204,13 @@ void RadioTile::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_pressed = true;
-    update();
+    setPressed(true);
 }
 
 void RadioTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool tapped = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    update();
+    setPressed(false);
     if (tapped && m_onTap)
         m_onTap();
 }

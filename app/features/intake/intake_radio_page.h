@@ -36,8 +36,9 @@ private:
     bool m_hasInfo = false;
 };
 
-// One option: a round mark and the label; solid white with a filled mark when selected. It
-// shrinks a little while pressed.
+// One option: a round mark and the label; solid white with a filled mark when selected (the look
+// turns over 180 ms, the mark's dot grows or vanishes over 150 ms). It shrinks to 98 % over 120 ms
+// while pressed.
 class RadioTile : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,10 @@ public:
     const QString& label() const { return m_label; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    // The mark's inner dot, 0 (none) to 1 (full size), animated.
+    double markDot() const;
+    // The tile's size as drawn, 1 at rest to 0.98 held down, animated.
+    double scale() const;
     QSize sizeHint() const override;
 
 protected:
@@ -56,6 +61,7 @@ protected:
 private:
     // 0 unselected to 1 selected, animated.
     double selection() const;
+    void setPressed(bool pressed);
 
     IntakeStyle m_style;
     QString m_label;
@@ -63,5 +69,7 @@ private:
     bool m_selected = false;
     bool m_pressed = false;
     qint64 m_changedMs = -1000000;
+    qint64 m_pressChangedMs = -1000000;
+    double m_scaleFrom = 1.0;
     ClockTimer* m_frames = nullptr;
 };

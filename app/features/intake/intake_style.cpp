@@ -22,6 +22,8 @@ IntakeStyle IntakeStyle::current()
     const QColor white = argb(AppColors::white);
     const QColor magenta = argb(BrandColors::magenta);
     const QColor sky = argb(BrandColors::skyBlue);
+    const QColor dayInk = argb(AppColors::darkText);
+    const QColor daySecondaryInk = argb(AppColors::greyText);
     return {
         .page = magenta,
         .onPage = white,
@@ -73,21 +75,22 @@ IntakeStyle IntakeStyle::current()
         .rowHeight = 52,
         .divider = argb(AppColors::white12),
 
-        .questionTop = dark ? TalvioTheme::scaffoldBg() : argb(AppColors::paleSky),
-        .questionBottom = dark ? TalvioTheme::scaffoldBg().lighter(130) : white,
+        // The free-text page is pale blue to white at every hour: its ink is the day palette's.
+        .questionTop = argb(AppColors::paleSky),
+        .questionBottom = white,
         .questionAccent = sky,
         .questionIcon = sky,
-        .questionKicker = intakeText(15, 600, TalvioTheme::textPrimary()),
-        .questionTitle = intakeText(26, 700, TalvioTheme::textPrimary(), 1.2),
-        .questionPrompt = intakeText(16, 400, TalvioTheme::textSecondary(), 1.4),
-        .questionCounter = intakeText(12, 400, TalvioTheme::textSecondary()),
-        .progressTrack = dark ? argb(AppColors::white12) : argb(AppColors::line),
+        .questionKicker = intakeText(15, 600, dayInk),
+        .questionTitle = intakeText(26, 700, dayInk, 1.2),
+        .questionPrompt = intakeText(16, 400, daySecondaryInk, 1.4),
+        .questionCounter = intakeText(12, 400, daySecondaryInk),
+        .progressTrack = argb(AppColors::line),
         .progressFill = sky,
         .progressDot = white,
-        .answerCard = dark ? argb(AppColors::white8) : argb(AppColors::white96),
-        .answerBorder = TalvioTheme::cardBorder(),
-        .answerText = intakeText(16, 400, TalvioTheme::textPrimary(), 1.4),
-        .answerHint = TalvioTheme::textHint(),
+        .answerCard = argb(AppColors::white96),
+        .answerBorder = argb(AppColors::cardBorder),
+        .answerText = intakeText(16, 400, dayInk, 1.4),
+        .answerHint = argb(AppColors::lightGrey),
         .nextFill = sky,
         .nextLabel = intakeText(15, 600, white),
         .saveSkipLabel = intakeText(13, 600, sky),
@@ -113,4 +116,18 @@ IntakeStyle IntakeStyle::current()
         .entryIcon = dark ? argb(BrandColors::pink) : magenta,
         .sheetRadius = 24,
     };
+}
+
+IntakeStyle IntakeStyle::whiteSheet()
+{
+    IntakeStyle style = current();
+    const QColor magenta = argb(BrandColors::magenta);
+    style.sheetFill = argb(AppColors::white);
+    style.sheetHandle = argb(AppColors::lightGrey);
+    style.sheetTitle.color = argb(AppColors::darkText);
+    style.entryTitle.color = argb(AppColors::darkText);
+    style.entrySubtitle.color = argb(AppColors::greyText);
+    style.entryIconTint = argb(BrandColors::magenta, 0.1);
+    style.entryIcon = magenta;
+    return style;
 }

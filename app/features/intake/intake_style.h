@@ -4,9 +4,9 @@
 
 #include <QColor>
 
-// The look of the intake questionnaire: its question pages on the brand magenta (the same at any
-// hour), the free-text page on a pale gradient, the photo step and its source sheet (these two
-// follow the theme's light and dark palettes).
+// The look of the intake questionnaire: its question pages on the brand magenta and the free-text
+// page on a pale blue-to-white gradient (both the same at any hour), the photo step (it follows
+// the theme's light and dark palettes) and its source sheet (white at any hour: whiteSheet()).
 struct IntakeStyle {
     // ---- the magenta pages ----
     QColor page;
@@ -106,4 +106,7 @@ struct IntakeStyle {
 
     // Built from the theme's palette of the moment.
     static IntakeStyle current();
+    // current() for the photo step's source sheet, which stays white at every hour: its colours
+    // are the day palette's.
+    static IntakeStyle whiteSheet();
 };

@@ -81,6 +81,7 @@ ChatHomeWrapper::ChatHomeWrapper(
     });
     connect(m_pager, &ShellPager::pageSettled, m_state, &ChatHomeWrapperState::onPageSettled);
     connect(m_pager, &ShellPager::edgeSwipe, this, &ChatHomeWrapper::openSessionsDrawer);
+    m_pager->extendEdgeStripOver(m_header);
 
     // Logic.
     connect(m_state, &ChatHomeWrapperState::pageChanged, this, [this](int page, bool animated) {

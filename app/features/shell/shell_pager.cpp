@@ -168,10 +168,10 @@ void ShellPager::settle(double velocity)
     runTo(std::clamp(target, 0, kPageCount - 1), kSettleMs, true);
 }
 
-bool ShellPager::isInside(QObject* object) const
+bool ShellPager::isInside(const QWidget* container, QObject* object)
 {
-    for (auto* w = qobject_cast<QWidget*>(object); w; w = w->parentWidget()) {
-        if (w == this)
+    for (auto* w = qobject_cast<QWidget*>(object); w && container; w = w->parentWidget()) {
+        if (w == container)
             return true;
     }
     return false;
@@ -205,13 +205,19 @@ bool ShellPager::eventFilter(QObject* watched, QEvent* event)
         return false;
     // A press the receiver ignores goes on to its parents: follow it once.
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (!isInside(watched) || !isVisible() || isRedelivery(mouse))
+    const bool onPages = isInside(this, watched);
+    if ((!onPages && !isInside(m_edgeAlso, watched)) || !isVisible() || isRedelivery(mouse))
         return false;
     const QPointF pos = mapFromGlobal(mouse->globalPosition());
     const qint64 now = Clock::instance().monotonicMs();
     if (type == QEvent::MouseButtonPress) {
         if (mouse->button() != Qt::LeftButton || ownsItsDrag(watched))
             return false;
+        // Beside the pages only the edge strip is followed.
+        if (!onPages && pos.x() >= kEdgeStripWidth) {
+            m_pressed = false;
+            return false;
+        }
         m_pressed = true;
         m_dragging = false;
         m_fromEdge = pos.x() < kEdgeStripWidth;

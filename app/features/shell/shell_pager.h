@@ -14,7 +14,8 @@ class QMouseEvent;
 // laid out nor painted. A horizontal drag or a sideways trackpad scroll moves the pages with the
 // pointer and settles on the nearest page (or the next one after a quick flick); a drag that
 // starts on the 20-wide strip along the left edge and leaves it quickly to the right opens the
-// sessions drawer instead.
+// sessions drawer instead. The strip runs along the shell's whole height: over the widget given to
+// extendEdgeStripOver (the header above the pages) as well.
 class ShellPager : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,8 @@ public:
     void animateToPage(int index);
     // Drops the page at index and builds it again the next time it shows (now, when it does).
     void rebuildPage(int index);
+    // The edge strip also lies over widget's left edge; a drag there moves no page.
+    void extendEdgeStripOver(QWidget* widget) { m_edgeAlso = widget; }
 
 signals:
     // The pages moved (drag, settle or animation).
@@ -64,7 +67,7 @@ private:
     QWidget* ensurePage(int index);
     void settle(double velocity);
     void runTo(int index, qint64 durationMs, bool fromDrag);
-    bool isInside(QObject* object) const;
+    static bool isInside(const QWidget* container, QObject* object);
     // True when event is the one last seen, travelling on to a parent of its first receiver.
     // The press fell on a widget that keeps its horizontal drags (an end drawer or its edge).
     bool ownsItsDrag(QObject* object) const;
@@ -72,6 +75,7 @@ private:
 
     PageFactory m_factory;
     std::array<QPointer<QWidget>, kPageCount> m_pages;
+    QPointer<QWidget> m_edgeAlso;
     double m_position;
     int m_current;
     AnimationController* m_motion;

@@ -234,9 +234,19 @@ void ChatScreen::renderMessages()
         delete m_bubbles.takeLast();
     for (qsizetype i = same; i < messages.size(); ++i) {
         auto* bubble = new MessageBubble(messages.at(i));
+        bubble->setScreenWidth(width());
         m_list->insertWidget(static_cast<int>(i), bubble);
         m_bubbles.append(bubble);
     }
+}
+
+void ChatScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A bubble's widest is a share of the whole screen.
+    m_streamingBubble->setScreenWidth(width());
+    for (MessageBubble* bubble : std::as_const(m_bubbles))
+        bubble->setScreenWidth(width());
 }
 
 void ChatScreen::sendMessage()

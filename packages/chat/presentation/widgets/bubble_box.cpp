@@ -60,8 +60,7 @@ BubbleRow::BubbleRow(BubbleBox* bubble, bool alignRight, QWidget* parent)
         layout->addStretch(1);
 }
 
-void BubbleRow::resizeEvent(QResizeEvent* event)
+void BubbleRow::setScreenWidth(int width)
 {
-    m_bubble->setMaximumWidth(static_cast<int>(width() * kMaxWidthShare));
-    QWidget::resizeEvent(event);
+    m_bubble->setMaximumWidth(static_cast<int>(width * kMaxWidthShare));
 }

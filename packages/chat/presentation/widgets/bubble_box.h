@@ -20,16 +20,15 @@ private:
     bool m_alignRight;
 };
 
-// A row that holds one bubble on the left or the right, at most 75 % of the row's width wide.
+// A row that holds one bubble on the left or the right, at most 75 % of the screen's width wide.
 class BubbleRow : public QWidget {
     Q_OBJECT
 public:
     BubbleRow(BubbleBox* bubble, bool alignRight, QWidget* parent = nullptr);
 
     BubbleBox* bubble() const { return m_bubble; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The width of the screen the row is shown on (the whole screen, not the list inside it).
+    void setScreenWidth(int width);
 
 private:
     BubbleBox* m_bubble;

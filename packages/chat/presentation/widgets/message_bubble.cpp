@@ -1,5 +1,6 @@
 #include "packages/chat/presentation/widgets/message_bubble.h"
 
+#include "packages/chat/presentation/widgets/bubble_text.h"
 #include "packages/chat/presentation/widgets/chat_module_style.h"
 #include "packages/design_system/foundation/brand_colors.h"
 #include "packages/design_system/foundation/plain_label.h"
@@ -20,10 +21,8 @@ MessageBubble::MessageBubble(const Message& message, QWidget* parent)
     const QColor text = isUser ? style.onUserBubble : style.onAssistantBubble;
     setObjectName(isUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
 
-    m_content = plainLabel(message.content);
+    m_content = new BubbleText(message.content);
     m_content->setObjectName(QStringLiteral("messageContent"));
-    m_content->setWordWrap(true);
-    m_content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_content->setStyleSheet(style.messageTextSheet(text));
     bubble()->layout()->addWidget(m_content);
 

@@ -3,6 +3,7 @@
 #include "packages/chat/domain/entities/message.h"
 #include "packages/chat/presentation/widgets/bubble_box.h"
 
+class BubbleText;
 class QLabel;
 class QToolButton;
 
@@ -14,14 +15,14 @@ public:
     explicit MessageBubble(const Message& message, QWidget* parent = nullptr);
 
     const Message& message() const { return m_message; }
-    QLabel* contentLabel() const { return m_content; }
+    BubbleText* content() const { return m_content; }
     // None without thinking.
     QToolButton* thinkingToggle() const { return m_thinkingToggle; }
     QLabel* thinkingLabel() const { return m_thinking; }
 
 private:
     Message m_message;
-    QLabel* m_content;
+    BubbleText* m_content;
     QToolButton* m_thinkingToggle = nullptr;
     QLabel* m_thinking = nullptr;
 };

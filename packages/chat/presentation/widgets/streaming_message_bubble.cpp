@@ -1,5 +1,6 @@
 #include "packages/chat/presentation/widgets/streaming_message_bubble.h"
 
+#include "packages/chat/presentation/widgets/bubble_text.h"
 #include "packages/chat/presentation/widgets/chat_module_style.h"
 #include "packages/design_system/foundation/circular_progress_indicator.h"
 #include "packages/design_system/foundation/plain_label.h"
@@ -13,9 +14,8 @@ StreamingMessageBubble::StreamingMessageBubble(QWidget* parent)
     setObjectName(QStringLiteral("streamingBubble"));
     const ChatModuleStyle& style = ChatModuleStyle::standard();
 
-    m_text = plainLabel();
+    m_text = new BubbleText;
     m_text->setObjectName(QStringLiteral("streamingText"));
-    m_text->setWordWrap(true);
     m_text->setStyleSheet(style.messageTextSheet(style.onAssistantBubble));
     bubble()->layout()->addWidget(m_text);
 

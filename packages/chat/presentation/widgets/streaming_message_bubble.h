@@ -2,7 +2,7 @@
 
 #include "packages/chat/presentation/widgets/bubble_box.h"
 
-class QLabel;
+class BubbleText;
 class QWidget;
 
 // The companion's reply while it streams: the text so far, or a small ring and "Talvio is
@@ -17,6 +17,6 @@ public:
     bool isThinking() const;
 
 private:
-    QLabel* m_text;
+    BubbleText* m_text;
     QWidget* m_thinking;
 };
